@@ -1,0 +1,109 @@
+// The settings store: our stand-in for the registry.
+//
+// Calls are shaped like the registry functions the program and the support library make
+// (open, create, query, set, enumerate, close) and return the registry's status codes, so the
+// code above keeps its own checks. Hives live as text files in the registry's export format
+// under one root folder; see settingsRoot().
+//
+// Threading: none; everything runs on the one UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+/// Status codes, the registry's own numbers.
+enum Status : std::int32_t {
+    kSuccess = 0,
+    kFileNotFound = 2,       ///< key or value absent
+    kAccessDenied = 5,       ///< a key opened read-only was written, or the hive file is not writable
+    kInvalidHandle = 6,      ///< the handle is not an open key
+    kInvalidParameter = 87,  ///< bad argument (empty subkey path where one is needed, bad type)
+    kMoreData = 234,         ///< the caller's buffer is too small; the needed size is reported
+    kNoMoreItems = 259,      ///< enumeration index past the last item
+};
+
+/// Value types, the registry's own numbers.
+enum ValueType : std::uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiSz = 7,
+};
+
+/// A key handle: a predefined hive or a key opened by openKey/createKey.
+using HKey = std::uintptr_t;
+
+// Predefined hive handles (the registry's own values). Only these three are stored; any other
+// predefined handle opens nothing and returns kFileNotFound.
+inline constexpr HKey HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr HKey HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKey HKEY_LOCAL_MACHINE = 0x80000002u;
+inline constexpr HKey HKEY_USERS = 0x80000003u;
+inline constexpr HKey HKEY_CURRENT_CONFIG = 0x80000005u;
+
+/// Access rights. Read-only opens (kKeyRead) never write the hive file.
+enum Access : std::uint32_t {
+    kKeyQueryValue = 0x0001,
+    kKeySetValue = 0x0002,
+    kKeyCreateSubKey = 0x0004,
+    kKeyEnumerateSubKeys = 0x0008,
+    kKeyNotify = 0x0010,
+    kKeyCreateLink = 0x0020,
+    kKeyRead = kKeyQueryValue | kKeyEnumerateSubKeys | kKeyNotify,
+    kKeyWrite = kKeySetValue | kKeyCreateSubKey,
+    kKeyAllAccess = 0x3F,
+};
+
+/// Opens an existing key below `parent` (a hive or an open key). Key paths use backslashes
+/// and compare without regard to case, as the registry's do. An empty subkey opens `parent`
+/// itself anew. Returns kFileNotFound when the key is missing.
+Status openKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result);
+
+/// Opens a key, creating it and every missing level first. `created` (may be null) tells
+/// whether the key was new. The hive file is written before the call returns.
+Status createKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result,
+                 bool* created = nullptr);
+
+/// Closes a handle from openKey/createKey; closing a hive handle is a no-op success.
+Status closeKey(HKey key);
+
+/// Reads a value. `name` empty addresses the key's unnamed (default) value.
+/// With `data` null, reports the type and the size in `*size` only. With a buffer of
+/// `*size` bytes that is too small, returns kMoreData and the needed size in `*size`.
+/// A string is returned with its terminating zero, as the registry stores it.
+Status queryValue(HKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                  std::uint32_t* size);
+
+/// Writes a value of the given type; a string's data includes its terminating zero.
+/// The hive file is rewritten atomically before the call returns.
+Status setValue(HKey key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
+                std::uint32_t size);
+
+/// The name of the index-th subkey (0-based, in the hive's stored order), or kNoMoreItems.
+Status enumKey(HKey key, std::uint32_t index, std::string* name);
+
+/// The name, type and data of the index-th value (0-based, in stored order), or kNoMoreItems.
+Status enumValue(HKey key, std::uint32_t index, std::string* name, std::uint32_t* type,
+                 std::vector<std::uint8_t>* data);
+
+/// Deletes a value; kFileNotFound when absent.
+Status deleteValue(HKey key, const std::string& name);
+
+// Convenience forms for string and DWORD values over the calls above.
+Status setString(HKey key, const std::string& name, const std::string& value);
+Status queryString(HKey key, const std::string& name, std::string* value);
+
+/// The folder that holds the hive files: $DNMC_SETTINGS_ROOT when set (every test sets it),
+/// else $XDG_CONFIG_HOME/dunmarrow/registry, else ~/.config/dunmarrow/registry.
+std::string settingsRoot();
+
+/// Forgets every cached hive and open handle, so the next call reads the files anew.
+/// Tests call it after moving the root.
+void resetForTests();
+
+}  // namespace settings
