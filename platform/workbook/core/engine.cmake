@@ -1,0 +1,1 @@
+# Cells, formulas, names, dependency tracking and recalculation.

@@ -1,0 +1,1 @@
+# Cell formats, sheet view settings, page setup, drawing objects and the file format.

@@ -1,0 +1,1 @@
+# Day serials, typed-entry parsing and number formats.
