@@ -2,6 +2,9 @@
 # under its own heading.
 
 # --- text ---
+dnmc_add_test(wbcore_text_tests LABELS engine
+    SOURCES tests/text_dateserial_test.cpp
+    LIBS wbcore)
 
 # --- engine ---
 
