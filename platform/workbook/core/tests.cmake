@@ -3,7 +3,7 @@
 
 # --- text ---
 dnmc_add_test(wbcore_text_tests LABELS engine
-    SOURCES tests/text_dateserial_test.cpp
+    SOURCES tests/text_dateserial_test.cpp tests/text_entry_test.cpp
     LIBS wbcore)
 
 # --- engine ---
