@@ -4,6 +4,7 @@
 # --- text ---
 dnmc_add_test(wbcore_text_tests LABELS engine
     SOURCES tests/text_dateserial_test.cpp tests/text_entry_test.cpp
+        tests/text_numberformat_test.cpp
     LIBS wbcore)
 
 # --- engine ---
