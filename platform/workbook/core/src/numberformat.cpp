@@ -339,6 +339,12 @@ void finishDateSection(Section& sec)
 void finishNumberSection(Section& sec)
 {
     std::vector<Token>& tokens = sec.tokens;
+    size_t lastDigit = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Digit) {
+            lastDigit = i;
+        }
+    }
     bool afterPoint = false;
     bool seenDigit = false;
     bool seenZero = false;
@@ -382,16 +388,8 @@ void finishNumberSection(Section& sec)
             const bool prevIsDigit = i > 0 && tokens[i - 1].kind == Token::Digit;
             if (seenDigit && nextIsDigit && !afterPoint) {
                 sec.grouping = true;
-            } else if (prevIsDigit && !nextIsDigit) {
-                bool laterDigit = false;
-                for (size_t k = j; k < tokens.size(); ++k) {
-                    laterDigit = laterDigit || tokens[k].kind == Token::Digit;
-                }
-                if (laterDigit) {
-                    addLiteral(out, std::string(j - i, ','));
-                } else {
-                    sec.scale -= 3 * static_cast<int>(j - i);
-                }
+            } else if (prevIsDigit && i > lastDigit) {
+                sec.scale -= 3 * static_cast<int>(j - i);
             } else {
                 addLiteral(out, std::string(j - i, ','));
             }
