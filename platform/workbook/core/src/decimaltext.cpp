@@ -17,8 +17,21 @@ DecimalDigits toDecimal(double value, int significant)
     } else if (significant > 17) {
         significant = 17;
     }
-    // "d.ddddde-XX": scientific form with significant - 1 digits after the point.
     char buf[40];
+    if (significant >= 15 && value < 1e15 && value == std::floor(value)) {
+        // Whole numbers below 10^15 (whole amounts, day serials) have at most 15 digits, all
+        // exact: the integer conversion is much cheaper than the rounding one.
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        d.point = static_cast<int>(res.ptr - buf);
+        for (const char* p = buf; p != res.ptr; ++p) {
+            d.digits[d.count++] = *p;
+        }
+        while (d.digits[d.count - 1] == '0') {
+            --d.count;
+        }
+        return d;
+    }
+    // "d.ddddde-XX": scientific form with significant - 1 digits after the point.
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
                                    significant - 1);
     const char* p = buf;
