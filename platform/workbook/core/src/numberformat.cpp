@@ -120,8 +120,7 @@ struct Section {
     Type type = Literals;
     std::vector<Token> tokens;
     // Number sections.
-    int integerDigits = 0;  // placeholders before the point
-    std::string integerPlaceholders;  // their characters, left to right
+    std::string integerPlaceholders;  // the placeholders before the point, left to right
     int minDigits = 0;      // placeholders from the first 0 or ? on
     int decimals = 0;       // placeholders after the point
     bool grouping = false;
@@ -224,24 +223,16 @@ std::vector<Token> tokenise(std::string_view s)
         case '0':
         case '#':
         case '?':
-            t.kind = Token::Digit;
-            t.ch = c;
-            tokens.push_back(t);
-            continue;
         case '.':
-            t.kind = Token::Point;
-            tokens.push_back(t);
-            continue;
         case ',':
-            t.kind = Token::Comma;
-            tokens.push_back(t);
-            continue;
         case '%':
-            t.kind = Token::Percent;
-            tokens.push_back(t);
-            continue;
         case '@':
-            t.kind = Token::At;
+            t.kind = c == '.'   ? Token::Point
+                     : c == ',' ? Token::Comma
+                     : c == '%' ? Token::Percent
+                     : c == '@' ? Token::At
+                                : Token::Digit;
+            t.ch = c;
             tokens.push_back(t);
             continue;
         default:
@@ -358,7 +349,6 @@ void finishNumberSection(Section& sec)
             if (afterPoint) {
                 ++sec.decimals;
             } else {
-                ++sec.integerDigits;
                 sec.integerPlaceholders += t.ch;
                 if (t.ch != '#') {
                     seenZero = true;
@@ -479,7 +469,8 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
         case Token::Digit:
             if (!afterPoint) {
                 // Placeholders take digits from the right; the leftmost takes all the rest.
-                const int fromRight = sec.integerDigits - 1 - placeholder;
+                const int fromRight =
+                    static_cast<int>(sec.integerPlaceholders.size()) - 1 - placeholder;
                 const int last = len - 1 - fromRight;
                 const int first = placeholder == 0 ? 0 : last;
                 for (int k = std::max(first, 0); k <= last; ++k) {
@@ -509,14 +500,14 @@ void appendDateSection(std::string& out, const Section& sec, double value)
 {
     // With a time of day the serial is rounded to the second (23:59:59.7 is the next day);
     // a date alone takes the day the serial falls in.
+    if (!(std::fabs(value) < 1e7)) {  // far beyond year 9999 either way (and NaN)
+        appendGeneral(out, value);
+        return;
+    }
     long long days;
     long long seconds = 0;
     if (sec.hasTime) {
         const double total = std::round(value * 86400.0);
-        if (!(std::fabs(total) < 1e15)) {
-            appendGeneral(out, value);
-            return;
-        }
         const long long t = static_cast<long long>(total);
         days = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
         seconds = t - days * 86400;
@@ -604,7 +595,7 @@ struct NumberFormat::Impl {
     bool general = true;
     std::vector<Section> sections;  // 1 to 4
 
-    // The section for numbers: at most the first three sections.
+    // How many sections serve numbers: at most the first three.
     int numberSections() const { return static_cast<int>(std::min<size_t>(sections.size(), 3)); }
 
     // The value as the section shows it, rounded; zero when it shows as zero.

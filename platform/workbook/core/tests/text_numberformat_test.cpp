@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"m/d/yyyy", 60, "2/28/1900", "no fictitious 2/29/1900"},
         FormatCase{"m/d/yyyy", 2958465, "12/31/9999", "last serial"},
         FormatCase{"m/d/yyyy", 2958466, "2958466", "past year 9999: General"},
+        FormatCase{"mmmm d, yyyy", 1e300, "1E+300", "far past year 9999: General"},
+        FormatCase{"h:mm", -1e300, "-1E+300", "far before year 1: General"},
         FormatCase{"mm/dd/yy", 36281, "05/01/99", "padded two-digit fields"},
         FormatCase{"mm/dd/yy", 40000, "07/06/09", "hand count from 1/1/2000 (36526)"},
         FormatCase{"mmmm d, yyyy", 36281, "May 1, 1999", "month name"},
