@@ -1,6 +1,7 @@
 // Typed entries and the plain edit form of numbers.
 #include "wbcore/dateserial.h"
 #include "wbcore/entry.h"
+#include "wbcore/numberformat.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -268,6 +269,16 @@ TEST(PlainNumberText, ReadsBackTo15Digits) {
         ASSERT_EQ(e.kind, Kind::Number) << text;
         ASSERT_EQ(wb::plainNumberText(e.number), text) << v;
         ASSERT_NEAR(e.number, v, std::fabs(v) * 1e-14) << text;
+    }
+}
+
+TEST(ShortDateText, ReadsBackAsTheSameDate) {
+    // Invariant: the edit form of a date cell, typed again, gives the same day serial.
+    for (long long s = -693593; s <= 2958465; s += 997) {
+        const std::string text = wb::shortDateText(static_cast<double>(s) + 0.5);
+        const wb::ParsedEntry e = wb::parseEntry(text);
+        ASSERT_EQ(e.kind, Kind::Date) << text;
+        ASSERT_EQ(e.number, static_cast<double>(s)) << text;
     }
 }
 
