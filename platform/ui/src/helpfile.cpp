@@ -33,7 +33,7 @@ bool readContext(std::string_view text, std::int32_t* context) {
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* error) {
     auto fail = [&](std::size_t line, const std::string& what) {
@@ -100,8 +100,8 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
                 return fail(lineNumber, "the topic " + std::to_string(context) + " has no title");
             }
             if (!seen.insert(context).second) {
-                return fail(lineNumber, "a second topic with the context number " +
-                                            std::to_string(context));
+                return fail(lineNumber,
+                            "a second topic with the context number " + std::to_string(context));
             }
             if (file.m_topics.size() >= kMaxTopics) {
                 return fail(lineNumber, "more than " + std::to_string(kMaxTopics) + " topics");
@@ -230,4 +230,4 @@ std::string helpTopicMissingMessage(const std::string& file, std::int32_t contex
            std::to_string(context) + ".";
 }
 
-}  // namespace ui
+} // namespace ui

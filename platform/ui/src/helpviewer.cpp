@@ -133,10 +133,10 @@ HelpWindow* HelpViewer::window(const std::string& path, const std::string& windo
 void HelpViewer::quit() {
     for (auto& [key, window] : m_windows) {
         if (window) {
-            window->close();  // deletes it
+            window->close(); // deletes it
         }
     }
     m_windows.clear();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <map>
 #include <string>
 #include <utility>
@@ -60,4 +59,4 @@ private:
     std::map<std::pair<std::string, std::string>, QPointer<HelpWindow>> m_windows;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -31,24 +31,36 @@ QString qs(const std::string& text) {
 
 QMessageBox::StandardButton standardButton(Answer answer) {
     switch (answer) {
-    case Answer::OK: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Abort: return QMessageBox::Abort;
-    case Answer::Retry: return QMessageBox::Retry;
-    case Answer::Ignore: return QMessageBox::Ignore;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
+    case Answer::OK:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Abort:
+        return QMessageBox::Abort;
+    case Answer::Retry:
+        return QMessageBox::Retry;
+    case Answer::Ignore:
+        return QMessageBox::Ignore;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon messageIcon(Icon icon) {
     switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Information: return QMessageBox::Information;
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -81,21 +93,36 @@ bool looksLikeUrl(const std::string& text) {
 
 int qtKey(const KeyStroke& stroke) {
     switch (stroke.keyCode) {
-    case 13: return Qt::Key_Return;
-    case 9: return stroke.shift ? Qt::Key_Backtab : Qt::Key_Tab;
-    case 27: return Qt::Key_Escape;
-    case 8: return Qt::Key_Backspace;
-    case 46: return stroke.character ? int(stroke.character) : Qt::Key_Delete;
-    case 45: return stroke.character ? int(stroke.character) : Qt::Key_Insert;
-    case 36: return stroke.character ? int(stroke.character) : Qt::Key_Home;
-    case 35: return stroke.character ? int(stroke.character) : Qt::Key_End;
-    case 33: return stroke.character ? int(stroke.character) : Qt::Key_PageUp;
-    case 34: return stroke.character ? int(stroke.character) : Qt::Key_PageDown;
-    case 38: return stroke.character ? int(stroke.character) : Qt::Key_Up;
-    case 40: return stroke.character ? int(stroke.character) : Qt::Key_Down;
-    case 37: return stroke.character ? int(stroke.character) : Qt::Key_Left;
-    case 39: return stroke.character ? int(stroke.character) : Qt::Key_Right;
-    default: break;
+    case 13:
+        return Qt::Key_Return;
+    case 9:
+        return stroke.shift ? Qt::Key_Backtab : Qt::Key_Tab;
+    case 27:
+        return Qt::Key_Escape;
+    case 8:
+        return Qt::Key_Backspace;
+    case 46:
+        return stroke.character ? int(stroke.character) : Qt::Key_Delete;
+    case 45:
+        return stroke.character ? int(stroke.character) : Qt::Key_Insert;
+    case 36:
+        return stroke.character ? int(stroke.character) : Qt::Key_Home;
+    case 35:
+        return stroke.character ? int(stroke.character) : Qt::Key_End;
+    case 33:
+        return stroke.character ? int(stroke.character) : Qt::Key_PageUp;
+    case 34:
+        return stroke.character ? int(stroke.character) : Qt::Key_PageDown;
+    case 38:
+        return stroke.character ? int(stroke.character) : Qt::Key_Up;
+    case 40:
+        return stroke.character ? int(stroke.character) : Qt::Key_Down;
+    case 37:
+        return stroke.character ? int(stroke.character) : Qt::Key_Left;
+    case 39:
+        return stroke.character ? int(stroke.character) : Qt::Key_Right;
+    default:
+        break;
     }
     if (stroke.keyCode >= 112 && stroke.keyCode <= 123) {
         return Qt::Key_F1 + (stroke.keyCode - 112);
@@ -111,15 +138,20 @@ QString keyText(const KeyStroke& stroke) {
         return QString(stroke.shift ? c.toUpper() : c);
     }
     switch (stroke.keyCode) {
-    case 13: return QStringLiteral("\r");
-    case 9: return QStringLiteral("\t");
-    case 27: return QString(QChar(27));
-    case 8: return QString(QChar(8));
-    default: return {};
+    case 13:
+        return QStringLiteral("\r");
+    case 9:
+        return QStringLiteral("\t");
+    case 27:
+        return QString(QChar(27));
+    case 8:
+        return QString(QChar(8));
+    default:
+        return {};
     }
 }
 
-}  // namespace
+} // namespace
 
 QtUiServices::QtUiServices(QWidget* owner)
     : m_owner(owner), m_help(std::make_unique<HelpViewer>()) {
@@ -174,7 +206,8 @@ std::optional<std::string> QtUiServices::browseForFolder(const FolderRequest& re
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setLabelText(QFileDialog::LookIn, qs(request.title));
     QString start = qs(request.initialFolder);
-    if (start.isEmpty() || !QFileInfo(start).isDir() || (!root.isEmpty() && !isInside(start, root))) {
+    if (start.isEmpty() || !QFileInfo(start).isDir() ||
+        (!root.isEmpty() && !isInside(start, root))) {
         start = root.isEmpty() ? QDir::homePath() : root;
     }
     dialog.setDirectory(start);
@@ -196,7 +229,7 @@ std::optional<std::string> QtUiServices::browseForFolder(const FolderRequest& re
         if (root.isEmpty() || isInside(chosen, root)) {
             return chosen.toStdString();
         }
-        dialog.setDirectory(root);  // a folder outside the root is not taken: choose again
+        dialog.setDirectory(root); // a folder outside the root is not taken: choose again
     }
 }
 
@@ -210,7 +243,7 @@ std::string QtUiServices::fileDialog(const FileDialogRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!save && (request.flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
-                                                                      : QFileDialog::AnyFile);
+                                                                    : QFileDialog::AnyFile);
     if (save && !(request.flags & kOfnOverwritePrompt)) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
@@ -288,7 +321,7 @@ void QtUiServices::cancelTimer(TimerId id) {
 }
 
 void QtUiServices::sendKeys(const std::string& keys) {
-    std::vector<KeyStroke> strokes = parseKeys(keys);  // a bad key string fails here, at once
+    std::vector<KeyStroke> strokes = parseKeys(keys); // a bad key string fails here, at once
     // Queued: the keys reach whichever widget has the focus once the running handler is done.
     QMetaObject::invokeMethod(
         qApp,
@@ -299,9 +332,12 @@ void QtUiServices::sendKeys(const std::string& keys) {
                     return;
                 }
                 Qt::KeyboardModifiers modifiers;
-                if (stroke.shift) modifiers |= Qt::ShiftModifier;
-                if (stroke.control) modifiers |= Qt::ControlModifier;
-                if (stroke.alt) modifiers |= Qt::AltModifier;
+                if (stroke.shift)
+                    modifiers |= Qt::ShiftModifier;
+                if (stroke.control)
+                    modifiers |= Qt::ControlModifier;
+                if (stroke.alt)
+                    modifiers |= Qt::AltModifier;
                 QKeyEvent press(QEvent::KeyPress, qtKey(stroke), modifiers, keyText(stroke));
                 QCoreApplication::sendEvent(target, &press);
                 QKeyEvent release(QEvent::KeyRelease, qtKey(stroke), modifiers, keyText(stroke));
@@ -355,9 +391,15 @@ bool QtUiServices::showHelp(const HelpRequest& request) {
         }
     }
     switch (request.command) {
-    case HelpCommand::Context: window->showTopic(*topic); break;
-    case HelpCommand::PartialKey: window->showSearch(request.key); break;
-    default: window->showContents(); break;
+    case HelpCommand::Context:
+        window->showTopic(*topic);
+        break;
+    case HelpCommand::PartialKey:
+        window->showSearch(request.key);
+        break;
+    default:
+        window->showContents();
+        break;
     }
     return true;
 }
@@ -389,8 +431,8 @@ std::string QtUiServices::associatedBrowser() {
                 continue;
             }
             QString exec = QString::fromUtf8(line.mid(5)).trimmed();
-            QString program = exec.startsWith('"') ? exec.section('"', 1, 1)
-                                                   : exec.section(' ', 0, 0);
+            QString program =
+                exec.startsWith('"') ? exec.section('"', 1, 1) : exec.section(' ', 0, 0);
             if (!QFileInfo(program).isAbsolute()) {
                 program = QStandardPaths::findExecutable(program);
             }
@@ -447,4 +489,4 @@ Date QtUiServices::today() {
     return {date.year(), date.month(), date.day()};
 }
 
-}  // namespace ui
+} // namespace ui

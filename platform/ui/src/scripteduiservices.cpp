@@ -53,7 +53,7 @@ std::string ScriptedUiServices::fileDialog(const FileDialogRequest& request) {
         return {};
     }
     return request.mode == FileDialogMode::Save ? withDefaultExtension(path, request.defaultExt)
-                                                 : path;
+                                                : path;
 }
 
 bool ScriptedUiServices::nextOpenResult() {
@@ -132,10 +132,10 @@ void ScriptedUiServices::advance(std::int64_t ms) {
     const std::int64_t end = m_now + std::max<std::int64_t>(ms, 0);
     for (;;) {
         // The earliest due timer; ids grow with the start, so they break ties.
-        auto next = std::min_element(m_timers.begin(), m_timers.end(),
-                                     [](const Timer& a, const Timer& b) {
-                                         return a.due != b.due ? a.due < b.due : a.id < b.id;
-                                     });
+        auto next =
+            std::min_element(m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.id < b.id;
+            });
         if (next == m_timers.end() || next->due > end) {
             break;
         }
@@ -148,4 +148,4 @@ void ScriptedUiServices::advance(std::int64_t ms) {
     m_now = end;
 }
 
-}  // namespace ui
+} // namespace ui

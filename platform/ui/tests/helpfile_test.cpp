@@ -1,35 +1,33 @@
 // The help-file format and the finding of help files.
 #include "uiservices/helpfile.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace ui;
 
 namespace {
 
-const char* const kSound =
-    "DUNMARROW HELP 1\r\n"
-    "@title Dunmarrow Help\r\n"
-    "@contents 1000\r\n"
-    "\r\n"
-    "@topic 553 Guided Tour\r\n"
-    "@keywords tour; presentation\r\n"
-    "Welcome.\r\n"
-    "@@home is written with an at sign.\r\n"
-    "\r\n"
-    "@topic 1000 Estate Tax Worksheet\r\n"
-    "@keywords Estate tax; worksheet\r\n"
-    "The worksheet.\r\n"
-    "\r\n"
-    "Second paragraph.\r\n"
-    "\r\n"
-    "@topic -5 Gift Tax\r\n";
+const char* const kSound = "DUNMARROW HELP 1\r\n"
+                           "@title Dunmarrow Help\r\n"
+                           "@contents 1000\r\n"
+                           "\r\n"
+                           "@topic 553 Guided Tour\r\n"
+                           "@keywords tour; presentation\r\n"
+                           "Welcome.\r\n"
+                           "@@home is written with an at sign.\r\n"
+                           "\r\n"
+                           "@topic 1000 Estate Tax Worksheet\r\n"
+                           "@keywords Estate tax; worksheet\r\n"
+                           "The worksheet.\r\n"
+                           "\r\n"
+                           "Second paragraph.\r\n"
+                           "\r\n"
+                           "@topic -5 Gift Tax\r\n";
 
-}  // namespace
+} // namespace
 
 TEST(HelpFile, ReadsTopicsKeywordsAndText) {
     std::string error;

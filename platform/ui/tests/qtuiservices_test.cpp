@@ -1,8 +1,7 @@
 // The Qt implementation under the offscreen platform: modal dialogs are answered by a timer
 // that finds them once they are up.
-#include "uiservices/qtuiservices.h"
-
 #include "helpviewer.h"
+#include "uiservices/qtuiservices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,12 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace ui;
 namespace fs = std::filesystem;
@@ -28,8 +25,7 @@ namespace {
 
 /// Runs `act` on the first modal widget of type T once it is shown (polling, since exec()
 /// shows it after this call returns).
-template <class T>
-void whenModal(std::function<void(T*)> act) {
+template <class T> void whenModal(std::function<void(T*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
@@ -79,7 +75,7 @@ protected:
     fs::path m_folder;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
     QtUiServices ui;
@@ -95,8 +91,8 @@ TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
         defaultButton = box->defaultButton()->text();
         box->button(QMessageBox::No)->click();
     });
-    Answer answer = ui.messageBox({"Changes have been made to the current worksheet.",
-                                   "Dunmarrow", Buttons::YesNoCancel, Icon::Question});
+    Answer answer = ui.messageBox({"Changes have been made to the current worksheet.", "Dunmarrow",
+                                   Buttons::YesNoCancel, Icon::Question});
     EXPECT_EQ(answer, Answer::No);
     EXPECT_EQ(title, "Dunmarrow");
     EXPECT_EQ(text, "Changes have been made to the current worksheet.");
@@ -112,9 +108,9 @@ TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
         icon = box->icon();
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    EXPECT_EQ(ui.messageBox({"Unable to save to file", "Dunmarrow", Buttons::OK,
-                             Icon::Exclamation}),
-              Answer::OK);
+    EXPECT_EQ(
+        ui.messageBox({"Unable to save to file", "Dunmarrow", Buttons::OK, Icon::Exclamation}),
+        Answer::OK);
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
@@ -142,7 +138,7 @@ TEST_F(QtUi, SaveDialogTakesItsSettingsAndAddsTheDefaultExtension) {
         auto* box = dialog->findChild<QDialogButtonBox*>();
         hasHelp = box && box->button(QDialogButtonBox::Help);
         dialog->selectFile(QString::fromStdString((m_folder / "smith").string()));
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
     });
     EXPECT_EQ(ui.fileDialog(request), (m_folder / "smith.dnm").string());
     EXPECT_EQ(title, "Save Current Worksheet As");
@@ -180,7 +176,7 @@ TEST_F(QtUi, FolderChooserStartsAtTheInitialFolderInsideItsRoot) {
             again->setDirectory(QString::fromStdString((m_folder / "Cases" / "2005").string()));
             static_cast<QDialog*>(again)->accept();
         });
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
     });
     std::optional<std::string> chosen = ui.browseForFolder(request);
     EXPECT_EQ(start.toStdString(), (m_folder / "Cases").string());
@@ -287,9 +283,9 @@ TEST_F(QtUi, OpenerFailuresGiveTheirMessage) {
     RecordingUi ui;
     EXPECT_FALSE(ui.openDocument((m_folder / "SpousalPropTrnsfr.ppt").string()));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "Cannot open \"" + (m_folder / "SpousalPropTrnsfr.ppt").string() +
-                  "\": the file does not exist.");
+    EXPECT_EQ(ui.messages[0].text, "Cannot open \"" +
+                                       (m_folder / "SpousalPropTrnsfr.ppt").string() +
+                                       "\": the file does not exist.");
 
     // A desktop without its opener.
     std::ofstream(m_folder / "CharitableRemainderTrusts.htm") << "<html></html>";

@@ -63,8 +63,8 @@ private:
 
 /// Where a help request's file lies and which window shows it.
 struct HelpTarget {
-    std::string path;    ///< the file found; empty when it was not found
-    std::string window;  ///< the window name after ">" ("tour"); empty for the main window
+    std::string path;   ///< the file found; empty when it was not found
+    std::string window; ///< the window name after ">" ("tour"); empty for the main window
 };
 
 /// Splits "NAME.HLP>window" and finds the file: an absolute path as it stands; a bare or
@@ -78,4 +78,4 @@ std::string helpFileMissingMessage(const std::string& file);
 std::string helpFileDamagedMessage(const std::string& path, const std::string& reason);
 std::string helpTopicMissingMessage(const std::string& file, std::int32_t context);
 
-}  // namespace ui
+} // namespace ui

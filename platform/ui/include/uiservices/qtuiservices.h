@@ -58,4 +58,4 @@ private:
     TimerId m_nextTimer = 1;
 };
 
-}  // namespace ui
+} // namespace ui
