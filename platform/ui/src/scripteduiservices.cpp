@@ -67,7 +67,13 @@ bool ScriptedUiServices::nextOpenResult() {
 
 bool ScriptedUiServices::openDocument(const std::string& pathOrUrl) {
     m_opened.push_back(pathOrUrl);
-    return nextOpenResult();
+    if (!nextOpenResult()) {
+        // What the desktop's opener tells the user, as the interface promises.
+        m_messages.push_back(
+            {"Cannot open \"" + pathOrUrl + "\".", "Dunmarrow", Buttons::OK, Icon::Exclamation});
+        return false;
+    }
+    return true;
 }
 
 bool ScriptedUiServices::startProgram(const std::string& program,
@@ -87,6 +93,11 @@ bool ScriptedUiServices::showHelp(const HelpRequest& request) {
     }
     bool shown = m_helpResults.front();
     m_helpResults.pop_front();
+    if (!shown) {
+        // What the help viewer tells the user, as the interface promises.
+        m_messages.push_back({"The help file \"" + request.file + "\" cannot be shown.", "Help",
+                              Buttons::OK, Icon::Exclamation});
+    }
     return shown;
 }
 

@@ -249,3 +249,17 @@ TEST(ScriptedUiServices, ARealLibraryResolvesItsExportOrSaysWhichIsMissing) {
     EXPECT_EQ(absent.error,
               std::string("The library \"") + TEST_LIBRARY + "\" has no function \"GetAppInfo\".");
 }
+
+TEST(ScriptedUiServices, OpenerAndHelpFailuresRecordTheirMessage) {
+    ScriptedUiServices ui;
+    ui.queueOpenResult(false);
+    ui.queueHelpResult(false);
+    EXPECT_FALSE(ui.openDocument("/opt/dunmarrow/SpousalPropTrnsfr.ppt"));
+    EXPECT_FALSE(ui.showHelp({HelpCommand::Context, "MKTRVDNM.HLP>tour", 553, {}}));
+    EXPECT_TRUE(ui.startProgram("/usr/bin/firefox", {"http://example.invalid/section7520Rates"}));
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text, "Cannot open \"/opt/dunmarrow/SpousalPropTrnsfr.ppt\".");
+    EXPECT_EQ(ui.messages()[1].title, "Help");
+    EXPECT_EQ(ui.opened().back(), "/usr/bin/firefox http://example.invalid/section7520Rates");
+    EXPECT_EQ(ui.helpRequests().at(0).context, 553);
+}

@@ -34,7 +34,8 @@ public:
     void queueFolder(std::optional<std::string> folder) {
         m_folderAnswers.push_back(std::move(folder));
     }
-    /// The next help request's result (true when none is queued).
+    /// The next help request's result (true when none is queued). A false result records the
+    /// viewer's message box among messages(), as does a false openDocument result.
     void queueHelpResult(bool shown) { m_helpResults.push_back(shown); }
     /// The next openDocument's and startProgram's result (true when none is queued).
     void queueOpenResult(bool started) { m_openResults.push_back(started); }

@@ -176,7 +176,8 @@ public:
     virtual std::optional<std::string> browseForFolder(const FolderRequest& request) = 0;
 
     /// Opens a document path or a web address with the desktop's handler (an argument vector,
-    /// never a shell line). False when no handler could be started.
+    /// never a shell line). False when no handler could be started; the implementation has
+    /// then told the user why in one message, as a desktop's shell does, so callers add none.
     virtual bool openDocument(const std::string& pathOrUrl) = 0;
 
     // The members below have defaults that throw std::logic_error, so a test double made for
