@@ -21,7 +21,7 @@ bool isRealFolder(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
-}  // namespace
+} // namespace
 
 CFolderPicker::CFolderPicker(ui::UiServices& ui, const XdgEnvironment& env)
     : m_ui(ui), m_env(env) {}
@@ -53,8 +53,8 @@ void CFolderPicker::showMessage(const char* text) {
     m_ui.messageBox({text, kMessageTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
-std::int32_t browseInto(ui::UiServices& ui, const XdgEnvironment& env, int csidl,
-                        char* pathBuffer, const char* initialPath, const char* title) noexcept {
+std::int32_t browseInto(ui::UiServices& ui, const XdgEnvironment& env, int csidl, char* pathBuffer,
+                        const char* initialPath, const char* title) noexcept {
     if (!pathBuffer) {
         return 0;
     }
@@ -78,4 +78,4 @@ std::int32_t browseInto(ui::UiServices& ui, const XdgEnvironment& env, int csidl
     return 0;
 }
 
-}  // namespace tresslin
+} // namespace tresslin

@@ -4,11 +4,10 @@
 
 #include "specialfolders.h"
 
-#include <uiservices/uiservices.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <uiservices/uiservices.h>
 
 namespace tresslin {
 
@@ -50,7 +49,7 @@ private:
 /// copied; 0 otherwise (cancel, no folder, a path too long for the buffer, a null buffer,
 /// any failure), with pathBuffer untouched. A failed allocation shows "Could not allocate
 /// necessary memory". Throws nothing.
-std::int32_t browseInto(ui::UiServices& ui, const XdgEnvironment& env, int csidl,
-                        char* pathBuffer, const char* initialPath, const char* title) noexcept;
+std::int32_t browseInto(ui::UiServices& ui, const XdgEnvironment& env, int csidl, char* pathBuffer,
+                        const char* initialPath, const char* title) noexcept;
 
-}  // namespace tresslin
+} // namespace tresslin

@@ -1,7 +1,9 @@
 #include "specialfolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -68,7 +70,7 @@ bool isExistingFolder(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-}  // namespace
+} // namespace
 
 XdgEnvironment XdgEnvironment::fromProcess() {
     XdgEnvironment env;
@@ -103,8 +105,8 @@ fs::path xdgUserDir(const std::string& key, const XdgEnvironment& env) {
         entry.remove_prefix(start);
         if (entry.starts_with(prefix)) {
             // A later line for the same key wins, as when the file is sourced by a shell.
-            if (auto value = parseUserDirValue(std::string(entry.substr(prefix.size())),
-                                               env.home)) {
+            if (auto value =
+                    parseUserDirValue(std::string(entry.substr(prefix.size())), env.home)) {
                 result = std::move(value);
             }
         }
@@ -113,34 +115,34 @@ fs::path xdgUserDir(const std::string& key, const XdgEnvironment& env) {
 }
 
 std::optional<fs::path> specialFolderRoot(int csidl, const XdgEnvironment& env) {
-    fs::path folder;
-    switch (csidl) {
-    case CSIDL_DESKTOP:
+    // The special folders that are XDG user directories, by their key in user-dirs.dirs.
+    struct UserDirectory {
+        int csidl;
+        const char* key;
+    };
+    static constexpr UserDirectory kUserDirectories[] = {
+        {CSIDL_PERSONAL, "DOCUMENTS"},
+        {CSIDL_MYDOCUMENTS, "DOCUMENTS"},
+        {CSIDL_MYMUSIC, "MUSIC"},
+        {CSIDL_MYVIDEO, "VIDEOS"},
+        {CSIDL_DESKTOPDIRECTORY, "DESKTOP"},
+        {CSIDL_TEMPLATES, "TEMPLATES"},
+        {CSIDL_MYPICTURES, "PICTURES"},
+    };
+    if (csidl == CSIDL_DESKTOP) {
         return fs::path();
-    case CSIDL_PERSONAL:
-    case CSIDL_MYDOCUMENTS:
-        folder = xdgUserDir("DOCUMENTS", env);
-        break;
-    case CSIDL_MYMUSIC:
-        folder = xdgUserDir("MUSIC", env);
-        break;
-    case CSIDL_MYVIDEO:
-        folder = xdgUserDir("VIDEOS", env);
-        break;
-    case CSIDL_DESKTOPDIRECTORY:
-        folder = xdgUserDir("DESKTOP", env);
-        break;
-    case CSIDL_TEMPLATES:
-        folder = xdgUserDir("TEMPLATES", env);
-        break;
-    case CSIDL_MYPICTURES:
-        folder = xdgUserDir("PICTURES", env);
-        break;
-    case CSIDL_PROFILE:
+    }
+    fs::path folder;
+    if (csidl == CSIDL_PROFILE) {
         folder = env.home;
-        break;
-    default:
-        return std::nullopt;
+    } else {
+        const auto* entry =
+            std::find_if(std::begin(kUserDirectories), std::end(kUserDirectories),
+                         [csidl](const UserDirectory& d) { return d.csidl == csidl; });
+        if (entry == std::end(kUserDirectories)) {
+            return std::nullopt;
+        }
+        folder = xdgUserDir(entry->key, env);
     }
     if (folder.empty() || !isExistingFolder(folder)) {
         return std::nullopt;
@@ -148,4 +150,4 @@ std::optional<fs::path> specialFolderRoot(int csidl, const XdgEnvironment& env) 
     return folder;
 }
 
-}  // namespace tresslin
+} // namespace tresslin

@@ -10,15 +10,15 @@ namespace tresslin {
 
 /// The special-folder identifiers the library knows, with their Windows numbers.
 enum Csidl : int {
-    CSIDL_DESKTOP = 0x0000,           ///< the top of the shell's tree: the whole file system
-    CSIDL_PERSONAL = 0x0005,          ///< the documents folder
-    CSIDL_MYDOCUMENTS = 0x000c,       ///< the documents folder, as shown on the desktop
+    CSIDL_DESKTOP = 0x0000,     ///< the top of the shell's tree: the whole file system
+    CSIDL_PERSONAL = 0x0005,    ///< the documents folder
+    CSIDL_MYDOCUMENTS = 0x000c, ///< the documents folder, as shown on the desktop
     CSIDL_MYMUSIC = 0x000d,
     CSIDL_MYVIDEO = 0x000e,
-    CSIDL_DESKTOPDIRECTORY = 0x0010,  ///< the folder that holds the desktop's files
+    CSIDL_DESKTOPDIRECTORY = 0x0010, ///< the folder that holds the desktop's files
     CSIDL_TEMPLATES = 0x0015,
     CSIDL_MYPICTURES = 0x0027,
-    CSIDL_PROFILE = 0x0028,           ///< the user's home folder
+    CSIDL_PROFILE = 0x0028, ///< the user's home folder
 };
 
 /// Where the user's folders are: the home folder and the XDG configuration folder that holds
@@ -42,4 +42,4 @@ std::filesystem::path xdgUserDir(const std::string& key, const XdgEnvironment& e
 /// is not one of Csidl's or its folder does not exist.
 std::optional<std::filesystem::path> specialFolderRoot(int csidl, const XdgEnvironment& env);
 
-}  // namespace tresslin
+} // namespace tresslin

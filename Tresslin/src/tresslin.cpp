@@ -1,16 +1,13 @@
 // The two exports: each makes sure a Qt application is there for the call, then runs the
 // folder picker with the desktop's chooser.
-#include <tresslin/tresslin.h>
-
 #include "folderpicker.h"
-
-#include <uiservices/qtuiservices.h>
 
 #include <QApplication>
 #include <QThread>
-
 #include <cstdlib>
 #include <memory>
+#include <tresslin/tresslin.h>
+#include <uiservices/qtuiservices.h>
 
 namespace tresslin {
 namespace {
@@ -71,8 +68,8 @@ std::int32_t browseWithDesktopChooser(int csidl, char* pathBuffer, const char* i
     }
 }
 
-}  // namespace
-}  // namespace tresslin
+} // namespace
+} // namespace tresslin
 
 extern "C" {
 
@@ -88,4 +85,4 @@ TRESSLIN_EXPORT std::int32_t BrowseFromDesktop(void* /*owner*/, std::int32_t spe
     return tresslin::browseWithDesktopChooser(specialFolder, pathBuffer, initialPath, title);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -2,17 +2,15 @@
 // the desktop's chooser shown on the offscreen platform and answered from a timer.
 #include "testfolders.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QTimer>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -49,7 +47,7 @@ private:
 
 // What the timer does with the chooser once it is on screen.
 struct ChooserScript {
-    std::string choice;  // folder to choose; empty to cancel
+    std::string choice; // folder to choose; empty to cancel
     std::string seenTitle;
 };
 ChooserScript g_script;
@@ -69,7 +67,7 @@ void answerChooserFromTimer() {
             dialog->reject();
         } else {
             dialog->setDirectory(QString::fromStdString(g_script.choice));
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's is protected
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's is protected
         }
     });
     timer->start(20);
@@ -97,7 +95,7 @@ TEST(TresslinExportsTest, BrowseWithoutARunningApplicationLeavesNoneBehind) {
     g_armAtStart = true;
     qAddPreRoutine(answerChooserOfNextApplication);
 
-    char buffer[261] = {};  // the library's 260 bytes and a NUL for the comparison below
+    char buffer[261] = {}; // the library's 260 bytes and a NUL for the comparison below
     std::memset(buffer, '#', 260);
     EXPECT_EQ(browse(nullptr, buffer, nullptr, nullptr), 1);
     EXPECT_STREQ(buffer, g_script.choice.c_str());
@@ -124,7 +122,7 @@ TEST(TresslinExportsTest, BrowseFromDesktopUsesTheRunningApplication) {
     g_script.choice = scratch.folder("home/Documents/Smith").string();
     answerChooserFromTimer();
 
-    char buffer[261] = {};  // the library's 260 bytes and a NUL for the comparison below
+    char buffer[261] = {}; // the library's 260 bytes and a NUL for the comparison below
     std::memset(buffer, '#', 260);
     EXPECT_EQ(browseFromDesktop(nullptr, kCsidlPersonal, buffer, documents.c_str(),
                                 "Folder for the Smith case"),
@@ -134,4 +132,4 @@ TEST(TresslinExportsTest, BrowseFromDesktopUsesTheRunningApplication) {
     EXPECT_EQ(QCoreApplication::instance(), &application);
 }
 
-}  // namespace
+} // namespace

@@ -2,13 +2,12 @@
 // queue, and can throw in place of answering.
 #pragma once
 
-#include <uiservices/uiservices.h>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <uiservices/uiservices.h>
 #include <vector>
 
 namespace tresslin::test {
@@ -47,4 +46,4 @@ private:
     std::deque<std::function<std::optional<std::string>()>> m_answers;
 };
 
-}  // namespace tresslin::test
+} // namespace tresslin::test

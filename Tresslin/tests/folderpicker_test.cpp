@@ -4,10 +4,9 @@
 #include "folderpicker.h"
 #include "testfolders.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <new>
 
 namespace tresslin {
@@ -34,8 +33,7 @@ struct CallerBuffer {
 
 class FolderPickerTest : public ::testing::Test {
 protected:
-    std::int32_t browse(int csidl, const char* initialPath = nullptr,
-                        const char* title = nullptr) {
+    std::int32_t browse(int csidl, const char* initialPath = nullptr, const char* title = nullptr) {
         return browseInto(ui, env, csidl, buffer.data(), initialPath, title);
     }
 
@@ -69,8 +67,7 @@ TEST_F(FolderPickerTest, PathMustFitTheBufferWithItsNul) {
         ASSERT_EQ(chosen.size(), c.length);
         ui.answer(chosen);
 
-        EXPECT_EQ(browseInto(ui, env, CSIDL_DESKTOP, fresh.data(), nullptr, nullptr),
-                  c.expected);
+        EXPECT_EQ(browseInto(ui, env, CSIDL_DESKTOP, fresh.data(), nullptr, nullptr), c.expected);
         if (c.expected == 1) {
             EXPECT_EQ(fresh.data(), chosen);
             EXPECT_EQ(fresh.bytes[kPathBufferSize - 1], '\0');
@@ -118,10 +115,12 @@ TEST_F(FolderPickerTest, ChooserGetsTitleRootAndInitialFolder) {
     };
     const Case cases[] = {
         {"defaults", CSIDL_DESKTOP, nullptr, nullptr, {"Choose a Path", "", ""}},
-        {"given", CSIDL_DESKTOP, "/usr/share", "Pick the case folder",
+        {"given",
+         CSIDL_DESKTOP,
+         "/usr/share",
+         "Pick the case folder",
          {"Pick the case folder", "", "/usr/share"}},
-        {"documents root", CSIDL_PERSONAL, documents.c_str(), "",
-         {"", documents, documents}},
+        {"documents root", CSIDL_PERSONAL, documents.c_str(), "", {"", documents, documents}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,5 +182,5 @@ TEST_F(FolderPickerTest, NullBufferReturnsZeroWithoutShowingTheChooser) {
     EXPECT_TRUE(ui.requests.empty());
 }
 
-}  // namespace
-}  // namespace tresslin
+} // namespace
+} // namespace tresslin

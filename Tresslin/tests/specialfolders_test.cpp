@@ -3,9 +3,8 @@
 #include "specialfolders.h"
 #include "testfolders.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace tresslin {
 namespace {
@@ -25,14 +24,15 @@ TEST_F(SpecialFoldersTest, IdentifiersMapToTheUserDirectories) {
     scratch.folder("home/Desk top");
     scratch.folder("home/Docs");
     scratch.folder("home/Vid\"eos");
-    scratch.file("home/.config/user-dirs.dirs",
-                 "# written by xdg-user-dirs-update\n"
-                 "XDG_DESKTOP_DIR=\"$HOME/Desk top\"\n"
-                 "  XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
-                 "XDG_MUSIC_DIR=\"" + music.string() + "\"\n"
-                 "XDG_VIDEOS_DIR=\"$HOME/Vid\\\"eos\"\n"
-                 "XDG_PICTURES_DIR=\"$HOME\"\n"
-                 "XDG_TEMPLATES_DIR=Templates\n");
+    scratch.file("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                "XDG_DESKTOP_DIR=\"$HOME/Desk top\"\n"
+                                                "  XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
+                                                "XDG_MUSIC_DIR=\"" +
+                                                    music.string() +
+                                                    "\"\n"
+                                                    "XDG_VIDEOS_DIR=\"$HOME/Vid\\\"eos\"\n"
+                                                    "XDG_PICTURES_DIR=\"$HOME\"\n"
+                                                    "XDG_TEMPLATES_DIR=Templates\n");
     struct Case {
         const char* name;
         int csidl;
@@ -107,5 +107,5 @@ TEST(XdgEnvironmentTest, ConfigFolderComesFromTheEnvironmentWhenAbsolute) {
     EXPECT_EQ(relative.configHome, "/home/preparer/.config");
 }
 
-}  // namespace
-}  // namespace tresslin
+} // namespace
+} // namespace tresslin

@@ -62,4 +62,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace tresslin::test
+} // namespace tresslin::test
