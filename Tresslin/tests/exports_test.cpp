@@ -12,12 +12,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tresslin/tresslin.h>
 
 namespace {
 
-using BrowseFunction = std::int32_t (*)(void*, char*, const char*, const char*);
-using BrowseFromDesktopFunction = std::int32_t (*)(void*, std::int32_t, char*, const char*,
-                                                   const char*);
+// The types an outside caller takes from the public header; the test links none of the
+// library's code.
+using BrowseFunction = decltype(&Browse);
+using BrowseFromDesktopFunction = decltype(&BrowseFromDesktop);
 
 constexpr int kCsidlPersonal = 5;
 
