@@ -60,7 +60,9 @@ std::int32_t browseWithDesktopChooser(int csidl, char* pathBuffer, const char* i
         if (!application.canShowWidgets()) {
             return 0;
         }
-        ui::QtUiServices desktop;
+        // The caller's window handle cannot name a window of this desktop; the application's
+        // active window, if any, owns the chooser and the messages instead.
+        ui::QtUiServices desktop(QApplication::activeWindow());
         const XdgEnvironment env = XdgEnvironment::fromProcess();
         return browseInto(desktop, env, csidl, pathBuffer, initialPath, title);
     } catch (...) {

@@ -1,19 +1,33 @@
 // The folder picker with a scripted chooser: what is copied into the caller's buffer, what
 // the chooser is asked, and the messages.
-#include "fakeui.h"
 #include "folderpicker.h"
 #include "testfolders.h"
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <stdexcept>
+#include <uiservices/scripteduiservices.h>
 
 namespace tresslin {
 namespace {
 
-using test::FakeUi;
 using test::ScratchFolder;
+
+// A chooser that fails while it is shown, as a failed allocation or a lost display would.
+class FailingChooser : public ui::ScriptedUiServices {
+public:
+    explicit FailingChooser(std::function<void()> raise) : m_raise(std::move(raise)) {}
+    std::optional<std::string> browseForFolder(const ui::FolderRequest&) override {
+        m_raise();
+        return std::nullopt;
+    }
+
+private:
+    std::function<void()> m_raise;
+};
 
 // The caller's 260 bytes followed by bytes that no call may touch.
 constexpr char kUntouched = '#';
@@ -39,20 +53,20 @@ protected:
 
     ScratchFolder scratch;
     XdgEnvironment env{scratch.folder("home"), scratch.path() / "home/.config"};
-    FakeUi ui;
+    ui::ScriptedUiServices ui;
     CallerBuffer buffer;
 };
 
 TEST_F(FolderPickerTest, ChosenFolderIsCopiedWithItsNulAndNothingMore) {
     const std::string chosen = scratch.folder("Projects/Estate 2005").string();
-    ui.answer(chosen);
+    ui.queueFolder(chosen);
 
     ASSERT_EQ(browse(CSIDL_DESKTOP), 1);
     EXPECT_EQ(std::memcmp(buffer.data(), chosen.c_str(), chosen.size() + 1), 0);
     for (std::size_t i = chosen.size() + 1; i < buffer.bytes.size(); ++i) {
         ASSERT_EQ(buffer.bytes[i], kUntouched) << "byte " << i << " after the path's NUL";
     }
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(FolderPickerTest, PathMustFitTheBufferWithItsNul) {
@@ -65,7 +79,7 @@ TEST_F(FolderPickerTest, PathMustFitTheBufferWithItsNul) {
         CallerBuffer fresh;
         const std::string chosen = scratch.folderOfLength(c.length);
         ASSERT_EQ(chosen.size(), c.length);
-        ui.answer(chosen);
+        ui.queueFolder(chosen);
 
         EXPECT_EQ(browseInto(ui, env, CSIDL_DESKTOP, fresh.data(), nullptr, nullptr), c.expected);
         if (c.expected == 1) {
@@ -95,12 +109,12 @@ TEST_F(FolderPickerTest, NoFolderChosenLeavesTheBufferUntouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.answer(c.choice);
+        ui.queueFolder(c.choice);
         EXPECT_EQ(browse(CSIDL_DESKTOP), 0);
         EXPECT_TRUE(buffer.untouched());
     }
-    EXPECT_EQ(ui.requests.size(), std::size(cases));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.folderRequests().size(), std::size(cases));
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(FolderPickerTest, ChooserGetsTitleRootAndInitialFolder) {
@@ -122,15 +136,16 @@ TEST_F(FolderPickerTest, ChooserGetsTitleRootAndInitialFolder) {
          {"Pick the case folder", "", "/usr/share"}},
         {"documents root", CSIDL_PERSONAL, documents.c_str(), "", {"", documents, documents}},
     };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        ui.requests.clear();
-        ui.answer(std::nullopt);
+        ui.queueFolder(std::nullopt);
         browse(c.csidl, c.initialPath, c.title);
-        ASSERT_EQ(ui.requests.size(), 1u);
-        EXPECT_EQ(ui.requests[0].title, c.expected.title);
-        EXPECT_EQ(ui.requests[0].root, c.expected.root);
-        EXPECT_EQ(ui.requests[0].initialFolder, c.expected.initialFolder);
+        ASSERT_EQ(ui.folderRequests().size(), i + 1);
+        const ui::FolderRequest& request = ui.folderRequests().back();
+        EXPECT_EQ(request.title, c.expected.title);
+        EXPECT_EQ(request.root, c.expected.root);
+        EXPECT_EQ(request.initialFolder, c.expected.initialFolder);
     }
 }
 
@@ -148,38 +163,38 @@ TEST_F(FolderPickerTest, UnknownOrMissingSpecialFolderShowsItsMessage) {
         {"negative", -1},
         {"music, whose folder does not exist", CSIDL_MYMUSIC},
     };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        ui.messages.clear();
         EXPECT_EQ(browse(c.csidl), 0);
         EXPECT_TRUE(buffer.untouched());
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, "Could not retrieve special folder location");
-        EXPECT_EQ(ui.messages[0].title, "Tresslin");
-        EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::OK);
-        EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+        ASSERT_EQ(ui.messages().size(), i + 1);
+        const ui::MessageBox& message = ui.messages().back();
+        EXPECT_EQ(message.text, "Could not retrieve special folder location");
+        EXPECT_EQ(message.title, "Tresslin");
+        EXPECT_EQ(message.buttons, ui::Buttons::OK);
+        EXPECT_EQ(message.icon, ui::Icon::Exclamation);
     }
-    EXPECT_TRUE(ui.requests.empty()) << "the chooser must not open without its root";
+    EXPECT_TRUE(ui.folderRequests().empty()) << "the chooser must not open without its root";
 }
 
 TEST_F(FolderPickerTest, FailuresInsideTheChooserReturnZero) {
-    ui.fail([]() -> std::optional<std::string> { throw std::bad_alloc(); });
-    EXPECT_EQ(browse(CSIDL_DESKTOP), 0);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Could not allocate necessary memory");
-    EXPECT_EQ(ui.messages[0].title, "Tresslin");
-    EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+    FailingChooser noMemory([] { throw std::bad_alloc(); });
+    EXPECT_EQ(browseInto(noMemory, env, CSIDL_DESKTOP, buffer.data(), nullptr, nullptr), 0);
+    ASSERT_EQ(noMemory.messages().size(), 1u);
+    EXPECT_EQ(noMemory.messages()[0].text, "Could not allocate necessary memory");
+    EXPECT_EQ(noMemory.messages()[0].title, "Tresslin");
+    EXPECT_EQ(noMemory.messages()[0].icon, ui::Icon::Exclamation);
 
-    ui.messages.clear();
-    ui.fail([]() -> std::optional<std::string> { throw std::runtime_error("display gone"); });
-    EXPECT_EQ(browse(CSIDL_DESKTOP), 0);
-    EXPECT_TRUE(ui.messages.empty());
+    FailingChooser noDisplay([] { throw std::runtime_error("display gone"); });
+    EXPECT_EQ(browseInto(noDisplay, env, CSIDL_DESKTOP, buffer.data(), nullptr, nullptr), 0);
+    EXPECT_TRUE(noDisplay.messages().empty());
     EXPECT_TRUE(buffer.untouched());
 }
 
 TEST_F(FolderPickerTest, NullBufferReturnsZeroWithoutShowingTheChooser) {
     EXPECT_EQ(browseInto(ui, env, CSIDL_DESKTOP, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(ui.requests.empty());
+    EXPECT_TRUE(ui.folderRequests().empty());
 }
 
 } // namespace
