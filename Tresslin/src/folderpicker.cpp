@@ -44,11 +44,6 @@ std::optional<std::string> CFolderPicker::PickFolder(int csidl, const char* init
     return chosen;
 }
 
-std::optional<std::string> CFolderPicker::PickFolderFromDesktop(const char* initialPath,
-                                                                const char* title) {
-    return PickFolder(CSIDL_DESKTOP, initialPath, title);
-}
-
 void CFolderPicker::showMessage(const char* text) {
     m_ui.messageBox({text, kMessageTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }

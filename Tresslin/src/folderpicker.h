@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tresslin/tresslin.h>
 #include <uiservices/uiservices.h>
 
 namespace tresslin {
 
 /// Bytes of the caller's path buffer, the terminating NUL byte included.
-inline constexpr std::size_t kPathBufferSize = 260;
+inline constexpr std::size_t kPathBufferSize = TRESSLIN_PATH_BUFFER_SIZE;
 
 inline constexpr char kDefaultTitle[] = "Choose a Path";
 /// Title of the library's message boxes: the library's name.
@@ -32,9 +33,6 @@ public:
     /// choice is not an existing folder. An unknown or missing special folder shows
     /// "Could not retrieve special folder location" and gives nothing.
     std::optional<std::string> PickFolder(int csidl, const char* initialPath, const char* title);
-
-    /// PickFolder over the whole tree (CSIDL_DESKTOP).
-    std::optional<std::string> PickFolderFromDesktop(const char* initialPath, const char* title);
 
     /// Shows text in the library's message box: OK button, exclamation icon.
     void showMessage(const char* text);
