@@ -24,12 +24,8 @@ protected:
         ASSERT_NE(m_write, nullptr);
         m_library = library;
     }
-    void TearDown() override
-    {
-        if (m_handle)
-            ::dlclose(m_handle);
-        RegistryTest::TearDown();
-    }
+    // The library stays loaded, as it does in the program: unloading Qt with it is not
+    // something the program ever does.
 
     void* m_handle = nullptr;
     WriteAppInfoToFileFn m_write = nullptr;
