@@ -65,23 +65,34 @@ template <typename T> T fix(T v, bool swap)
     return out;
 }
 
+// Reads the ELF header's section-table fields into `elf` (is64 and swap already set).
+template <typename Ehdr, typename Shdr> bool readHeader(int fd, ElfLayout* elf)
+{
+    Ehdr h{};
+    if (!readAt(fd, 0, &h, sizeof h))
+        return false;
+    elf->shoff = fix(h.e_shoff, elf->swap);
+    elf->shentsize = fix(h.e_shentsize, elf->swap);
+    elf->shnum = fix(h.e_shnum, elf->swap);
+    elf->shstrndx = fix(h.e_shstrndx, elf->swap);
+    return elf->shentsize >= sizeof(Shdr);
+}
+
+template <typename Shdr> bool readSectionAs(int fd, const ElfLayout& elf, std::uint64_t at, Section* s)
+{
+    Shdr h{};
+    if (!readAt(fd, at, &h, sizeof h))
+        return false;
+    *s = {fix(h.sh_name, elf.swap), fix(h.sh_type, elf.swap), fix(h.sh_offset, elf.swap),
+          fix(h.sh_size, elf.swap)};
+    return true;
+}
+
 bool readSection(int fd, const ElfLayout& elf, std::uint64_t index, Section* s)
 {
     const std::uint64_t at = elf.shoff + index * elf.shentsize;
-    if (elf.is64) {
-        Elf64_Shdr h{};
-        if (!readAt(fd, at, &h, sizeof h))
-            return false;
-        *s = {fix(h.sh_name, elf.swap), fix(h.sh_type, elf.swap), fix(h.sh_offset, elf.swap),
-              fix(h.sh_size, elf.swap)};
-    } else {
-        Elf32_Shdr h{};
-        if (!readAt(fd, at, &h, sizeof h))
-            return false;
-        *s = {fix(h.sh_name, elf.swap), fix(h.sh_type, elf.swap), fix(h.sh_offset, elf.swap),
-              fix(h.sh_size, elf.swap)};
-    }
-    return true;
+    return elf.is64 ? readSectionAs<Elf64_Shdr>(fd, elf, at, s)
+                    : readSectionAs<Elf32_Shdr>(fd, elf, at, s);
 }
 
 // The JSON "version" member of the FDO package note in `bytes`, or empty.
@@ -156,24 +167,8 @@ std::string ReadPackageNoteVersion(const std::string& path)
             return b == 1;
         }();
         elf.swap = (ident[EI_DATA] == ELFDATA2LSB) != hostLittle;
-        bool ok = false;
-        if (elf.is64) {
-            Elf64_Ehdr h{};
-            ok = readAt(fd, 0, &h, sizeof h);
-            elf.shoff = fix(h.e_shoff, elf.swap);
-            elf.shentsize = fix(h.e_shentsize, elf.swap);
-            elf.shnum = fix(h.e_shnum, elf.swap);
-            elf.shstrndx = fix(h.e_shstrndx, elf.swap);
-            ok = ok && elf.shentsize >= sizeof(Elf64_Shdr);
-        } else {
-            Elf32_Ehdr h{};
-            ok = readAt(fd, 0, &h, sizeof h);
-            elf.shoff = fix(h.e_shoff, elf.swap);
-            elf.shentsize = fix(h.e_shentsize, elf.swap);
-            elf.shnum = fix(h.e_shnum, elf.swap);
-            elf.shstrndx = fix(h.e_shstrndx, elf.swap);
-            ok = ok && elf.shentsize >= sizeof(Elf32_Shdr);
-        }
+        bool ok = elf.is64 ? readHeader<Elf64_Ehdr, Elf64_Shdr>(fd, &elf)
+                           : readHeader<Elf32_Ehdr, Elf32_Shdr>(fd, &elf);
         ok = ok && elf.shnum > 0 && elf.shnum <= kMaxSections && elf.shstrndx < elf.shnum &&
              elf.shoff < fileSize && elf.shnum * elf.shentsize <= fileSize - elf.shoff;
         Section names;

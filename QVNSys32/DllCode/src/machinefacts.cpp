@@ -35,17 +35,8 @@ std::string readText(const std::string& path)
 // Calls `fn` with each line of `text` (without its line end).
 template <typename Fn> void forEachLine(std::string_view text, Fn fn)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        fn(line);
-        pos = end + 1;
-    }
+    for (const std::string& line : SplitLines(text, kMaxProcFile))
+        fn(std::string_view(line));
 }
 
 std::string unquote(std::string value)

@@ -284,19 +284,7 @@ std::string trimBlanksAndQuotes(std::string_view s)
 
 std::vector<std::string> SplitInputLines(std::string_view text)
 {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line.substr(0, kMaxInputLineChars));
-        pos = end + 1;
-    }
-    return lines;
+    return SplitLines(text, kMaxInputLineChars);
 }
 
 std::string ExtractManifestField(std::string_view line, std::size_t start, std::size_t width)

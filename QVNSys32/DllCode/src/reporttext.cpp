@@ -39,6 +39,23 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLineChars)
+{
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line.substr(0, maxLineChars));
+        pos = end + 1;
+    }
+    return lines;
+}
+
 std::string ToLower(std::string_view text)
 {
     std::string out(text);

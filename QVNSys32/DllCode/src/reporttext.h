@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvnsys {
 
@@ -67,6 +68,10 @@ std::string GetFileContentsSection(const std::string& path);
 /// Reads a whole regular file of at most `maxBytes` bytes into `out`; false when the file
 /// cannot be opened, is not a regular file or is larger. Never blocks on a FIFO.
 bool ReadSmallFile(const std::string& path, std::uint64_t maxBytes, std::string* out);
+
+/// The lines of `text` without their line ends ("\n" or "\r\n"); each line is cut to
+/// `maxLineChars` characters.
+std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLineChars);
 
 /// Removes blanks, tabs and line-end characters from both ends.
 std::string Trim(std::string_view text);

@@ -10,22 +10,12 @@
 #include <filesystem>
 
 #include "registryfixture.h"
+#include "testfacts.h"
 #include "uiservices/scripteduiservices.h"
 
 using namespace qvnsys;
 
 namespace {
-
-MachineFacts fixedFacts()
-{
-    MachineFacts f;
-    f.osName = "Debian GNU/Linux 12 (bookworm)";
-    f.computerName = "deskpc";
-    f.cpuCount = 2;
-    f.architecture = "x86_64";
-    f.tempDir = "/tmp/";
-    return f;
-}
 
 class SupportDlgTest : public RegistryTest {
 protected:
@@ -47,7 +37,7 @@ protected:
     std::unique_ptr<CSupportDlg> makeDialog(const std::string& productDir)
     {
         auto dlg = std::make_unique<CSupportDlg>(m_ui, nullptr);
-        dlg->setMachineProbe(fixedFacts);
+        dlg->setMachineProbe(fixedMachineFacts);
         dlg->report().m_strProductDir = productDir;
         dlg->OnInitDialog();
         return dlg;
