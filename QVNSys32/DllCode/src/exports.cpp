@@ -3,13 +3,11 @@
 #include "QVNSys32/QVNSys32.h"
 
 #include <cstdio>
-#include <memory>
 
 #include <QApplication>
 
-#include "desktopui.h"
 #include "supportdlg.h"
-#include "uiservices/uiservices.h"
+#include "uiservices/qtuiservices.h"
 
 namespace {
 
@@ -25,12 +23,13 @@ void showSupportDialog(const char* productPath, void* parentWindow, const char* 
         std::fprintf(stderr, "%s\n", kNoWindow);
         return;
     }
-    const std::unique_ptr<ui::UiServices> ui = qvnsys::makeDesktopUi();
+    ui::QtUiServices ui;
     if (!parentWindow) {
-        ui->messageBox({kNoWindow, qvnsys::kLibraryTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+        ui.messageBox({kNoWindow, qvnsys::kLibraryTitle, ui::Buttons::OK, ui::Icon::Exclamation});
         return;
     }
-    qvnsys::CSupportDlg dialog(*ui, static_cast<QWidget*>(parentWindow));
+    qvnsys::CSupportDlg dialog(ui, static_cast<QWidget*>(parentWindow));
+    ui.setOwner(&dialog);  // the dialog's own message boxes and folder chooser sit over it
     dialog.report().m_strProductDir = productPath ? productPath : "";
     dialog.report().m_strSysOutFlag = extraText ? extraText : "";
     dialog.DoModal();
@@ -55,8 +54,8 @@ void WriteAppInfoToFile(const char* productPath)
     const std::string folder = productPath ? productPath : "";
     if (haveWidgets()) {
         // The dialog object serves the report and the wait window; its window never shows.
-        const std::unique_ptr<ui::UiServices> ui = qvnsys::makeDesktopUi();
-        qvnsys::CSupportDlg dialog(*ui, nullptr);
+        ui::QtUiServices ui;
+        qvnsys::CSupportDlg dialog(ui, nullptr);
         dialog.report().setProductDir(folder);
         dialog.report().m_facts = qvnsys::probeMachineWithDisplay();
         dialog.BuildReport(true, false);

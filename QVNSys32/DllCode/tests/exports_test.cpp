@@ -43,6 +43,18 @@ TEST_F(ExportsTest, OnlyTheThreeExportsAreVisible)
     EXPECT_EQ(::dlsym(m_handle, "_ZN8settings12resetForTestsEv"), nullptr);
 }
 
+TEST_F(ExportsTest, TheDialogExportsNeedAWidgetApplication)
+{
+    // This test program runs no QApplication: the calls return without a window.
+    auto getAppInfo = reinterpret_cast<GetAppInfoFn>(::dlsym(m_handle, "GetAppInfo"));
+    auto getAppInfoEx = reinterpret_cast<GetAppInfoExFn>(::dlsym(m_handle, "GetAppInfoEx"));
+    ASSERT_NE(getAppInfo, nullptr);
+    ASSERT_NE(getAppInfoEx, nullptr);
+    getAppInfo(nullptr, nullptr);
+    getAppInfoEx(m_dir->path().c_str(), nullptr, "extra");
+    EXPECT_FALSE(std::filesystem::exists(m_dir->path() + "/QVNOstrelle.txt"));
+}
+
 TEST_F(ExportsTest, WriteAppInfoToFileWritesTheFullReport)
 {
     const std::string product = m_dir->path() + "/product";
