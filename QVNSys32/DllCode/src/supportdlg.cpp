@@ -98,6 +98,7 @@ CSupportDlg::CSupportDlg(ui::UiServices& ui, QWidget* parent)
     m_txtReport->setGeometry(du.rect(4, 60, 298, 142));
     m_txtReport->setReadOnly(true);
     m_txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtReport->setTabStopDistance(32 * du.m_x);  // an edit box's tab stops: 32 units apart
     m_lblSupport1 = new QLabel(
         "The information below may be useful when you need technical support. Call Quorvane "
         "support at 1-800-555-0147, choose option 3 for Dunmarrow; support hours are 8:00 a.m. "

@@ -131,6 +131,39 @@ TEST_F(SupportReportTest, InstalledApplicationsWithNothingInstalled)
     EXPECT_EQ(m_report.GetInstalledApplications(true), "\r\n\r\n [Installed QVN Applications]\r\n");
 }
 
+TEST_F(SupportReportTest, InstalledApplicationsMatchFoldersAndDisplayNames)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string folder = std::filesystem::path(self).parent_path().string();
+    const std::string appPaths =
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+    setString(appPaths + "first", "", self);
+    setString(appPaths + "first", "Path", folder);
+    setString(appPaths + "second", "", "/nowhere/else");
+    setString(appPaths + "second", "Path", folder);
+    // Found in lower case at any depth, with blanks and another case around the folder.
+    setString("HKEY_CURRENT_USER\\SOFTWARE\\QVN\\Suite\\tool\\installdefaults", "apppath",
+              "  " + folder + "  ");
+    // Not found: a value that only begins with AppPath, and a folder no App Paths value names.
+    setString("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\Other\\InstallDefaults", "AppPathOld", folder);
+    setString("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\Lost\\InstallDefaults", "AppPath", "/lost");
+    const std::string uninstall =
+        "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    setString(uninstall + "a", "DisplayName", "qvn lower case");
+    setString(uninstall + "a", "DisplayVersion", "1");
+    setValue(uninstall + "b", "DisplayName", settings::kRegExpandSz,
+             std::string("QVN expandable") + '\0');
+    setString(uninstall + "b", "DisplayVersion", "1");
+    setString(uninstall + "c", "DisplayName", "QVN Tool");
+    setString(uninstall + "c", "DisplayVersion", "3.1");
+    setString(uninstall + "c", "InstallLocation", "/opt/tool");
+
+    const std::string name = std::filesystem::path(folder).filename().string();
+    EXPECT_EQ(m_report.GetInstalledApplications(false),
+              "\r\n\r\n[Installed QVN Applications]\r\n" + name + " (2005.0.0.0) - " + folder +
+                  "\r\nQVN Tool (3.1) - /opt/tool\r\n");
+}
+
 TEST_F(SupportReportTest, GoldenShortReport)
 {
     installProduct();
