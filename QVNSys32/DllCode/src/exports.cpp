@@ -57,7 +57,6 @@ void WriteAppInfoToFile(const char* productPath)
         ui::QtUiServices ui;
         qvnsys::CSupportDlg dialog(ui, nullptr);
         dialog.report().setProductDir(folder);
-        dialog.report().m_facts = qvnsys::probeMachineWithDisplay();
         dialog.BuildReport(true, false);
         return;
     }

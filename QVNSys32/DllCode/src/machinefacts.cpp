@@ -1,6 +1,8 @@
 #include "machinefacts.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -279,11 +281,13 @@ MachineFacts probeMachine()
         struct stat st {};
         if (::stat(mount.mountPoint.c_str(), &st) == 0 && !seenDevices.insert(st.st_dev).second)
             continue;  // a bind mount of a file system already listed
-        DriveFacts drive{mount.mountPoint, mount.fsType, std::nullopt, std::nullopt};
+        DriveFacts drive{mount.mountPoint, mount.fsType, std::nullopt, std::nullopt, ""};
         struct statvfs vfs {};
         if (::statvfs(mount.mountPoint.c_str(), &vfs) == 0) {
             drive.totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
             drive.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        } else {
+            drive.error = std::strerror(errno);
         }
         facts.drives.push_back(drive);
     }

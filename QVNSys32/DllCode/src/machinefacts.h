@@ -22,6 +22,7 @@ struct DriveFacts {
     std::string fsType;
     std::optional<std::uint64_t> totalBytes;  ///< unset when the size query failed
     std::optional<std::uint64_t> freeBytes;   ///< bytes available to this user
+    std::string error;                         ///< the system's text when the size query failed
 };
 
 /// Memory figures in bytes (64 bits).

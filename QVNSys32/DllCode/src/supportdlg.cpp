@@ -161,7 +161,6 @@ void CSupportDlg::OnInitDialog()
     // and the report leaves their lines and path sections out.
     m_report.m_strMyDocumentsDir = UserDocumentsDir();
     m_report.m_strCommonDocumentsDir.clear();
-    m_report.m_facts = m_probe();
     BuildReport(false, false);
 }
 
@@ -176,6 +175,11 @@ void CSupportDlg::BuildReport(bool fileForm, bool openFile)
     CWaitDlg wait;
     wait.show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Every report describes the machine as it is now (free space, memory, uptime).
+    m_report.m_facts = m_probe();
+    for (const DriveFacts& drive : m_report.m_facts.drives)
+        if (!drive.error.empty())
+            m_ui.messageBox({drive.error, "GetLastError", ui::Buttons::OK, ui::Icon::Information});
     m_report.BuildReportText(fileForm);
     if (!fileForm) {
         updateControls();

@@ -43,7 +43,7 @@ public:
     /// The report state: the exports set the product folder and the extra-text flag here.
     SupportReport& report() { return m_report; }
 
-    /// Replaces the probe of this machine (tests give fixed facts).
+    /// Replaces the probe of this machine (tests give fixed facts). BuildReport calls it.
     void setMachineProbe(std::function<MachineFacts()> probe) { m_probe = std::move(probe); }
 
     /// Gathers the folders and the machine's facts and shows the short report. DoModal runs
@@ -54,8 +54,10 @@ public:
     int DoModal();
 
     /// Builds the short report into the text box, or the full report into QVNOstrelle.txt
-    /// (opened with the desktop's handler when `openFile`). A report file that cannot be
-    /// written anywhere is reported in a message box and not opened.
+    /// (opened with the desktop's handler when `openFile`), from the machine's facts read
+    /// afresh; a disk whose size cannot be read is told in a "GetLastError" message box. A
+    /// report file that cannot be written anywhere is reported in a message box and not
+    /// opened.
     void BuildReport(bool fileForm, bool openFile);
 
     void OnReport();

@@ -97,7 +97,8 @@ MachineFacts sampleFacts()
     f.cpuMhz = 2793;
     f.cpuCount = 1;
     f.architecture = "x86_64";
-    f.drives = {{"/", "ext4", 80023715840u, 2147483648u}, {"/data", "xfs", std::nullopt, std::nullopt}};
+    f.drives = {{"/", "ext4", 80023715840u, 2147483648u, ""},
+                {"/data", "xfs", std::nullopt, std::nullopt, ""}};
     f.memory = MemoryFacts{536412160u, 2147483648u, 0, 0};
     f.uptimeSeconds = 90061;
     f.tempDir = "/tmp/";

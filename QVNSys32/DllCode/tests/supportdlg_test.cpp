@@ -110,6 +110,29 @@ TEST_F(SupportDlgTest, AReportThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_EQ(m_ui.messages()[0].text.rfind("The text file QVNOstrelle.txt cannot be created", 0), 0u);
 }
 
+TEST_F(SupportDlgTest, EachReportReadsTheMachineAgainAndTellsFailedDisks)
+{
+    int probes = 0;
+    auto dlg = std::make_unique<CSupportDlg>(m_ui, nullptr);
+    dlg->setMachineProbe([&probes] {
+        ++probes;
+        MachineFacts facts = fixedMachineFacts();
+        facts.drives.push_back({"/mnt/gone", "ext4", std::nullopt, std::nullopt,
+                                "Input/output error"});
+        return facts;
+    });
+    dlg->report().m_strProductDir = m_product;
+    dlg->OnInitDialog();
+    dlg->m_btnReport->click();
+    EXPECT_EQ(probes, 2);
+    ASSERT_EQ(m_ui.messages().size(), 2u);
+    EXPECT_EQ(m_ui.messages()[0].title, "GetLastError");
+    EXPECT_EQ(m_ui.messages()[0].text, "Input/output error");
+    EXPECT_EQ(m_ui.messages()[0].icon, ui::Icon::Information);
+    EXPECT_NE(readFile(m_product + "/QVNOstrelle.txt").find(" Drive /mnt/gone Type"),
+              std::string::npos);
+}
+
 TEST_F(SupportDlgTest, CloseEndsTheDialog)
 {
     auto dlg = makeDialog(m_product);

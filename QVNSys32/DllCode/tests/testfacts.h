@@ -20,8 +20,8 @@ inline MachineFacts fixedMachineFacts()
     f.cpuMhz = 1800;
     f.cpuCount = 8;
     f.architecture = "x86_64";
-    f.drives = {{"/", "ext4", 250059350016u, 100000000000u},
-                {"/home", "btrfs", std::uint64_t{1} << 40, std::uint64_t{3} << 38}};
+    f.drives = {{"/", "ext4", 250059350016u, 100000000000u, ""},
+                {"/home", "btrfs", std::uint64_t{1} << 40, std::uint64_t{3} << 38, ""}};
     f.memory = MemoryFacts{std::uint64_t{16} << 30, std::uint64_t{9} << 30, std::uint64_t{2} << 30,
                            std::uint64_t{2} << 30};
     f.uptimeSeconds = 200000;
