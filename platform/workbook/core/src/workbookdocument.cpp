@@ -8,6 +8,13 @@
 
 namespace wb {
 
+// CellRecord::kind() maps a value kind onto the cell kind of the same name.
+static_assert(static_cast<int>(CellRecord::Kind::Empty) == static_cast<int>(StoredValue::Kind::Empty));
+static_assert(static_cast<int>(CellRecord::Kind::Number) == static_cast<int>(StoredValue::Kind::Number));
+static_assert(static_cast<int>(CellRecord::Kind::Text) == static_cast<int>(StoredValue::Kind::Text));
+static_assert(static_cast<int>(CellRecord::Kind::Bool) == static_cast<int>(StoredValue::Kind::Bool));
+static_assert(static_cast<int>(CellRecord::Kind::Error) == static_cast<int>(StoredValue::Kind::Error));
+
 namespace {
 
 using textcheck::isValidUtf8;
