@@ -910,7 +910,9 @@ public:
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto suffix = std::to_string(random() % 1'000'000'000u);
-            m_path = folder / ("." + target.filename().string() + "." + suffix + ".tmp");
+            // The name is cut so that a target with a long name still leaves room for the rest.
+            m_path =
+                folder / ("." + target.filename().string().substr(0, 64) + "." + suffix + ".tmp");
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd >= 0 || errno != EEXIST)
                 break;
@@ -943,21 +945,33 @@ private:
     int m_fd = -1;
 };
 
-void writeAtomically(const std::filesystem::path& target, std::string_view bytes,
+void writeAtomically(const std::filesystem::path& requested, std::string_view bytes,
                      const FileWriteHooks& hooks) {
     auto fail = [&](const std::string& step, int err) {
-        throw WorkbookError(kErrFileWrite, "Cannot write " + quotedPath(target) + ": " + step +
+        throw WorkbookError(kErrFileWrite, "Cannot write " + quotedPath(requested) + ": " + step +
                                                " failed (" + systemError(err) +
                                                "); the previous file is unchanged");
     };
+    // Saving through a symbolic link updates the file it points to and keeps the link.
+    std::error_code ec;
+    std::filesystem::path target = requested;
+    if (std::filesystem::is_symlink(requested, ec)) {
+        target = std::filesystem::weakly_canonical(requested, ec);
+        if (ec)
+            fail("following the link", ec.value());
+    }
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A read-only file stays as it is, as users expect, although the folder would allow
+    // replacing it.
+    if (replacing && ::access(target.c_str(), W_OK) != 0)
+        fail("opening the file for writing", errno);
+
     TempFile temp(target);
     if (temp.fd() < 0)
         fail("creating a temporary file in its folder", errno);
-
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (replacing)
         ::fchmod(temp.fd(), existing.st_mode & 07777);
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const long n = hooks.write

@@ -654,6 +654,32 @@ TEST_F(FailedWriteTest, ReadOnlyFolderLeavesTheOldFile) {
     expectOldFileIntact("read-only folder");
 }
 
+TEST_F(FailedWriteTest, ReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write read-only files";
+    ::chmod(m_path.c_str(), 0444);
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument()); }, &why), kErrFileWrite);
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+    expectOldFileIntact("read-only file");
+}
+
+TEST_F(WorkbookFileTest, WritingThroughALinkUpdatesItsTarget) {
+    const fs::path real = file("real.dnm");
+    const fs::path link = file("link.dnm");
+    put(real, "old");
+    fs::create_symlink(real, link);
+    writeWorkbookFile(link, richDocument());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(readWorkbookFile(real).document == richDocument());
+}
+
+TEST_F(WorkbookFileTest, LongFileNameCanBeWritten) {
+    const fs::path path = file(std::string(250, 'n') + ".dnm");
+    writeWorkbookFile(path, richDocument());
+    EXPECT_TRUE(readWorkbookFile(path).document == richDocument());
+}
+
 TEST_F(FailedWriteTest, MissingFolderAndFolderTargetAreRefused) {
     EXPECT_EQ(errorNumber([&] { writeWorkbookFile(file("nowhere/case.dnm"), richDocument()); }),
               kErrFileWrite);
