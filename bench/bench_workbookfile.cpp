@@ -1,5 +1,5 @@
 // Saving and opening a case: a workbook file of 38 sheets, 20,000 cells and 2,000 names, the
-// size of a filled-in case. Goal: each well under 15 ms.
+// size of a filled-in case. Goal: each well under 15 ms. Linked with benchmark_main.
 #include "wbcore/workbookfile.h"
 
 #include <benchmark/benchmark.h>
@@ -83,5 +83,3 @@ void BM_ReadCase(benchmark::State& state) {
 BENCHMARK(BM_ReadCase)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,18 @@
 #include <vector>
 
 namespace wb {
+
+// Readable cells in failure messages.
+void PrintTo(const CellRecord& c, std::ostream* os) {
+    static const char* const kinds[] = {"empty", "number", "text", "bool", "error"};
+    *os << "{row " << c.row << ", col " << c.col << ", format " << c.format << ", "
+        << kinds[static_cast<int>(c.value.kind)] << " " << c.value.number << " \"" << c.value.text
+        << "\"";
+    if (!c.formula.empty())
+        *os << ", formula \"" << c.formula << "\"";
+    *os << "}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;

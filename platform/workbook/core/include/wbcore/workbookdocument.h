@@ -100,7 +100,7 @@ struct DocumentLimits {
 /// The first rule of `document` that is broken, as a sentence naming the place ("sheet 3
 /// (CRA_One), cell at row 0, column 2: row out of range 1 to 65536"), or nothing when the
 /// document is sound. Checks: 1 to maxSheets sheets with unique names (ignoring ASCII case) of
-/// 1 to 31 characters without : \ / ? * [ ]; the active sheet; every row, column and format
+/// 1 to 31 bytes without : \ / ? * [ ]; the active sheet; every row, column and format
 /// index; one record per cell; finite numbers; known error texts; view settings in range;
 /// object ids positive and unique in the workbook; unique name texts (ignoring ASCII case);
 /// every count and text length within DocumentLimits; every text valid UTF-8.
