@@ -17,11 +17,17 @@ struct CivilDate {
     friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
 
+/// The number of days of a month (1 to 12) of a year (1 to 9999), leap years counted by the
+/// Gregorian rule; 0 for a month outside 1 to 12.
+int daysInMonth(int year, int month);
+
 /// The serial of a calendar date, or nothing when the date does not exist (month 13, Feb 30)
 /// or lies outside years 1 to 9999.
 std::optional<DaySerial> serialFromDate(int year, int month, int day);
 
-/// The calendar date of a serial's whole part. Nothing for serials outside years 1 to 9999.
+/// The calendar date of a serial's whole part (rounded toward minus infinity, so a time of day
+/// never changes the date). Nothing for serials outside years 1 to 9999 (-693593 to 2958465)
+/// and for NaN.
 std::optional<CivilDate> dateFromSerial(DaySerial serial);
 
 }  // namespace wb
