@@ -361,7 +361,7 @@ public:
     }
 
     void readObject(Sheet& sheet, const std::vector<std::string>& w, int line) {
-        static const std::set<std::string> kinds = {"list", "checkbox", "button", "label"};
+        static const std::set<std::string> kinds = {"list", "checkbox", "button"};
         if (w.size() < 4) {
             fail(line, "write: object <name> <kind> <range> [link=A1] [items=\"a\",\"b\"] "
                        "[text=\"...\"]");
@@ -542,7 +542,8 @@ const Cell* Sheet::cell(CellRef at) const {
 
 const std::map<std::string, std::string>& validationTags() {
     // Each rule accepts exactly what the tag's message asks for; the program's own messages
-    // explain a refusal. The two edit-start tags stand in the rule itself.
+    // explain a refusal. The two edit-start tags stand in the rule itself as well as in the
+    // text: the program reads them from the rule when an edit starts.
     static const std::map<std::string, std::string> tags = {
         {"TextErr", "ISNUMBER({cell})"},
         {"DateErr", "AND(ISNUMBER({cell}),{cell}>=1)"},

@@ -107,11 +107,11 @@ struct ViewSettings {
 /// A drawing object placed over a range of a sheet.
 struct DrawingObject {
     std::string name;
-    std::string kind;  ///< "list", "checkbox", "button" or "label"
+    std::string kind;  ///< "list", "checkbox" or "button"
     CellRange at;
     std::optional<CellRef> link;     ///< the cell that holds the object's value
     std::vector<std::string> items;  ///< the choices of a list
-    std::string text;                ///< the caption of a check box, button or label
+    std::string text;                ///< the caption of a check box or button
     int line = 0;
 };
 
