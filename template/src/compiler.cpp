@@ -171,6 +171,16 @@ wb::WorkbookDocument compileTemplate(const TemplateSource& source) {
                 const wb::CellValue linked = book.ValueSRC(s.index, o.link->row, o.link->col);
                 object.value = linked.isText() ? (linked.text() == "TRUE" ? 1 : 0) : linked.number();
             }
+            // A mortality-table list is offered only for transfers in May or June 1999 (day
+            // serials 36281 to 36341); the program applies the same rule after every load.
+            if (o.name.ends_with("LifeTable")) {
+                for (const auto& c : s.cells) {
+                    if (c.name.ends_with("TDate")) {
+                        const double date = book.NumberSRC(s.index, c.at.row, c.at.col);
+                        object.visible = date >= 36281 && date <= 36341;
+                    }
+                }
+            }
             sheet.objects.add(std::move(object));
         }
         doc.sheets.push_back(std::move(sheet));

@@ -160,6 +160,23 @@ std::optional<double> parseDate(std::string_view s) {
     return static_cast<double>(daySerial(year, month, day));
 }
 
+/// The statements of a source text: each non-blank line that is not a comment, trimmed, with
+/// its line number from 1.
+std::vector<std::pair<int, std::string>> statements(const std::string& text) {
+    std::vector<std::pair<int, std::string>> out;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string t = trim(raw);  // also drops the carriage return of a CRLF line
+        if (!t.empty() && t.front() != '#') {
+            out.emplace_back(line, std::move(t));
+        }
+    }
+    return out;
+}
+
 class Parser {
 public:
     Parser(const std::string& file, const std::map<std::string, std::string>& styles)
@@ -422,19 +439,8 @@ public:
     Sheet parse(const std::string& text) {
         Sheet sheet;
         sheet.file = m_file;
-        std::istringstream in(text);
-        std::string raw;
-        int line = 0;
         bool headerSeen = false;
-        while (std::getline(in, raw)) {
-            ++line;
-            if (!raw.empty() && raw.back() == '\r') {
-                raw.pop_back();
-            }
-            const std::string t = trim(raw);
-            if (t.empty() || t.front() == '#') {
-                continue;
-            }
+        for (const auto& [line, t] : statements(text)) {
             const auto w = words(t);
             const std::string& keyword = w[0];
             if (!headerSeen) {
@@ -584,19 +590,10 @@ Sheet parseSheet(const std::string& text, const std::string& fileName,
 
 WorkbookFile parseWorkbookFile(const std::string& text, const std::string& fileName) {
     WorkbookFile out;
-    std::istringstream in(text);
-    std::string raw;
-    int line = 0;
-    auto fail = [&](const std::string& what) { throw SourceError(fileName, line, what); };
-    while (std::getline(in, raw)) {
-        ++line;
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.pop_back();
-        }
-        const std::string t = trim(raw);
-        if (t.empty() || t.front() == '#') {
-            continue;
-        }
+    for (const auto& [line, t] : statements(text)) {
+        auto fail = [&, line = line](const std::string& what) {
+            throw SourceError(fileName, line, what);
+        };
         const auto w = words(t);
         if (w[0] == "const" || w[0] == "formula") {
             // const <name> "<text>"   or   formula <name> = <formula>

@@ -112,6 +112,7 @@ TEST_F(CompiledTemplateTest, ObjectsAndViews) {
     EXPECT_EQ(list.items, (std::vector<std::string>{"80CNSMT", "90CM"}));
     EXPECT_EQ(list.linkedCell, "CRA_One!$D$14");
     EXPECT_EQ(list.value, 2);
+    EXPECT_FALSE(list.visible);  // the template's transfer date lies after June 1999
     EXPECT_EQ(cra.view.fixedRow, 34);
     EXPECT_EQ(cra.view.activeRow, 36);
     EXPECT_EQ(cra.view.activeCol, 4);
