@@ -37,6 +37,8 @@ wb::CellFormat cellFormat(const Cell& cell) {
     }
     if (cell.isYellow()) {
         format = format.withPattern({1, kYellow, 0xFFFFFF});
+    } else if (cell.fill) {
+        format = format.withPattern({1, *cell.fill, 0xFFFFFF});
     }
     format = format.withProtection({!cell.unlocked, false});
     if (!cell.validationTag.empty()) {

@@ -243,6 +243,18 @@ public:
                     fail(line, "unbalanced double quotes in the rule");
                 }
                 cell.validationRule = value.front() == '=' ? value.substr(1) : value;
+            } else if (key == "fill") {
+                // A colour as the platform writes it: &H00BBGGRR, up to eight hex digits.
+                needValue();
+                std::uint32_t colour = 0;
+                const char* first = value.data() + 2;
+                const char* last = value.data() + value.size();
+                const auto r = std::from_chars(first, last, colour, 16);
+                if (value.size() < 3 || value.size() > 10 || value.compare(0, 2, "&H") != 0 ||
+                    r.ec != std::errc() || r.ptr != last || colour > 0xFFFFFF) {
+                    fail(line, "a fill colour is written &H00BBGGRR");
+                }
+                cell.fill = colour;
             } else if (key == "style") {
                 needValue();
                 if (fromStyle) {

@@ -91,6 +91,9 @@ TEST_F(CompiledTemplateTest, FormatsCarryFillProtectionAndValidation) {
             const std::string where = s.name + "!" + a1(c.at);
             EXPECT_EQ(f.protection().locked, !c.unlocked) << where;
             EXPECT_EQ(f.pattern().fore == 0x0000FFFF, c.isYellow()) << where;
+            if (c.fill && !c.isYellow()) {
+                EXPECT_EQ(f.pattern().fore, *c.fill) << where;
+            }
             EXPECT_EQ(std::string(f.validation().tag()), c.validationTag) << where;
             EXPECT_EQ(f.numberFormat(), c.numberFormat) << where;
             if (c.isYellow()) {

@@ -56,7 +56,7 @@ D38 5/1/1999 | name dcTestTDate; input; fmt "m/d/yyyy"; valid DateErr
 D44 7.4 | input; valid Percent2
 D12 1
 E50 | style money; name dcTestLn1
-E51 -12.5 | bold
+E51 -12.5 | bold; fill &H00E0E0E0
 )",
                           {{"money", R"x(input; fmt "#,##0;(#,##0)"; valid TextErr)x"}});
     EXPECT_EQ(s.index, 3);
@@ -102,6 +102,7 @@ E51 -12.5 | bold
 
     EXPECT_DOUBLE_EQ(s.cell({51, 5})->number, -12.5);
     EXPECT_TRUE(s.cell({51, 5})->bold);
+    EXPECT_EQ(s.cell({51, 5})->fill, 0xE0E0E0u);
     EXPECT_EQ(s.cell({12, 4})->kind, ContentKind::Number);
 }
 
@@ -124,6 +125,8 @@ TEST(ReaderTest, FaultsNameTheLine) {
         {"C3 1 | colour red\n", 2, "unknown attribute"},
         {"C3 1 | name 9bad\n", 2, "not a valid workbook name"},
         {"C3 1 | fmt 0.00\n", 2, "double quotes"},
+        {"C3 1 | fill yellow\n", 2, "&H00BBGGRR"},
+        {"C3 1 | fill &H01000000\n", 2, "&H00BBGGRR"},
         {"C3 1 | rule ISNUMBER(C3)\n", 2, "needs a validation tag"},
         {"C3 1 | style nothing\n", 2, "unknown style"},
         {"view maxrow=ten\n", 2, "whole number"},

@@ -4,6 +4,7 @@
 // template/README.md.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -83,6 +84,7 @@ struct Cell {
     std::string validationTag;  ///< tag of the validation rule, empty for none
     std::string validationRule; ///< rule formula without "=", empty for the tag's standard rule
     bool bold = false;
+    std::optional<std::uint32_t> fill;  ///< solid fill colour &H00BBGGRR; yellow cells have theirs
     int line = 0;               ///< line of the sheet file, for messages
 
     /// A yellow cell: an input whose delivered content is a default formula that a typed value
