@@ -156,7 +156,21 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_NEAR(k, 1.0, 1e-9);
     EXPECT_NEAR(book.NumberSRC(11, 59, 5), 1000000 - 50000 * 10.0, 0.5);  // dcCRA_OneRemInt
 
-    // Typing over the age and reinstating the default formula.
+    // The estate tax worksheet with the 2005 figures: a $3,000,000 estate of a death in 2005
+    // owes 1,250,800 tentative tax less the 555,800 credit on the $1,500,000 exclusion.
+    book.NumberSRC(3, 32, 3, 3000000);                 // schedule A of the gross estate detail
+    EXPECT_EQ(book.NumberSRC(2, 6, 4), 3000000);       // dcGrossEstCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 27, 4), 1250800);      // dcTentativeTax_H
+    EXPECT_EQ(book.NumberSRC(2, 28, 4), 555800);
+    EXPECT_EQ(book.NumberSRC(2, 43, 4), 695000);
+    // A constant state death tax is deducted for deaths after 2004.
+    book.DefinedName("dStateDeathTaxMethod", "2");
+    book.DefinedName("dStDthCnst_H", "100000");
+    EXPECT_EQ(book.NumberSRC(2, 31, 4), 100000);       // dcStateCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 14, 4), 100000);
+    EXPECT_EQ(book.NumberSRC(2, 43, 4), 1203800 - 555800);
+
+    // The age follows the dates while it holds its default formula.
     book.EntrySRC(11, 41, 4, "6/15/1939");
     book.EntrySRC(11, 38, 4, "6/15/2005");
     EXPECT_EQ(book.NumberSRC(11, 42, 4), 66);
