@@ -1,0 +1,179 @@
+// The built template DNMC.BDF as the program reads it, and the recalculated template workbook.
+#include "templatesource/compiler.h"
+
+#include <wbcore/workbookfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+using namespace templatesource;
+
+namespace {
+
+std::filesystem::path templateDir() {
+    const char* root = std::getenv("DNMC_SOURCE_DIR");
+    return std::filesystem::path(root ? root : ".") / "template";
+}
+
+class CompiledTemplateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_source = new TemplateSource(readTemplateSource(templateDir()));
+        const char* bin = std::getenv("DNMC_BIN_DIR");
+        s_file = new wb::WorkbookFile(
+            wb::readWorkbookFile(std::filesystem::path(bin ? bin : "bin") / "DNMC.BDF"));
+    }
+    static void TearDownTestSuite() {
+        delete s_source;
+        delete s_file;
+    }
+    static const wb::WorkbookDocument& doc() { return s_file->document; }
+    static std::string definition(const std::string& name) {
+        for (const auto& n : doc().names) {
+            if (n.name == name) {
+                return n.definition;
+            }
+        }
+        return {};
+    }
+    static const wb::CellRecord* record(int sheet, CellRef at) {
+        for (const auto& c : doc().sheets.at(sheet - 1).cells) {
+            if (c.row == at.row && c.col == at.col) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+
+    static TemplateSource* s_source;
+    static wb::WorkbookFile* s_file;
+};
+
+TemplateSource* CompiledTemplateTest::s_source = nullptr;
+wb::WorkbookFile* CompiledTemplateTest::s_file = nullptr;
+
+TEST_F(CompiledTemplateTest, ReadsBackAsTypeFiveWithTheSheetsAndVersion) {
+    EXPECT_EQ(s_file->fileType, wb::kFileTypeWorkbook);
+    ASSERT_EQ(doc().sheets.size(), 38u);
+    for (std::size_t i = 0; i < doc().sheets.size(); ++i) {
+        EXPECT_EQ(doc().sheets[i].name, s_source->sheets[i].name);
+    }
+    EXPECT_EQ(definition("dvDataVerMajor"), "Info!$C$20");
+    const wb::CellRecord* major = record(1, *parseA1("C20"));
+    const wb::CellRecord* minor = record(1, *parseA1("C21"));
+    ASSERT_TRUE(major && minor);
+    EXPECT_EQ(major->value, wb::StoredValue::ofNumber(2005));
+    EXPECT_EQ(minor->value, wb::StoredValue::ofNumber(0));
+    EXPECT_EQ(doc().names.size(), s_source->names().size());
+    EXPECT_EQ(doc().activeSheet, 1);
+}
+
+// Every cell of the delivered template holds a value, never an error: the defaults of a new
+// case compute cleanly before anything is typed.
+TEST_F(CompiledTemplateTest, NoErrorValues) {
+    for (std::size_t i = 0; i < doc().sheets.size(); ++i) {
+        for (const auto& c : doc().sheets[i].cells) {
+            EXPECT_NE(c.value.kind, wb::StoredValue::Kind::Error)
+                << doc().sheets[i].name << "!" << a1({c.row, c.col}) << " = " << c.value.text
+                << " from " << c.formula;
+        }
+    }
+}
+
+TEST_F(CompiledTemplateTest, FormatsCarryFillProtectionAndValidation) {
+    for (const auto& s : s_source->sheets) {
+        for (const auto& c : s.cells) {
+            const wb::CellRecord* r = record(s.index, c.at);
+            ASSERT_TRUE(r);
+            const wb::CellFormat& f = doc().formats.at(r->format);
+            const std::string where = s.name + "!" + a1(c.at);
+            EXPECT_EQ(f.protection().locked, !c.unlocked) << where;
+            EXPECT_EQ(f.pattern().fore == 0x0000FFFF, c.isYellow()) << where;
+            if (c.fill && !c.isYellow()) {
+                EXPECT_EQ(f.pattern().fore, *c.fill) << where;
+            }
+            EXPECT_EQ(std::string(f.validation().tag()), c.validationTag) << where;
+            EXPECT_EQ(f.numberFormat(), c.numberFormat) << where;
+            if (c.isYellow()) {
+                EXPECT_EQ(r->formula, c.overrideName) << where;
+            }
+        }
+    }
+    const wb::CellRecord* drill = record(2, *parseA1("D6"));
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(doc().formats.at(drill->format).validation().rule, "DrillDown");
+}
+
+TEST_F(CompiledTemplateTest, ObjectsAndViews) {
+    const auto& cra = doc().sheets.at(10);
+    const wb::ObjectId id = cra.objects.objectId("lstCRA_OneLifeTable");
+    ASSERT_NE(id, 0);
+    const wb::DrawingObject& list = cra.objects.object(id);
+    EXPECT_EQ(list.kind, wb::DrawingObject::Kind::ListBox);
+    EXPECT_EQ(list.items, (std::vector<std::string>{"80CNSMT", "90CM"}));
+    EXPECT_EQ(list.linkedCell, "CRA_One!$D$14");
+    EXPECT_EQ(list.value, 2);
+    EXPECT_FALSE(list.visible);  // the template's transfer date lies after June 1999
+    EXPECT_EQ(cra.view.fixedRow, 34);
+    EXPECT_EQ(cra.view.activeRow, 36);
+    EXPECT_EQ(cra.view.activeCol, 4);
+    EXPECT_TRUE(cra.view.protection);
+    EXPECT_EQ(doc().sheets.at(0).view.maxRow, 11);
+}
+
+// The evaluation cell follows dFormula, the life table follows dLifeTable, and a trust
+// sheet's values follow its stored sums.
+TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
+    wb::Workbook book = buildWorkbook(*s_source);
+    book.DefinedName("dFormula", "2*3");
+    EXPECT_EQ(book.NumberSRC(1, 23, 3), 6);
+    EXPECT_EQ(book.DefinedName("dFormula"), "2*3");
+
+    book.DefinedName("dLifeTable", "0");
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 98740);  // 80CNSMT l(1)
+    book.DefinedName("dLifeTable", "1");
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 99064);  // 90CM l(1)
+
+    // The life-table choice of a transfer in June 1999 is the list's; before May 1999 it is
+    // 80CNSMT whatever the list says.
+    book.EntrySRC(11, 38, 4, "6/15/1999");
+    book.NumberSRC(11, 14, 4, 1);
+    EXPECT_EQ(book.TextSRC(11, 16, 4), "80CNSMT");
+    book.NumberSRC(11, 14, 4, 2);
+    EXPECT_EQ(book.TextSRC(11, 16, 4), "90CM");
+    book.EntrySRC(11, 38, 4, "4/30/1999");
+    EXPECT_EQ(book.TextSRC(11, 16, 4), "80CNSMT");
+
+    // One-life annuity trust: remainder factor 0.40 at 6 %: annuity factor (1 - 0.4) / 0.06.
+    book.NumberSRC(11, 44, 4, 6);
+    book.DefinedName("dCRA_OneSigma", "0.4");
+    EXPECT_NEAR(book.NumberSRC(11, 53, 5), 10.0, 1e-9);
+    book.NumberSRC(11, 50, 5, 1000000);
+    book.NumberSRC(11, 51, 5, 50000);
+    const double k = book.NumberSRC(11, 52, 5);  // annual payments at the end: Table K 1
+    EXPECT_NEAR(k, 1.0, 1e-9);
+    EXPECT_NEAR(book.NumberSRC(11, 59, 5), 1000000 - 50000 * 10.0, 0.5);  // dcCRA_OneRemInt
+
+    // The estate tax worksheet with the 2005 figures: a $3,000,000 estate of a death in 2005
+    // owes 1,250,800 tentative tax less the 555,800 credit on the $1,500,000 exclusion.
+    book.NumberSRC(3, 32, 3, 3000000);                 // schedule A of the gross estate detail
+    EXPECT_EQ(book.NumberSRC(2, 6, 4), 3000000);       // dcGrossEstCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 27, 4), 1250800);      // dcTentativeTax_H
+    EXPECT_EQ(book.NumberSRC(2, 28, 4), 555800);
+    EXPECT_EQ(book.NumberSRC(2, 43, 4), 695000);
+    // A constant state death tax is deducted for deaths after 2004.
+    book.DefinedName("dStateDeathTaxMethod", "2");
+    book.DefinedName("dStDthCnst_H", "100000");
+    EXPECT_EQ(book.NumberSRC(2, 31, 4), 100000);       // dcStateCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 14, 4), 100000);
+    EXPECT_EQ(book.NumberSRC(2, 43, 4), 1203800 - 555800);
+
+    // The age follows the dates while it holds its default formula.
+    book.EntrySRC(11, 41, 4, "6/15/1939");
+    book.EntrySRC(11, 38, 4, "6/15/2005");
+    EXPECT_EQ(book.NumberSRC(11, 42, 4), 66);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// dnmc-template <template folder> <output file>: compiles the template's text source into the
+// workbook file DNMC.BDF (file type 5). Exit status 1 with the fault on stderr.
+#include "templatesource/compiler.h"
+
+#include <wbcore/error.h>
+#include <wbcore/workbookfile.h>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: dnmc-template <template folder> <DNMC.BDF>\n";
+        return 2;
+    }
+    try {
+        const auto source = templatesource::readTemplateSource(argv[1]);
+        wb::writeWorkbookFile(argv[2], templatesource::compileTemplate(source));
+    } catch (const templatesource::SourceError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    } catch (const wb::WorkbookError& e) {
+        std::cerr << "dnmc-template: " << e.description() << " (" << e.number() << ")\n";
+        return 1;
+    }
+    return 0;
+}
