@@ -31,6 +31,7 @@ StackValue arithmetic(Op op, double a, double b) {
 }  // namespace
 
 CellValue Interpreter::evaluate(const Formula& formula, const Origin& origin) {
+    m_nameEvaluations = 0;
     CellValue value = toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
     m_ctx.releaseTexts();
     return value;
@@ -192,6 +193,10 @@ void Interpreter::pushName(NameId id) {
     case NameDefinition::Kind::Formula: {
         if (m_nameDepth >= kMaxNameDepth) {
             m_stack.push_back(StackValue::err(CellError::Circular));
+            return;
+        }
+        if (++m_nameEvaluations > kMaxNameEvaluations) {
+            m_stack.push_back(StackValue::err(CellError::Num));
             return;
         }
         ++m_nameDepth;

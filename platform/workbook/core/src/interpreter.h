@@ -12,6 +12,10 @@ namespace wb::detail {
 /// The deepest chain of names defined by formulas that evaluation follows (dA = "dB+1",
 /// dB = ...); a longer chain, or a name that reaches itself, gives #CIRC!.
 inline constexpr int kMaxNameDepth = 64;
+/// The most name formulas one cell's evaluation may evaluate; names that each read another
+/// name twice (d1 = "d2+d2", d2 = "d3+d3", ...) would otherwise take exponential time. A
+/// formula that needs more gives #NUM!.
+inline constexpr long kMaxNameEvaluations = 100000;
 
 /// Evaluates parsed formulas against a workbook. Keeps its stack between calls so that
 /// evaluation allocates nothing once warmed up. Not re-entrant across threads.
@@ -22,11 +26,10 @@ public:
     /// The value of a formula at its cell: a reference is read, a range gives #VALUE!.
     CellValue evaluate(const Formula& formula, const Origin& origin);
 
-    /// The result as the stack holds it: a value or, for a formula that is only a reference,
-    /// that reference.
-    StackValue evaluateRaw(const Formula& formula, const Origin& origin);
-
 private:
+    /// The result as the stack holds it: a value or, for a formula that is only a reference,
+    /// that reference. Its text, if any, lives until evaluate() returns.
+    StackValue evaluateRaw(const Formula& formula, const Origin& origin);
     void run(const Formula& formula, const Origin& origin);
     void pushName(NameId id);
     void binary(Op op);
@@ -38,6 +41,7 @@ private:
     const NameTable& m_names;
     std::vector<StackValue> m_stack;
     int m_nameDepth = 0;
+    long m_nameEvaluations = 0;
 };
 
 }  // namespace wb::detail
