@@ -10,6 +10,7 @@
 //   argument is N, and the time should not grow with it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -185,7 +186,7 @@ void BM_RecalcAfterOneInput(benchmark::State& state) {
     }
     int value = 0;
     for (auto _ : state) {
-        book.NumberSRC(20, 7, 1, ++value % 100);
+        book.NumberSRC(20, std::min(7, rows), 1, ++value % 100);
         benchmark::DoNotOptimize(book.NumberSRC(1, 20, 2));
     }
     state.counters["evaluations"] = static_cast<double>(book.evaluationCount());

@@ -105,7 +105,7 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             StackValue result = info.impl(m_ctx, std::span<const StackValue>(
                                                      m_stack.data() + first, t.argc));
             m_stack.resize(first);
-            m_stack.push_back(std::move(result));
+            m_stack.push_back(result);
             break;
         }
         default: binary(t.op); break;
@@ -203,7 +203,7 @@ void Interpreter::pushName(NameId id) {
         // Names are never redefined during evaluation, so `def` stays valid for the call.
         StackValue v = evaluateRaw(*def.formula, def.origin);
         --m_nameDepth;
-        m_stack.push_back(std::move(v));
+        m_stack.push_back(v);
         return;
     }
     }

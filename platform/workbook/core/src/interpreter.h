@@ -17,6 +17,29 @@ inline constexpr int kMaxNameDepth = 64;
 /// formula that needs more gives #NUM!.
 inline constexpr long kMaxNameEvaluations = 100000;
 
+/// The interpreter's value stack: grows as needed and never shrinks its storage, so pushing
+/// costs a compare and a copy.
+class ValueStack {
+public:
+    void push_back(const StackValue& v) {
+        if (m_top == m_items.size()) {
+            m_items.resize(m_items.empty() ? 64 : m_items.size() * 2);
+        }
+        m_items[m_top++] = v;
+    }
+    void pop_back() { --m_top; }
+    StackValue& back() { return m_items[m_top - 1]; }
+    StackValue& operator[](std::size_t i) { return m_items[i]; }
+    StackValue* data() { return m_items.data(); }
+    std::size_t size() const { return m_top; }
+    /// Drops entries down to `n` (never grows).
+    void resize(std::size_t n) { m_top = n; }
+
+private:
+    std::vector<StackValue> m_items;
+    std::size_t m_top = 0;
+};
+
 /// Evaluates parsed formulas against a workbook. Keeps its stack between calls so that
 /// evaluation allocates nothing once warmed up. Not re-entrant across threads.
 class Interpreter {
@@ -39,7 +62,7 @@ private:
 
     EvalContext& m_ctx;
     const NameTable& m_names;
-    std::vector<StackValue> m_stack;
+    ValueStack m_stack;
     int m_nameDepth = 0;
     long m_nameEvaluations = 0;
 };
