@@ -96,21 +96,6 @@ std::string_view withoutEquals(std::string_view s) {
     return trimmed(s);
 }
 
-std::string quotedSheet(const std::string& name) {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-    for (char c : name) {
-        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '_' || c == '.');
-    }
-    if (plain) return name;
-    std::string s = "'";
-    for (char c : name) {
-        s += c;
-        if (c == '\'') s += '\'';
-    }
-    return s + "'";
-}
-
 DaySerial systemToday() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -381,7 +366,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         case NameDefinition::Kind::Undefined: return {};
         case NameDefinition::Kind::Reference: {
             if (def.area.sheet > sheetCount()) return "#REF!";
-            std::string s = quotedSheet(sheetName(def.area.sheet)) + "!" +
+            std::string s = quotedSheetName(sheetName(def.area.sheet)) + "!" +
                             cellRefText(def.area.row1, def.area.col1, true);
             if (!def.area.isCell()) s += ":" + cellRefText(def.area.row2, def.area.col2, true);
             return s;
@@ -484,7 +469,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             return;
         }
         case ParsedEntry::Kind::Formula: {
-            FormulaPtr f = parseCellFormula(sheet, row, col, withoutEquals(e.text));
+            FormulaPtr f = parseCellFormula(sheet, row, col, trimmed(e.text));
             setContent(sheet, row, col, {}, std::move(f));
             return;
         }
