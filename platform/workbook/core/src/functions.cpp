@@ -51,7 +51,7 @@ constexpr std::array<FunctionInfo, static_cast<std::size_t>(FunctionId::Count_)>
     {"YEAR", 1, 1, fnYear},
     {"MONTH", 1, 1, fnMonth},
     {"DAY", 1, 1, fnDay},
-    {"TODAY", 0, 0, fnToday, true},
+    {"TODAY", 0, 0, fnToday},
 }};
 
 }  // namespace

@@ -37,7 +37,6 @@ struct FunctionInfo {
     int minArgs;
     int maxArgs;            ///< 255 for "any number"
     FunctionImpl impl;
-    bool isVolatile = false;  ///< recalculated by every full recalculation (TODAY)
 };
 
 /// The function of a name, case-insensitively; nothing for an unknown name.

@@ -35,7 +35,7 @@ public:
         // The tokens were collected in a reused buffer; the formula gets an exact copy.
         return std::make_shared<const Formula>(std::vector<Token>(m_out.begin(), m_out.end()),
                                                std::move(m_ranges), std::move(m_strings),
-                                               m_volatile, m_relative);
+                                               m_relative);
     }
 
 private:
@@ -339,7 +339,6 @@ private:
         t.func = static_cast<std::uint16_t>(*id);
         t.argc = static_cast<std::uint8_t>(argc);
         m_out.push_back(t);
-        m_volatile = m_volatile || info.isVolatile;
     }
 
     std::string_view m_text;
@@ -349,7 +348,6 @@ private:
     ParseNames& m_names;
     bool m_qualify;
     int m_depth = 0;
-    bool m_volatile = false;
     bool m_relative = false;
     std::vector<Token>& m_out;
     std::vector<RangeRef> m_ranges;

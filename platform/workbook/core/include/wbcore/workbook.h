@@ -133,6 +133,7 @@ public:
     std::uint64_t evaluationCount() const;
 
     /// Replaces the source of today's date (TODAY()); by default the system's local date.
+    /// TODAY() takes up a new date when its cell is recalculated (Recalc recalculates all).
     void setTodaySource(std::function<DaySerial()> today);
 
 private:
