@@ -1,5 +1,7 @@
 #include "dependencytracker.h"
 
+#include <algorithm>
+
 namespace wb::detail {
 
 void DependencyTracker::addCellListener(CellKey source, CellKey listener) {
@@ -139,43 +141,68 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     if (m_sequence.size() == n) {
         return;
     }
-    // Some cells wait on a circle. Peel off, from the far end, the cells that only read the
-    // circle without lying on it: a cell none of whose remaining listeners is left.
-    std::vector<std::uint32_t> outLeft(n, 0);
-    std::vector<std::vector<std::uint32_t>> readers(n);  // reverse edges among the remaining
-    for (const auto& [from, to] : m_edges) {
-        if (m_indegree[from] != kDone && m_indegree[to] != kDone) {
-            ++outLeft[from];
-            readers[to].push_back(from);
+    // Some cells wait on a circle. The cells on one are those of a strongly connected
+    // component of more than one cell, or with an edge to itself (Tarjan's algorithm, run
+    // without recursion); they get the error value. The cells that only read a circle are
+    // then ordered like any other.
+    const std::uint32_t kUnvisited = ~0U;
+    std::vector<std::uint32_t> index(n, kUnvisited), low(n, 0), stack;
+    std::vector<char> onStack(n, 0);
+    struct Frame {
+        std::uint32_t v;
+        std::uint32_t edge;
+    };
+    std::vector<Frame> calls;
+    std::vector<std::uint32_t> circular;
+    std::uint32_t counter = 0;
+    auto waiting = [&](std::uint32_t v) { return m_indegree[v] != kDone; };
+    auto visit = [&](std::uint32_t v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = 1;
+        calls.push_back({v, m_outStart[v]});
+    };
+    for (std::uint32_t start = 0; start < n; ++start) {
+        if (!waiting(start) || index[start] != kUnvisited) continue;
+        visit(start);
+        while (!calls.empty()) {
+            const std::uint32_t v = calls.back().v;
+            if (calls.back().edge < m_outStart[v + 1]) {
+                const std::uint32_t w = m_outEdges[calls.back().edge++];
+                if (!waiting(w)) continue;
+                if (index[w] == kUnvisited) {
+                    visit(w);
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) {
+                const std::uint32_t u = calls.back().v;
+                low[u] = std::min(low[u], low[v]);
+            }
+            if (low[v] != index[v]) continue;
+            // v roots a component: the cells above it on the stack.
+            std::size_t first = stack.size();
+            do {
+                --first;
+                onStack[stack[first]] = 0;
+            } while (stack[first] != v);
+            bool onCircle = stack.size() - first > 1;
+            for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1] && !onCircle; ++e) {
+                onCircle = m_outEdges[e] == v;
+            }
+            if (onCircle) circular.insert(circular.end(), stack.begin() + first, stack.end());
+            stack.resize(first);
         }
     }
-    std::vector<bool> downstream(n, false);
-    std::vector<std::uint32_t> sinks;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] != kDone && outLeft[i] == 0) sinks.push_back(i);
+    for (std::uint32_t v : circular) {
+        m_sequence.push_back(v | kCircularBit);
+        m_indegree[v] = kDone;
     }
-    while (!sinks.empty()) {
-        const std::uint32_t s = sinks.back();
-        sinks.pop_back();
-        downstream[s] = true;
-        for (std::uint32_t r : readers[s]) {
-            if (--outLeft[r] == 0) sinks.push_back(r);
-        }
-    }
-    // What is left lies on a circle (or between two): it gets the error value, and the cells
-    // that only read it can then be ordered.
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] == kDone || downstream[i]) continue;
-        m_sequence.push_back(i | kCircularBit);
-        m_queue.push_back(i);  // remembered here only to release its edges below
-    }
-    std::vector<std::uint32_t> released;
-    released.swap(m_queue);
-    for (std::uint32_t i : released) {
-        m_indegree[i] = kDone;
-    }
-    for (std::uint32_t i : released) {
-        for (std::uint32_t e = m_outStart[i]; e < m_outStart[i + 1]; ++e) {
+    for (std::uint32_t v : circular) {
+        for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
             const std::uint32_t w = m_outEdges[e];
             if (m_indegree[w] != kDone && --m_indegree[w] == 0) m_queue.push_back(w);
         }

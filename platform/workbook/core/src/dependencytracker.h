@@ -38,8 +38,8 @@ public:
     /// called for each root and for each cell that reads a cell whose value changed, and
     /// returns whether the cell's own value changed (for a cell without a formula it just
     /// returns true). A cell whose inputs all kept their values is skipped. Cells on a
-    /// circular reference, or between two circles, cannot be ordered: `circular(key)` is called
-    /// for them instead (counting as changed), and the cells that only read them follow.
+    /// circular reference cannot be ordered: `circular(key)` is called for them instead
+    /// (counting as changed), and the cells that only read them follow.
     /// Iterative: the length of a chain of dependents costs no stack.
     template <class Evaluate, class Circular>
     void recalculate(std::span<const CellKey> roots, Evaluate&& evaluate, Circular&& circular);

@@ -246,7 +246,11 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
                 CellValue value =
                     interpreter.evaluate(*d.formula, {keySheet(key), keyRow(key), keyCol(key)});
                 ++evaluations;
-                if (value == d.value) return false;
+                // #CIRC! is never taken as settled: a cell that held it may have read a circle
+                // this change has broken, and its readers must look again.
+                const bool wasCircular =
+                    d.value.isError() && d.value.error() == CellError::Circular;
+                if (value == d.value && !wasCircular) return false;
                 d.value = std::move(value);
                 return true;
             },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,69 @@ TEST(EngineWorkbook, ErrorsPropagateAndCellsOnCirclesShowCirc) {
     book.NumberSRC(1, 1, 3, 4);
     EXPECT_EQ(book.NumberSRC(1, 2, 1), 5.0);
     EXPECT_EQ(book.NumberSRC(1, 2, 2), 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random edits of cells and names: after every edit the incrementally updated values must be
+// exactly what a full recalculation gives.
+TEST(EngineWorkbook, IncrementalValuesEqualFullRecalculation) {
+    std::mt19937 rng(99);
+    wb::Workbook book({"One", "Two"});
+    const char* names[] = {"n_a", "n_b", "n_c"};
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto plainCell = [&]() {
+        return std::string(1, static_cast<char>('A' + pick(5))) + std::to_string(1 + pick(5));
+    };
+    auto cellText = [&]() { return (pick(4) == 0 ? "Two!" : "") + plainCell(); };
+    auto operand = [&]() -> std::string {
+        switch (pick(6)) {
+        case 0: return std::to_string(pick(10));
+        case 1: return names[pick(3)];
+        case 2: return "SUM(" + cellText() + ":" + plainCell() + ")";
+        default: return cellText();
+        }
+    };
+    auto expression = [&]() {
+        const char* ops[] = {"+", "-", "*", "/", "&", ">"};
+        std::string s = operand();
+        for (int k = pick(3); k > 0; --k) s += std::string(ops[pick(6)]) + operand();
+        return pick(5) == 0 ? "IF(" + s + "," + operand() + "," + operand() + ")" : s;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const int sheet = 1 + pick(2);
+        const int row = 1 + pick(5);
+        const int col = 1 + pick(5);
+        try {
+            switch (pick(6)) {
+            case 0: book.NumberSRC(sheet, row, col, pick(100) / 4.0); break;
+            case 1: book.TextSRC(sheet, row, col, pick(2) ? "" : "x"); break;
+            case 2: book.DefinedName(names[pick(3)], pick(2) ? expression() : cellText()); break;
+            default: book.FormulaSRC(sheet, row, col, expression()); break;
+            }
+        } catch (const wb::WorkbookError& e) {
+            FAIL() << "step " << step << ": " << e.description();
+        }
+        std::vector<wb::CellValue> incremental;
+        for (int s = 1; s <= 2; ++s)
+            for (int r = 1; r <= 5; ++r)
+                for (int c = 1; c <= 5; ++c) incremental.push_back(book.ValueSRC(s, r, c));
+        book.Recalc();
+        std::size_t i = 0;
+        for (int s = 1; s <= 2; ++s) {
+            for (int r = 1; r <= 5; ++r) {
+                for (int c = 1; c <= 5; ++c, ++i) {
+                    ASSERT_TRUE(book.ValueSRC(s, r, c) == incremental[i])
+                        << "step " << step << " cell " << s << "!" << r << "," << c << ": ="
+                        << book.FormulaSRC(s, r, c) << " was " << book.TextSRC(s, r, c)
+                        << " after Recalc, " << incremental[i].number() << "/"
+                        << incremental[i].text() << " before";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
