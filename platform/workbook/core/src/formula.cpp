@@ -1,5 +1,6 @@
 #include "formula.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "functions.h"
@@ -49,6 +50,21 @@ std::string quotedSheetName(const std::string& sheet) {
         if (c == '\'') s += '\'';
     }
     return s + "'";
+}
+
+Formula::Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
+                 std::vector<std::string> strings, bool isRelative)
+    : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)), m_strings(std::move(strings)),
+      m_isRelative(isRelative) {
+    for (const Token& t : m_tokens) {
+        if (t.op != Op::Ref && t.op != Op::Range && t.op != Op::Name) continue;
+        const bool seen = t.op == Op::Name && std::any_of(m_reads.begin(), m_reads.end(),
+                                                          [&](const Token& r) {
+                                                              return r.op == Op::Name &&
+                                                                     r.index == t.index;
+                                                          });
+        if (!seen) m_reads.push_back(t);
+    }
 }
 
 bool Formula::resolveCell(const Token& t, const Origin& origin, int& sheet, int& row, int& col) {

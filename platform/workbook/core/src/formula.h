@@ -33,11 +33,12 @@ public:
 class Formula {
 public:
     Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
-            std::vector<std::string> strings, bool isRelative)
-        : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)),
-          m_strings(std::move(strings)), m_isRelative(isRelative) {}
+            std::vector<std::string> strings, bool isRelative);
 
     const std::vector<Token>& tokens() const { return m_tokens; }
+    /// The tokens that read something (Ref, Range, Name), each name once: what dependency
+    /// tracking registers.
+    const std::vector<Token>& reads() const { return m_reads; }
     const RangeRef& range(std::uint32_t i) const { return m_ranges[i]; }
     const std::string& string(std::uint32_t i) const { return m_strings[i]; }
     /// True when a reference is relative in its row or column: the formula then means
@@ -56,6 +57,7 @@ public:
 
 private:
     std::vector<Token> m_tokens;
+    std::vector<Token> m_reads;
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
     bool m_isRelative = false;

@@ -206,7 +206,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     }
 
     void trackTokens(CellKey key, const Formula& formula, const Origin& origin, bool add) {
-        for (const Token& t : formula.tokens()) {
+        for (const Token& t : formula.reads()) {
             if (t.op == Op::Ref) {
                 int s, r, c;
                 if (!Formula::resolveCell(t, origin, s, r, c)) continue;
