@@ -28,7 +28,7 @@ public:
         if (m_tok.kind == LexKind::End) {
             fail("the formula is empty");
         }
-        parseComparison();
+        parseBinary();
         if (m_tok.kind != LexKind::End) {
             fail("unexpected " + describe(m_tok));
         }
@@ -73,60 +73,41 @@ private:
         m_out.push_back(t);
     }
 
-    void parseComparison() {
-        parseConcat();
-        for (;;) {
-            Op op;
-            switch (m_tok.kind) {
-            case LexKind::Equal: op = Op::Eq; break;
-            case LexKind::NotEqual: op = Op::Ne; break;
-            case LexKind::Less: op = Op::Lt; break;
-            case LexKind::LessEqual: op = Op::Le; break;
-            case LexKind::Greater: op = Op::Gt; break;
-            case LexKind::GreaterEqual: op = Op::Ge; break;
-            default: return;
-            }
-            advance();
-            parseConcat();
-            emit(op);
+    // The binary operator a token stands for, with its precedence (higher binds tighter);
+    // 0 for a token that is no binary operator.
+    static int binaryOperator(LexKind kind, Op& op) {
+        switch (kind) {
+        case LexKind::Equal: op = Op::Eq; return 1;
+        case LexKind::NotEqual: op = Op::Ne; return 1;
+        case LexKind::Less: op = Op::Lt; return 1;
+        case LexKind::LessEqual: op = Op::Le; return 1;
+        case LexKind::Greater: op = Op::Gt; return 1;
+        case LexKind::GreaterEqual: op = Op::Ge; return 1;
+        case LexKind::Ampersand: op = Op::Concat; return 2;
+        case LexKind::Plus: op = Op::Add; return 3;
+        case LexKind::Minus: op = Op::Sub; return 3;
+        case LexKind::Star: op = Op::Mul; return 4;
+        case LexKind::Slash: op = Op::Div; return 4;
+        case LexKind::Caret: op = Op::Pow; return 5;
+        default: return 0;
         }
     }
 
-    void parseConcat() {
-        parseAdditive();
-        while (m_tok.kind == LexKind::Ampersand) {
-            advance();
-            parseAdditive();
-            emit(Op::Concat);
-        }
-    }
-
-    void parseAdditive() {
-        parseMultiplicative();
-        while (m_tok.kind == LexKind::Plus || m_tok.kind == LexKind::Minus) {
-            const Op op = m_tok.kind == LexKind::Plus ? Op::Add : Op::Sub;
-            advance();
-            parseMultiplicative();
-            emit(op);
-        }
-    }
-
-    void parseMultiplicative() {
-        parsePower();
-        while (m_tok.kind == LexKind::Star || m_tok.kind == LexKind::Slash) {
-            const Op op = m_tok.kind == LexKind::Star ? Op::Mul : Op::Div;
-            advance();
-            parsePower();
-            emit(op);
-        }
-    }
-
-    void parsePower() {
+    // An expression of binary operators of precedence `minPrecedence` and up, by precedence
+    // climbing; every operator groups to the left.
+    void parseBinary(int minPrecedence = 1) {
         parsePercent();
-        while (m_tok.kind == LexKind::Caret) {
+        for (;;) {
+            Op op = Op::Add;
+            const int precedence = binaryOperator(m_tok.kind, op);
+            if (precedence == 0 || precedence < minPrecedence) return;
             advance();
-            parsePercent();
-            emit(Op::Pow);
+            if (precedence == 5) {
+                parsePercent();  // the tightest level: its right operand has no operators
+            } else {
+                parseBinary(precedence + 1);
+            }
+            emit(op);
         }
     }
 
@@ -187,7 +168,7 @@ private:
         case LexKind::LParen:
             advance();
             enter();
-            parseComparison();
+            parseBinary();
             leave();
             expect(LexKind::RParen, "\")\"");
             emit(Op::Paren);
@@ -312,7 +293,7 @@ private:
                 if (m_tok.kind == LexKind::Comma || m_tok.kind == LexKind::RParen) {
                     emit(Op::Missing);
                 } else {
-                    parseComparison();
+                    parseBinary();
                 }
                 ++argc;
                 if (argc > 255) {
