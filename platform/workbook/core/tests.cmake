@@ -6,6 +6,7 @@ dnmc_add_test(wbcore_text_tests LABELS engine
     SOURCES tests/text_dateserial_test.cpp tests/text_entry_test.cpp
         tests/text_numberformat_test.cpp
     LIBS wbcore)
+dnmc_add_fuzzer(entry SOURCES tests/fuzz_entry.cpp LIBS wbcore)
 
 # --- engine ---
 dnmc_add_test(wbcore_engine_tests LABELS engine

@@ -9,8 +9,7 @@ namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (the era-based algorithm:
 // a 400-year era has 146097 days; the year is shifted to start in March so that the leap
 // day falls at the end of it).
-constexpr long long daysFromCivil(long long y, unsigned m, unsigned d)
-{
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -19,8 +18,7 @@ constexpr long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-constexpr CivilDate civilFromDays(long long z)
-{
+constexpr CivilDate civilFromDays(long long z) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -41,12 +39,13 @@ constexpr long long kLastSerial = daysFromCivil(9999, 12, 31) - kOrigin;
 static_assert(daysFromCivil(1999, 5, 1) - kOrigin == 36281);
 static_assert(kLastSerial == 2958465);
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
-}  // namespace
+} // namespace
 
-int daysInMonth(int year, int month)
-{
+int daysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
@@ -54,23 +53,20 @@ int daysInMonth(int year, int month)
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-std::optional<DaySerial> serialFromDate(int year, int month, int day)
-{
+std::optional<DaySerial> serialFromDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || day < 1 || day > daysInMonth(year, month)) {
         return std::nullopt;
     }
-    return static_cast<DaySerial>(daysFromCivil(year, static_cast<unsigned>(month),
-                                                static_cast<unsigned>(day)) -
-                                  kOrigin);
+    return static_cast<DaySerial>(
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kOrigin);
 }
 
-std::optional<CivilDate> dateFromSerial(DaySerial serial)
-{
+std::optional<CivilDate> dateFromSerial(DaySerial serial) {
     if (!(serial >= static_cast<double>(kFirstSerial) &&
           serial < static_cast<double>(kLastSerial + 1))) {
-        return std::nullopt;  // also NaN
+        return std::nullopt; // also NaN
     }
     return civilFromDays(static_cast<long long>(std::floor(serial)) + kOrigin);
 }
 
-}  // namespace wb
+} // namespace wb

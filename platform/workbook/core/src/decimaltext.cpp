@@ -5,8 +5,7 @@
 
 namespace wb::detail {
 
-DecimalDigits toDecimal(double value, int significant)
-{
+DecimalDigits toDecimal(double value, int significant) {
     DecimalDigits d;
     value = std::fabs(value);
     if (value == 0.0 || !std::isfinite(value)) {
@@ -17,10 +16,23 @@ DecimalDigits toDecimal(double value, int significant)
     } else if (significant > 17) {
         significant = 17;
     }
-    // "d.ddddde-XX": scientific form with significant - 1 digits after the point.
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                   significant - 1);
+    if (significant >= 15 && value < 1e15 && value == std::floor(value)) {
+        // Whole numbers below 10^15 (whole amounts, day serials) have at most 15 digits, all
+        // exact: the integer conversion is much cheaper than the rounding one.
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        d.point = static_cast<int>(res.ptr - buf);
+        for (const char* p = buf; p != res.ptr; ++p) {
+            d.digits[d.count++] = *p;
+        }
+        while (d.digits[d.count - 1] == '0') {
+            --d.count;
+        }
+        return d;
+    }
+    // "d.ddddde-XX": scientific form with significant - 1 digits after the point.
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
     const char* p = buf;
     const char* end = res.ptr;
     while (p != end && *p != 'e') {
@@ -41,8 +53,7 @@ DecimalDigits toDecimal(double value, int significant)
     return d;
 }
 
-void roundToDigits(DecimalDigits& d, int keep)
-{
+void roundToDigits(DecimalDigits& d, int keep) {
     if (keep >= d.count) {
         return;
     }
@@ -75,8 +86,7 @@ void roundToDigits(DecimalDigits& d, int keep)
     }
 }
 
-void appendIntegerDigits(std::string& out, const DecimalDigits& d)
-{
+void appendIntegerDigits(std::string& out, const DecimalDigits& d) {
     if (d.point <= 0 || d.isZero()) {
         out += '0';
         return;
@@ -86,15 +96,13 @@ void appendIntegerDigits(std::string& out, const DecimalDigits& d)
     }
 }
 
-void appendFractionDigits(std::string& out, const DecimalDigits& d, int places)
-{
+void appendFractionDigits(std::string& out, const DecimalDigits& d, int places) {
     for (int i = 0; i < places; ++i) {
         out += d.at(d.point + i);
     }
 }
 
-void appendExponent(std::string& out, int exponent)
-{
+void appendExponent(std::string& out, int exponent) {
     out += 'E';
     out += exponent < 0 ? '-' : '+';
     const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
@@ -106,4 +114,4 @@ void appendExponent(std::string& out, int exponent)
     out.append(buf, res.ptr);
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

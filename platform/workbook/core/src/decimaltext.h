@@ -32,7 +32,9 @@ DecimalDigits toDecimal(double value, int significant = 15);
 void roundToDigits(DecimalDigits& d, int keep);
 
 /// Rounds to `decimals` places after the point (may be negative), half away from zero.
-inline void roundToDecimals(DecimalDigits& d, int decimals) { roundToDigits(d, d.point + decimals); }
+inline void roundToDecimals(DecimalDigits& d, int decimals) {
+    roundToDigits(d, d.point + decimals);
+}
 
 /// Appends the digits of the integer part to `out` ("0" when it is zero).
 void appendIntegerDigits(std::string& out, const DecimalDigits& d);
@@ -44,4 +46,4 @@ void appendFractionDigits(std::string& out, const DecimalDigits& d, int places);
 /// Appends "E+05" / "E-07" / "E+300": sign and at least two exponent digits.
 void appendExponent(std::string& out, int exponent);
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -11,11 +11,14 @@ namespace wb {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-std::string_view trimBlanks(std::string_view s)
-{
+std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) {
         s.remove_prefix(1);
     }
@@ -29,8 +32,7 @@ std::string_view trimBlanks(std::string_view s)
 // stand only between well-placed groups of three in the integer part: "1,234" is a number,
 // "1,23" and ",123" are not. The value is computed by from_chars from the digits alone, with
 // a per cent sign folded into the exponent, so "7.1%" is exactly the double nearest 0.071.
-bool parseNumber(std::string_view s, double& value, bool& percent)
-{
+bool parseNumber(std::string_view s, double& value, bool& percent) {
     const size_t n = s.size();
     size_t i = 0;
     std::string buf;
@@ -111,17 +113,16 @@ bool parseNumber(std::string_view s, double& value, bool& percent)
     }
     const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), value);
     if (res.ec != std::errc{} || res.ptr != buf.data() + buf.size() || !std::isfinite(value)) {
-        return false;  // out of the range of a double: kept as text
+        return false; // out of the range of a double: kept as text
     }
     if (value == 0.0) {
-        value = 0.0;  // "-0" is stored as 0
+        value = 0.0; // "-0" is stored as 0
     }
     return true;
 }
 
 // Reads 1 to maxDigits digits at s[i]; false when there are none or too many.
-bool readDigits(std::string_view s, size_t& i, size_t maxDigits, int& value, size_t& count)
-{
+bool readDigits(std::string_view s, size_t& i, size_t maxDigits, int& value, size_t& count) {
     const size_t start = i;
     value = 0;
     while (i < s.size() && isDigit(s[i])) {
@@ -136,8 +137,7 @@ bool readDigits(std::string_view s, size_t& i, size_t maxDigits, int& value, siz
 
 // M/D/YYYY or M/D/YY, month and day of one or two digits; two-digit years 00-29 are 20xx and
 // 30-99 are 19xx. A date that does not exist (2/30/2001) is not a date.
-bool parseDate(std::string_view s, double& serial)
-{
+bool parseDate(std::string_view s, double& serial) {
     size_t i = 0;
     size_t count = 0;
     int month = 0, day = 0, year = 0;
@@ -159,10 +159,9 @@ bool parseDate(std::string_view s, double& serial)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-ParsedEntry parseEntry(std::string_view typed)
-{
+ParsedEntry parseEntry(std::string_view typed) {
     ParsedEntry entry;
     if (typed.empty()) {
         return entry;
@@ -190,8 +189,7 @@ ParsedEntry parseEntry(std::string_view typed)
     return entry;
 }
 
-std::string plainNumberText(double value)
-{
+std::string plainNumberText(double value) {
     if (!std::isfinite(value)) {
         return "#NUM!";
     }
@@ -222,4 +220,4 @@ std::string plainNumberText(double value)
     return out;
 }
 
-}  // namespace wb
+} // namespace wb

@@ -24,8 +24,7 @@ using detail::DecimalDigits;
 // the places that fit; otherwise the exponent form with as many mantissa digits as fit.
 constexpr int kGeneralWidth = 11;
 
-void appendPlain(std::string& out, const DecimalDigits& d)
-{
+void appendPlain(std::string& out, const DecimalDigits& d) {
     detail::appendIntegerDigits(out, d);
     const int places = d.count - d.point;
     if (places > 0) {
@@ -36,13 +35,11 @@ void appendPlain(std::string& out, const DecimalDigits& d)
 
 // The places after the point that General shows for a decimal exponent from -4 to 10: the
 // width less the integer digits (or the "0" in front of a fraction) and the point.
-int generalDecimals(int exponent)
-{
+int generalDecimals(int exponent) {
     return std::max(0, kGeneralWidth - 1 - (exponent >= 0 ? exponent + 1 : 1));
 }
 
-void appendGeneral(std::string& out, double value)
-{
+void appendGeneral(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out += "#NUM!";
         return;
@@ -59,7 +56,7 @@ void appendGeneral(std::string& out, double value)
     if (exponent >= -4 && exponent <= 10) {
         DecimalDigits r = d;
         detail::roundToDecimals(r, generalDecimals(exponent));
-        if (r.point <= kGeneralWidth) {  // 99999999999.5 carries to 12 digits: exponent form
+        if (r.point <= kGeneralWidth) { // 99999999999.5 carries to 12 digits: exponent form
             appendPlain(out, r);
             return;
         }
@@ -68,7 +65,7 @@ void appendGeneral(std::string& out, double value)
     const int exponentDigits = exponent <= -100 || exponent >= 100 ? 3 : 2;
     DecimalDigits r = d;
     detail::roundToDigits(r, kGeneralWidth - 3 - exponentDigits);
-    if (r.point - 1 == -4) {  // 0.0000999999 carries into the plain range
+    if (r.point - 1 == -4) { // 0.0000999999 carries into the plain range
         r = d;
         detail::roundToDecimals(r, generalDecimals(-4));
         appendPlain(out, r);
@@ -85,29 +82,29 @@ void appendGeneral(std::string& out, double value)
 // ---------------------------------------------------------------------------------------------
 // Format codes
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 const char* const kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
 
 struct Token {
     enum Kind : std::uint8_t {
-        Literal,     // text
-        Digit,       // ch is '0', '#' or '?'
+        Literal, // text
+        Digit,   // ch is '0', '#' or '?'
         Point,
-        Comma,       // resolved after tokenising into grouping, scaling or a literal
+        Comma, // resolved after tokenising into grouping, scaling or a literal
         Percent,
-        At,          // the text placeholder
+        At, // the text placeholder
         General,
         // date and time codes; count is the run length
         Day,
         Month,
-        Minute,      // an m or mm next to hours or seconds
+        Minute, // an m or mm next to hours or seconds
         Year,
         Hour,
         Second,
-        AmPm,        // text holds "AM/PM" or the two letters of "A/P" as written
+        AmPm, // text holds "AM/PM" or the two letters of "A/P" as written
     };
     Kind kind = Literal;
     char ch = 0;
@@ -120,19 +117,17 @@ struct Section {
     Type type = Literals;
     std::vector<Token> tokens;
     // Number sections.
-    int integerDigits = 0;  // placeholders before the point
-    std::string integerPlaceholders;  // their characters, left to right
-    int minDigits = 0;      // placeholders from the first 0 or ? on
-    int decimals = 0;       // placeholders after the point
+    std::string integerPlaceholders; // the placeholders before the point, left to right
+    int minDigits = 0;               // placeholders from the first 0 or ? on
+    int decimals = 0;                // placeholders after the point
     bool grouping = false;
-    int scale = 0;          // power of ten: +2 per "%", -3 per scaling comma
+    int scale = 0; // power of ten: +2 per "%", -3 per scaling comma
     // Date sections.
     bool hasTime = false;
     bool twelveHour = false;
 };
 
-bool equalsNoCase(std::string_view s, size_t at, std::string_view word)
-{
+bool equalsNoCase(std::string_view s, size_t at, std::string_view word) {
     if (s.size() - at < word.size()) {
         return false;
     }
@@ -148,10 +143,11 @@ bool equalsNoCase(std::string_view s, size_t at, std::string_view word)
     return true;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-void addLiteral(std::vector<Token>& tokens, std::string_view text)
-{
+void addLiteral(std::vector<Token>& tokens, std::string_view text) {
     if (!tokens.empty() && tokens.back().kind == Token::Literal) {
         tokens.back().text += text;
         return;
@@ -162,8 +158,7 @@ void addLiteral(std::vector<Token>& tokens, std::string_view text)
 }
 
 // Splits a code into its sections at the semicolons outside quotes, brackets and escapes.
-std::vector<std::string_view> splitSections(std::string_view code)
-{
+std::vector<std::string_view> splitSections(std::string_view code) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     bool quoted = false;
@@ -179,7 +174,7 @@ std::vector<std::string_view> splitSections(std::string_view code)
         } else if (c == '[') {
             bracket = true;
         } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;  // the next character belongs to this one
+            ++i; // the next character belongs to this one
         } else if (c == ';') {
             parts.push_back(code.substr(start, i - start));
             start = i + 1;
@@ -189,8 +184,7 @@ std::vector<std::string_view> splitSections(std::string_view code)
     return parts;
 }
 
-std::vector<Token> tokenise(std::string_view s)
-{
+std::vector<Token> tokenise(std::string_view s) {
     std::vector<Token> tokens;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -209,14 +203,14 @@ std::vector<Token> tokenise(std::string_view s)
                 addLiteral(tokens, s.substr(++i, 1));
             }
             continue;
-        case '_':  // a blank as wide as the next character: one blank here
+        case '_': // a blank as wide as the next character: one blank here
             addLiteral(tokens, " ");
             ++i;
             continue;
-        case '*':  // repeat the next character to fill the cell: no width here, so nothing
+        case '*': // repeat the next character to fill the cell: no width here, so nothing
             ++i;
             continue;
-        case '[': {  // colour, condition or locale: read and ignored
+        case '[': { // colour, condition or locale: read and ignored
             const size_t close = s.find(']', i + 1);
             i = close == std::string_view::npos ? s.size() : close;
             continue;
@@ -224,24 +218,16 @@ std::vector<Token> tokenise(std::string_view s)
         case '0':
         case '#':
         case '?':
-            t.kind = Token::Digit;
-            t.ch = c;
-            tokens.push_back(t);
-            continue;
         case '.':
-            t.kind = Token::Point;
-            tokens.push_back(t);
-            continue;
         case ',':
-            t.kind = Token::Comma;
-            tokens.push_back(t);
-            continue;
         case '%':
-            t.kind = Token::Percent;
-            tokens.push_back(t);
-            continue;
         case '@':
-            t.kind = Token::At;
+            t.kind = c == '.'   ? Token::Point
+                     : c == ',' ? Token::Comma
+                     : c == '%' ? Token::Percent
+                     : c == '@' ? Token::At
+                                : Token::Digit;
+            t.ch = c;
             tokens.push_back(t);
             continue;
         default:
@@ -287,22 +273,34 @@ std::vector<Token> tokenise(std::string_view s)
     return tokens;
 }
 
-bool isDateCode(Token::Kind k) { return k >= Token::Day && k <= Token::AmPm; }
+bool isDateCode(Token::Kind k) {
+    return k >= Token::Day && k <= Token::AmPm;
+}
 
 // Turns the symbols of a date section that mean nothing there into literals, and tells
 // months from minutes: m or mm right after hours or right before seconds means minutes.
-void finishDateSection(Section& sec)
-{
+void finishDateSection(Section& sec) {
     std::vector<Token> tokens;
     for (Token& t : sec.tokens) {
         switch (t.kind) {
-        case Token::Digit: addLiteral(tokens, std::string_view(&t.ch, 1)); break;
-        case Token::Point: addLiteral(tokens, "."); break;
-        case Token::Comma: addLiteral(tokens, ","); break;
-        case Token::Percent: addLiteral(tokens, "%"); break;
+        case Token::Digit:
+            addLiteral(tokens, std::string_view(&t.ch, 1));
+            break;
+        case Token::Point:
+            addLiteral(tokens, ".");
+            break;
+        case Token::Comma:
+            addLiteral(tokens, ",");
+            break;
+        case Token::Percent:
+            addLiteral(tokens, "%");
+            break;
         case Token::At:
-        case Token::General: break;
-        default: tokens.push_back(std::move(t)); break;
+        case Token::General:
+            break;
+        default:
+            tokens.push_back(std::move(t));
+            break;
         }
     }
     Token::Kind previous = Token::Literal;
@@ -336,9 +334,14 @@ void finishDateSection(Section& sec)
 }
 
 // Resolves the commas of a number section and counts its placeholders.
-void finishNumberSection(Section& sec)
-{
+void finishNumberSection(Section& sec) {
     std::vector<Token>& tokens = sec.tokens;
+    size_t lastDigit = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Digit) {
+            lastDigit = i;
+        }
+    }
     bool afterPoint = false;
     bool seenDigit = false;
     bool seenZero = false;
@@ -352,7 +355,6 @@ void finishNumberSection(Section& sec)
             if (afterPoint) {
                 ++sec.decimals;
             } else {
-                ++sec.integerDigits;
                 sec.integerPlaceholders += t.ch;
                 if (t.ch != '#') {
                     seenZero = true;
@@ -382,16 +384,8 @@ void finishNumberSection(Section& sec)
             const bool prevIsDigit = i > 0 && tokens[i - 1].kind == Token::Digit;
             if (seenDigit && nextIsDigit && !afterPoint) {
                 sec.grouping = true;
-            } else if (prevIsDigit && !nextIsDigit) {
-                bool laterDigit = false;
-                for (size_t k = j; k < tokens.size(); ++k) {
-                    laterDigit = laterDigit || tokens[k].kind == Token::Digit;
-                }
-                if (laterDigit) {
-                    addLiteral(out, std::string(j - i, ','));
-                } else {
-                    sec.scale -= 3 * static_cast<int>(j - i);
-                }
+            } else if (prevIsDigit && i > lastDigit) {
+                sec.scale -= 3 * static_cast<int>(j - i);
             } else {
                 addLiteral(out, std::string(j - i, ','));
             }
@@ -410,8 +404,7 @@ void finishNumberSection(Section& sec)
     tokens = std::move(out);
 }
 
-Section parseSection(std::string_view text)
-{
+Section parseSection(std::string_view text) {
     Section sec;
     sec.tokens = tokenise(text);
     bool date = false, digits = false, at = false;
@@ -432,8 +425,7 @@ Section parseSection(std::string_view text)
     return sec;
 }
 
-void appendPadded(std::string& out, long long value, int width)
-{
+void appendPadded(std::string& out, long long value, int width) {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     for (int n = static_cast<int>(res.ptr - buf); n < width; ++n) {
@@ -443,8 +435,7 @@ void appendPadded(std::string& out, long long value, int width)
 }
 
 // The digits of a number section, the value already rounded to the section's decimals.
-void appendNumberSection(std::string& out, const Section& sec, const DecimalDigits& d)
-{
+void appendNumberSection(std::string& out, const Section& sec, const DecimalDigits& d) {
     // Integer digits, padded with the fillers of the 0 and ? placeholders they reach.
     const int valueDigits = d.isZero() || d.point <= 0 ? 0 : d.point;
     const int len = std::max(valueDigits, sec.minDigits);
@@ -467,12 +458,16 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
         }
     }
 
-    int placeholder = 0;  // integer placeholders seen so far, then fraction placeholders
+    int placeholder = 0; // integer placeholders seen so far, then fraction placeholders
     bool afterPoint = false;
     for (const Token& t : sec.tokens) {
         switch (t.kind) {
-        case Token::Literal: out += t.text; break;
-        case Token::Percent: out += '%'; break;
+        case Token::Literal:
+            out += t.text;
+            break;
+        case Token::Percent:
+            out += '%';
+            break;
         case Token::Point:
             out += '.';
             afterPoint = true;
@@ -481,7 +476,8 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
         case Token::Digit:
             if (!afterPoint) {
                 // Placeholders take digits from the right; the leftmost takes all the rest.
-                const int fromRight = sec.integerDigits - 1 - placeholder;
+                const int fromRight =
+                    static_cast<int>(sec.integerPlaceholders.size()) - 1 - placeholder;
                 const int last = len - 1 - fromRight;
                 const int first = placeholder == 0 ? 0 : last;
                 for (int k = std::max(first, 0); k <= last; ++k) {
@@ -502,23 +498,23 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
             }
             ++placeholder;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
 
-void appendDateSection(std::string& out, const Section& sec, double value)
-{
+void appendDateSection(std::string& out, const Section& sec, double value) {
     // With a time of day the serial is rounded to the second (23:59:59.7 is the next day);
     // a date alone takes the day the serial falls in.
+    if (!(std::fabs(value) < 1e7)) { // far beyond year 9999 either way (and NaN)
+        appendGeneral(out, value);
+        return;
+    }
     long long days;
     long long seconds = 0;
     if (sec.hasTime) {
         const double total = std::round(value * 86400.0);
-        if (!(std::fabs(total) < 1e15)) {
-            appendGeneral(out, value);
-            return;
-        }
         const long long t = static_cast<long long>(total);
         days = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
         seconds = t - days * 86400;
@@ -533,10 +529,12 @@ void appendDateSection(std::string& out, const Section& sec, double value)
     const int hour = static_cast<int>(seconds / 3600);
     const int minute = static_cast<int>(seconds / 60 % 60);
     const int second = static_cast<int>(seconds % 60);
-    const int weekday = static_cast<int>(((days + 6) % 7 + 7) % 7);  // serial 1 was a Sunday
+    const int weekday = static_cast<int>(((days + 6) % 7 + 7) % 7); // serial 1 was a Sunday
     for (const Token& t : sec.tokens) {
         switch (t.kind) {
-        case Token::Literal: out += t.text; break;
+        case Token::Literal:
+            out += t.text;
+            break;
         case Token::Day:
             if (t.count <= 2) {
                 appendPadded(out, date->day, t.count);
@@ -572,8 +570,12 @@ void appendDateSection(std::string& out, const Section& sec, double value)
             appendPadded(out, h, std::min(t.count, 2));
             break;
         }
-        case Token::Minute: appendPadded(out, minute, std::min(t.count, 2)); break;
-        case Token::Second: appendPadded(out, second, std::min(t.count, 2)); break;
+        case Token::Minute:
+            appendPadded(out, minute, std::min(t.count, 2));
+            break;
+        case Token::Second:
+            appendPadded(out, second, std::min(t.count, 2));
+            break;
         case Token::AmPm:
             if (t.text == "AM/PM") {
                 out += hour < 12 ? "AM" : "PM";
@@ -581,14 +583,14 @@ void appendDateSection(std::string& out, const Section& sec, double value)
                 out += hour < 12 ? t.text[0] : t.text[1];
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
 
 // Literals with the value's General text where a General or @ stands.
-void appendLiteralSection(std::string& out, const Section& sec, double magnitude)
-{
+void appendLiteralSection(std::string& out, const Section& sec, double magnitude) {
     for (const Token& t : sec.tokens) {
         if (t.kind == Token::Literal) {
             out += t.text;
@@ -600,18 +602,17 @@ void appendLiteralSection(std::string& out, const Section& sec, double magnitude
     }
 }
 
-}  // namespace
+} // namespace
 
 struct NumberFormat::Impl {
     bool general = true;
-    std::vector<Section> sections;  // 1 to 4
+    std::vector<Section> sections; // 1 to 4
 
-    // The section for numbers: at most the first three sections.
+    // How many sections serve numbers: at most the first three.
     int numberSections() const { return static_cast<int>(std::min<size_t>(sections.size(), 3)); }
 
     // The value as the section shows it, rounded; zero when it shows as zero.
-    static DecimalDigits rounded(const Section& sec, double value)
-    {
+    static DecimalDigits rounded(const Section& sec, double value) {
         DecimalDigits d = detail::toDecimal(value, 15);
         if (!d.isZero()) {
             d.point += sec.scale;
@@ -622,8 +623,7 @@ struct NumberFormat::Impl {
 
     // Shows the value through one section; `minus` puts a sign in front of a value that does
     // not show as zero.
-    static void append(std::string& out, const Section& sec, double value, bool minus)
-    {
+    static void append(std::string& out, const Section& sec, double value, bool minus) {
         switch (sec.type) {
         case Section::Number: {
             const DecimalDigits d = rounded(sec, value);
@@ -646,8 +646,7 @@ struct NumberFormat::Impl {
         }
     }
 
-    static bool showsAsZero(const Section& sec, double magnitude)
-    {
+    static bool showsAsZero(const Section& sec, double magnitude) {
         if (sec.type == Section::Number) {
             return rounded(sec, magnitude).isZero();
         }
@@ -655,8 +654,7 @@ struct NumberFormat::Impl {
     }
 };
 
-std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code)
-{
+std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code) {
     auto format = std::make_shared<NumberFormat>();
     format->m_code.assign(code);
     auto impl = std::make_shared<Impl>();
@@ -664,7 +662,7 @@ std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code)
         impl->general = false;
         for (std::string_view part : splitSections(code)) {
             if (impl->sections.size() == 4) {
-                break;  // a fifth section is not a format: ignored
+                break; // a fifth section is not a format: ignored
             }
             impl->sections.push_back(parseSection(part));
         }
@@ -674,14 +672,12 @@ std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code)
     return format;
 }
 
-std::shared_ptr<const NumberFormat> NumberFormat::general()
-{
+std::shared_ptr<const NumberFormat> NumberFormat::general() {
     static const std::shared_ptr<const NumberFormat> instance = parse("General");
     return instance;
 }
 
-std::string NumberFormat::formatNumber(double value) const
-{
+std::string NumberFormat::formatNumber(double value) const {
     std::string out;
     if (m_impl->general || !std::isfinite(value)) {
         appendGeneral(out, value);
@@ -692,7 +688,7 @@ std::string NumberFormat::formatNumber(double value) const
     if (n == 1) {
         const Section& sec = sections[0];
         if (sec.type == Section::Text) {
-            appendGeneral(out, value);  // a text-only code shows numbers as General
+            appendGeneral(out, value); // a text-only code shows numbers as General
         } else {
             Impl::append(out, sec, std::fabs(value), value < 0);
         }
@@ -700,7 +696,7 @@ std::string NumberFormat::formatNumber(double value) const
     }
     const double magnitude = std::fabs(value);
     if (value < 0 && !Impl::showsAsZero(sections[1], magnitude)) {
-        Impl::append(out, sections[1], magnitude, false);  // the section shows its own sign
+        Impl::append(out, sections[1], magnitude, false); // the section shows its own sign
     } else if (value == 0.0 || value < 0) {
         // Zero, and a negative value too small to show: the zero section, else the first.
         Impl::append(out, sections[n == 3 ? 2 : 0], 0.0, false);
@@ -710,8 +706,7 @@ std::string NumberFormat::formatNumber(double value) const
     return out;
 }
 
-std::string NumberFormat::formatText(const std::string& value) const
-{
+std::string NumberFormat::formatText(const std::string& value) const {
     const std::vector<Section>& sections = m_impl->sections;
     const Section* textSection = nullptr;
     if (sections.size() == 4) {
@@ -733,15 +728,13 @@ std::string NumberFormat::formatText(const std::string& value) const
     return out;
 }
 
-std::string formatGeneral(double value)
-{
+std::string formatGeneral(double value) {
     std::string out;
     appendGeneral(out, value);
     return out;
 }
 
-std::string shortDateText(double serial)
-{
+std::string shortDateText(double serial) {
     const auto date = dateFromSerial(serial);
     if (!date) {
         return plainNumberText(serial);
@@ -755,4 +748,4 @@ std::string shortDateText(double serial)
     return out;
 }
 
-}  // namespace wb
+} // namespace wb

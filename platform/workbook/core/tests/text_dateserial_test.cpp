@@ -2,7 +2,6 @@
 #include "wbcore/dateserial.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace {
@@ -19,8 +18,7 @@ struct KnownSerial {
 
 class KnownSerials : public testing::TestWithParam<KnownSerial> {};
 
-TEST_P(KnownSerials, MapBothWays)
-{
+TEST_P(KnownSerials, MapBothWays) {
     const KnownSerial& c = GetParam();
     SCOPED_TRACE(c.source);
     const auto serial = serialFromDate(c.date.year, c.date.month, c.date.day);
@@ -49,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         KnownSerial{-1, {1899, 12, 29}, "day before the origin"},
         KnownSerial{-693593, {1, 1, 1}, "hand computation: 1899 years of 365.2425 days - 2"}));
 
-TEST(DateSerial, RoundTripsEveryDayOverTheWholeRange)
-{
+TEST(DateSerial, RoundTripsEveryDayOverTheWholeRange) {
     // Walk day by day from 0001-01-01 to 9999-12-31: consecutive serials give consecutive
     // calendar days and convert back to themselves.
     CivilDate expected{1, 1, 1};
@@ -72,22 +69,19 @@ TEST(DateSerial, RoundTripsEveryDayOverTheWholeRange)
     }
 }
 
-TEST(DateSerial, TimeOfDayKeepsTheDate)
-{
+TEST(DateSerial, TimeOfDayKeepsTheDate) {
     EXPECT_EQ(dateFromSerial(36341.999), (CivilDate{1999, 6, 30}));
-    EXPECT_EQ(dateFromSerial(-0.25), (CivilDate{1899, 12, 29}));  // whole part toward -inf
+    EXPECT_EQ(dateFromSerial(-0.25), (CivilDate{1899, 12, 29})); // whole part toward -inf
 }
 
-TEST(DateSerial, ImpossibleDatesAndSerialsGiveNothing)
-{
+TEST(DateSerial, ImpossibleDatesAndSerialsGiveNothing) {
     struct Case {
         int y, m, d;
     };
     for (const Case& c : {Case{2001, 2, 29}, Case{2001, 2, 30}, Case{1900, 2, 29},
-                          Case{2001, 13, 1}, Case{2001, 0, 1}, Case{2001, 4, 31},
-                          Case{2001, 1, 0}, Case{0, 12, 31}, Case{10000, 1, 1}}) {
-        EXPECT_FALSE(serialFromDate(c.y, c.m, c.d).has_value())
-            << c.y << "-" << c.m << "-" << c.d;
+                          Case{2001, 13, 1}, Case{2001, 0, 1}, Case{2001, 4, 31}, Case{2001, 1, 0},
+                          Case{0, 12, 31}, Case{10000, 1, 1}}) {
+        EXPECT_FALSE(serialFromDate(c.y, c.m, c.d).has_value()) << c.y << "-" << c.m << "-" << c.d;
     }
     EXPECT_TRUE(serialFromDate(2004, 2, 29).has_value());
     for (double s : {-693594.0, 2958466.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
@@ -96,9 +90,8 @@ TEST(DateSerial, ImpossibleDatesAndSerialsGiveNothing)
     }
 }
 
-TEST(DateSerial, DaysInMonth)
-{
-    EXPECT_EQ(wb::daysInMonth(1900, 2), 28);  // century, not divisible by 400
+TEST(DateSerial, DaysInMonth) {
+    EXPECT_EQ(wb::daysInMonth(1900, 2), 28); // century, not divisible by 400
     EXPECT_EQ(wb::daysInMonth(2000, 2), 29);
     EXPECT_EQ(wb::daysInMonth(2024, 2), 29);
     EXPECT_EQ(wb::daysInMonth(2023, 2), 28);
@@ -106,4 +99,4 @@ TEST(DateSerial, DaysInMonth)
     EXPECT_EQ(wb::daysInMonth(2023, 0), 0);
 }
 
-}  // namespace
+} // namespace

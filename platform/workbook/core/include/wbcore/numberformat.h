@@ -7,16 +7,34 @@
 
 namespace wb {
 
-/// A parsed format code, immutable and shared between cells. Codes understood: "General",
-/// digit placeholders 0 and #, thousands separator, decimals, per cent, scaling-free
-/// literal text (quoted or backslash-escaped), currency and other literal characters,
-/// up to four sections "positive;negative;zero;text", date and time codes (d, dd, ddd, dddd,
-/// m, mm, mmm, mmmm, yy, yyyy, h, hh, mm after h, ss, AM/PM), and colour or condition brackets
-/// (read and ignored for text).
+/// A parsed format code, immutable and shared between cells. Codes understood:
+/// - "General" (any case; also the empty code), alone or as a word inside a section.
+/// - Digit placeholders: 0 (a digit or a zero), # (a digit, nothing for a leading or trailing
+///   zero), ? (a digit or a blank); the leftmost integer placeholder takes all the digits
+///   that are left; a decimal point; a comma between placeholders groups thousands, commas
+///   right after the last placeholder divide by 1000 each; % multiplies by 100 and shows.
+/// - Literal text: quoted ("Total: "), backslash-escaped (\(), and characters such as $ - + /
+///   ( ) : and blanks as they stand; _x shows one blank (the width of x); *x (fill) shows
+///   nothing, as there is no cell width here.
+/// - Up to four sections "positive;negative;zero;text": one section serves every number, a
+///   negative one with a minus in front; with two or more the negative section shows the
+///   magnitude without a minus, and zero takes the third section (the first when there are
+///   two). A fifth section is ignored.
+/// - Date and time codes, in any case: d, dd, ddd, dddd, m, mm, mmm, mmmm, mmmmm, yy, yyyy,
+///   h, hh, m or mm after h or before s (minutes), s, ss, AM/PM, A/P. English month and day
+///   names.
+/// - @ the text placeholder; [...] brackets (colours, conditions, locales) are read and
+///   ignored, so a conditional code picks its section by sign alone.
+///
+/// Displayed numbers are rounded half away from zero on the decimal value a user sees: the
+/// double is taken to 15 significant digits first (2.675 with 0.00 shows 2.68, although the
+/// double lies just below 2.675). A value that shows as zero never shows a minus sign or the
+/// negative section: -0.004 with 0.00 shows 0.00, -0.3 with #,##0 ;(#,##0 ) shows "0 ", and
+/// with three sections it takes the zero section.
 class NumberFormat {
 public:
-    /// Parses a format code; an empty code means General. Never throws: a code that cannot be
-    /// understood shows numbers as General.
+    /// Parses a format code; an empty code means General. Never throws: unknown characters show
+    /// as literal text, and a code without placeholders shows its literals.
     static std::shared_ptr<const NumberFormat> parse(std::string_view code);
 
     /// The General format.
@@ -25,13 +43,19 @@ public:
     /// The code as given.
     const std::string& code() const { return m_code; }
 
-    /// True when the code shows dates or times (so an entry reads back as M/D/YYYY).
+    /// True when the code's first section shows dates or times (so an entry reads back as
+    /// M/D/YYYY).
     bool isDate() const { return m_isDate; }
 
-    /// The displayed text of a number.
+    /// The displayed text of a number. A date section shows the serial's date (and, with time
+    /// codes, its time rounded to the second); a serial outside years 1 to 9999 shows as
+    /// General. NaN and infinities, which no cell holds, show "#NUM!". A code whose only
+    /// section is a text section shows numbers as General.
     std::string formatNumber(double value) const;
 
-    /// The displayed text of a text value (the text section when there is one, else the text).
+    /// The displayed text of a text value: through the fourth section when there is one, or the
+    /// only section when it holds @ (its literals around the text at each @); else the text
+    /// unchanged.
     std::string formatText(const std::string& value) const;
 
 private:
@@ -42,10 +66,15 @@ private:
     friend struct Impl;
 };
 
-/// A number as General shows it: up to 11 significant characters, no thousands separators.
+/// A number as General shows it in a default-width cell: at most 11 characters for digits,
+/// point and exponent (a minus sign comes on top), no thousands separators, no trailing zeros.
+/// Decimal exponents -4 to 10 show plainly, rounded to the places that fit (0.123456789,
+/// 12345678901); others in exponent form (1.23457E+11, 1E-05, 1.2346E+100).
 std::string formatGeneral(double value);
 
-/// The short date form M/D/YYYY of a day serial (the edit form of a date cell).
+/// The short date form M/D/YYYY of a day serial's whole part (the edit form of a date cell;
+/// the year always has four digits, so the text reads back as the same date). A serial
+/// outside years 1 to 9999 gives its plain number text.
 std::string shortDateText(double serial);
 
 }  // namespace wb
