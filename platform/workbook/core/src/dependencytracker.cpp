@@ -7,7 +7,8 @@ namespace wb::detail {
 void DependencyTracker::addCellListener(CellKey source, CellKey listener) {
     const auto [index, isNew] =
         m_cellIndex.insert(source, static_cast<std::uint32_t>(m_cellSets.size()));
-    if (isNew) m_cellSets.emplace_back();
+    if (isNew)
+        m_cellSets.emplace_back();
     m_cellSets[index].insert(listener);
 }
 
@@ -27,17 +28,19 @@ void DependencyTracker::addAreaListener(const Area& area, CellKey listener) {
     if (isNew) {
         m_areas.push_back({area, {}});
         const std::uint32_t id = it->second;
-        const std::size_t blocks = static_cast<std::size_t>((area.row2 >> kBlockShift) -
-                                                            (area.row1 >> kBlockShift) + 1) *
-                                   static_cast<std::size_t>(area.cols());
+        const std::size_t blocks =
+            static_cast<std::size_t>((area.row2 >> kBlockShift) - (area.row1 >> kBlockShift) + 1) *
+            static_cast<std::size_t>(area.cols());
         if (blocks > kMaxBlocksPerArea) {
             m_bigAreas.push_back(id);
         } else {
             for (int c = area.col1; c <= area.col2; ++c) {
                 for (int b = area.row1 >> kBlockShift; b <= area.row2 >> kBlockShift; ++b) {
-                    const auto [index, isNew] = m_blockIndex.insert(
-                        blockKey(area.sheet, c, b), static_cast<std::uint32_t>(m_blockLists.size()));
-                    if (isNew) m_blockLists.emplace_back();
+                    const auto [index, isNew] =
+                        m_blockIndex.insert(blockKey(area.sheet, c, b),
+                                            static_cast<std::uint32_t>(m_blockLists.size()));
+                    if (isNew)
+                        m_blockLists.emplace_back();
                     m_blockLists[index].push_back(id);
                 }
             }
@@ -86,7 +89,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     m_edges.clear();
     auto node = [&](CellKey key) {
         const auto [index, isNew] = m_index.insert(key, static_cast<std::uint32_t>(m_nodes.size()));
-        if (isNew) m_nodes.push_back(key);
+        if (isNew)
+            m_nodes.push_back(key);
         return index;
     };
     for (CellKey root : roots) {
@@ -94,14 +98,14 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     }
     // Breadth-first over listeners; every listener relation met becomes an edge.
     for (std::uint32_t i = 0; i < m_nodes.size(); ++i) {
-        forEachListener(m_nodes[i], [&](CellKey listener) {
-            m_edges.emplace_back(i, node(listener));
-        });
+        forEachListener(m_nodes[i],
+                        [&](CellKey listener) { m_edges.emplace_back(i, node(listener)); });
     }
     const std::size_t n = m_nodes.size();
     if (m_edges.empty()) {
         // Nothing listens: the roots alone, in any order (the common case of a new formula).
-        for (std::uint32_t i = 0; i < n; ++i) m_sequence.push_back(i);
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_sequence.push_back(i);
         m_outStart.assign(n + 1, 0);
         return;
     }
@@ -123,7 +127,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     constexpr std::uint32_t kDone = ~0U;
     m_queue.clear();
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] == 0) m_queue.push_back(i);
+        if (m_indegree[i] == 0)
+            m_queue.push_back(i);
     }
     auto drain = [&]() {
         for (std::size_t q = 0; q < m_queue.size(); ++q) {
@@ -132,7 +137,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
             m_indegree[v] = kDone;
             for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
                 const std::uint32_t w = m_outEdges[e];
-                if (m_indegree[w] != kDone && --m_indegree[w] == 0) m_queue.push_back(w);
+                if (m_indegree[w] != kDone && --m_indegree[w] == 0)
+                    m_queue.push_back(w);
             }
         }
         m_queue.clear();
@@ -163,13 +169,15 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
         calls.push_back({v, m_outStart[v]});
     };
     for (std::uint32_t start = 0; start < n; ++start) {
-        if (!waiting(start) || index[start] != kUnvisited) continue;
+        if (!waiting(start) || index[start] != kUnvisited)
+            continue;
         visit(start);
         while (!calls.empty()) {
             const std::uint32_t v = calls.back().v;
             if (calls.back().edge < m_outStart[v + 1]) {
                 const std::uint32_t w = m_outEdges[calls.back().edge++];
-                if (!waiting(w)) continue;
+                if (!waiting(w))
+                    continue;
                 if (index[w] == kUnvisited) {
                     visit(w);
                 } else if (onStack[w]) {
@@ -182,7 +190,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
                 const std::uint32_t u = calls.back().v;
                 low[u] = std::min(low[u], low[v]);
             }
-            if (low[v] != index[v]) continue;
+            if (low[v] != index[v])
+                continue;
             // v roots a component: the cells above it on the stack.
             std::size_t first = stack.size();
             do {
@@ -193,7 +202,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
             for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1] && !onCircle; ++e) {
                 onCircle = m_outEdges[e] == v;
             }
-            if (onCircle) circular.insert(circular.end(), stack.begin() + first, stack.end());
+            if (onCircle)
+                circular.insert(circular.end(), stack.begin() + first, stack.end());
             stack.resize(first);
         }
     }
@@ -204,7 +214,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     for (std::uint32_t v : circular) {
         for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
             const std::uint32_t w = m_outEdges[e];
-            if (m_indegree[w] != kDone && --m_indegree[w] == 0) m_queue.push_back(w);
+            if (m_indegree[w] != kDone && --m_indegree[w] == 0)
+                m_queue.push_back(w);
         }
     }
     drain();
@@ -221,4 +232,4 @@ void DependencyTracker::clear() {
     m_nameListeners.clear();
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -2,13 +2,13 @@
 // cells a change reaches must be recalculated.
 #pragma once
 
+#include "address.h"
+#include "flatkeyset.h"
+
 #include <cstdint>
 #include <span>
 #include <unordered_map>
 #include <vector>
-
-#include "address.h"
-#include "flatkeyset.h"
 
 namespace wb::detail {
 
@@ -30,8 +30,7 @@ public:
 
     /// Calls f(listener) for every cell that listens to `cell`, through a single-cell or a
     /// range registration (a listener may be reported more than once).
-    template <class F>
-    void forEachListener(CellKey cell, F&& f) const;
+    template <class F> void forEachListener(CellKey cell, F&& f) const;
 
     /// Brings every cell that depends on `roots` up to date. The cells a change reaches are
     /// visited in an order where each comes after the cells it reads; `evaluate(key)` is
@@ -117,8 +116,7 @@ void DependencyTracker::recalculate(std::span<const CellKey> roots, Evaluate&& e
     }
 }
 
-template <class F>
-void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
+template <class F> void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
     if (const std::uint32_t* i = m_cellIndex.find(cell)) {
         m_cellSets[*i].forEach(f);
     }
@@ -128,13 +126,15 @@ void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
     if (const std::uint32_t* b = m_blockIndex.find(blockKey(sheet, col, row >> kBlockShift))) {
         for (std::uint32_t id : m_blockLists[*b]) {
             const AreaEntry& e = m_areas[id];
-            if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+            if (e.area.contains(sheet, row, col))
+                e.listeners.forEach(f);
         }
     }
     for (std::uint32_t id : m_bigAreas) {
         const AreaEntry& e = m_areas[id];
-        if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+        if (e.area.contains(sheet, row, col))
+            e.listeners.forEach(f);
     }
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,12 +1,12 @@
 // A parsed formula: immutable, shared between cells, its references relative to its own cell.
 #pragma once
 
+#include "address.h"
+#include "tokens.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "address.h"
-#include "tokens.h"
 
 namespace wb::detail {
 
@@ -69,4 +69,4 @@ using FormulaPtr = std::shared_ptr<const Formula>;
 /// single quotes with its quotes doubled ('My Sheet', 'Bob''s').
 std::string quotedSheetName(const std::string& sheet);
 
-}  // namespace wb::detail
+} // namespace wb::detail

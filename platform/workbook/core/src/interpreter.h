@@ -1,11 +1,11 @@
 // The last stage of the formula pipeline: a parsed formula evaluated on a value stack.
 #pragma once
 
-#include <vector>
-
 #include "formula.h"
 #include "names.h"
 #include "value.h"
+
+#include <vector>
 
 namespace wb::detail {
 
@@ -67,4 +67,4 @@ private:
     long m_nameEvaluations = 0;
 };
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,9 +1,9 @@
 // The first stage of the formula pipeline: formula text into tokens, one at a time.
 #pragma once
 
-#include <string_view>
-
 #include "tokens.h"
+
+#include <string_view>
 
 namespace wb::detail {
 
@@ -30,4 +30,4 @@ private:
     std::size_t m_pos = 0;
 };
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -5,7 +5,8 @@ namespace wb::detail {
 std::string NameTable::key(std::string_view name) {
     std::string k(name);
     for (char& c : k) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return k;
 }
@@ -33,4 +34,4 @@ void NameTable::clear() {
     m_entries.clear();
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,18 +1,22 @@
 #include "parser.h"
 
-#include <vector>
-
 #include "functions.h"
 #include "lexer.h"
-#include "wbcore/errornumbers.h"
 #include "wbcore/error.h"
+#include "wbcore/errornumbers.h"
+
+#include <vector>
 
 namespace wb::detail {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class Parser {
 public:
@@ -42,12 +46,12 @@ private:
     [[noreturn]] void fail(const std::string& what) const {
         throw WorkbookError(ErrorNumber::BadFormula,
                             "Invalid formula \"" + std::string(m_text.substr(0, 200)) +
-                                "\": " + what + " at position " +
-                                std::to_string(m_tok.offset + 1));
+                                "\": " + what + " at position " + std::to_string(m_tok.offset + 1));
     }
 
     static std::string describe(const LexToken& t) {
-        if (t.kind == LexKind::End) return "end of formula";
+        if (t.kind == LexKind::End)
+            return "end of formula";
         return "\"" + std::string(t.text.substr(0, 40)) + "\"";
     }
 
@@ -77,19 +81,44 @@ private:
     // 0 for a token that is no binary operator.
     static int binaryOperator(LexKind kind, Op& op) {
         switch (kind) {
-        case LexKind::Equal: op = Op::Eq; return 1;
-        case LexKind::NotEqual: op = Op::Ne; return 1;
-        case LexKind::Less: op = Op::Lt; return 1;
-        case LexKind::LessEqual: op = Op::Le; return 1;
-        case LexKind::Greater: op = Op::Gt; return 1;
-        case LexKind::GreaterEqual: op = Op::Ge; return 1;
-        case LexKind::Ampersand: op = Op::Concat; return 2;
-        case LexKind::Plus: op = Op::Add; return 3;
-        case LexKind::Minus: op = Op::Sub; return 3;
-        case LexKind::Star: op = Op::Mul; return 4;
-        case LexKind::Slash: op = Op::Div; return 4;
-        case LexKind::Caret: op = Op::Pow; return 5;
-        default: return 0;
+        case LexKind::Equal:
+            op = Op::Eq;
+            return 1;
+        case LexKind::NotEqual:
+            op = Op::Ne;
+            return 1;
+        case LexKind::Less:
+            op = Op::Lt;
+            return 1;
+        case LexKind::LessEqual:
+            op = Op::Le;
+            return 1;
+        case LexKind::Greater:
+            op = Op::Gt;
+            return 1;
+        case LexKind::GreaterEqual:
+            op = Op::Ge;
+            return 1;
+        case LexKind::Ampersand:
+            op = Op::Concat;
+            return 2;
+        case LexKind::Plus:
+            op = Op::Add;
+            return 3;
+        case LexKind::Minus:
+            op = Op::Sub;
+            return 3;
+        case LexKind::Star:
+            op = Op::Mul;
+            return 4;
+        case LexKind::Slash:
+            op = Op::Div;
+            return 4;
+        case LexKind::Caret:
+            op = Op::Pow;
+            return 5;
+        default:
+            return 0;
         }
     }
 
@@ -100,10 +129,11 @@ private:
         for (;;) {
             Op op = Op::Add;
             const int precedence = binaryOperator(m_tok.kind, op);
-            if (precedence == 0 || precedence < minPrecedence) return;
+            if (precedence == 0 || precedence < minPrecedence)
+                return;
             advance();
             if (precedence == 5) {
-                parsePercent();  // the tightest level: its right operand has no operators
+                parsePercent(); // the tightest level: its right operand has no operators
             } else {
                 parseBinary(precedence + 1);
             }
@@ -147,7 +177,8 @@ private:
             s.reserve(m_tok.text.size());
             for (std::size_t i = 0; i < m_tok.text.size(); ++i) {
                 s += m_tok.text[i];
-                if (m_tok.text[i] == '"') ++i;  // "" stands for one quote
+                if (m_tok.text[i] == '"')
+                    ++i; // "" stands for one quote
             }
             Token t;
             t.op = Op::String;
@@ -173,11 +204,18 @@ private:
             expect(LexKind::RParen, "\")\"");
             emit(Op::Paren);
             return;
-        case LexKind::SheetPrefix: parseQualifiedRef(); return;
-        case LexKind::Word: parseWord(); return;
-        case LexKind::End: fail("the formula ends too early");
-        case LexKind::Invalid: fail("cannot read " + describe(m_tok));
-        default: fail("unexpected " + describe(m_tok));
+        case LexKind::SheetPrefix:
+            parseQualifiedRef();
+            return;
+        case LexKind::Word:
+            parseWord();
+            return;
+        case LexKind::End:
+            fail("the formula ends too early");
+        case LexKind::Invalid:
+            fail("cannot read " + describe(m_tok));
+        default:
+            fail("unexpected " + describe(m_tok));
         }
     }
 
@@ -185,7 +223,8 @@ private:
         std::string name;
         for (std::size_t i = 0; i < quotedName.size(); ++i) {
             name += quotedName[i];
-            if (quotedName[i] == '\'') ++i;  // '' stands for one quote
+            if (quotedName[i] == '\'')
+                ++i; // '' stands for one quote
         }
         const int sheet = m_names.sheetIndex(name);
         if (sheet == 0) {
@@ -283,7 +322,7 @@ private:
             fail("unknown function \"" + std::string(word.substr(0, 40)) + "\"");
         }
         const FunctionInfo& info = functionInfo(*id);
-        advance();  // past "("
+        advance(); // past "("
         enter();
         int argc = 0;
         if (m_tok.kind == LexKind::RParen) {
@@ -335,7 +374,7 @@ private:
     std::vector<std::string> m_strings;
 };
 
-}  // namespace
+} // namespace
 
 FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames& names,
                         bool qualifyUnqualified) {
@@ -347,15 +386,18 @@ FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames&
 bool parseCellRef(std::string_view text, int& row, int& col, bool& rowAbs, bool& colAbs) {
     std::size_t p = 0;
     colAbs = p < text.size() && text[p] == '$';
-    if (colAbs) ++p;
+    if (colAbs)
+        ++p;
     const std::size_t letters = p;
-    while (p < text.size() && isAlpha(text[p])) ++p;
+    while (p < text.size() && isAlpha(text[p]))
+        ++p;
     col = columnNumber(text.substr(letters, p - letters));
     if (col == 0) {
         return false;
     }
     rowAbs = p < text.size() && text[p] == '$';
-    if (rowAbs) ++p;
+    if (rowAbs)
+        ++p;
     const std::size_t digits = p;
     long value = 0;
     while (p < text.size() && isDigit(text[p])) {
@@ -387,13 +429,16 @@ bool isValidName(std::string_view name) {
     }
     // One or two letters and digits look like a cell ("A0", "ZZ99999999"): never a name.
     std::size_t letters = 0;
-    while (letters < name.size() && isAlpha(name[letters])) ++letters;
+    while (letters < name.size() && isAlpha(name[letters]))
+        ++letters;
     if (letters >= 1 && letters <= 2 && letters < name.size()) {
         bool digits = true;
-        for (std::size_t i = letters; i < name.size(); ++i) digits = digits && isDigit(name[i]);
-        if (digits) return false;
+        for (std::size_t i = letters; i < name.size(); ++i)
+            digits = digits && isDigit(name[i]);
+        if (digits)
+            return false;
     }
     return !equalsIgnoreCase(name, "TRUE") && !equalsIgnoreCase(name, "FALSE");
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

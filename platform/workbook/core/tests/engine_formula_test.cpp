@@ -1,14 +1,13 @@
 // The formula pipeline seen through the workbook: text read back as written, relative
 // references, malformed text, nesting limits and hostile input.
-#include <gtest/gtest.h>
-
-#include <cctype>
-#include <random>
-#include <string>
-
 #include "wbcore/error.h"
 #include "wbcore/errornumbers.h"
 #include "wbcore/workbook.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -20,7 +19,8 @@ TEST(EngineFormula, TextReadsBackAsWritten) {
     const char* cases[] = {
         "A1+$B$2*C$3-$D4",
         "SUM(TrustTables!$H$8:$H$118)",
-        "ROUND((1-VLOOKUP(dcCRA_OneAge1+0+1,dtTbl80CNSMT,2)/VLOOKUP(dcCRA_OneAge1,dtTbl80CNSMT,2)),10)",
+        "ROUND((1-VLOOKUP(dcCRA_OneAge1+0+1,dtTbl80CNSMT,2)/"
+        "VLOOKUP(dcCRA_OneAge1,dtTbl80CNSMT,2)),10)",
         "ROUND((1/(1+(dcCRA_OneRate/100)))^(110+1)*G118,10)",
         "-A1^2",
         "50%*2",
@@ -58,7 +58,7 @@ TEST(EngineFormula, RelativeReferencesFollowTheirCell) {
 TEST(EngineFormula, MalformedTextThrowsAndNamesTheProblem) {
     struct Case {
         const char* text;
-        const char* mentions;  // a part of the description
+        const char* mentions; // a part of the description
     };
     const Case cases[] = {
         {"1+", "ends too early"},
@@ -102,7 +102,8 @@ TEST(EngineFormula, NestingIsBounded) {
     EXPECT_THROW(book.FormulaSRC(1, 1, 1, nested(100000)), wb::WorkbookError);
     EXPECT_THROW(book.FormulaSRC(1, 1, 1, std::string(100000, '-') + "1"), wb::WorkbookError);
     std::string calls;
-    for (int i = 0; i < 200; ++i) calls += "ABS(";
+    for (int i = 0; i < 200; ++i)
+        calls += "ABS(";
     calls += "1" + std::string(200, ')');
     EXPECT_THROW(book.FormulaSRC(1, 1, 1, calls), wb::WorkbookError);
     EXPECT_EQ(book.FormulaSRC(1, 1, 1), nested(99));
@@ -111,7 +112,8 @@ TEST(EngineFormula, NestingIsBounded) {
 TEST(EngineFormula, LongFlatFormulaParsesEvaluatesAndRenders) {
     wb::Workbook book;
     std::string text = "1";
-    for (int i = 0; i < 20000; ++i) text += "+1";
+    for (int i = 0; i < 20000; ++i)
+        text += "+1";
     book.FormulaSRC(1, 1, 1, text);
     EXPECT_EQ(book.NumberSRC(1, 1, 1), 20001.0);
     EXPECT_EQ(book.FormulaSRC(1, 1, 1), text);
@@ -122,8 +124,8 @@ TEST(EngineFormula, LongFlatFormulaParsesEvaluatesAndRenders) {
 // and what parses reads back as a formula that parses to the same value.
 TEST(EngineFormula, RandomTextNeverCrashes) {
     const std::string alphabet = "0123456789.,:;()+-*/^&%<>=\"'!$#ABCSUMIFabcxyz _Sheet1";
-    const char* pieces[] = {"SUM(", "IF(", "A1", "$B$2", "Sheet1!", "dName", "#N/A", "\"t\"",
-                            "VLOOKUP(", "1e5", ")", ",", ":", "%", "TRUE"};
+    const char* pieces[] = {"SUM(",     "IF(", "A1", "$B$2", "Sheet1!", "dName", "#N/A", "\"t\"",
+                            "VLOOKUP(", "1e5", ")",  ",",    ":",       "%",     "TRUE"};
     std::mt19937 rng(12345);
     wb::Workbook book;
     book.NumberSRC(1, 1, 1, 3);
@@ -160,7 +162,7 @@ TEST(EngineFormula, RandomTextNeverCrashes) {
             EXPECT_TRUE(book.ValueSRC(1, 3, 3) == first) << text << " -> " << rendered;
         }
     }
-    EXPECT_GT(accepted, 50);  // the generator does reach the parser's accepting paths
+    EXPECT_GT(accepted, 50); // the generator does reach the parser's accepting paths
 }
 
-}  // namespace
+} // namespace

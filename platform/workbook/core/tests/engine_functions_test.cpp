@@ -1,23 +1,24 @@
 // Rounding and summing to the cent, checked against exact integer arithmetic on decimals.
-#include <gtest/gtest.h>
+#include "wbcore/workbook.h"
 
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
-
-#include "wbcore/workbook.h"
 
 namespace {
 
 // Half away from zero on an integer count of 10^-places units, dropping `drop` digits.
 std::int64_t roundUnits(std::int64_t units, int drop, int mode) {
     std::int64_t p = 1;
-    for (int i = 0; i < drop; ++i) p *= 10;
+    for (int i = 0; i < drop; ++i)
+        p *= 10;
     const std::int64_t a = units < 0 ? -units : units;
     std::int64_t q = a / p;
     const std::int64_t r = a % p;
-    if ((mode == 0 && 2 * r >= p) || (mode == 1 && r != 0)) ++q;
+    if ((mode == 0 && 2 * r >= p) || (mode == 1 && r != 0))
+        ++q;
     return units < 0 ? -q : q;
 }
 
@@ -36,12 +37,15 @@ TEST(EngineFunctions, RoundingWorksOnTheTypedDecimal) {
         const int places = 1 + static_cast<int>(rng() % 6);
         const int keep = static_cast<int>(rng() % static_cast<unsigned>(places));
         std::int64_t units = static_cast<std::int64_t>(rng() % 100000000ULL);
-        if (i % 3 == 0) units = units / 10 * 10 + 5;  // many exact halves
-        if (rng() % 2) units = -units;
+        if (i % 3 == 0)
+            units = units / 10 * 10 + 5; // many exact halves
+        if (rng() % 2)
+            units = -units;
         const double x = decimal(units, places);
         book.NumberSRC(1, 1, 1, x);
         for (int mode = 0; mode < 3; ++mode) {
-            book.FormulaSRC(1, 1, 2, std::string(names[mode]) + "(A1," + std::to_string(keep) + ")");
+            book.FormulaSRC(1, 1, 2,
+                            std::string(names[mode]) + "(A1," + std::to_string(keep) + ")");
             const double expected = decimal(roundUnits(units, places - keep, mode), keep);
             ASSERT_EQ(book.NumberSRC(1, 1, 2), expected)
                 << names[mode] << "(" << units << "e-" << places << ", " << keep << ")";
@@ -86,8 +90,9 @@ TEST(EngineFunctions, SumIsExactToTheCent) {
     wb::Workbook book;
     std::int64_t cents = 0;
     for (int row = 1; row <= 5000; ++row) {
-        std::int64_t c = static_cast<std::int64_t>(rng() % 100000000000ULL);  // up to $1e9
-        if (rng() % 3 == 0) c = -c / 7;
+        std::int64_t c = static_cast<std::int64_t>(rng() % 100000000000ULL); // up to $1e9
+        if (rng() % 3 == 0)
+            c = -c / 7;
         cents += c;
         book.NumberSRC(1, row, 1, decimal(c, 2));
     }
@@ -98,4 +103,4 @@ TEST(EngineFunctions, SumIsExactToTheCent) {
     EXPECT_EQ(book.NumberSRC(1, 2, 2), 0.01);
 }
 
-}  // namespace
+} // namespace

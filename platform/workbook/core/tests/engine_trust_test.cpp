@@ -1,14 +1,13 @@
 // The trust builders' formulas on the real life table, against sums computed directly from
 // l(x) in plain C++.
-#include <gtest/gtest.h>
+#include "wbcore/workbook.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "wbcore/workbook.h"
 
 namespace {
 
@@ -49,7 +48,8 @@ struct TrustBook {
         book.DefinedName("dcFormulaCell", "Info!$B$3");
         book.FormulaSRC(kInfo, 3, 2, "dFormula");
         for (int r = kFirst; r <= kLast; ++r) {
-            for (int c = 3; c <= 8; ++c) book.FormulaSRC(kTrustTables, r, c, "0");
+            for (int c = 3; c <= 8; ++c)
+                book.FormulaSRC(kTrustTables, r, c, "0");
         }
     }
 
@@ -74,7 +74,8 @@ struct TrustBook {
         book.DefinedName("dFormula", "SUM(TrustTables!$H$8:$H$118)");
         const double sum = book.NumberSRC(kInfo, 3, 2);
         for (int c = 3; c <= 8; ++c) {
-            for (int r = kFirst; r <= kLast; ++r) book.FormulaSRC(kTrustTables, r, c, "0");
+            for (int r = kFirst; r <= kLast; ++r)
+                book.FormulaSRC(kTrustTables, r, c, "0");
         }
         return sum;
     }
@@ -86,7 +87,7 @@ TEST(EngineTrust, OneLifeAnnuitySumMatchesDirectComputation) {
     TrustBook t;
     ASSERT_EQ(t.lx.size(), 111u) << "life table not found; set DNMC_LIFE_TABLES";
     t.book.NumberSRC(kCRA_One, 10, 4, 60);
-    t.book.TextSRC(kCRA_One, 11, 4, "10");  // the rate as a user typed it into a text cell
+    t.book.TextSRC(kCRA_One, 11, 4, "10"); // the rate as a user typed it into a text cell
     const double workbook = t.runOneLifeAnnuityBuilder();
 
     // The discounted probability of death in each future year, from l(x) alone:
@@ -125,4 +126,4 @@ TEST(EngineTrust, ZeroRateSumsTheDeathProbabilities) {
     EXPECT_NEAR(t.runOneLifeAnnuityBuilder(), 1.0, 111 * 1e-10);
 }
 
-}  // namespace
+} // namespace

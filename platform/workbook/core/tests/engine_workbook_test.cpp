@@ -1,21 +1,19 @@
 // The Workbook's members: sheets, cells, names, the immediate-update rule, incremental
 // recalculation, circles and bad input.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <random>
-#include <string>
-#include <vector>
-
 #include "wbcore/error.h"
 #include "wbcore/errornumbers.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/workbook.h"
 
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
-template <class F>
-int errorNumberOf(F&& f) {
+template <class F> int errorNumberOf(F&& f) {
     try {
         f();
     } catch (const wb::WorkbookError& e) {
@@ -75,8 +73,8 @@ TEST(EngineWorkbook, CellKindsAndTypeRC) {
         const char* text;
     };
     const Case cases[] = {
-        {1, wb::TypeNumber, 2.5, "2.5"},  {2, wb::TypeText, 0.0, "abc"},
-        {3, wb::TypeFormula, 5.0, "5"},   {4, wb::TypeFormula, 1.0, "TRUE"},
+        {1, wb::TypeNumber, 2.5, "2.5"},      {2, wb::TypeText, 0.0, "abc"},
+        {3, wb::TypeFormula, 5.0, "5"},       {4, wb::TypeFormula, 1.0, "TRUE"},
         {5, wb::TypeFormula, 0.0, "#DIV/0!"}, {6, wb::TypeText, 0.0, "#N/A"},
         {7, wb::TypeEmpty, 0.0, ""},
     };
@@ -99,8 +97,8 @@ TEST(EngineWorkbook, CellKindsAndTypeRC) {
 
 TEST(EngineWorkbook, BadAddressesThrowAndNameTheValue) {
     wb::Workbook book;
-    const std::vector<std::vector<int>> bad = {{0, 1, 1}, {2, 1, 1}, {1, 0, 1}, {1, 1, 0},
-                                               {1, 1, 703}, {1, 1048577, 1}};
+    const std::vector<std::vector<int>> bad = {{0, 1, 1}, {2, 1, 1},   {1, 0, 1},
+                                               {1, 1, 0}, {1, 1, 703}, {1, 1048577, 1}};
     for (const auto& a : bad) {
         try {
             book.NumberSRC(a[0], a[1], a[2], 1.0);
@@ -138,7 +136,8 @@ TEST(EngineWorkbook, DisplayedTextGoesThroughTheNumberFormat) {
     };
     for (const Case& c : cases) {
         wb::Workbook book;
-        if (*c.format) book.NumberFormatSRC(1, 1, 1, wb::NumberFormat::parse(c.format));
+        if (*c.format)
+            book.NumberFormatSRC(1, 1, 1, wb::NumberFormat::parse(c.format));
         book.EntrySRC(1, 1, 1, c.entry);
         EXPECT_EQ(book.TextSRC(1, 1, 1), c.text) << c.format << " " << c.entry;
         EXPECT_EQ(book.EntrySRC(1, 1, 1), c.editForm) << c.format << " " << c.entry;
@@ -159,7 +158,8 @@ TEST(EngineWorkbook, EvaluationCellFollowsEveryRedefinitionAtOnce) {
     book.DefinedName("dFormula", "2*3");
     EXPECT_EQ(book.NumberSRC(1, 4, 4), 6.0);
     EXPECT_EQ(book.DefinedName("dFormula"), "2*3");
-    for (int row = 8; row <= 118; ++row) book.NumberSRC(2, row, 8, row);
+    for (int row = 8; row <= 118; ++row)
+        book.NumberSRC(2, row, 8, row);
     book.DefinedName("dFormula", "SUM(TrustTables!$H$8:$H$118)");
     EXPECT_EQ(book.NumberSRC(1, 4, 4), (8.0 + 118.0) * 111.0 / 2.0);
     book.NumberSRC(2, 50, 8, 0);
@@ -177,7 +177,8 @@ TEST(EngineWorkbook, EvaluationCellFollowsEveryRedefinitionAtOnce) {
 TEST(EngineWorkbook, ChangeRecomputesOnlyDependents) {
     for (int rows : {10, 1000}) {
         std::vector<std::string> names;
-        for (int s = 1; s <= 38; ++s) names.push_back("S" + std::to_string(s));
+        for (int s = 1; s <= 38; ++s)
+            names.push_back("S" + std::to_string(s));
         wb::Workbook book(names);
         for (int s = 1; s <= 38; ++s) {
             for (int r = 1; r <= rows; ++r) {
@@ -196,7 +197,7 @@ TEST(EngineWorkbook, ChangeRecomputesOnlyDependents) {
         EXPECT_EQ(book.NumberSRC(20, 5, 3), 2001.0);
         // a value that does not change stops the recalculation early
         const auto again = book.evaluationCount();
-        book.FormulaSRC(20, 6, 2, "A6+A6");  // same value as A6*2
+        book.FormulaSRC(20, 6, 2, "A6+A6"); // same value as A6*2
         EXPECT_EQ(book.evaluationCount() - again, 1u) << rows;
     }
 }
@@ -229,7 +230,7 @@ TEST(EngineWorkbook, NamesThatExplodeStayBounded) {
     }
     book.DefinedName(name(60), "1");
     book.FormulaSRC(1, 1, 1, name(50));
-    EXPECT_EQ(book.NumberSRC(1, 1, 1), 1024.0);  // 2^10, well within the bound
+    EXPECT_EQ(book.NumberSRC(1, 1, 1), 1024.0); // 2^10, well within the bound
     book.FormulaSRC(1, 1, 2, name(1));
     EXPECT_EQ(book.ValueSRC(1, 1, 2), wb::CellValue::error(wb::CellError::Num));
     book.DefinedName(name(60), "2");
@@ -246,15 +247,15 @@ TEST(EngineWorkbook, ErrorsPropagateAndCellsOnCirclesShowCirc) {
     const wb::CellValue circ = wb::CellValue::error(wb::CellError::Circular);
     EXPECT_EQ(book.ValueSRC(1, 1, 1), circ);
     EXPECT_EQ(book.ValueSRC(1, 1, 3), circ);
-    EXPECT_EQ(book.ValueSRC(1, 2, 1), circ);  // reads the circle: the error propagates
-    EXPECT_EQ(book.NumberSRC(1, 2, 2), 0.0);  // and can be tested for
+    EXPECT_EQ(book.ValueSRC(1, 2, 1), circ); // reads the circle: the error propagates
+    EXPECT_EQ(book.NumberSRC(1, 2, 2), 0.0); // and can be tested for
     EXPECT_EQ(book.TextSRC(1, 1, 1), "#CIRC!");
     book.NumberSRC(1, 1, 3, 4);
     EXPECT_EQ(book.NumberSRC(1, 2, 1), 5.0);
     EXPECT_EQ(book.NumberSRC(1, 2, 2), 1.0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -271,16 +272,21 @@ TEST(EngineWorkbook, IncrementalValuesEqualFullRecalculation) {
     auto cellText = [&]() { return (pick(4) == 0 ? "Two!" : "") + plainCell(); };
     auto operand = [&]() -> std::string {
         switch (pick(6)) {
-        case 0: return std::to_string(pick(10));
-        case 1: return names[pick(3)];
-        case 2: return "SUM(" + cellText() + ":" + plainCell() + ")";
-        default: return cellText();
+        case 0:
+            return std::to_string(pick(10));
+        case 1:
+            return names[pick(3)];
+        case 2:
+            return "SUM(" + cellText() + ":" + plainCell() + ")";
+        default:
+            return cellText();
         }
     };
     auto expression = [&]() {
         const char* ops[] = {"+", "-", "*", "/", "&", ">"};
         std::string s = operand();
-        for (int k = pick(3); k > 0; --k) s += std::string(ops[pick(6)]) + operand();
+        for (int k = pick(3); k > 0; --k)
+            s += std::string(ops[pick(6)]) + operand();
         return pick(5) == 0 ? "IF(" + s + "," + operand() + "," + operand() + ")" : s;
     };
     for (int step = 0; step < 1500; ++step) {
@@ -289,10 +295,18 @@ TEST(EngineWorkbook, IncrementalValuesEqualFullRecalculation) {
         const int col = 1 + pick(5);
         try {
             switch (pick(6)) {
-            case 0: book.NumberSRC(sheet, row, col, pick(100) / 4.0); break;
-            case 1: book.TextSRC(sheet, row, col, pick(2) ? "" : "x"); break;
-            case 2: book.DefinedName(names[pick(3)], pick(2) ? expression() : cellText()); break;
-            default: book.FormulaSRC(sheet, row, col, expression()); break;
+            case 0:
+                book.NumberSRC(sheet, row, col, pick(100) / 4.0);
+                break;
+            case 1:
+                book.TextSRC(sheet, row, col, pick(2) ? "" : "x");
+                break;
+            case 2:
+                book.DefinedName(names[pick(3)], pick(2) ? expression() : cellText());
+                break;
+            default:
+                book.FormulaSRC(sheet, row, col, expression());
+                break;
             }
         } catch (const wb::WorkbookError& e) {
             FAIL() << "step " << step << ": " << e.description();
@@ -300,15 +314,16 @@ TEST(EngineWorkbook, IncrementalValuesEqualFullRecalculation) {
         std::vector<wb::CellValue> incremental;
         for (int s = 1; s <= 2; ++s)
             for (int r = 1; r <= 5; ++r)
-                for (int c = 1; c <= 5; ++c) incremental.push_back(book.ValueSRC(s, r, c));
+                for (int c = 1; c <= 5; ++c)
+                    incremental.push_back(book.ValueSRC(s, r, c));
         book.Recalc();
         std::size_t i = 0;
         for (int s = 1; s <= 2; ++s) {
             for (int r = 1; r <= 5; ++r) {
                 for (int c = 1; c <= 5; ++c, ++i) {
                     ASSERT_TRUE(book.ValueSRC(s, r, c) == incremental[i])
-                        << "step " << step << " cell " << s << "!" << r << "," << c << ": ="
-                        << book.FormulaSRC(s, r, c) << " was " << book.TextSRC(s, r, c)
+                        << "step " << step << " cell " << s << "!" << r << "," << c
+                        << ": =" << book.FormulaSRC(s, r, c) << " was " << book.TextSRC(s, r, c)
                         << " after Recalc, " << incremental[i].number() << "/"
                         << incremental[i].text() << " before";
                 }
@@ -317,4 +332,4 @@ TEST(EngineWorkbook, IncrementalValuesEqualFullRecalculation) {
     }
 }
 
-}  // namespace
+} // namespace
