@@ -24,6 +24,12 @@ int compareTextIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// The failure of a conversion: an error value passes on, anything else is #VALUE!.
+bool notAScalarValue(const StackValue& v, CellError& err) {
+    err = v.kind == StackValue::Kind::Error ? v.error : CellError::Value;
+    return false;
+}
+
 } // namespace
 
 StackValue EvalContext::scalar(const StackValue& v) const {
@@ -102,15 +108,9 @@ bool toNumber(const StackValue& v, double& out, CellError& err) {
         }
         err = CellError::Value;
         return false;
-    case StackValue::Kind::Error:
-        err = v.error;
-        return false;
-    case StackValue::Kind::Ref:
-        err = CellError::Value;
-        return false;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool toText(const StackValue& v, std::string& out, CellError& err) {
@@ -128,15 +128,9 @@ bool toText(const StackValue& v, std::string& out, CellError& err) {
     case StackValue::Kind::Text:
         out = v.text();
         return true;
-    case StackValue::Kind::Error:
-        err = v.error;
-        return false;
-    case StackValue::Kind::Ref:
-        err = CellError::Value;
-        return false;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool toBool(const StackValue& v, bool& out, CellError& err) {
@@ -160,15 +154,9 @@ bool toBool(const StackValue& v, bool& out, CellError& err) {
         }
         err = CellError::Value;
         return false;
-    case StackValue::Kind::Error:
-        err = v.error;
-        return false;
-    case StackValue::Kind::Ref:
-        err = CellError::Value;
-        return false;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool nearlyEqual(double a, double b) {
