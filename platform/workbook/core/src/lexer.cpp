@@ -1,6 +1,7 @@
 #include "lexer.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace wb::detail {
 
@@ -119,6 +120,16 @@ LexToken Lexer::readNumber(std::size_t start) {
         return tok;
     }
     double value = 0.0;
+    if (tok.text.size() <= 15 &&
+        tok.text.find_first_not_of("0123456789") == std::string_view::npos) {
+        // A whole number of up to 15 digits is exact in a double: read it directly.
+        std::int64_t whole = 0;
+        for (char c : tok.text)
+            whole = whole * 10 + (c - '0');
+        tok.kind = LexKind::Number;
+        tok.number = static_cast<double>(whole);
+        return tok;
+    }
     const auto [end, ec] =
         std::from_chars(tok.text.data(), tok.text.data() + tok.text.size(), value);
     if (ec != std::errc() || end != tok.text.data() + tok.text.size()) {

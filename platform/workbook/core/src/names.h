@@ -45,8 +45,16 @@ public:
     void clear();
 
 private:
-    static std::string key(std::string_view name);
-    std::unordered_map<std::string, NameId> m_index;
+    // Names compare without regard to case; lookups need no copy of the name.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string, NameId, KeyHash, KeyEqual> m_index;
     std::vector<NameDefinition> m_entries;
 };
 
