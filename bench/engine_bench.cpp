@@ -8,17 +8,18 @@
 // BM_TrustBuilderDirect: the same two sums computed by a plain C++ loop, for scale.
 // BM_RecalcAfterOneInput: one input changed in a 38-sheet workbook of N formula cells; the
 //   argument is N, and the time should not grow with it.
-#include <benchmark/benchmark.h>
+#include "wbcore/workbook.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "wbcore/workbook.h"
 
 namespace {
 
@@ -28,35 +29,38 @@ constexpr int kTrustTables = 28;
 constexpr int kSheetCRU_Two = 15;
 
 const std::vector<std::string> kSheetNames = {
-    "Info",         "EstateTax",    "EstateSub", "EstateAux", "Proof",     "UnifRate",
-    "MaxCredStTax", "GiftTax",      "DirectSkip", "TrustIR",  "CRA_One",   "CRA_Two",
-    "CRA_Trm",      "CRU_One",      "CRU_Two",   "CRU_Trm",   "CLA_One",   "CLA_Two",
-    "CLA_Trm",      "CLU_One",      "CLU_Two",   "CLU_Trm",   "PIF_One",   "PIF_Two",
-    "GRA_Trm",      "GRU_Trm",      "PRT",       "TrustTables", "EstateGraph",
-    "RetLifeEstate", "AnnuPybl_Trm", "AnnuPybl_One", "GSTtax", "TotalGST", "NetG",
-    "GSTexempt",    "Sec303",       "TaxTerm"};
+    "Info",         "EstateTax",    "EstateSub",  "EstateAux",   "Proof",       "UnifRate",
+    "MaxCredStTax", "GiftTax",      "DirectSkip", "TrustIR",     "CRA_One",     "CRA_Two",
+    "CRA_Trm",      "CRU_One",      "CRU_Two",    "CRU_Trm",     "CLA_One",     "CLA_Two",
+    "CLA_Trm",      "CLU_One",      "CLU_Two",    "CLU_Trm",     "PIF_One",     "PIF_Two",
+    "GRA_Trm",      "GRU_Trm",      "PRT",        "TrustTables", "EstateGraph", "RetLifeEstate",
+    "AnnuPybl_Trm", "AnnuPybl_One", "GSTtax",     "TotalGST",    "NetG",        "GSTexempt",
+    "Sec303",       "TaxTerm"};
 
 std::vector<double> loadLifeTable() {
     const char* dir = std::getenv("DNMC_LIFE_TABLES");
-    const std::string path = std::string(dir && *dir ? dir : DNMC_DEFAULT_LIFE_TABLES) +
-                             "/80cnsmt.csv";
+    const std::string path =
+        std::string(dir && *dir ? dir : DNMC_DEFAULT_LIFE_TABLES) + "/80cnsmt.csv";
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
     std::vector<double> lx;
     std::string line;
-    std::getline(in, line);  // age,lx
+    std::getline(in, line); // age,lx
     while (std::getline(in, line)) {
         const auto comma = line.find(',');
-        if (comma != std::string::npos) lx.push_back(std::stod(line.substr(comma + 1)));
+        if (comma != std::string::npos)
+            lx.push_back(std::stod(line.substr(comma + 1)));
     }
-    if (lx.size() != 111) throw std::runtime_error(path + ": expected ages 0 to 110");
+    if (lx.size() != 111)
+        throw std::runtime_error(path + ": expected ages 0 to 110");
     return lx;
 }
 
 struct TrustSetup {
     std::vector<double> lx = loadLifeTable();
     wb::Workbook book{kSheetNames};
-    std::vector<std::string> formulas;  // row by row, C to I
+    std::vector<std::string> formulas; // row by row, C to I
     int formulaRow = 0;
     int formulaCol = 0;
 
@@ -95,7 +99,8 @@ struct TrustSetup {
             formulas.push_back("ROUND((1-dcCRU_TwoLn7)^(" + sn + "+1)*G" + row + ",10)");
         }
         for (int r = kFirst; r <= kLast; ++r) {
-            for (int c = 3; c <= 9; ++c) book.FormulaSRC(kTrustTables, r, c, "0");
+            for (int c = 3; c <= 9; ++c)
+                book.FormulaSRC(kTrustTables, r, c, "0");
         }
     }
 
@@ -107,29 +112,57 @@ struct TrustSetup {
     }
 };
 
+// One run of the builder's workbook calls; returns the two sums added.
+double runTrustBuilder(TrustSetup& setup) {
+    std::size_t i = 0;
+    for (int r = kFirst; r <= kLast; ++r) {
+        for (int c = 3; c <= 9; ++c)
+            setup.book.FormulaSRC(kTrustTables, r, c, setup.formulas[i++]);
+    }
+    const double sums = setup.sumColumn('H') + setup.sumColumn('I');
+    for (int c = 3; c <= 9; ++c) {
+        for (int r = kFirst; r <= kLast; ++r)
+            setup.book.FormulaSRC(kTrustTables, r, c, "0");
+    }
+    return sums;
+}
+
+// Repeated runs on one workbook, as when the user recalculates a trust again and again.
 void BM_TrustBuilderWorkload(benchmark::State& state) {
     TrustSetup setup;
     double sums = 0.0;
     const std::uint64_t evaluationsBefore = setup.book.evaluationCount();
     for (auto _ : state) {
-        std::size_t i = 0;
-        for (int r = kFirst; r <= kLast; ++r) {
-            for (int c = 3; c <= 9; ++c) setup.book.FormulaSRC(kTrustTables, r, c, setup.formulas[i++]);
-        }
-        sums = setup.sumColumn('H') + setup.sumColumn('I');
-        for (int c = 3; c <= 9; ++c) {
-            for (int r = kFirst; r <= kLast; ++r) setup.book.FormulaSRC(kTrustTables, r, c, "0");
-        }
+        sums = runTrustBuilder(setup);
         benchmark::DoNotOptimize(sums);
     }
     state.counters["sum"] = sums;
-    state.counters["evaluations"] = benchmark::Counter(
-        static_cast<double>(setup.book.evaluationCount() - evaluationsBefore),
-        benchmark::Counter::kAvgIterations);
+    state.counters["evaluations"] =
+        benchmark::Counter(static_cast<double>(setup.book.evaluationCount() - evaluationsBefore),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TrustBuilderWorkload)->Unit(benchmark::kMicrosecond);
 
-double round10(double x) { return std::round(x * 1e10) / 1e10; }
+// The first run on a freshly loaded workbook: no formula text has been parsed before.
+void BM_TrustBuilderWorkloadFirstRun(benchmark::State& state) {
+    double sums = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<TrustSetup>();
+        state.ResumeTiming();
+        sums = runTrustBuilder(*setup);
+        benchmark::DoNotOptimize(sums);
+        state.PauseTiming();
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sum"] = sums;
+}
+BENCHMARK(BM_TrustBuilderWorkloadFirstRun)->Unit(benchmark::kMicrosecond);
+
+double round10(double x) {
+    return std::round(x * 1e10) / 1e10;
+}
 
 void BM_TrustBuilderDirect(benchmark::State& state) {
     const std::vector<double> lx = loadLifeTable();
@@ -180,16 +213,17 @@ void BM_RecalcAfterOneInput(benchmark::State& state) {
         const int block = ((rows - 1) / 50) * 50 + 1;
         book.FormulaSRC(s, rows + 1, 8,
                         "SUM(H" + std::to_string(block) + ":H" + std::to_string(rows) + ")");
-        book.FormulaSRC(1, s, 2, "'" + kSheetNames[static_cast<std::size_t>(s - 1)] + "'!H" +
-                                     std::to_string(rows + 1) + "*2");
+        book.FormulaSRC(1, s, 2,
+                        "'" + kSheetNames[static_cast<std::size_t>(s - 1)] + "'!H" +
+                            std::to_string(rows + 1) + "*2");
     }
     int value = 0;
     for (auto _ : state) {
-        book.NumberSRC(20, 7, 1, ++value % 100);
+        book.NumberSRC(20, std::min(7, rows), 1, ++value % 100);
         benchmark::DoNotOptimize(book.NumberSRC(1, 20, 2));
     }
     state.counters["evaluations"] = static_cast<double>(book.evaluationCount());
 }
 BENCHMARK(BM_RecalcAfterOneInput)->Arg(2000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

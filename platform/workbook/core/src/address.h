@@ -1,10 +1,10 @@
 // Resolved cell positions, areas and the packed key the engine indexes cells by.
 #pragma once
 
+#include "wbcore/reftext.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "wbcore/reftext.h"
 
 namespace wb::detail {
 
@@ -15,9 +15,15 @@ inline constexpr CellKey cellKey(int sheet, int row, int col) {
     return (static_cast<CellKey>(sheet) << 40) | (static_cast<CellKey>(row) << 16) |
            static_cast<CellKey>(col);
 }
-inline constexpr int keySheet(CellKey key) { return static_cast<int>(key >> 40); }
-inline constexpr int keyRow(CellKey key) { return static_cast<int>((key >> 16) & 0xFFFFFF); }
-inline constexpr int keyCol(CellKey key) { return static_cast<int>(key & 0xFFFF); }
+inline constexpr int keySheet(CellKey key) {
+    return static_cast<int>(key >> 40);
+}
+inline constexpr int keyRow(CellKey key) {
+    return static_cast<int>((key >> 16) & 0xFFFFFF);
+}
+inline constexpr int keyCol(CellKey key) {
+    return static_cast<int>(key & 0xFFFF);
+}
 
 /// A rectangle of cells on one sheet, corners normalised (row1 <= row2, col1 <= col2).
 struct Area {
@@ -39,7 +45,11 @@ struct Area {
     friend bool operator==(const Area&, const Area&) = default;
 };
 
-inline bool validRow(int row) { return row >= 1 && row <= kMaxRows; }
-inline bool validCol(int col) { return col >= 1 && col <= kMaxCols; }
+inline bool validRow(int row) {
+    return row >= 1 && row <= kMaxRows;
+}
+inline bool validCol(int col) {
+    return col >= 1 && col <= kMaxCols;
+}
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kErrorTexts[] = {"#DIV/0!", "#N/A",  "#VALUE!", "#REF!",
                                             "#NAME?",  "#NUM!", "#CIRC!"};
 
-}  // namespace
+} // namespace
 
 std::string_view errorText(CellError error) {
     return kErrorTexts[static_cast<std::size_t>(error)];
@@ -52,4 +52,4 @@ CellValue CellValue::error(CellError value) {
     return v;
 }
 
-}  // namespace wb
+} // namespace wb

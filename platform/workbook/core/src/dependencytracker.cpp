@@ -1,14 +1,21 @@
 #include "dependencytracker.h"
 
+#include <algorithm>
+
 namespace wb::detail {
 
 void DependencyTracker::addCellListener(CellKey source, CellKey listener) {
-    m_cellListeners[source].insert(listener);
+    const auto [index, isNew] =
+        m_cellIndex.insert(source, static_cast<std::uint32_t>(m_cellSets.size()));
+    if (isNew)
+        m_cellSets.emplace_back();
+    m_cellSets[index].insert(listener);
 }
 
 void DependencyTracker::removeCellListener(CellKey source, CellKey listener) {
-    if (const auto it = m_cellListeners.find(source); it != m_cellListeners.end()) {
-        it->second.erase(listener);
+    // The cell's set stays, empty, for the next formula that reads the cell.
+    if (const std::uint32_t* i = m_cellIndex.find(source)) {
+        m_cellSets[*i].erase(listener);
     }
 }
 
@@ -21,15 +28,20 @@ void DependencyTracker::addAreaListener(const Area& area, CellKey listener) {
     if (isNew) {
         m_areas.push_back({area, {}});
         const std::uint32_t id = it->second;
-        const std::size_t blocks = static_cast<std::size_t>((area.row2 >> kBlockShift) -
-                                                            (area.row1 >> kBlockShift) + 1) *
-                                   static_cast<std::size_t>(area.cols());
+        const std::size_t blocks =
+            static_cast<std::size_t>((area.row2 >> kBlockShift) - (area.row1 >> kBlockShift) + 1) *
+            static_cast<std::size_t>(area.cols());
         if (blocks > kMaxBlocksPerArea) {
             m_bigAreas.push_back(id);
         } else {
             for (int c = area.col1; c <= area.col2; ++c) {
                 for (int b = area.row1 >> kBlockShift; b <= area.row2 >> kBlockShift; ++b) {
-                    m_blocks[blockKey(area.sheet, c, b)].push_back(id);
+                    const auto [index, isNew] =
+                        m_blockIndex.insert(blockKey(area.sheet, c, b),
+                                            static_cast<std::uint32_t>(m_blockLists.size()));
+                    if (isNew)
+                        m_blockLists.emplace_back();
+                    m_blockLists[index].push_back(id);
                 }
             }
         }
@@ -77,7 +89,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     m_edges.clear();
     auto node = [&](CellKey key) {
         const auto [index, isNew] = m_index.insert(key, static_cast<std::uint32_t>(m_nodes.size()));
-        if (isNew) m_nodes.push_back(key);
+        if (isNew)
+            m_nodes.push_back(key);
         return index;
     };
     for (CellKey root : roots) {
@@ -85,14 +98,14 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     }
     // Breadth-first over listeners; every listener relation met becomes an edge.
     for (std::uint32_t i = 0; i < m_nodes.size(); ++i) {
-        forEachListener(m_nodes[i], [&](CellKey listener) {
-            m_edges.emplace_back(i, node(listener));
-        });
+        forEachListener(m_nodes[i],
+                        [&](CellKey listener) { m_edges.emplace_back(i, node(listener)); });
     }
     const std::size_t n = m_nodes.size();
     if (m_edges.empty()) {
         // Nothing listens: the roots alone, in any order (the common case of a new formula).
-        for (std::uint32_t i = 0; i < n; ++i) m_sequence.push_back(i);
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_sequence.push_back(i);
         m_outStart.assign(n + 1, 0);
         return;
     }
@@ -114,7 +127,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     constexpr std::uint32_t kDone = ~0U;
     m_queue.clear();
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] == 0) m_queue.push_back(i);
+        if (m_indegree[i] == 0)
+            m_queue.push_back(i);
     }
     auto drain = [&]() {
         for (std::size_t q = 0; q < m_queue.size(); ++q) {
@@ -123,7 +137,8 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
             m_indegree[v] = kDone;
             for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
                 const std::uint32_t w = m_outEdges[e];
-                if (m_indegree[w] != kDone && --m_indegree[w] == 0) m_queue.push_back(w);
+                if (m_indegree[w] != kDone && --m_indegree[w] == 0)
+                    m_queue.push_back(w);
             }
         }
         m_queue.clear();
@@ -132,57 +147,89 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
     if (m_sequence.size() == n) {
         return;
     }
-    // Some cells wait on a circle. Peel off, from the far end, the cells that only read the
-    // circle without lying on it: a cell none of whose remaining listeners is left.
-    std::vector<std::uint32_t> outLeft(n, 0);
-    std::vector<std::vector<std::uint32_t>> readers(n);  // reverse edges among the remaining
-    for (const auto& [from, to] : m_edges) {
-        if (m_indegree[from] != kDone && m_indegree[to] != kDone) {
-            ++outLeft[from];
-            readers[to].push_back(from);
+    // Some cells wait on a circle. The cells on one are those of a strongly connected
+    // component of more than one cell, or with an edge to itself (Tarjan's algorithm, run
+    // without recursion); they get the error value. The cells that only read a circle are
+    // then ordered like any other.
+    const std::uint32_t kUnvisited = ~0U;
+    std::vector<std::uint32_t> index(n, kUnvisited), low(n, 0), stack;
+    std::vector<char> onStack(n, 0);
+    struct Frame {
+        std::uint32_t v;
+        std::uint32_t edge;
+    };
+    std::vector<Frame> calls;
+    std::vector<std::uint32_t> circular;
+    std::uint32_t counter = 0;
+    auto waiting = [&](std::uint32_t v) { return m_indegree[v] != kDone; };
+    auto visit = [&](std::uint32_t v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = 1;
+        calls.push_back({v, m_outStart[v]});
+    };
+    for (std::uint32_t start = 0; start < n; ++start) {
+        if (!waiting(start) || index[start] != kUnvisited)
+            continue;
+        visit(start);
+        while (!calls.empty()) {
+            const std::uint32_t v = calls.back().v;
+            if (calls.back().edge < m_outStart[v + 1]) {
+                const std::uint32_t w = m_outEdges[calls.back().edge++];
+                if (!waiting(w))
+                    continue;
+                if (index[w] == kUnvisited) {
+                    visit(w);
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) {
+                const std::uint32_t u = calls.back().v;
+                low[u] = std::min(low[u], low[v]);
+            }
+            if (low[v] != index[v])
+                continue;
+            // v roots a component: the cells above it on the stack.
+            std::size_t first = stack.size();
+            do {
+                --first;
+                onStack[stack[first]] = 0;
+            } while (stack[first] != v);
+            bool onCircle = stack.size() - first > 1;
+            for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1] && !onCircle; ++e) {
+                onCircle = m_outEdges[e] == v;
+            }
+            if (onCircle)
+                circular.insert(circular.end(), stack.begin() + first, stack.end());
+            stack.resize(first);
         }
     }
-    std::vector<bool> downstream(n, false);
-    std::vector<std::uint32_t> sinks;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] != kDone && outLeft[i] == 0) sinks.push_back(i);
+    for (std::uint32_t v : circular) {
+        m_sequence.push_back(v | kCircularBit);
+        m_indegree[v] = kDone;
     }
-    while (!sinks.empty()) {
-        const std::uint32_t s = sinks.back();
-        sinks.pop_back();
-        downstream[s] = true;
-        for (std::uint32_t r : readers[s]) {
-            if (--outLeft[r] == 0) sinks.push_back(r);
-        }
-    }
-    // What is left lies on a circle (or between two): it gets the error value, and the cells
-    // that only read it can then be ordered.
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (m_indegree[i] == kDone || downstream[i]) continue;
-        m_sequence.push_back(i | kCircularBit);
-        m_queue.push_back(i);  // remembered here only to release its edges below
-    }
-    std::vector<std::uint32_t> released;
-    released.swap(m_queue);
-    for (std::uint32_t i : released) {
-        m_indegree[i] = kDone;
-    }
-    for (std::uint32_t i : released) {
-        for (std::uint32_t e = m_outStart[i]; e < m_outStart[i + 1]; ++e) {
+    for (std::uint32_t v : circular) {
+        for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
             const std::uint32_t w = m_outEdges[e];
-            if (m_indegree[w] != kDone && --m_indegree[w] == 0) m_queue.push_back(w);
+            if (m_indegree[w] != kDone && --m_indegree[w] == 0)
+                m_queue.push_back(w);
         }
     }
     drain();
 }
 
 void DependencyTracker::clear() {
-    m_cellListeners.clear();
+    m_cellIndex.clear();
+    m_cellSets.clear();
     m_areaIds.clear();
     m_areas.clear();
-    m_blocks.clear();
+    m_blockIndex.clear();
+    m_blockLists.clear();
     m_bigAreas.clear();
     m_nameListeners.clear();
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -2,13 +2,13 @@
 // cells a change reaches must be recalculated.
 #pragma once
 
+#include "address.h"
+#include "flatkeyset.h"
+
 #include <cstdint>
 #include <span>
 #include <unordered_map>
 #include <vector>
-
-#include "address.h"
-#include "flatkeyset.h"
 
 namespace wb::detail {
 
@@ -30,16 +30,15 @@ public:
 
     /// Calls f(listener) for every cell that listens to `cell`, through a single-cell or a
     /// range registration (a listener may be reported more than once).
-    template <class F>
-    void forEachListener(CellKey cell, F&& f) const;
+    template <class F> void forEachListener(CellKey cell, F&& f) const;
 
     /// Brings every cell that depends on `roots` up to date. The cells a change reaches are
     /// visited in an order where each comes after the cells it reads; `evaluate(key)` is
     /// called for each root and for each cell that reads a cell whose value changed, and
     /// returns whether the cell's own value changed (for a cell without a formula it just
     /// returns true). A cell whose inputs all kept their values is skipped. Cells on a
-    /// circular reference, or between two circles, cannot be ordered: `circular(key)` is called
-    /// for them instead (counting as changed), and the cells that only read them follow.
+    /// circular reference cannot be ordered: `circular(key)` is called for them instead
+    /// (counting as changed), and the cells that only read them follow.
     /// Iterative: the length of a chain of dependents costs no stack.
     template <class Evaluate, class Circular>
     void recalculate(std::span<const CellKey> roots, Evaluate&& evaluate, Circular&& circular);
@@ -67,10 +66,14 @@ private:
                (static_cast<std::uint64_t>(rowBlock) << 16) | static_cast<std::uint64_t>(col);
     }
 
-    std::unordered_map<CellKey, FlatKeySet> m_cellListeners;
+    // Cell -> index into m_cellSets; block -> index into m_blockLists. Open addressing: a
+    // lookup touches one or two cache lines, not a chain of nodes.
+    KeyIndexMap m_cellIndex;
+    std::vector<FlatKeySet> m_cellSets;
     std::unordered_map<Area, std::uint32_t, AreaHash> m_areaIds;
     std::vector<AreaEntry> m_areas;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_blocks;
+    KeyIndexMap m_blockIndex;
+    std::vector<std::vector<std::uint32_t>> m_blockLists;
     std::vector<std::uint32_t> m_bigAreas;
     std::vector<FlatKeySet> m_nameListeners;
 
@@ -80,7 +83,7 @@ private:
     static constexpr std::uint32_t kCircularBit = 0x80000000U;
 
     // Scratch space of recalculate, kept to avoid allocating on every change.
-    StampedKeyMap m_index;
+    KeyIndexMap m_index;
     std::vector<CellKey> m_nodes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_edges;
     std::vector<std::uint32_t> m_indegree, m_outStart, m_outEdges, m_queue, m_fill, m_sequence;
@@ -113,25 +116,25 @@ void DependencyTracker::recalculate(std::span<const CellKey> roots, Evaluate&& e
     }
 }
 
-template <class F>
-void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
-    if (const auto it = m_cellListeners.find(cell); it != m_cellListeners.end()) {
-        it->second.forEach(f);
+template <class F> void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
+    if (const std::uint32_t* i = m_cellIndex.find(cell)) {
+        m_cellSets[*i].forEach(f);
     }
     const int sheet = keySheet(cell);
     const int row = keyRow(cell);
     const int col = keyCol(cell);
-    if (const auto it = m_blocks.find(blockKey(sheet, col, row >> kBlockShift));
-        it != m_blocks.end()) {
-        for (std::uint32_t id : it->second) {
+    if (const std::uint32_t* b = m_blockIndex.find(blockKey(sheet, col, row >> kBlockShift))) {
+        for (std::uint32_t id : m_blockLists[*b]) {
             const AreaEntry& e = m_areas[id];
-            if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+            if (e.area.contains(sheet, row, col))
+                e.listeners.forEach(f);
         }
     }
     for (std::uint32_t id : m_bigAreas) {
         const AreaEntry& e = m_areas[id];
-        if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+        if (e.area.contains(sheet, row, col))
+            e.listeners.forEach(f);
     }
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -23,12 +23,13 @@ public:
     static constexpr std::uint64_t kEmpty = ~0ULL;
 
     bool insert(std::uint64_t key) {
-        if ((m_size + 1) * 2 > m_slots.size()) {  // at most half full: short probe runs
+        if ((m_size + 1) * 2 > m_slots.size()) { // at most half full: short probe runs
             grow();
         }
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = mixKey(key) & mask;; i = (i + 1) & mask) {
-            if (m_slots[i] == key) return false;
+            if (m_slots[i] == key)
+                return false;
             if (m_slots[i] == kEmpty) {
                 m_slots[i] = key;
                 ++m_size;
@@ -38,19 +39,21 @@ public:
     }
 
     bool erase(std::uint64_t key) {
-        if (m_size == 0) return false;
+        if (m_size == 0)
+            return false;
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = mixKey(key) & mask;
         while (m_slots[i] != key) {
-            if (m_slots[i] == kEmpty) return false;
+            if (m_slots[i] == kEmpty)
+                return false;
             i = (i + 1) & mask;
         }
         // Shift later members of the probe run back so no hole breaks a run.
         std::size_t hole = i;
         for (std::size_t j = (i + 1) & mask; m_slots[j] != kEmpty; j = (j + 1) & mask) {
             const std::size_t home = mixKey(m_slots[j]) & mask;
-            const bool movable = hole <= j ? (home <= hole || home > j)
-                                           : (home <= hole && home > j);
+            const bool movable =
+                hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
             if (movable) {
                 m_slots[hole] = m_slots[j];
                 hole = j;
@@ -64,11 +67,12 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    template <class F>
-    void forEach(F&& f) const {
-        if (m_size == 0) return;
+    template <class F> void forEach(F&& f) const {
+        if (m_size == 0)
+            return;
         for (std::uint64_t k : m_slots) {
-            if (k != kEmpty) f(k);
+            if (k != kEmpty)
+                f(k);
         }
     }
 
@@ -79,7 +83,8 @@ private:
         m_slots.assign(old.empty() ? 8 : old.size() * 2, kEmpty);
         m_size = 0;
         for (std::uint64_t k : old) {
-            if (k != kEmpty) insert(k);
+            if (k != kEmpty)
+                insert(k);
         }
     }
 
@@ -87,28 +92,31 @@ private:
     std::size_t m_size = 0;
 };
 
-/// A map from 64-bit keys to small integers, cleared in O(1) by a generation stamp. Used for
-/// the per-recalculation bookkeeping, which is small most of the time but must not pay for
-/// the largest recalculation ever run.
-class StampedKeyMap {
+/// A map from 64-bit keys to small integers (indices), without erase, cleared in O(1) by a
+/// generation stamp: per-recalculation bookkeeping, which is small most of the time, does not
+/// pay for the largest recalculation ever run, and lasting indexes never call clear().
+class KeyIndexMap {
 public:
     void clear() {
         ++m_generation;
         m_size = 0;
-        if (m_generation == 0) {  // wrapped: forget every stamp for real
+        if (m_generation == 0) { // wrapped: forget every stamp for real
             std::fill(m_slots.begin(), m_slots.end(), Slot{});
             m_generation = 1;
         }
     }
 
     /// The value of key, or nullptr.
-    std::uint32_t* find(std::uint64_t key) {
-        if (m_slots.empty()) return nullptr;
+    const std::uint32_t* find(std::uint64_t key) const {
+        if (m_slots.empty())
+            return nullptr;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = mixKey(key) & mask;; i = (i + 1) & mask) {
-            Slot& s = m_slots[i];
-            if (s.generation != m_generation) return nullptr;
-            if (s.key == key) return &s.value;
+            const Slot& s = m_slots[i];
+            if (s.generation != m_generation)
+                return nullptr;
+            if (s.key == key)
+                return &s.value;
         }
     }
 
@@ -125,7 +133,8 @@ public:
                 ++m_size;
                 return {value, true};
             }
-            if (s.key == key) return {s.value, false};
+            if (s.key == key)
+                return {s.value, false};
         }
     }
 
@@ -144,7 +153,8 @@ private:
         m_generation = 1;
         m_size = 0;
         for (const Slot& s : old) {
-            if (s.generation == oldGeneration) insert(s.key, s.value);
+            if (s.generation == oldGeneration)
+                insert(s.key, s.value);
         }
     }
 
@@ -153,4 +163,4 @@ private:
     std::uint32_t m_generation = 1;
 };
 
-}  // namespace wb::detail
+} // namespace wb::detail

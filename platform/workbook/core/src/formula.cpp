@@ -1,15 +1,20 @@
 #include "formula.h"
 
-#include <charconv>
-
 #include "functions.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace wb::detail {
 
 namespace {
 
-int resolvedRow(const RefPart& p, const Origin& o) { return p.rowAbs ? p.row : o.row + p.row; }
-int resolvedCol(const RefPart& p, const Origin& o) { return p.colAbs ? p.col : o.col + p.col; }
+int resolvedRow(const RefPart& p, const Origin& o) {
+    return p.rowAbs ? p.row : o.row + p.row;
+}
+int resolvedCol(const RefPart& p, const Origin& o) {
+    return p.colAbs ? p.col : o.col + p.col;
+}
 
 std::string refPartText(const RefPart& p, const Origin& o) {
     const int row = resolvedRow(p, o);
@@ -18,37 +23,13 @@ std::string refPartText(const RefPart& p, const Origin& o) {
         return "#REF!";
     }
     std::string s;
-    if (p.colAbs) s += '$';
+    if (p.colAbs)
+        s += '$';
     s += columnLetters(col);
-    if (p.rowAbs) s += '$';
+    if (p.rowAbs)
+        s += '$';
     s += std::to_string(row);
     return s;
-}
-
-bool needsQuotes(const std::string& sheet) {
-    if (sheet.empty()) {
-        return true;
-    }
-    for (char c : sheet) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '_' || c == '.';
-        if (!ok) {
-            return true;
-        }
-    }
-    return (sheet[0] >= '0' && sheet[0] <= '9') || sheet[0] == '.';
-}
-
-std::string sheetPrefix(const std::string& sheet) {
-    if (!needsQuotes(sheet)) {
-        return sheet + "!";
-    }
-    std::string s = "'";
-    for (char c : sheet) {
-        s += c;
-        if (c == '\'') s += '\'';
-    }
-    return s + "'!";
 }
 
 std::string numberText(double v) {
@@ -57,8 +38,41 @@ std::string numberText(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
+} // namespace
 
-}  // namespace
+std::string quotedSheetName(const std::string& sheet) {
+    bool plain = !sheet.empty() && !(sheet[0] >= '0' && sheet[0] <= '9') && sheet[0] != '.';
+    for (char c : sheet) {
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '.');
+    }
+    if (plain) {
+        return sheet;
+    }
+    std::string s = "'";
+    for (char c : sheet) {
+        s += c;
+        if (c == '\'')
+            s += '\'';
+    }
+    return s + "'";
+}
+
+Formula::Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
+                 std::vector<std::string> strings, bool isRelative)
+    : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)), m_strings(std::move(strings)),
+      m_isRelative(isRelative) {
+    for (const Token& t : m_tokens) {
+        if (t.op != Op::Ref && t.op != Op::Range && t.op != Op::Name)
+            continue;
+        const bool seen =
+            t.op == Op::Name && std::any_of(m_reads.begin(), m_reads.end(), [&](const Token& r) {
+                return r.op == Op::Name && r.index == t.index;
+            });
+        if (!seen)
+            m_reads.push_back(t);
+    }
+}
 
 bool Formula::resolveCell(const Token& t, const Origin& origin, int& sheet, int& row, int& col) {
     sheet = t.sheet != 0 ? t.sheet : origin.sheet;
@@ -81,8 +95,7 @@ bool Formula::resolveRange(const Token& t, const Origin& origin, Area& area) con
     return true;
 }
 
-std::string Formula::render(const Origin& origin, const RenderNames& names,
-                            bool qualifyAll) const {
+std::string Formula::render(const Origin& origin, const RenderNames& names, bool qualifyAll) const {
     std::vector<std::string> stack;
     auto pop = [&stack]() {
         std::string s = std::move(stack.back());
@@ -91,39 +104,58 @@ std::string Formula::render(const Origin& origin, const RenderNames& names,
     };
     auto prefix = [&](const Token& t) {
         if (t.sheet != 0) {
-            return sheetPrefix(names.sheetName(t.sheet));
+            return quotedSheetName(names.sheetName(t.sheet)) + "!";
         }
-        return qualifyAll ? sheetPrefix(names.sheetName(origin.sheet)) : std::string();
+        return qualifyAll ? quotedSheetName(names.sheetName(origin.sheet)) + "!" : std::string();
     };
     for (const Token& t : m_tokens) {
         switch (t.op) {
-        case Op::Number: stack.push_back(numberText(t.number)); break;
+        case Op::Number:
+            stack.push_back(numberText(t.number));
+            break;
         case Op::String: {
             std::string s = "\"";
             for (char c : m_strings[t.index]) {
                 s += c;
-                if (c == '"') s += '"';
+                if (c == '"')
+                    s += '"';
             }
             stack.push_back(s + "\"");
             break;
         }
-        case Op::Boolean: stack.push_back(t.number != 0.0 ? "TRUE" : "FALSE"); break;
+        case Op::Boolean:
+            stack.push_back(t.number != 0.0 ? "TRUE" : "FALSE");
+            break;
         case Op::Error:
             stack.emplace_back(errorText(static_cast<CellError>(t.index)));
             break;
-        case Op::Ref: stack.push_back(prefix(t) + refPartText(t.ref, origin)); break;
+        case Op::Ref:
+            stack.push_back(prefix(t) + refPartText(t.ref, origin));
+            break;
         case Op::Range: {
             const RangeRef& r = m_ranges[t.index];
             stack.push_back(prefix(t) + refPartText(r.first, origin) + ":" +
                             refPartText(r.last, origin));
             break;
         }
-        case Op::Name: stack.push_back(names.nameSpelling(t.index)); break;
-        case Op::Missing: stack.emplace_back(); break;
-        case Op::Neg: stack.back().insert(0, "-"); break;
-        case Op::UPlus: stack.back().insert(0, "+"); break;
-        case Op::Percent: stack.back() += "%"; break;
-        case Op::Paren: stack.back() = "(" + stack.back() + ")"; break;
+        case Op::Name:
+            stack.push_back(names.nameSpelling(t.index));
+            break;
+        case Op::Missing:
+            stack.emplace_back();
+            break;
+        case Op::Neg:
+            stack.back().insert(0, "-");
+            break;
+        case Op::UPlus:
+            stack.back().insert(0, "+");
+            break;
+        case Op::Percent:
+            stack.back() += "%";
+            break;
+        case Op::Paren:
+            stack.back() = "(" + stack.back() + ")";
+            break;
         case Op::Func: {
             std::vector<std::string> args(t.argc);
             for (int i = t.argc - 1; i >= 0; --i) {
@@ -132,7 +164,8 @@ std::string Formula::render(const Origin& origin, const RenderNames& names,
             std::string s(functionInfo(static_cast<FunctionId>(t.func)).name);
             s += '(';
             for (std::size_t i = 0; i < args.size(); ++i) {
-                if (i) s += ',';
+                if (i)
+                    s += ',';
                 s += args[i];
             }
             s += ')';
@@ -140,7 +173,7 @@ std::string Formula::render(const Origin& origin, const RenderNames& names,
             break;
         }
         default: {
-            static constexpr const char* kOps[] = {"+", "-", "*", "/", "^", "&",
+            static constexpr const char* kOps[] = {"+", "-",  "*", "/",  "^", "&",
                                                    "=", "<>", "<", "<=", ">", ">="};
             const auto i = static_cast<int>(t.op) - static_cast<int>(Op::Add);
             // Append to the left operand in place: a long chain 1+1+...+1 renders in linear
@@ -156,4 +189,4 @@ std::string Formula::render(const Origin& origin, const RenderNames& names,
     return stack.empty() ? std::string() : stack.back();
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

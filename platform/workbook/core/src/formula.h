@@ -1,12 +1,12 @@
 // A parsed formula: immutable, shared between cells, its references relative to its own cell.
 #pragma once
 
+#include "address.h"
+#include "tokens.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "address.h"
-#include "tokens.h"
 
 namespace wb::detail {
 
@@ -33,15 +33,14 @@ public:
 class Formula {
 public:
     Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
-            std::vector<std::string> strings, bool isVolatile, bool isRelative)
-        : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)),
-          m_strings(std::move(strings)), m_isVolatile(isVolatile), m_isRelative(isRelative) {}
+            std::vector<std::string> strings, bool isRelative);
 
     const std::vector<Token>& tokens() const { return m_tokens; }
+    /// The tokens that read something (Ref, Range, Name), each name once: what dependency
+    /// tracking registers.
+    const std::vector<Token>& reads() const { return m_reads; }
     const RangeRef& range(std::uint32_t i) const { return m_ranges[i]; }
     const std::string& string(std::uint32_t i) const { return m_strings[i]; }
-    /// True when the formula calls a function whose value changes by itself (TODAY).
-    bool isVolatile() const { return m_isVolatile; }
     /// True when a reference is relative in its row or column: the formula then means
     /// something else in another cell. A formula without one serves any cell of its text.
     bool isRelative() const { return m_isRelative; }
@@ -58,12 +57,16 @@ public:
 
 private:
     std::vector<Token> m_tokens;
+    std::vector<Token> m_reads;
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
-    bool m_isVolatile = false;
     bool m_isRelative = false;
 };
 
 using FormulaPtr = std::shared_ptr<const Formula>;
 
-}  // namespace wb::detail
+/// A sheet name as a formula writes it before "!": as it is when it is a plain word, else in
+/// single quotes with its quotes doubled ('My Sheet', 'Bob''s').
+std::string quotedSheetName(const std::string& sheet);
+
+} // namespace wb::detail

@@ -2,28 +2,62 @@
 // counts and implementations. The implementations are grouped by kind in functions_*.cpp.
 #pragma once
 
+#include "value.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-#include "value.h"
-
 namespace wb::detail {
 
 enum class FunctionId : std::uint16_t {
     // math
-    Sum, Round, RoundUp, RoundDown, Int, Abs, Mod, Min, Max, Average, Count, Power, Exp, Ln,
+    Sum,
+    Round,
+    RoundUp,
+    RoundDown,
+    Int,
+    Abs,
+    Mod,
+    Min,
+    Max,
+    Average,
+    Count,
+    Power,
+    Exp,
+    Ln,
     Sqrt,
     // logic and information
-    If, And, Or, Not, IsBlank, IsError, IsNumber, IsText,
+    If,
+    And,
+    Or,
+    Not,
+    IsBlank,
+    IsError,
+    IsNumber,
+    IsText,
     // lookup
-    VLookup, HLookup, Index, Match,
+    VLookup,
+    HLookup,
+    Index,
+    Match,
     // text
-    Value, Len, Trim, Left, Right, Mid, Concatenate, Upper,
+    Value,
+    Len,
+    Trim,
+    Left,
+    Right,
+    Mid,
+    Concatenate,
+    Upper,
     // date
-    Date, Year, Month, Day, Today,
-    Count_,  // number of functions, not a function
+    Date,
+    Year,
+    Month,
+    Day,
+    Today,
+    Count_, // number of functions, not a function
 };
 
 class EvalContext;
@@ -33,11 +67,10 @@ class EvalContext;
 using FunctionImpl = StackValue (*)(EvalContext& ctx, std::span<const StackValue> args);
 
 struct FunctionInfo {
-    std::string_view name;  ///< upper case, as formulas are rendered
+    std::string_view name; ///< upper case, as formulas are rendered
     int minArgs;
-    int maxArgs;            ///< 255 for "any number"
+    int maxArgs; ///< 255 for "any number"
     FunctionImpl impl;
-    bool isVolatile = false;  ///< recalculated by every full recalculation (TODAY)
 };
 
 /// The function of a name, case-insensitively; nothing for an unknown name.
@@ -89,4 +122,4 @@ StackValue fnMonth(EvalContext&, std::span<const StackValue>);
 StackValue fnDay(EvalContext&, std::span<const StackValue>);
 StackValue fnToday(EvalContext&, std::span<const StackValue>);
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,9 +1,9 @@
 // DATE, YEAR, MONTH, DAY, TODAY. Dates are day serials counted from 1899-12-30.
-#include <cmath>
-
 #include "functions.h"
 #include "functionsupport.h"
 #include "wbcore/dateserial.h"
+
+#include <cmath>
 
 namespace wb::detail {
 
@@ -25,7 +25,7 @@ StackValue datePart(EvalContext& ctx, const StackValue& arg, int CivilDate::*par
     return StackValue::num((*date).*part);
 }
 
-}  // namespace
+} // namespace
 
 StackValue fnDate(EvalContext& ctx, std::span<const StackValue> args) {
     double y, m, d;
@@ -41,7 +41,7 @@ StackValue fnDate(EvalContext& ctx, std::span<const StackValue> args) {
         return StackValue::err(CellError::Num);
     }
     if (y < 1900.0) {
-        y += 1900.0;  // DATE(99,1,1) is 1999-01-01
+        y += 1900.0; // DATE(99,1,1) is 1999-01-01
     }
     // Months and days beyond their range carry over: DATE(2004,14,1) is 2005-02-01 and
     // DATE(2004,3,0) is 2004-02-29.
@@ -76,4 +76,4 @@ StackValue fnToday(EvalContext& ctx, std::span<const StackValue>) {
     return StackValue::num(ctx.today());
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

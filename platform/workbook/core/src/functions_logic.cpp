@@ -24,17 +24,20 @@ bool forEachTruth(const EvalContext& ctx, std::span<const StackValue> args, Stac
                     error = StackValue::err(v.error());
                     return false;
                 }
-                if (v.isNumber()) visit(v.number() != 0.0);
-                if (v.isBoolean()) visit(v.boolean());
+                if (v.isNumber())
+                    visit(v.number() != 0.0);
+                if (v.isBoolean())
+                    visit(v.boolean());
                 return true;
             });
-            if (!ok) return false;
+            if (!ok)
+                return false;
             continue;
         }
         const StackValue v = ctx.scalar(arg);
-        if (arg.kind == StackValue::Kind::Ref && (v.kind == StackValue::Kind::Text ||
-                                                  v.kind == StackValue::Kind::Empty)) {
-            continue;  // a referenced text or empty cell is skipped like one in a range
+        if (arg.kind == StackValue::Kind::Ref &&
+            (v.kind == StackValue::Kind::Text || v.kind == StackValue::Kind::Empty)) {
+            continue; // a referenced text or empty cell is skipped like one in a range
         }
         bool b;
         CellError err;
@@ -60,7 +63,7 @@ StackValue andOr(EvalContext& ctx, std::span<const StackValue> args, bool isAnd)
     return any ? StackValue::boolean(result) : StackValue::err(CellError::Value);
 }
 
-}  // namespace
+} // namespace
 
 StackValue fnIf(EvalContext& ctx, std::span<const StackValue> args) {
     const StackValue cond = ctx.scalar(args[0]);
@@ -76,7 +79,7 @@ StackValue fnIf(EvalContext& ctx, std::span<const StackValue> args) {
     if (chosen.kind == StackValue::Kind::Missing) {
         return StackValue::num(0.0);
     }
-    return chosen;  // a reference stays one, so IF can choose the range a lookup reads
+    return chosen; // a reference stays one, so IF can choose the range a lookup reads
 }
 
 StackValue fnAnd(EvalContext& ctx, std::span<const StackValue> args) {
@@ -98,7 +101,7 @@ StackValue fnNot(EvalContext& ctx, std::span<const StackValue> args) {
 
 StackValue fnIsBlank(EvalContext& ctx, std::span<const StackValue> args) {
     if (args[0].kind != StackValue::Kind::Ref) {
-        return StackValue::boolean(false);  // a value, even "", is never blank
+        return StackValue::boolean(false); // a value, even "", is never blank
     }
     return StackValue::boolean(ctx.scalar(args[0]).kind == StackValue::Kind::Empty);
 }
@@ -115,4 +118,4 @@ StackValue fnIsText(EvalContext& ctx, std::span<const StackValue> args) {
     return StackValue::boolean(ctx.scalar(args[0]).kind == StackValue::Kind::Text);
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

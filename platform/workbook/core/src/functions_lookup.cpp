@@ -1,8 +1,8 @@
 // VLOOKUP, HLOOKUP, INDEX, MATCH.
-#include <cmath>
-
 #include "functions.h"
 #include "functionsupport.h"
+
+#include <cmath>
 
 namespace wb::detail {
 
@@ -16,7 +16,7 @@ int kindRank(StackValue::Kind k) {
 struct Line {
     const EvalContext& ctx;
     int sheet;
-    int row;     // first cell
+    int row; // first cell
     int col;
     bool across; // along a row (HLOOKUP, a one-row MATCH) rather than down a column
     int length;
@@ -40,7 +40,8 @@ int find(const Line& line, const StackValue& key, Search how) {
     if (how == Search::Exact) {
         for (int i = 0; i < line.length; ++i) {
             const StackValue v = line.at(i);
-            if (v.kind == StackValue::Kind::Empty || v.isError()) continue;
+            if (v.kind == StackValue::Kind::Empty || v.isError())
+                continue;
             if (kindRank(v.kind) == kindRank(key.kind) && compareScalars(v, key) == 0) {
                 return i;
             }
@@ -78,7 +79,8 @@ int find(const Line& line, const StackValue& key, Search how) {
                     hi = mid - 1;
                 }
             }
-            if (allNumbers) return found;
+            if (allNumbers)
+                return found;
         }
     }
     int lo = 0;
@@ -104,7 +106,7 @@ int find(const Line& line, const StackValue& key, Search how) {
         }
     }
     if (found >= 0 && kindRank(line.at(found).kind) != kindRank(key.kind)) {
-        return -1;  // a text is never found among numbers, nor a number among texts
+        return -1; // a text is never found among numbers, nor a number among texts
     }
     return found;
 }
@@ -151,15 +153,15 @@ StackValue lookup(EvalContext& ctx, std::span<const StackValue> args, bool acros
     if (index > extent) {
         return StackValue::err(CellError::Ref);
     }
-    bool approximate = true;  // the fourth argument left out means an approximate match
+    bool approximate = true; // the fourth argument left out means an approximate match
     if (args.size() > 3) {
         CellError err;
         if (!toBool(ctx.scalar(args[3]), approximate, err)) {
             return StackValue::err(err);
         }
     }
-    const Line line{ctx, area.sheet, area.row1, area.col1, across,
-                    across ? area.cols() : area.rows()};
+    const Line line{ctx,       area.sheet, area.row1,
+                    area.col1, across,     across ? area.cols() : area.rows()};
     const int i = find(line, key, approximate ? Search::Ascending : Search::Exact);
     if (i < 0) {
         return StackValue::err(CellError::NA);
@@ -169,7 +171,7 @@ StackValue lookup(EvalContext& ctx, std::span<const StackValue> args, bool acros
                   : fromCell(ctx.cell(area.sheet, area.row1 + i, area.col1 + offset));
 }
 
-}  // namespace
+} // namespace
 
 StackValue fnVLookup(EvalContext& ctx, std::span<const StackValue> args) {
     return lookup(ctx, args, false);
@@ -197,10 +199,10 @@ StackValue fnMatch(EvalContext& ctx, std::span<const StackValue> args) {
         return error;
     }
     const bool across = area.rows() == 1 && area.cols() > 1;
-    const Line line{ctx, area.sheet, area.row1, area.col1, across,
-                    across ? area.cols() : area.rows()};
-    const Search how = type > 0 ? Search::Ascending
-                                : (type < 0 ? Search::Descending : Search::Exact);
+    const Line line{ctx,       area.sheet, area.row1,
+                    area.col1, across,     across ? area.cols() : area.rows()};
+    const Search how =
+        type > 0 ? Search::Ascending : (type < 0 ? Search::Descending : Search::Exact);
     const int i = find(line, key, how);
     return i < 0 ? StackValue::err(CellError::NA) : StackValue::num(i + 1);
 }
@@ -230,11 +232,13 @@ StackValue fnIndex(EvalContext& ctx, std::span<const StackValue> args) {
     }
     // 0 stands for the whole row or column; only a one-cell result can be given.
     if (row == 0) {
-        if (area.rows() != 1) return StackValue::err(CellError::Value);
+        if (area.rows() != 1)
+            return StackValue::err(CellError::Value);
         row = 1;
     }
     if (col == 0) {
-        if (area.cols() != 1) return StackValue::err(CellError::Value);
+        if (area.cols() != 1)
+            return StackValue::err(CellError::Value);
         col = 1;
     }
     if (row > area.rows() || col > area.cols()) {
@@ -245,4 +249,4 @@ StackValue fnIndex(EvalContext& ctx, std::span<const StackValue> args) {
     return StackValue::ref({area.sheet, r, c, r, c});
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

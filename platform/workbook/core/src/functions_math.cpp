@@ -1,13 +1,13 @@
 // SUM, ROUND, ROUNDUP, ROUNDDOWN, INT, ABS, MOD, MIN, MAX, AVERAGE, COUNT, POWER, EXP, LN, SQRT.
+#include "functions.h"
+#include "functionsupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#include "functions.h"
-#include "functionsupport.h"
 
 namespace wb::detail {
 
@@ -24,25 +24,28 @@ public:
         m_sum = t;
     }
     double value() const { return m_sum + m_comp; }
+    void merge(const ExactSum& other) {
+        add(other.m_sum);
+        m_comp += other.m_comp;
+    }
 
 private:
     double m_sum = 0.0;
     double m_comp = 0.0;
 };
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The slow, exact path: round the 15-significant-digit decimal text of |x|.
 double roundByDigits(double ax, int d, RoundMode mode) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", ax);  // d.dddddddddddddde+XX
+    std::snprintf(buf, sizeof buf, "%.14e", ax); // d.dddddddddddddde+XX
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
-    const int keep = exponent + d + 1;  // digits that stay left of the rounding position
+    const int keep = exponent + d + 1; // digits that stay left of the rounding position
     if (keep >= 15) {
         return ax;
     }
@@ -60,7 +63,8 @@ double roundByDigits(double ax, int d, RoundMode mode) {
             up = up || digits[static_cast<std::size_t>(i)] != '0';
         }
         break;
-    case RoundMode::TowardZero: break;
+    case RoundMode::TowardZero:
+        break;
     }
     kept += up ? 1 : 0;
     // kept * 10^-d, converted by the library so the result is the double nearest the decimal.
@@ -90,7 +94,7 @@ StackValue oneNumber(EvalContext& ctx, const StackValue& arg, double (*f)(double
     return numberResult(f(x));
 }
 
-}  // namespace
+} // namespace
 
 double roundDecimal(double x, double digitsArg, RoundMode mode) {
     if (x == 0.0 || !std::isfinite(x) || !std::isfinite(digitsArg)) {
@@ -103,7 +107,7 @@ double roundDecimal(double x, double digitsArg, RoundMode mode) {
         const double p = kPow10[d < 0 ? -d : d];
         const double s = d >= 0 ? ax * p : ax / p;
         if (s >= 1e15) {
-            return x;  // no digit of the 15 significant ones lies beyond the rounding position
+            return x; // no digit of the 15 significant ones lies beyond the rounding position
         }
         const double fl = std::floor(s);
         const double frac = s - fl;
@@ -113,13 +117,16 @@ double roundDecimal(double x, double digitsArg, RoundMode mode) {
         double r = -1.0;
         switch (mode) {
         case RoundMode::HalfAwayFromZero:
-            if (std::fabs(frac - 0.5) > tol) r = frac > 0.5 ? fl + 1.0 : fl;
+            if (std::fabs(frac - 0.5) > tol)
+                r = frac > 0.5 ? fl + 1.0 : fl;
             break;
         case RoundMode::AwayFromZero:
-            if (frac > tol && frac < 1.0 - tol) r = fl + 1.0;
+            if (frac > tol && frac < 1.0 - tol)
+                r = fl + 1.0;
             break;
         case RoundMode::TowardZero:
-            if (frac > tol && frac < 1.0 - tol) r = fl;
+            if (frac > tol && frac < 1.0 - tol)
+                r = fl;
             break;
         }
         if (r >= 0.0) {
@@ -157,13 +164,15 @@ bool sumNumbers(const EvalContext& ctx, std::span<const StackValue> args, ExactS
             arg.area,
             [](void* p, const EvalContext::ValueRun& run) {
                 State& st = *static_cast<State*>(p);
-                ExactSum local = st.sum;
+                // Two independent running sums halve the chain of dependent additions.
+                ExactSum even = st.sum;
+                ExactSum odd;
                 long n = st.count;
                 bool ok = true;
                 for (std::size_t i = 0; i < run.count; ++i) {
                     const CellValue& v = run[i];
                     if (v.isNumber()) {
-                        local.add(v.number());
+                        (i & 1 ? odd : even).add(v.number());
                         ++n;
                     } else if (v.isError()) {
                         st.err = v.error();
@@ -171,7 +180,8 @@ bool sumNumbers(const EvalContext& ctx, std::span<const StackValue> args, ExactS
                         break;
                     }
                 }
-                st.sum = local;
+                even.merge(odd);
+                st.sum = even;
                 st.count = n;
                 return ok;
             },
@@ -297,4 +307,4 @@ StackValue fnPower(EvalContext& ctx, std::span<const StackValue> args) {
     return powerResult(a, b);
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,8 +1,8 @@
 // VALUE, LEN, TRIM, LEFT, RIGHT, MID, CONCATENATE, UPPER. Texts count in bytes.
-#include <cmath>
-
 #include "functions.h"
 #include "functionsupport.h"
+
+#include <cmath>
 
 namespace wb::detail {
 
@@ -40,20 +40,24 @@ StackValue leftOrRight(EvalContext& ctx, std::span<const StackValue> args, bool 
     return ctx.ownText(left ? text.substr(0, n) : text.substr(text.size() - n));
 }
 
-}  // namespace
+} // namespace
 
 StackValue fnValue(EvalContext& ctx, std::span<const StackValue> args) {
     const StackValue v = ctx.scalar(args[0]);
     switch (v.kind) {
-    case StackValue::Kind::Number: return v;
+    case StackValue::Kind::Number:
+        return v;
     case StackValue::Kind::Empty:
-    case StackValue::Kind::Missing: return StackValue::num(0.0);
+    case StackValue::Kind::Missing:
+        return StackValue::num(0.0);
     case StackValue::Kind::Text: {
         double x;
         return textToNumber(v.text(), x) ? StackValue::num(x) : StackValue::err(CellError::Value);
     }
-    case StackValue::Kind::Error: return v;
-    default: return StackValue::err(CellError::Value);
+    case StackValue::Kind::Error:
+        return v;
+    default:
+        return StackValue::err(CellError::Value);
     }
 }
 
@@ -80,7 +84,8 @@ StackValue fnTrim(EvalContext& ctx, std::span<const StackValue> args) {
             pendingBlank = !out.empty();
             continue;
         }
-        if (pendingBlank) out += ' ';
+        if (pendingBlank)
+            out += ' ';
         pendingBlank = false;
         out += c;
     }
@@ -129,9 +134,10 @@ StackValue fnUpper(EvalContext& ctx, std::span<const StackValue> args) {
         return error;
     }
     for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return ctx.ownText(std::move(text));
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -2,10 +2,10 @@
 // functions read them.
 #pragma once
 
+#include "value.h"
+
 #include <cmath>
 #include <span>
-
-#include "value.h"
 
 namespace wb::detail {
 
@@ -23,7 +23,8 @@ bool forEachNumber(const EvalContext& ctx, std::span<const StackValue> args, boo
         if (arg.kind == StackValue::Kind::Ref) {
             const Area& a = arg.area;
             if (a.sheet < 1 || a.sheet > ctx.sheetCount()) {
-                if (skipErrors) continue;
+                if (skipErrors)
+                    continue;
                 err = CellError::Ref;
                 return false;
             }
@@ -36,7 +37,8 @@ bool forEachNumber(const EvalContext& ctx, std::span<const StackValue> args, boo
                 }
                 return true;
             });
-            if (!ok) return false;
+            if (!ok)
+                return false;
             continue;
         }
         double x;
@@ -97,4 +99,4 @@ enum class RoundMode { HalfAwayFromZero, AwayFromZero, TowardZero };
 /// a hair below it.
 double roundDecimal(double x, double digits, RoundMode mode);
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,10 +1,10 @@
 #include "interpreter.h"
 
-#include <cmath>
-#include <span>
-
 #include "functions.h"
 #include "functionsupport.h"
+
+#include <cmath>
+#include <span>
 
 namespace wb::detail {
 
@@ -13,24 +13,33 @@ namespace {
 StackValue arithmetic(Op op, double a, double b) {
     double r = 0.0;
     switch (op) {
-    case Op::Add: r = a + b; break;
-    case Op::Sub: r = a - b; break;
-    case Op::Mul: r = a * b; break;
+    case Op::Add:
+        r = a + b;
+        break;
+    case Op::Sub:
+        r = a - b;
+        break;
+    case Op::Mul:
+        r = a * b;
+        break;
     case Op::Div:
         if (b == 0.0) {
             return StackValue::err(CellError::Div0);
         }
         r = a / b;
         break;
-    case Op::Pow: return powerResult(a, b);
-    default: return StackValue::err(CellError::Value);
+    case Op::Pow:
+        return powerResult(a, b);
+    default:
+        return StackValue::err(CellError::Value);
     }
     return numberResult(r);
 }
 
-}  // namespace
+} // namespace
 
 CellValue Interpreter::evaluate(const Formula& formula, const Origin& origin) {
+    m_nameEvaluations = 0;
     CellValue value = toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
     m_ctx.releaseTexts();
     return value;
@@ -48,9 +57,15 @@ StackValue Interpreter::evaluateRaw(const Formula& formula, const Origin& origin
 void Interpreter::run(const Formula& formula, const Origin& origin) {
     for (const Token& t : formula.tokens()) {
         switch (t.op) {
-        case Op::Number: m_stack.push_back(StackValue::num(t.number)); break;
-        case Op::String: m_stack.push_back(StackValue::borrowed(formula.string(t.index))); break;
-        case Op::Boolean: m_stack.push_back(StackValue::boolean(t.number != 0.0)); break;
+        case Op::Number:
+            m_stack.push_back(StackValue::num(t.number));
+            break;
+        case Op::String:
+            m_stack.push_back(StackValue::borrowed(formula.string(t.index)));
+            break;
+        case Op::Boolean:
+            m_stack.push_back(StackValue::boolean(t.number != 0.0));
+            break;
         case Op::Error:
             m_stack.push_back(StackValue::err(static_cast<CellError>(t.index)));
             break;
@@ -72,7 +87,9 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             }
             break;
         }
-        case Op::Name: pushName(t.index); break;
+        case Op::Name:
+            pushName(t.index);
+            break;
         case Op::Missing: {
             StackValue v;
             v.kind = StackValue::Kind::Missing;
@@ -80,7 +97,8 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             break;
         }
         case Op::Paren:
-        case Op::UPlus: break;
+        case Op::UPlus:
+            break;
         case Op::Neg:
         case Op::Percent: {
             StackValue& top = m_stack.back();
@@ -101,13 +119,15 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
         case Op::Func: {
             const std::size_t first = m_stack.size() - t.argc;
             const FunctionInfo& info = functionInfo(static_cast<FunctionId>(t.func));
-            StackValue result = info.impl(m_ctx, std::span<const StackValue>(
-                                                     m_stack.data() + first, t.argc));
+            StackValue result =
+                info.impl(m_ctx, std::span<const StackValue>(m_stack.data() + first, t.argc));
             m_stack.resize(first);
-            m_stack.push_back(std::move(result));
+            m_stack.push_back(result);
             break;
         }
-        default: binary(t.op); break;
+        default:
+            binary(t.op);
+            break;
         }
     }
 }
@@ -165,13 +185,26 @@ void Interpreter::binary(Op op) {
         }
         return;
     }
-    case Op::Eq: slot = StackValue::boolean(compareScalars(a, b) == 0); return;
-    case Op::Ne: slot = StackValue::boolean(compareScalars(a, b) != 0); return;
-    case Op::Lt: slot = StackValue::boolean(compareScalars(a, b) < 0); return;
-    case Op::Le: slot = StackValue::boolean(compareScalars(a, b) <= 0); return;
-    case Op::Gt: slot = StackValue::boolean(compareScalars(a, b) > 0); return;
-    case Op::Ge: slot = StackValue::boolean(compareScalars(a, b) >= 0); return;
-    default: break;
+    case Op::Eq:
+        slot = StackValue::boolean(compareScalars(a, b) == 0);
+        return;
+    case Op::Ne:
+        slot = StackValue::boolean(compareScalars(a, b) != 0);
+        return;
+    case Op::Lt:
+        slot = StackValue::boolean(compareScalars(a, b) < 0);
+        return;
+    case Op::Le:
+        slot = StackValue::boolean(compareScalars(a, b) <= 0);
+        return;
+    case Op::Gt:
+        slot = StackValue::boolean(compareScalars(a, b) > 0);
+        return;
+    case Op::Ge:
+        slot = StackValue::boolean(compareScalars(a, b) >= 0);
+        return;
+    default:
+        break;
     }
     double x, y;
     if (!toNumber(a, x, err) || !toNumber(b, y, err)) {
@@ -187,21 +220,29 @@ void Interpreter::pushName(NameId id) {
     case NameDefinition::Kind::Undefined:
         m_stack.push_back(StackValue::err(CellError::Name));
         return;
-    case NameDefinition::Kind::Reference: m_stack.push_back(StackValue::ref(def.area)); return;
-    case NameDefinition::Kind::Constant: m_stack.push_back(fromCell(&def.constant)); return;
+    case NameDefinition::Kind::Reference:
+        m_stack.push_back(StackValue::ref(def.area));
+        return;
+    case NameDefinition::Kind::Constant:
+        m_stack.push_back(fromCell(&def.constant));
+        return;
     case NameDefinition::Kind::Formula: {
         if (m_nameDepth >= kMaxNameDepth) {
             m_stack.push_back(StackValue::err(CellError::Circular));
+            return;
+        }
+        if (++m_nameEvaluations > kMaxNameEvaluations) {
+            m_stack.push_back(StackValue::err(CellError::Num));
             return;
         }
         ++m_nameDepth;
         // Names are never redefined during evaluation, so `def` stays valid for the call.
         StackValue v = evaluateRaw(*def.formula, def.origin);
         --m_nameDepth;
-        m_stack.push_back(std::move(v));
+        m_stack.push_back(v);
         return;
     }
     }
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

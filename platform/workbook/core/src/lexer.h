@@ -1,9 +1,9 @@
 // The first stage of the formula pipeline: formula text into tokens, one at a time.
 #pragma once
 
-#include <string_view>
-
 #include "tokens.h"
+
+#include <string_view>
 
 namespace wb::detail {
 
@@ -17,6 +17,9 @@ public:
     LexToken next();
 
 private:
+    /// The position of the quote that closes the one at `start` (doubled quotes skipped), or
+    /// npos when the text ends first.
+    std::size_t closingQuote(std::size_t start) const;
     LexToken readNumber(std::size_t start);
     LexToken readString(std::size_t start);
     LexToken readQuotedSheet(std::size_t start);
@@ -27,4 +30,4 @@ private:
     std::size_t m_pos = 0;
 };
 
-}  // namespace wb::detail
+} // namespace wb::detail

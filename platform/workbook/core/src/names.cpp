@@ -1,30 +1,36 @@
 #include "names.h"
 
+#include "value.h"
+
 namespace wb::detail {
 
-std::string NameTable::key(std::string_view name) {
-    std::string k(name);
-    for (char& c : k) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::size_t NameTable::KeyHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ULL; // FNV-1a over the upper-cased letters
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     }
-    return k;
+    return h;
+}
+
+bool NameTable::KeyEqual::operator()(std::string_view a, std::string_view b) const {
+    return equalsIgnoreCase(a, b);
 }
 
 NameId NameTable::intern(std::string_view name) {
-    std::string k = key(name);
-    const auto it = m_index.find(k);
-    if (it != m_index.end()) {
+    if (const auto it = m_index.find(name); it != m_index.end()) {
         return it->second;
     }
     const auto id = static_cast<NameId>(m_entries.size());
     m_entries.emplace_back();
     m_entries.back().spelling = std::string(name);
-    m_index.emplace(std::move(k), id);
+    m_index.emplace(std::string(name), id);
     return id;
 }
 
 const NameId* NameTable::find(std::string_view name) const {
-    const auto it = m_index.find(key(name));
+    const auto it = m_index.find(name);
     return it == m_index.end() ? nullptr : &it->second;
 }
 
@@ -33,4 +39,4 @@ void NameTable::clear() {
     m_entries.clear();
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

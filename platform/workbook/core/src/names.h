@@ -2,14 +2,14 @@
 // before it is defined comes alive when it is defined.
 #pragma once
 
+#include "formula.h"
+#include "wbcore/cellvalue.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "formula.h"
-#include "wbcore/cellvalue.h"
 
 namespace wb::detail {
 
@@ -17,14 +17,14 @@ using NameId = std::uint32_t;
 
 struct NameDefinition {
     enum class Kind : std::uint8_t {
-        Undefined,  ///< used by a formula but never defined (or its definition removed)
-        Reference,  ///< a cell or a range: `area`
-        Constant,   ///< a number, text or boolean: `constant`
-        Formula,    ///< any other formula: `formula`, evaluated at `origin`
+        Undefined, ///< used by a formula but never defined (or its definition removed)
+        Reference, ///< a cell or a range: `area`
+        Constant,  ///< a number, text or boolean: `constant`
+        Formula,   ///< any other formula: `formula`, evaluated at `origin`
     };
     Kind kind = Kind::Undefined;
-    std::string spelling;  ///< as first written
-    std::string text;      ///< the definition as given, without "=" (Constant and Formula)
+    std::string spelling; ///< as first written
+    std::string text;     ///< the definition as given, without "=" (Constant and Formula)
     Area area;
     CellValue constant;
     FormulaPtr formula;
@@ -45,9 +45,17 @@ public:
     void clear();
 
 private:
-    static std::string key(std::string_view name);
-    std::unordered_map<std::string, NameId> m_index;
+    // Names compare without regard to case; lookups need no copy of the name.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string, NameId, KeyHash, KeyEqual> m_index;
     std::vector<NameDefinition> m_entries;
 };
 
-}  // namespace wb::detail
+} // namespace wb::detail

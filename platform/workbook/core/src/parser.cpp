@@ -1,18 +1,22 @@
 #include "parser.h"
 
-#include <vector>
-
 #include "functions.h"
 #include "lexer.h"
-#include "wbcore/errornumbers.h"
 #include "wbcore/error.h"
+#include "wbcore/errornumbers.h"
+
+#include <vector>
 
 namespace wb::detail {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class Parser {
 public:
@@ -28,26 +32,26 @@ public:
         if (m_tok.kind == LexKind::End) {
             fail("the formula is empty");
         }
-        parseComparison();
+        parseBinary();
         if (m_tok.kind != LexKind::End) {
             fail("unexpected " + describe(m_tok));
         }
         // The tokens were collected in a reused buffer; the formula gets an exact copy.
         return std::make_shared<const Formula>(std::vector<Token>(m_out.begin(), m_out.end()),
                                                std::move(m_ranges), std::move(m_strings),
-                                               m_volatile, m_relative);
+                                               m_relative);
     }
 
 private:
     [[noreturn]] void fail(const std::string& what) const {
         throw WorkbookError(ErrorNumber::BadFormula,
                             "Invalid formula \"" + std::string(m_text.substr(0, 200)) +
-                                "\": " + what + " at position " +
-                                std::to_string(m_tok.offset + 1));
+                                "\": " + what + " at position " + std::to_string(m_tok.offset + 1));
     }
 
     static std::string describe(const LexToken& t) {
-        if (t.kind == LexKind::End) return "end of formula";
+        if (t.kind == LexKind::End)
+            return "end of formula";
         return "\"" + std::string(t.text.substr(0, 40)) + "\"";
     }
 
@@ -73,60 +77,67 @@ private:
         m_out.push_back(t);
     }
 
-    void parseComparison() {
-        parseConcat();
-        for (;;) {
-            Op op;
-            switch (m_tok.kind) {
-            case LexKind::Equal: op = Op::Eq; break;
-            case LexKind::NotEqual: op = Op::Ne; break;
-            case LexKind::Less: op = Op::Lt; break;
-            case LexKind::LessEqual: op = Op::Le; break;
-            case LexKind::Greater: op = Op::Gt; break;
-            case LexKind::GreaterEqual: op = Op::Ge; break;
-            default: return;
-            }
-            advance();
-            parseConcat();
-            emit(op);
+    // The binary operator a token stands for, with its precedence (higher binds tighter);
+    // 0 for a token that is no binary operator.
+    static int binaryOperator(LexKind kind, Op& op) {
+        switch (kind) {
+        case LexKind::Equal:
+            op = Op::Eq;
+            return 1;
+        case LexKind::NotEqual:
+            op = Op::Ne;
+            return 1;
+        case LexKind::Less:
+            op = Op::Lt;
+            return 1;
+        case LexKind::LessEqual:
+            op = Op::Le;
+            return 1;
+        case LexKind::Greater:
+            op = Op::Gt;
+            return 1;
+        case LexKind::GreaterEqual:
+            op = Op::Ge;
+            return 1;
+        case LexKind::Ampersand:
+            op = Op::Concat;
+            return 2;
+        case LexKind::Plus:
+            op = Op::Add;
+            return 3;
+        case LexKind::Minus:
+            op = Op::Sub;
+            return 3;
+        case LexKind::Star:
+            op = Op::Mul;
+            return 4;
+        case LexKind::Slash:
+            op = Op::Div;
+            return 4;
+        case LexKind::Caret:
+            op = Op::Pow;
+            return 5;
+        default:
+            return 0;
         }
     }
 
-    void parseConcat() {
-        parseAdditive();
-        while (m_tok.kind == LexKind::Ampersand) {
-            advance();
-            parseAdditive();
-            emit(Op::Concat);
-        }
-    }
-
-    void parseAdditive() {
-        parseMultiplicative();
-        while (m_tok.kind == LexKind::Plus || m_tok.kind == LexKind::Minus) {
-            const Op op = m_tok.kind == LexKind::Plus ? Op::Add : Op::Sub;
-            advance();
-            parseMultiplicative();
-            emit(op);
-        }
-    }
-
-    void parseMultiplicative() {
-        parsePower();
-        while (m_tok.kind == LexKind::Star || m_tok.kind == LexKind::Slash) {
-            const Op op = m_tok.kind == LexKind::Star ? Op::Mul : Op::Div;
-            advance();
-            parsePower();
-            emit(op);
-        }
-    }
-
-    void parsePower() {
+    // An expression of binary operators of precedence `minPrecedence` and up, by precedence
+    // climbing; every operator groups to the left.
+    void parseBinary(int minPrecedence = 1) {
         parsePercent();
-        while (m_tok.kind == LexKind::Caret) {
+        for (;;) {
+            Op op = Op::Add;
+            const int precedence = binaryOperator(m_tok.kind, op);
+            if (precedence == 0 || precedence < minPrecedence)
+                return;
             advance();
-            parsePercent();
-            emit(Op::Pow);
+            if (precedence == 5) {
+                parsePercent(); // the tightest level: its right operand has no operators
+            } else {
+                parseBinary(precedence + 1);
+            }
+            emit(op);
         }
     }
 
@@ -166,7 +177,8 @@ private:
             s.reserve(m_tok.text.size());
             for (std::size_t i = 0; i < m_tok.text.size(); ++i) {
                 s += m_tok.text[i];
-                if (m_tok.text[i] == '"') ++i;  // "" stands for one quote
+                if (m_tok.text[i] == '"')
+                    ++i; // "" stands for one quote
             }
             Token t;
             t.op = Op::String;
@@ -187,16 +199,23 @@ private:
         case LexKind::LParen:
             advance();
             enter();
-            parseComparison();
+            parseBinary();
             leave();
             expect(LexKind::RParen, "\")\"");
             emit(Op::Paren);
             return;
-        case LexKind::SheetPrefix: parseQualifiedRef(); return;
-        case LexKind::Word: parseWord(); return;
-        case LexKind::End: fail("the formula ends too early");
-        case LexKind::Invalid: fail("cannot read " + describe(m_tok));
-        default: fail("unexpected " + describe(m_tok));
+        case LexKind::SheetPrefix:
+            parseQualifiedRef();
+            return;
+        case LexKind::Word:
+            parseWord();
+            return;
+        case LexKind::End:
+            fail("the formula ends too early");
+        case LexKind::Invalid:
+            fail("cannot read " + describe(m_tok));
+        default:
+            fail("unexpected " + describe(m_tok));
         }
     }
 
@@ -204,7 +223,8 @@ private:
         std::string name;
         for (std::size_t i = 0; i < quotedName.size(); ++i) {
             name += quotedName[i];
-            if (quotedName[i] == '\'') ++i;  // '' stands for one quote
+            if (quotedName[i] == '\'')
+                ++i; // '' stands for one quote
         }
         const int sheet = m_names.sheetIndex(name);
         if (sheet == 0) {
@@ -302,7 +322,7 @@ private:
             fail("unknown function \"" + std::string(word.substr(0, 40)) + "\"");
         }
         const FunctionInfo& info = functionInfo(*id);
-        advance();  // past "("
+        advance(); // past "("
         enter();
         int argc = 0;
         if (m_tok.kind == LexKind::RParen) {
@@ -312,7 +332,7 @@ private:
                 if (m_tok.kind == LexKind::Comma || m_tok.kind == LexKind::RParen) {
                     emit(Op::Missing);
                 } else {
-                    parseComparison();
+                    parseBinary();
                 }
                 ++argc;
                 if (argc > 255) {
@@ -339,7 +359,6 @@ private:
         t.func = static_cast<std::uint16_t>(*id);
         t.argc = static_cast<std::uint8_t>(argc);
         m_out.push_back(t);
-        m_volatile = m_volatile || info.isVolatile;
     }
 
     std::string_view m_text;
@@ -349,14 +368,13 @@ private:
     ParseNames& m_names;
     bool m_qualify;
     int m_depth = 0;
-    bool m_volatile = false;
     bool m_relative = false;
     std::vector<Token>& m_out;
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
 };
 
-}  // namespace
+} // namespace
 
 FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames& names,
                         bool qualifyUnqualified) {
@@ -368,15 +386,18 @@ FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames&
 bool parseCellRef(std::string_view text, int& row, int& col, bool& rowAbs, bool& colAbs) {
     std::size_t p = 0;
     colAbs = p < text.size() && text[p] == '$';
-    if (colAbs) ++p;
+    if (colAbs)
+        ++p;
     const std::size_t letters = p;
-    while (p < text.size() && isAlpha(text[p])) ++p;
+    while (p < text.size() && isAlpha(text[p]))
+        ++p;
     col = columnNumber(text.substr(letters, p - letters));
     if (col == 0) {
         return false;
     }
     rowAbs = p < text.size() && text[p] == '$';
-    if (rowAbs) ++p;
+    if (rowAbs)
+        ++p;
     const std::size_t digits = p;
     long value = 0;
     while (p < text.size() && isDigit(text[p])) {
@@ -408,13 +429,16 @@ bool isValidName(std::string_view name) {
     }
     // One or two letters and digits look like a cell ("A0", "ZZ99999999"): never a name.
     std::size_t letters = 0;
-    while (letters < name.size() && isAlpha(name[letters])) ++letters;
+    while (letters < name.size() && isAlpha(name[letters]))
+        ++letters;
     if (letters >= 1 && letters <= 2 && letters < name.size()) {
         bool digits = true;
-        for (std::size_t i = letters; i < name.size(); ++i) digits = digits && isDigit(name[i]);
-        if (digits) return false;
+        for (std::size_t i = letters; i < name.size(); ++i)
+            digits = digits && isDigit(name[i]);
+        if (digits)
+            return false;
     }
     return !equalsIgnoreCase(name, "TRUE") && !equalsIgnoreCase(name, "FALSE");
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -2,11 +2,11 @@
 // order, with the usual spreadsheet precedence.
 #pragma once
 
+#include "formula.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "formula.h"
 
 namespace wb::detail {
 
@@ -42,4 +42,4 @@ bool isValidName(std::string_view name);
 /// 1) with their "$" flags; false for anything else or a cell outside the sheet.
 bool parseCellRef(std::string_view text, int& row, int& col, bool& rowAbs, bool& colAbs);
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -1,7 +1,7 @@
 #include "wbcore/reftext.h"
 
-#include "wbcore/errornumbers.h"
 #include "wbcore/error.h"
+#include "wbcore/errornumbers.h"
 
 namespace wb {
 
@@ -19,7 +19,8 @@ std::string columnLetters(int col) {
 
 int columnNumber(std::string_view letters) {
     auto value = [](char c) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
         return (c >= 'A' && c <= 'Z') ? c - 'A' + 1 : 0;
     };
     if (letters.size() == 1) {
@@ -42,4 +43,4 @@ std::string cellRefText(int row, int col, bool absolute) {
     return dollar + columnLetters(col) + dollar + std::to_string(row);
 }
 
-}  // namespace wb
+} // namespace wb

@@ -1,14 +1,16 @@
 #include "value.h"
 
-#include <cmath>
-
 #include "wbcore/entry.h"
+
+#include <cmath>
 
 namespace wb::detail {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int compareTextIgnoreCase(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
@@ -22,7 +24,13 @@ int compareTextIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-}  // namespace
+// The failure of a conversion: an error value passes on, anything else is #VALUE!.
+bool notAScalarValue(const StackValue& v, CellError& err) {
+    err = v.kind == StackValue::Kind::Error ? v.error : CellError::Value;
+    return false;
+}
+
+} // namespace
 
 StackValue EvalContext::scalar(const StackValue& v) const {
     if (v.kind != StackValue::Kind::Ref) {
@@ -42,11 +50,16 @@ StackValue fromCell(const CellValue* value) {
         return {};
     }
     switch (value->kind()) {
-    case CellValue::Kind::Empty: return {};
-    case CellValue::Kind::Number: return StackValue::num(value->number());
-    case CellValue::Kind::Text: return StackValue::borrowed(value->text());
-    case CellValue::Kind::Boolean: return StackValue::boolean(value->boolean());
-    case CellValue::Kind::Error: return StackValue::err(value->error());
+    case CellValue::Kind::Empty:
+        return {};
+    case CellValue::Kind::Number:
+        return StackValue::num(value->number());
+    case CellValue::Kind::Text:
+        return StackValue::borrowed(value->text());
+    case CellValue::Kind::Boolean:
+        return StackValue::boolean(value->boolean());
+    case CellValue::Kind::Error:
+        return StackValue::err(value->error());
     }
     return StackValue::err(CellError::Value);
 }
@@ -54,12 +67,18 @@ StackValue fromCell(const CellValue* value) {
 CellValue toCellValue(const StackValue& v) {
     switch (v.kind) {
     case StackValue::Kind::Empty:
-    case StackValue::Kind::Missing: return CellValue::number(0.0);
-    case StackValue::Kind::Number: return CellValue::number(v.number);
-    case StackValue::Kind::Text: return CellValue::text(std::string(v.text()));
-    case StackValue::Kind::Boolean: return CellValue::boolean(v.number != 0.0);
-    case StackValue::Kind::Error: return CellValue::error(v.error);
-    case StackValue::Kind::Ref: return CellValue::error(CellError::Value);
+    case StackValue::Kind::Missing:
+        return CellValue::number(0.0);
+    case StackValue::Kind::Number:
+        return CellValue::number(v.number);
+    case StackValue::Kind::Text:
+        return CellValue::text(std::string(v.text()));
+    case StackValue::Kind::Boolean:
+        return CellValue::boolean(v.number != 0.0);
+    case StackValue::Kind::Error:
+        return CellValue::error(v.error);
+    case StackValue::Kind::Ref:
+        return CellValue::error(CellError::Value);
     }
     return CellValue::error(CellError::Value);
 }
@@ -76,42 +95,54 @@ bool textToNumber(std::string_view text, double& out) {
 bool toNumber(const StackValue& v, double& out, CellError& err) {
     switch (v.kind) {
     case StackValue::Kind::Empty:
-    case StackValue::Kind::Missing: out = 0.0; return true;
+    case StackValue::Kind::Missing:
+        out = 0.0;
+        return true;
     case StackValue::Kind::Number:
-    case StackValue::Kind::Boolean: out = v.number; return true;
+    case StackValue::Kind::Boolean:
+        out = v.number;
+        return true;
     case StackValue::Kind::Text:
         if (textToNumber(v.text(), out)) {
             return true;
         }
         err = CellError::Value;
         return false;
-    case StackValue::Kind::Error: err = v.error; return false;
-    case StackValue::Kind::Ref: err = CellError::Value; return false;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool toText(const StackValue& v, std::string& out, CellError& err) {
     switch (v.kind) {
     case StackValue::Kind::Empty:
-    case StackValue::Kind::Missing: out.clear(); return true;
-    case StackValue::Kind::Number: out = plainNumberText(v.number); return true;
-    case StackValue::Kind::Boolean: out = v.number != 0.0 ? "TRUE" : "FALSE"; return true;
-    case StackValue::Kind::Text: out = v.text(); return true;
-    case StackValue::Kind::Error: err = v.error; return false;
-    case StackValue::Kind::Ref: err = CellError::Value; return false;
+    case StackValue::Kind::Missing:
+        out.clear();
+        return true;
+    case StackValue::Kind::Number:
+        out = plainNumberText(v.number);
+        return true;
+    case StackValue::Kind::Boolean:
+        out = v.number != 0.0 ? "TRUE" : "FALSE";
+        return true;
+    case StackValue::Kind::Text:
+        out = v.text();
+        return true;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool toBool(const StackValue& v, bool& out, CellError& err) {
     switch (v.kind) {
     case StackValue::Kind::Empty:
-    case StackValue::Kind::Missing: out = false; return true;
+    case StackValue::Kind::Missing:
+        out = false;
+        return true;
     case StackValue::Kind::Number:
-    case StackValue::Kind::Boolean: out = v.number != 0.0; return true;
+    case StackValue::Kind::Boolean:
+        out = v.number != 0.0;
+        return true;
     case StackValue::Kind::Text:
         if (equalsIgnoreCase(v.text(), "TRUE")) {
             out = true;
@@ -123,11 +154,9 @@ bool toBool(const StackValue& v, bool& out, CellError& err) {
         }
         err = CellError::Value;
         return false;
-    case StackValue::Kind::Error: err = v.error; return false;
-    case StackValue::Kind::Ref: err = CellError::Value; return false;
+    default:
+        return notAScalarValue(v, err);
     }
-    err = CellError::Value;
-    return false;
 }
 
 bool nearlyEqual(double a, double b) {
@@ -146,8 +175,10 @@ int compareScalars(const StackValue& a, const StackValue& b) {
     // An empty value takes the kind of the other side.
     if (ka == K::Empty || ka == K::Missing) {
         ka = (kb == K::Empty || kb == K::Missing) ? K::Number : kb;
-        if (ka == K::Text) return compareTextIgnoreCase("", b.text());
-        if (ka == K::Boolean) return b.number != 0.0 ? -1 : 0;
+        if (ka == K::Text)
+            return compareTextIgnoreCase("", b.text());
+        if (ka == K::Boolean)
+            return b.number != 0.0 ? -1 : 0;
         const double y = (kb == K::Number) ? b.number : 0.0;
         return nearlyEqual(0.0, y) ? 0 : (0.0 < y ? -1 : 1);
     }
@@ -170,4 +201,4 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareTextIgnoreCase(a, b) == 0;
 }
 
-}  // namespace wb::detail
+} // namespace wb::detail

@@ -2,13 +2,13 @@
 // between kinds that operators and functions share.
 #pragma once
 
+#include "address.h"
+#include "wbcore/cellvalue.h"
+
 #include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "address.h"
-#include "wbcore/cellvalue.h"
 
 namespace wb::detail {
 
@@ -19,9 +19,9 @@ struct StackValue {
     enum class Kind : std::uint8_t { Empty, Number, Text, Boolean, Error, Ref, Missing };
     Kind kind = Kind::Empty;
     CellError error = CellError::Value;
-    double number = 0.0;  ///< Number; Boolean as 0/1
-    Area area;            ///< Ref: a cell or a range
-    const std::string* textPtr = nullptr;  ///< Text
+    double number = 0.0;                  ///< Number; Boolean as 0/1
+    Area area;                            ///< Ref: a cell or a range
+    const std::string* textPtr = nullptr; ///< Text
 
     static StackValue num(double v) {
         StackValue s;
@@ -56,7 +56,9 @@ struct StackValue {
     }
     bool isError() const { return kind == Kind::Error; }
     bool isRef() const { return kind == Kind::Ref; }
-    std::string_view text() const { return textPtr ? std::string_view(*textPtr) : std::string_view(); }
+    std::string_view text() const {
+        return textPtr ? std::string_view(*textPtr) : std::string_view();
+    }
 };
 
 /// What formulas read while they are evaluated: cell values, the sheets, today's date.
@@ -88,8 +90,7 @@ public:
 
     /// Calls f(value) for every non-empty cell of the area, column by column, until f returns
     /// false; returns false when it did. One indirect call per run, none per cell.
-    template <class F>
-    bool forEachValue(const Area& area, F&& f) const {
+    template <class F> bool forEachValue(const Area& area, F&& f) const {
         using Fn = std::remove_reference_t<F>;
         return visitRuns(
             area,
@@ -97,7 +98,8 @@ public:
                 Fn& fn = *static_cast<Fn*>(s);
                 for (std::size_t i = 0; i < run.count; ++i) {
                     const CellValue& v = run[i];
-                    if (!v.isEmpty() && !fn(v)) return false;
+                    if (!v.isEmpty() && !fn(v))
+                        return false;
                 }
                 return true;
             },
@@ -118,7 +120,7 @@ public:
     StackValue scalar(const StackValue& v) const;
 
 private:
-    mutable std::deque<std::string> m_texts;  // stable addresses for borrowed texts
+    mutable std::deque<std::string> m_texts; // stable addresses for borrowed texts
 };
 
 StackValue fromCell(const CellValue* value);
@@ -149,4 +151,4 @@ int compareScalars(const StackValue& a, const StackValue& b);
 /// Case-insensitive equality of ASCII texts.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
-}  // namespace wb::detail
+} // namespace wb::detail

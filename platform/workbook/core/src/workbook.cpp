@@ -1,10 +1,5 @@
 #include "wbcore/workbook.h"
 
-#include <array>
-#include <cmath>
-#include <ctime>
-#include <unordered_map>
-
 #include "dependencytracker.h"
 #include "interpreter.h"
 #include "names.h"
@@ -14,13 +9,18 @@
 #include "wbcore/errornumbers.h"
 #include "wbcore/numberformat.h"
 
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <unordered_map>
+
 namespace wb {
 
 using namespace detail;
 
 namespace {
 
-constexpr int kChunkShift = 8;  // a column keeps its cells in chunks of 256 rows
+constexpr int kChunkShift = 8; // a column keeps its cells in chunks of 256 rows
 constexpr int kChunkSize = 1 << kChunkShift;
 constexpr std::size_t kMaxFormulaLength = 65536;
 constexpr std::size_t kMaxCachedFormulas = 4096;
@@ -31,7 +31,7 @@ struct TextHash {
 };
 
 struct CellData {
-    CellValue value;  // the constant, or the formula's last value
+    CellValue value; // the constant, or the formula's last value
     FormulaPtr formula;
     std::shared_ptr<const NumberFormat> format;
 
@@ -48,13 +48,15 @@ struct Column {
 
 struct SheetData {
     std::string name;
-    std::vector<Column> columns;  // grows to the last column written
+    std::vector<Column> columns; // grows to the last column written
 
     const CellData* find(int row, int col) const {
-        if (static_cast<std::size_t>(col) > columns.size()) return nullptr;
+        if (static_cast<std::size_t>(col) > columns.size())
+            return nullptr;
         const auto& chunks = columns[static_cast<std::size_t>(col - 1)].chunks;
         const auto chunk = static_cast<std::size_t>(row >> kChunkShift);
-        if (chunk >= chunks.size() || !chunks[chunk]) return nullptr;
+        if (chunk >= chunks.size() || !chunks[chunk])
+            return nullptr;
         return &chunks[chunk]->cells[static_cast<std::size_t>(row & (kChunkSize - 1))];
     }
 
@@ -64,20 +66,23 @@ struct SheetData {
         }
         auto& chunks = columns[static_cast<std::size_t>(col - 1)].chunks;
         const auto chunk = static_cast<std::size_t>(row >> kChunkShift);
-        if (chunk >= chunks.size()) chunks.resize(chunk + 1);
-        if (!chunks[chunk]) chunks[chunk] = std::make_unique<Chunk>();
+        if (chunk >= chunks.size())
+            chunks.resize(chunk + 1);
+        if (!chunks[chunk])
+            chunks[chunk] = std::make_unique<Chunk>();
         return chunks[chunk]->cells[static_cast<std::size_t>(row & (kChunkSize - 1))];
     }
 
-    template <class F>
-    void forEachCell(F&& f) {
+    template <class F> void forEachCell(F&& f) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             auto& chunks = columns[c].chunks;
             for (std::size_t k = 0; k < chunks.size(); ++k) {
-                if (!chunks[k]) continue;
+                if (!chunks[k])
+                    continue;
                 for (int i = 0; i < kChunkSize; ++i) {
                     const int row = static_cast<int>(k) * kChunkSize + i;
-                    if (row >= 1) f(row, static_cast<int>(c) + 1, chunks[k]->cells[i]);
+                    if (row >= 1)
+                        f(row, static_cast<int>(c) + 1, chunks[k]->cells[i]);
                 }
             }
         }
@@ -85,30 +90,18 @@ struct SheetData {
 };
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 std::string_view withoutEquals(std::string_view s) {
     s = trimmed(s);
-    if (!s.empty() && s.front() == '=') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '=')
+        s.remove_prefix(1);
     return trimmed(s);
-}
-
-std::string quotedSheet(const std::string& name) {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-    for (char c : name) {
-        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '_' || c == '.');
-    }
-    if (plain) return name;
-    std::string s = "'";
-    for (char c : name) {
-        s += c;
-        if (c == '\'') s += '\'';
-    }
-    return s + "'";
 }
 
 DaySerial systemToday() {
@@ -118,7 +111,7 @@ DaySerial systemToday() {
     return serialFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).value_or(0.0);
 }
 
-}  // namespace
+} // namespace
 
 struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     std::vector<SheetData> sheets;
@@ -128,34 +121,44 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     Interpreter interpreter{*this, names};
     std::function<DaySerial()> todaySource = systemToday;
     std::uint64_t evaluations = 0;
-    StampedKeyMap visitedNames;
-    // Formulas without relative references mean the same in every cell: one parsed form
-    // serves every cell that gets the same text. Cleared when sheets are renamed or removed,
-    // which changes what a sheet name in the text stands for.
-    std::unordered_map<std::string, FormulaPtr, TextHash, std::equal_to<>> formulaCache;
+    KeyIndexMap visitedNames;
+    // Parsed formulas by their text. A formula without relative references means the same
+    // in every cell, so one parsed form serves every cell that gets its text; one with them
+    // serves the cell it was parsed for (a builder that writes the same formulas into the same
+    // cells again parses them once). Cleared when sheets are renamed or removed, which changes
+    // what a sheet name in the text stands for.
+    struct CachedFormula {
+        FormulaPtr formula;
+        Origin origin;
+    };
+    std::unordered_map<std::string, CachedFormula, TextHash, std::equal_to<>> formulaCache;
 
     // --- EvalContext, RenderNames, ParseNames ---
 
     const CellValue* cell(int sheet, int row, int col) const override {
-        if (sheet < 1 || sheet > static_cast<int>(sheets.size())) return nullptr;
+        if (sheet < 1 || sheet > static_cast<int>(sheets.size()))
+            return nullptr;
         const CellData* d = sheets[static_cast<std::size_t>(sheet - 1)].find(row, col);
         return d && !d->value.isEmpty() ? &d->value : nullptr;
     }
     bool visitRuns(const Area& area, VisitRun visit, void* state) const override {
-        if (area.sheet < 1 || area.sheet > sheetCount()) return true;
+        if (area.sheet < 1 || area.sheet > sheetCount())
+            return true;
         const SheetData& sheet = sheets[static_cast<std::size_t>(area.sheet - 1)];
         const int lastCol = std::min(area.col2, static_cast<int>(sheet.columns.size()));
         for (int c = area.col1; c <= lastCol; ++c) {
             const auto& chunks = sheet.columns[static_cast<std::size_t>(c - 1)].chunks;
             for (int r = area.row1; r <= area.row2;) {
                 const auto k = static_cast<std::size_t>(r >> kChunkShift);
-                if (k >= chunks.size()) break;
+                if (k >= chunks.size())
+                    break;
                 const int end = std::min(area.row2, static_cast<int>(k + 1) * kChunkSize - 1);
                 if (const Chunk* chunk = chunks[k].get()) {
                     const ValueRun run{
                         &chunk->cells[static_cast<std::size_t>(r & (kChunkSize - 1))].value,
                         static_cast<std::size_t>(end - r + 1), sizeof(CellData)};
-                    if (!visit(state, run)) return false;
+                    if (!visit(state, run))
+                        return false;
                 }
                 r = end + 1;
             }
@@ -165,13 +168,15 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     int sheetCount() const override { return static_cast<int>(sheets.size()); }
     double today() const override { return std::floor(todaySource()); }
     std::string sheetName(int sheet) const override {
-        return sheet >= 1 && sheet <= sheetCount() ? sheets[static_cast<std::size_t>(sheet - 1)].name
-                                                   : std::string("#REF");
+        return sheet >= 1 && sheet <= sheetCount()
+                   ? sheets[static_cast<std::size_t>(sheet - 1)].name
+                   : std::string("#REF");
     }
     std::string nameSpelling(std::uint32_t id) const override { return names[id].spelling; }
     int sheetIndex(std::string_view name) const override {
         for (std::size_t i = 0; i < sheets.size(); ++i) {
-            if (equalsIgnoreCase(sheets[i].name, name)) return static_cast<int>(i) + 1;
+            if (equalsIgnoreCase(sheets[i].name, name))
+                return static_cast<int>(i) + 1;
         }
         return 0;
     }
@@ -215,16 +220,18 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     }
 
     void trackTokens(CellKey key, const Formula& formula, const Origin& origin, bool add) {
-        for (const Token& t : formula.tokens()) {
+        for (const Token& t : formula.reads()) {
             if (t.op == Op::Ref) {
                 int s, r, c;
-                if (!Formula::resolveCell(t, origin, s, r, c)) continue;
+                if (!Formula::resolveCell(t, origin, s, r, c))
+                    continue;
                 const CellKey source = cellKey(s, r, c);
                 add ? tracker.addCellListener(source, key)
                     : tracker.removeCellListener(source, key);
             } else if (t.op == Op::Range) {
                 Area area;
-                if (!formula.resolveRange(t, origin, area)) continue;
+                if (!formula.resolveRange(t, origin, area))
+                    continue;
                 add ? tracker.addAreaListener(area, key) : tracker.removeAreaListener(area, key);
             } else if (t.op == Op::Name) {
                 trackName(key, t.index, add);
@@ -233,7 +240,8 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     }
 
     void trackName(CellKey key, NameId id, bool add) {
-        if (!visitedNames.insert(id, 0).second) return;
+        if (!visitedNames.insert(id, 0).second)
+            return;
         add ? tracker.addNameListener(id, key) : tracker.removeNameListener(id, key);
         const NameDefinition& def = names[id];
         if (def.kind == NameDefinition::Kind::Reference) {
@@ -251,17 +259,24 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             roots,
             [this](CellKey key) {
                 CellData& d = at(key);
-                if (!d.formula) return true;  // a constant root: its readers must look again
+                if (!d.formula)
+                    return true; // a constant root: its readers must look again
                 CellValue value =
                     interpreter.evaluate(*d.formula, {keySheet(key), keyRow(key), keyCol(key)});
                 ++evaluations;
-                if (value == d.value) return false;
+                // #CIRC! is never taken as settled: a cell that held it may have read a circle
+                // this change has broken, and its readers must look again.
+                const bool wasCircular =
+                    d.value.isError() && d.value.error() == CellError::Circular;
+                if (value == d.value && !wasCircular)
+                    return false;
                 d.value = std::move(value);
                 return true;
             },
             [this](CellKey key) {
                 CellData& d = at(key);
-                if (d.formula) d.value = CellValue::error(CellError::Circular);
+                if (d.formula)
+                    d.value = CellValue::error(CellError::Circular);
             });
     }
 
@@ -269,7 +284,8 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         std::vector<CellKey> roots;
         for (std::size_t s = 0; s < sheets.size(); ++s) {
             sheets[s].forEachCell([&](int row, int col, CellData& d) {
-                if (d.formula) roots.push_back(cellKey(static_cast<int>(s) + 1, row, col));
+                if (d.formula)
+                    roots.push_back(cellKey(static_cast<int>(s) + 1, row, col));
             });
         }
         recalc(roots);
@@ -279,18 +295,23 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
 
     FormulaPtr parseCellFormula(int sheet, int row, int col, std::string_view text) {
         if (text.size() > kMaxFormulaLength) {
-            throw WorkbookError(ErrorNumber::BadFormula,
-                                "Invalid formula: longer than " +
-                                    std::to_string(kMaxFormulaLength) + " characters");
+            throw WorkbookError(ErrorNumber::BadFormula, "Invalid formula: longer than " +
+                                                             std::to_string(kMaxFormulaLength) +
+                                                             " characters");
         }
+        const Origin origin{sheet, row, col};
         if (const auto it = formulaCache.find(text); it != formulaCache.end()) {
-            return it->second;
+            const CachedFormula& cached = it->second;
+            if (!cached.formula->isRelative() ||
+                (cached.origin.sheet == sheet && cached.origin.row == row &&
+                 cached.origin.col == col)) {
+                return cached.formula;
+            }
         }
-        FormulaPtr f = parseFormula(text, {sheet, row, col}, *this);
-        if (!f->isRelative()) {
-            if (formulaCache.size() >= kMaxCachedFormulas) formulaCache.clear();
-            formulaCache.emplace(std::string(text), f);
-        }
+        FormulaPtr f = parseFormula(text, origin, *this);
+        if (formulaCache.size() >= kMaxCachedFormulas)
+            formulaCache.clear();
+        formulaCache.insert_or_assign(std::string(text), CachedFormula{f, origin});
         return f;
     }
 
@@ -299,12 +320,15 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         const CellKey key = cellKey(sheet, row, col);
         CellData& d = sheets[static_cast<std::size_t>(sheet - 1)].get(row, col);
         const Origin origin{sheet, row, col};
-        if (d.formula) track(key, *d.formula, origin, false);
+        if (d.formula)
+            track(key, *d.formula, origin, false);
         d.formula = std::move(formula);
         // A new formula keeps the old value until it is evaluated, so that readers are
         // recalculated only if the value really changes.
-        if (!d.formula) d.value = std::move(value);
-        if (d.formula) track(key, *d.formula, origin, true);
+        if (!d.formula)
+            d.value = std::move(value);
+        if (d.formula)
+            track(key, *d.formula, origin, true);
         recalc({&key, 1});
     }
 
@@ -319,8 +343,8 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         }
         const std::string_view text = withoutEquals(definition);
         if (text.size() > kMaxFormulaLength) {
-            throw WorkbookError(ErrorNumber::BadFormula, "Invalid definition of " +
-                                                             std::string(name) + ": too long");
+            throw WorkbookError(ErrorNumber::BadFormula,
+                                "Invalid definition of " + std::string(name) + ": too long");
         }
         NameDefinition next;
         next.spelling = std::string(name);
@@ -365,19 +389,24 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
 
     std::string definitionText(std::string_view name) const {
         const NameId* id = names.find(name);
-        if (id == nullptr) return {};
+        if (id == nullptr)
+            return {};
         const NameDefinition& def = names[*id];
         switch (def.kind) {
-        case NameDefinition::Kind::Undefined: return {};
+        case NameDefinition::Kind::Undefined:
+            return {};
         case NameDefinition::Kind::Reference: {
-            if (def.area.sheet > sheetCount()) return "#REF!";
-            std::string s = quotedSheet(sheetName(def.area.sheet)) + "!" +
+            if (def.area.sheet > sheetCount())
+                return "#REF!";
+            std::string s = quotedSheetName(sheetName(def.area.sheet)) + "!" +
                             cellRefText(def.area.row1, def.area.col1, true);
-            if (!def.area.isCell()) s += ":" + cellRefText(def.area.row2, def.area.col2, true);
+            if (!def.area.isCell())
+                s += ":" + cellRefText(def.area.row2, def.area.col2, true);
             return s;
         }
         case NameDefinition::Kind::Constant:
-        case NameDefinition::Kind::Formula: return def.text;
+        case NameDefinition::Kind::Formula:
+            return def.text;
         }
         return {};
     }
@@ -394,31 +423,34 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             why = "sheet " + std::to_string(other) + " has that name";
         }
         if (!why.empty()) {
-            throw WorkbookError(ErrorNumber::BadArgument,
-                                "Invalid sheet name \"" + std::string(name.substr(0, 100)) +
-                                    "\": " + why);
+            throw WorkbookError(ErrorNumber::BadArgument, "Invalid sheet name \"" +
+                                                              std::string(name.substr(0, 100)) +
+                                                              "\": " + why);
         }
     }
 
     void addSheet() {
         const int number = sheetCount() + 1;
         std::string name = "Sheet" + std::to_string(number);
-        for (int k = number; sheetIndex(name) != 0; ++k) name = "Sheet" + std::to_string(k + 1);
+        for (int k = number; sheetIndex(name) != 0; ++k)
+            name = "Sheet" + std::to_string(k + 1);
         sheets.push_back({name, {}});
     }
 
     void setSheetCount(int count) {
         if (count < 1 || count > 32767) {
-            throw WorkbookError(ErrorNumber::BadArgument,
-                                "Invalid sheet count " + std::to_string(count) +
-                                    ": 1 to 32767 sheets");
+            throw WorkbookError(ErrorNumber::BadArgument, "Invalid sheet count " +
+                                                              std::to_string(count) +
+                                                              ": 1 to 32767 sheets");
         }
-        while (sheetCount() < count) addSheet();
-        if (sheetCount() == count) return;
+        while (sheetCount() < count)
+            addSheet();
+        if (sheetCount() == count)
+            return;
         for (int s = count + 1; s <= sheetCount(); ++s) {
-            sheets[static_cast<std::size_t>(s - 1)].forEachCell([&](int row, int col,
-                                                                     CellData& d) {
-                if (d.formula) track(cellKey(s, row, col), *d.formula, {s, row, col}, false);
+            sheets[static_cast<std::size_t>(s - 1)].forEachCell([&](int row, int col, CellData& d) {
+                if (d.formula)
+                    track(cellKey(s, row, col), *d.formula, {s, row, col}, false);
             });
         }
         sheets.resize(static_cast<std::size_t>(count));
@@ -430,31 +462,42 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     // --- reading ---
 
     std::string displayText(const CellData* d) const {
-        if (d == nullptr) return {};
+        if (d == nullptr)
+            return {};
         const CellValue& v = d->value;
         switch (v.kind()) {
-        case CellValue::Kind::Empty: return {};
+        case CellValue::Kind::Empty:
+            return {};
         case CellValue::Kind::Number:
             return d->format ? d->format->formatNumber(v.number()) : formatGeneral(v.number());
-        case CellValue::Kind::Text: return d->format ? d->format->formatText(v.text()) : v.text();
-        case CellValue::Kind::Boolean: return v.boolean() ? "TRUE" : "FALSE";
-        case CellValue::Kind::Error: return std::string(errorText(v.error()));
+        case CellValue::Kind::Text:
+            return d->format ? d->format->formatText(v.text()) : v.text();
+        case CellValue::Kind::Boolean:
+            return v.boolean() ? "TRUE" : "FALSE";
+        case CellValue::Kind::Error:
+            return std::string(errorText(v.error()));
         }
         return {};
     }
 
     std::string entryText(const CellData* d, int sheet, int row, int col) const {
-        if (d == nullptr) return {};
-        if (d->formula) return "=" + d->formula->render({sheet, row, col}, *this, false);
+        if (d == nullptr)
+            return {};
+        if (d->formula)
+            return "=" + d->formula->render({sheet, row, col}, *this, false);
         const CellValue& v = d->value;
         switch (v.kind()) {
-        case CellValue::Kind::Empty: return {};
+        case CellValue::Kind::Empty:
+            return {};
         case CellValue::Kind::Number:
             return d->format && d->format->isDate() ? shortDateText(v.number())
                                                     : plainNumberText(v.number());
-        case CellValue::Kind::Text: return v.text();
-        case CellValue::Kind::Boolean: return v.boolean() ? "TRUE" : "FALSE";
-        case CellValue::Kind::Error: return std::string(errorText(v.error()));
+        case CellValue::Kind::Text:
+            return v.text();
+        case CellValue::Kind::Boolean:
+            return v.boolean() ? "TRUE" : "FALSE";
+        case CellValue::Kind::Error:
+            return std::string(errorText(v.error()));
         }
         return {};
     }
@@ -463,22 +506,26 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         check(sheet, row, col);
         const ParsedEntry e = parseEntry(entry);
         switch (e.kind) {
-        case ParsedEntry::Kind::Empty: setContent(sheet, row, col, {}, nullptr); return;
+        case ParsedEntry::Kind::Empty:
+            setContent(sheet, row, col, {}, nullptr);
+            return;
         case ParsedEntry::Kind::Number:
             setContent(sheet, row, col, CellValue::number(e.number), nullptr);
             return;
         case ParsedEntry::Kind::Date: {
             CellData& d = sheets[static_cast<std::size_t>(sheet - 1)].get(row, col);
-            if (!d.format) d.format = NumberFormat::parse("m/d/yyyy");
+            if (!d.format)
+                d.format = NumberFormat::parse("m/d/yyyy");
             setContent(sheet, row, col, CellValue::number(e.number), nullptr);
             return;
         }
         case ParsedEntry::Kind::Formula: {
-            FormulaPtr f = parseCellFormula(sheet, row, col, withoutEquals(e.text));
+            FormulaPtr f = parseCellFormula(sheet, row, col, trimmed(e.text));
             setContent(sheet, row, col, {}, std::move(f));
             return;
         }
-        case ParsedEntry::Kind::Text: setContent(sheet, row, col, CellValue::text(e.text), nullptr);
+        case ParsedEntry::Kind::Text:
+            setContent(sheet, row, col, CellValue::text(e.text), nullptr);
             return;
         }
     }
@@ -500,9 +547,15 @@ Workbook::~Workbook() = default;
 Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
-int Workbook::SheetCount() const { return m_impl->sheetCount(); }
-void Workbook::SheetCount(int count) { m_impl->setSheetCount(count); }
-int Workbook::Sheet() const { return m_impl->current; }
+int Workbook::SheetCount() const {
+    return m_impl->sheetCount();
+}
+void Workbook::SheetCount(int count) {
+    m_impl->setSheetCount(count);
+}
+int Workbook::Sheet() const {
+    return m_impl->current;
+}
 
 void Workbook::Sheet(int sheet) {
     m_impl->checkSheet(sheet);
@@ -523,7 +576,8 @@ void Workbook::SheetName(int sheet, std::string_view name) {
 
 double Workbook::NumberSRC(int sheet, int row, int col) const {
     const CellData* d = m_impl->find(sheet, row, col);
-    if (d == nullptr) return 0.0;
+    if (d == nullptr)
+        return 0.0;
     return d->value.isBoolean() ? (d->value.boolean() ? 1.0 : 0.0) : d->value.number();
 }
 
@@ -553,7 +607,8 @@ void Workbook::EntrySRC(int sheet, int row, int col, std::string_view entry) {
 
 std::string Workbook::FormulaSRC(int sheet, int row, int col) const {
     const CellData* d = m_impl->find(sheet, row, col);
-    if (d == nullptr || !d->formula) return {};
+    if (d == nullptr || !d->formula)
+        return {};
     return d->formula->render({sheet, row, col}, *m_impl, false);
 }
 
@@ -584,11 +639,15 @@ void Workbook::NumberFormatSRC(int sheet, int row, int col,
     m_impl->sheets[static_cast<std::size_t>(sheet - 1)].get(row, col).format = std::move(format);
 }
 
-double Workbook::NumberRC(int row, int col) const { return NumberSRC(m_impl->current, row, col); }
+double Workbook::NumberRC(int row, int col) const {
+    return NumberSRC(m_impl->current, row, col);
+}
 void Workbook::NumberRC(int row, int col, double value) {
     NumberSRC(m_impl->current, row, col, value);
 }
-std::string Workbook::TextRC(int row, int col) const { return TextSRC(m_impl->current, row, col); }
+std::string Workbook::TextRC(int row, int col) const {
+    return TextSRC(m_impl->current, row, col);
+}
 void Workbook::TextRC(int row, int col, std::string_view text) {
     TextSRC(m_impl->current, row, col, text);
 }
@@ -601,14 +660,21 @@ void Workbook::EntryRC(int row, int col, std::string_view entry) {
 
 int Workbook::TypeRC(int row, int col) const {
     const CellData* d = m_impl->find(m_impl->current, row, col);
-    if (d == nullptr) return TypeEmpty;
-    if (d->formula) return TypeFormula;
+    if (d == nullptr)
+        return TypeEmpty;
+    if (d->formula)
+        return TypeFormula;
     switch (d->value.kind()) {
-    case CellValue::Kind::Empty: return TypeEmpty;
-    case CellValue::Kind::Number: return TypeNumber;
-    case CellValue::Kind::Text: return TypeText;
-    case CellValue::Kind::Boolean: return TypeBoolean;
-    case CellValue::Kind::Error: return TypeError;
+    case CellValue::Kind::Empty:
+        return TypeEmpty;
+    case CellValue::Kind::Number:
+        return TypeNumber;
+    case CellValue::Kind::Text:
+        return TypeText;
+    case CellValue::Kind::Boolean:
+        return TypeBoolean;
+    case CellValue::Kind::Error:
+        return TypeError;
     }
     return TypeEmpty;
 }
@@ -617,7 +683,8 @@ int Workbook::LastRow() const {
     int last = 0;
     m_impl->sheets[static_cast<std::size_t>(m_impl->current - 1)].forEachCell(
         [&](int row, int, const CellData& d) {
-            if (d.hasContent()) last = std::max(last, row);
+            if (d.hasContent())
+                last = std::max(last, row);
         });
     return last;
 }
@@ -626,7 +693,8 @@ int Workbook::LastCol() const {
     int last = 0;
     m_impl->sheets[static_cast<std::size_t>(m_impl->current - 1)].forEachCell(
         [&](int, int col, const CellData& d) {
-            if (d.hasContent()) last = std::max(last, col);
+            if (d.hasContent())
+                last = std::max(last, col);
         });
     return last;
 }
@@ -643,12 +711,16 @@ void Workbook::DefinedName(std::string_view name, std::string_view definition) {
     m_impl->defineName(name, definition);
 }
 
-void Workbook::Recalc() { m_impl->recalcAll(); }
+void Workbook::Recalc() {
+    m_impl->recalcAll();
+}
 
-std::uint64_t Workbook::evaluationCount() const { return m_impl->evaluations; }
+std::uint64_t Workbook::evaluationCount() const {
+    return m_impl->evaluations;
+}
 
 void Workbook::setTodaySource(std::function<DaySerial()> today) {
     m_impl->todaySource = today ? std::move(today) : std::function<DaySerial()>(systemToday);
 }
 
-}  // namespace wb
+} // namespace wb

@@ -21,16 +21,16 @@
 //
 // REF is A1 or Sheet!A1 (the current sheet when no sheet is given). A failed check prints the
 // file, the line, what was expected and what was found; the exit status counts failures.
+#include "wbcore/error.h"
+#include "wbcore/reftext.h"
+#include "wbcore/workbook.h"
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include "wbcore/error.h"
-#include "wbcore/reftext.h"
-#include "wbcore/workbook.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ struct Ref {
 std::string restOf(std::istringstream& in) {
     std::string rest;
     std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (!rest.empty() && rest[0] == ' ')
+        rest.erase(0, 1);
     return rest;
 }
 
@@ -58,7 +59,8 @@ public:
         std::string line;
         while (std::getline(in, line)) {
             ++m_line;
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             try {
                 execute(line);
             } catch (const wb::WorkbookError& e) {
@@ -83,12 +85,14 @@ private:
             const std::string sheet = text.substr(0, bang);
             r.sheet = 0;
             for (int s = 1; s <= m_book->SheetCount(); ++s) {
-                if (m_book->SheetName(s) == sheet) r.sheet = s;
+                if (m_book->SheetName(s) == sheet)
+                    r.sheet = s;
             }
             cell = text.substr(bang + 1);
         }
         std::size_t p = 0;
-        while (p < cell.size() && std::isalpha(static_cast<unsigned char>(cell[p]))) ++p;
+        while (p < cell.size() && std::isalpha(static_cast<unsigned char>(cell[p])))
+            ++p;
         r.col = wb::columnNumber(cell.substr(0, p));
         r.row = std::atoi(cell.c_str() + p);
         return r;
@@ -96,22 +100,27 @@ private:
 
     static std::string describe(const wb::CellValue& v) {
         switch (v.kind()) {
-        case wb::CellValue::Kind::Empty: return "empty";
+        case wb::CellValue::Kind::Empty:
+            return "empty";
         case wb::CellValue::Kind::Number: {
             std::ostringstream s;
             s.precision(17);
             s << v.number();
             return s.str();
         }
-        case wb::CellValue::Kind::Text: return "\"" + v.text() + "\"";
-        case wb::CellValue::Kind::Boolean: return v.boolean() ? "TRUE" : "FALSE";
-        case wb::CellValue::Kind::Error: return std::string(wb::errorText(v.error()));
+        case wb::CellValue::Kind::Text:
+            return "\"" + v.text() + "\"";
+        case wb::CellValue::Kind::Boolean:
+            return v.boolean() ? "TRUE" : "FALSE";
+        case wb::CellValue::Kind::Error:
+            return std::string(wb::errorText(v.error()));
         }
         return "?";
     }
 
     bool matches(const wb::CellValue& v, const std::string& expected) {
-        if (expected == "empty") return v.isEmpty();
+        if (expected == "empty")
+            return v.isEmpty();
         if (expected == "TRUE" || expected == "FALSE") {
             return v.isBoolean() && v.boolean() == (expected == "TRUE");
         }
@@ -127,14 +136,14 @@ private:
             fail("cannot read the expected value " + expected);
             return false;
         }
-        return v.isNumber() &&
-               std::fabs(v.number() - x) <= 1e-12 * std::max(1.0, std::fabs(x));
+        return v.isNumber() && std::fabs(v.number() - x) <= 1e-12 * std::max(1.0, std::fabs(x));
     }
 
     void check(bool ok, const std::string& what, const std::string& expected,
                const std::string& found) {
         ++m_checks;
-        if (!ok) fail(what + ": expected " + expected + ", found " + found);
+        if (!ok)
+            fail(what + ": expected " + expected + ", found " + found);
     }
 
     void execute(const std::string& line) {
@@ -143,7 +152,8 @@ private:
         in >> cmd;
         if (cmd == "sheets") {
             std::vector<std::string> names;
-            for (std::string n; in >> n;) names.push_back(n);
+            for (std::string n; in >> n;)
+                names.push_back(n);
             freshBook(names);
         } else if (cmd == "sheet") {
             int n = 0;
@@ -154,10 +164,14 @@ private:
             in >> r;
             const Ref at = ref(r);
             const std::string rest = restOf(in);
-            if (cmd == "set") m_book->EntrySRC(at.sheet, at.row, at.col, rest);
-            if (cmd == "formula") m_book->FormulaSRC(at.sheet, at.row, at.col, rest);
-            if (cmd == "text") m_book->TextSRC(at.sheet, at.row, at.col, rest);
-            if (cmd == "number") m_book->NumberSRC(at.sheet, at.row, at.col, std::stod(rest));
+            if (cmd == "set")
+                m_book->EntrySRC(at.sheet, at.row, at.col, rest);
+            if (cmd == "formula")
+                m_book->FormulaSRC(at.sheet, at.row, at.col, rest);
+            if (cmd == "text")
+                m_book->TextSRC(at.sheet, at.row, at.col, rest);
+            if (cmd == "number")
+                m_book->NumberSRC(at.sheet, at.row, at.col, std::stod(rest));
         } else if (cmd == "name") {
             std::string n;
             in >> n;
@@ -171,8 +185,7 @@ private:
             in >> n;
             const auto found = m_book->evaluationCount() - m_mark;
             check(found == n, "evaluations", std::to_string(n), std::to_string(found));
-        } else if (cmd == "expect" || cmd == "display" || cmd == "entry" ||
-                   cmd == "showsformula") {
+        } else if (cmd == "expect" || cmd == "display" || cmd == "entry" || cmd == "showsformula") {
             std::string r;
             in >> r;
             const Ref at = ref(r);
@@ -182,9 +195,9 @@ private:
                 check(matches(v, expected), r, expected, describe(v));
             } else {
                 const std::string found =
-                    cmd == "display"   ? m_book->TextSRC(at.sheet, at.row, at.col)
-                    : cmd == "entry"   ? m_book->EntrySRC(at.sheet, at.row, at.col)
-                                       : m_book->FormulaSRC(at.sheet, at.row, at.col);
+                    cmd == "display" ? m_book->TextSRC(at.sheet, at.row, at.col)
+                    : cmd == "entry" ? m_book->EntrySRC(at.sheet, at.row, at.col)
+                                     : m_book->FormulaSRC(at.sheet, at.row, at.col);
                 check(found == expected, cmd + " " + r, "[" + expected + "]", "[" + found + "]");
             }
         } else if (cmd == "defined") {
@@ -199,7 +212,8 @@ private:
                 execute(restOf(in));
                 fail("expected a WorkbookError");
             } catch (const wb::WorkbookError& e) {
-                if (e.description().empty() || e.number() == 0) fail("error without a description");
+                if (e.description().empty() || e.number() == 0)
+                    fail("error without a description");
             }
         } else {
             fail("unknown command " + cmd);
@@ -220,7 +234,7 @@ private:
     std::unique_ptr<wb::Workbook> m_book;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

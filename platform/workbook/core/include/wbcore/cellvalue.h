@@ -11,13 +11,13 @@ namespace wb {
 
 /// The error values a cell can hold.
 enum class CellError : std::uint8_t {
-    Div0,      ///< #DIV/0!  division by zero, an average of nothing
-    NA,        ///< #N/A     a lookup that found nothing
-    Value,     ///< #VALUE!  an argument of the wrong kind (text where a number belongs)
-    Ref,       ///< #REF!    a reference outside the sheet or the workbook
-    Name,      ///< #NAME?   a workbook name that is not defined
-    Num,       ///< #NUM!    a number out of range (square root of -1, overflow)
-    Circular,  ///< #CIRC!   the cell lies on a circular reference
+    Div0,     ///< #DIV/0!  division by zero, an average of nothing
+    NA,       ///< #N/A     a lookup that found nothing
+    Value,    ///< #VALUE!  an argument of the wrong kind (text where a number belongs)
+    Ref,      ///< #REF!    a reference outside the sheet or the workbook
+    Name,     ///< #NAME?   a workbook name that is not defined
+    Num,      ///< #NUM!    a number out of range (square root of -1, overflow)
+    Circular, ///< #CIRC!   the cell lies on a circular reference
 };
 
 /// The text of an error value as a cell shows it ("#DIV/0!").
@@ -59,8 +59,8 @@ public:
 
 private:
     Kind m_kind = Kind::Empty;
-    double m_number = 0.0;  // the number, the boolean as 0/1 or the error's enumerator
+    double m_number = 0.0; // the number, the boolean as 0/1 or the error's enumerator
     std::string m_text;
 };
 
-}  // namespace wb
+} // namespace wb

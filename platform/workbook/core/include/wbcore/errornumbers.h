@@ -10,4 +10,4 @@ inline constexpr int BadFormula = 20002;
 /// A workbook name that is not a valid name.
 inline constexpr int BadName = 20003;
 
-}  // namespace wb::ErrorNumber
+} // namespace wb::ErrorNumber

@@ -23,4 +23,4 @@ int columnNumber(std::string_view letters);
 /// from 1; throws WorkbookError when either lies outside the sheet.
 std::string cellRefText(int row, int col, bool absolute);
 
-}  // namespace wb
+} // namespace wb

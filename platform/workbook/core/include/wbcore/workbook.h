@@ -3,6 +3,9 @@
 // the windows pairs one Workbook with a grid view.
 #pragma once
 
+#include "wbcore/cellvalue.h"
+#include "wbcore/dateserial.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,16 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "wbcore/cellvalue.h"
-#include "wbcore/dateserial.h"
-
 namespace wb {
 
 class NumberFormat;
 
 /// What TypeRC reports for a cell.
 enum CellType : int {
-    TypeFormula = -1,  ///< a formula, whatever its value
+    TypeFormula = -1, ///< a formula, whatever its value
     TypeEmpty = 0,
     TypeNumber = 1,
     TypeText = 2,
@@ -133,6 +133,7 @@ public:
     std::uint64_t evaluationCount() const;
 
     /// Replaces the source of today's date (TODAY()); by default the system's local date.
+    /// TODAY() takes up a new date when its cell is recalculated (Recalc recalculates all).
     void setTodaySource(std::function<DaySerial()> today);
 
 private:
@@ -140,4 +141,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace wb
+} // namespace wb
