@@ -1,0 +1,102 @@
+// Which formula cells listen to which cells, ranges and names, and the order in which the
+// cells a change reaches must be recalculated.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "address.h"
+#include "flatkeyset.h"
+
+namespace wb::detail {
+
+/// Listener registry and dirty-cell collector. A formula cell registers as a listener of each
+/// cell, range and name its formula reads; a change to a cell (or a name) then reaches its
+/// listeners, their listeners, and so on. Cells, ranges and names are keys; the tracker never
+/// reads the workbook.
+class DependencyTracker {
+public:
+    void addCellListener(CellKey source, CellKey listener);
+    void removeCellListener(CellKey source, CellKey listener);
+    void addAreaListener(const Area& area, CellKey listener);
+    void removeAreaListener(const Area& area, CellKey listener);
+    void addNameListener(std::uint32_t nameId, CellKey listener);
+    void removeNameListener(std::uint32_t nameId, CellKey listener);
+
+    /// The cells that listen to a name, directly or through other names.
+    std::vector<CellKey> nameListeners(std::uint32_t nameId) const;
+
+    /// Calls f(listener) for every cell that listens to `cell`, through a single-cell or a
+    /// range registration (a listener may be reported more than once).
+    template <class F>
+    void forEachListener(CellKey cell, F&& f) const;
+
+    /// Every cell that depends on `roots`, directly or indirectly, with the roots themselves,
+    /// in an order where each cell comes after the cells it reads (`order`). Cells on a
+    /// circular reference, and cells between two circles, cannot be ordered: they go to
+    /// `circular` instead, and cells that only read them follow in `order`. Iterative: the
+    /// length of a chain of dependents costs no stack.
+    void collectDirty(std::span<const CellKey> roots, std::vector<CellKey>& order,
+                      std::vector<CellKey>& circular);
+
+    void clear();
+
+private:
+    struct AreaHash {
+        std::size_t operator()(const Area& a) const {
+            std::uint64_t h = mixKey(cellKey(a.sheet, a.row1, a.col1));
+            return static_cast<std::size_t>(h ^ (mixKey(cellKey(0, a.row2, a.col2)) * 31));
+        }
+    };
+    struct AreaEntry {
+        Area area;
+        FlatKeySet listeners;
+    };
+
+    // Areas are indexed by blocks of rows of one column; an area spanning more blocks than
+    // this is kept in a short list that every lookup scans instead.
+    static constexpr int kBlockShift = 6;
+    static constexpr std::size_t kMaxBlocksPerArea = 4096;
+    static std::uint64_t blockKey(int sheet, int col, int rowBlock) {
+        return (static_cast<std::uint64_t>(sheet) << 40) |
+               (static_cast<std::uint64_t>(rowBlock) << 16) | static_cast<std::uint64_t>(col);
+    }
+
+    std::unordered_map<CellKey, FlatKeySet> m_cellListeners;
+    std::unordered_map<Area, std::uint32_t, AreaHash> m_areaIds;
+    std::vector<AreaEntry> m_areas;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_blocks;
+    std::vector<std::uint32_t> m_bigAreas;
+    std::vector<FlatKeySet> m_nameListeners;
+
+    // Scratch space of collectDirty, kept to avoid allocating on every change.
+    StampedKeyMap m_index;
+    std::vector<CellKey> m_nodes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_edges;
+    std::vector<std::uint32_t> m_indegree, m_outStart, m_outEdges, m_queue, m_fill;
+};
+
+template <class F>
+void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
+    if (const auto it = m_cellListeners.find(cell); it != m_cellListeners.end()) {
+        it->second.forEach(f);
+    }
+    const int sheet = keySheet(cell);
+    const int row = keyRow(cell);
+    const int col = keyCol(cell);
+    if (const auto it = m_blocks.find(blockKey(sheet, col, row >> kBlockShift));
+        it != m_blocks.end()) {
+        for (std::uint32_t id : it->second) {
+            const AreaEntry& e = m_areas[id];
+            if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+        }
+    }
+    for (std::uint32_t id : m_bigAreas) {
+        const AreaEntry& e = m_areas[id];
+        if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
+    }
+}
+
+}  // namespace wb::detail
