@@ -1,1 +1,10 @@
 # Cell formats, sheet view settings, page setup, drawing objects and the file format.
+list(APPEND WBCORE_SOURCES
+    src/cellformat.cpp
+    src/sheetview.cpp
+    src/pagesetup.cpp
+    src/drawingobject.cpp
+    src/workbookdocument.cpp
+    src/workbookfile.cpp
+    src/textcheck.cpp
+)

@@ -29,3 +29,10 @@ if(DNMC_TESTS)
 endif()
 
 # --- model ---
+dnmc_add_test(wbcore_model_tests LABELS workbook
+    SOURCES tests/model_cellformat_test.cpp
+            tests/model_sheetview_test.cpp
+            tests/model_drawingobject_test.cpp
+            tests/model_workbookfile_test.cpp
+    LIBS wbcore)
+dnmc_add_fuzzer(workbookfile SOURCES tests/model_fuzz_workbookfile.cpp LIBS wbcore)

@@ -1,0 +1,81 @@
+// Drawing objects on a sheet: buttons, list and combo boxes, option groups, check boxes and
+// chart placeholders, with the walk of the control (FirstObject, NextObject, 0 for none).
+#pragma once
+
+#include "wbcore/sheetview.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wb {
+
+/// Object ids are unique in a workbook and never 0; 0 means "no object".
+using ObjectId = int;
+
+/// Where an object sits, in twips from the sheet's top-left corner.
+struct ObjectPosition {
+    Twips left = 0;
+    Twips top = 0;
+    Twips width = 0;
+    Twips height = 0;
+    friend bool operator==(const ObjectPosition&, const ObjectPosition&) = default;
+};
+
+struct DrawingObject {
+    enum class Kind { Button, ListBox, ComboBox, OptionGroup, CheckBox, Chart };
+
+    ObjectId id = 0;
+    std::string name;                 ///< e.g. "lstCRA_OneLifeTable"
+    Kind kind = Kind::Button;
+    bool visible = true;
+    double value = 0;                 ///< chosen item (from 1) of a list, combo box or option
+                                      ///< group; 0/1 for a check box
+    std::string linkedCell;           ///< reference text of the cell that mirrors `value`, or ""
+    std::string caption;              ///< text shown on a button, check box or option group
+    std::vector<std::string> items;   ///< choices of a list box, combo box or option group
+    ObjectPosition position;
+
+    friend bool operator==(const DrawingObject&, const DrawingObject&) = default;
+};
+
+/// The drawing objects of one sheet in their order of creation, which is the order of the walk.
+/// The workbook hands out the ids; this list only checks that they are unique within it.
+class ObjectList {
+public:
+    /// Appends an object. Throws WorkbookError kErrInvalidArgument when its id is not
+    /// positive or already on the list.
+    void add(DrawingObject object);
+
+    /// Removes the object with an id; throws WorkbookError kErrNoSuchObject when none has it.
+    void remove(ObjectId id);
+
+    /// The id of the first object whose name equals `name` exactly, 0 when none does.
+    ObjectId objectId(std::string_view name) const;
+
+    /// The object with an id; throws WorkbookError kErrNoSuchObject when none has it.
+    const DrawingObject& object(ObjectId id) const;
+    DrawingObject& object(ObjectId id);
+
+    bool objectVisible(ObjectId id) const { return object(id).visible; }
+    void setObjectVisible(ObjectId id, bool visible) { object(id).visible = visible; }
+
+    /// The id of the first object, 0 for an empty list.
+    ObjectId firstObject() const;
+
+    /// The id of the object after `id`, 0 after the last one. Throws WorkbookError
+    /// kErrNoSuchObject when `id` is not on the list.
+    ObjectId nextObject(ObjectId id) const;
+
+    const std::vector<DrawingObject>& objects() const { return m_objects; }
+    bool empty() const { return m_objects.empty(); }
+
+    friend bool operator==(const ObjectList&, const ObjectList&) = default;
+
+private:
+    std::size_t indexOf(ObjectId id) const;
+
+    std::vector<DrawingObject> m_objects;
+};
+
+}  // namespace wb

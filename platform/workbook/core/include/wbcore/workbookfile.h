@@ -1,0 +1,71 @@
+// The workbook file format, file type 5: reading and writing a WorkbookDocument.
+//
+// A workbook file is the line "DUNMARROW-WORKBOOK <version>" followed by the document as JSON
+// (docs/workbook-file-format.md). The reader treats every file as hostile: it caps the file's
+// size and every count, checks every type, row, column and index, and raises one
+// WorkbookError naming what is wrong instead of crashing or allocating without bound. The
+// writer replaces the target atomically, so a failed write leaves the previous file whole.
+#pragma once
+
+#include "wbcore/workbookdocument.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace wb {
+
+/// The file type of a workbook file.
+inline constexpr int kFileTypeWorkbook = 5;
+/// The file type of plain tab-separated text, read as one sheet of entries.
+inline constexpr int kFileTypeTabText = 3;
+/// The format version this program writes; it reads versions 1 up to this one.
+inline constexpr int kWorkbookFormatVersion = 1;
+/// The first bytes of every workbook file, followed by the version and a line feed.
+inline constexpr std::string_view kWorkbookMagic = "DUNMARROW-WORKBOOK ";
+/// The largest file the reader accepts, in bytes.
+inline constexpr std::size_t kMaxWorkbookFileSize = 16u * 1024 * 1024;
+
+struct WorkbookFile {
+    WorkbookDocument document;
+    int fileType = kFileTypeWorkbook;  ///< kFileTypeWorkbook or kFileTypeTabText
+};
+
+/// Reads a file. Throws WorkbookError: kErrEmptyFile (20012) for a file of zero bytes,
+/// kErrFileOpen for a missing, unreadable or non-regular file, kErrFileTooLarge beyond
+/// kMaxWorkbookFileSize, and whatever decodeWorkbookFile raises.
+WorkbookFile readWorkbookFile(const std::filesystem::path& path);
+
+/// Decodes the bytes of a file. A workbook file gives its document and kFileTypeWorkbook;
+/// text without control characters other than tab, carriage return and line feed gives one
+/// sheet "Sheet1" of its tab-separated fields (numbers as numbers, everything else as text)
+/// and kFileTypeTabText. Throws WorkbookError: kErrEmptyFile for no bytes;
+/// kErrFileNotWorkbook for other bytes; kErrFileVersion for a later format version;
+/// kErrFileDamaged for a bad header line, malformed or truncated JSON, a wrong type, a bad
+/// row, column or index or a broken rule of validateDocument; kErrFileTooLarge for a count
+/// or nesting beyond the limits.
+WorkbookFile decodeWorkbookFile(std::string_view bytes);
+
+/// The bytes of a workbook file holding `document`. Throws WorkbookError kErrDocumentInvalid
+/// naming the first broken rule of validateDocument.
+std::string encodeWorkbookFile(const WorkbookDocument& document);
+
+/// The system calls through which writeWorkbookFile writes and flushes its temporary file;
+/// tests replace them to simulate a full disk or a failing device. Each takes and returns
+/// what ::write and ::fsync do (-1 with errno set on failure). Empty ones use the system's.
+struct FileWriteHooks {
+    std::function<long(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+};
+
+/// Writes `document` to `path` atomically: a temporary file in the same folder is written,
+/// flushed to the disk and renamed over the target, which keeps the mode of a file it
+/// replaces. Throws WorkbookError kErrDocumentInvalid for an unsound document and
+/// kErrFileWrite when any step fails; the previous file at `path` is then byte-for-byte
+/// intact and no temporary file is left behind.
+void writeWorkbookFile(const std::filesystem::path& path, const WorkbookDocument& document,
+                       const FileWriteHooks& hooks = {});
+
+}  // namespace wb

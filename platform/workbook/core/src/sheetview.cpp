@@ -1,0 +1,133 @@
+#include "wbcore/sheetview.h"
+
+#include "wbcore/error.h"
+#include "wbcore/modelerrors.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace wb {
+
+namespace {
+
+constexpr std::size_t kMaxSwitchName = 32;
+constexpr int kMaxSwitchNumber = 99999;
+constexpr std::size_t kMaxSwitchArgs = 16;
+
+[[noreturn]] void invalid(const std::string& what) {
+    throw WorkbookError(kErrInvalidArgument, what);
+}
+
+void checkSwitch(std::string_view name, int number) {
+    const bool lettersOnly = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (name.empty() || name.size() > kMaxSwitchName || !lettersOnly) {
+        invalid("Switch name \"" + std::string(name.substr(0, 64)) +
+                "\" is not 1 to 32 letters");
+    }
+    if (number < 0 || number > kMaxSwitchNumber) {
+        invalid("Switch number " + std::to_string(number) + " of " + std::string(name) +
+                " is out of range (0 to 99999)");
+    }
+}
+
+void checkIndex(int value, int limit, const char* what) {
+    if (value < 1 || value > limit) {
+        invalid(std::string(what) + " " + std::to_string(value) + " is out of range (1 to " +
+                std::to_string(limit) + ")");
+    }
+}
+
+void checkSize(Twips size, const char* what) {
+    if (size < 0 || size > SheetLayout::kMaxSize) {
+        invalid(std::string(what) + " " + std::to_string(size) +
+                " twips is out of range (0 to 32767)");
+    }
+}
+
+void setRange(std::map<int, Twips>& sizes, int first, int last, Twips size, Twips fallback) {
+    if (first > last) std::swap(first, last);
+    for (int i = first; i <= last; ++i) {
+        if (size == fallback) {
+            sizes.erase(i);
+        } else {
+            sizes[i] = size;
+        }
+    }
+}
+
+}  // namespace
+
+void NumberedSwitches::set(std::string_view name, int number, std::int64_t value) {
+    setArgs(name, number, {value});
+}
+
+void NumberedSwitches::setArgs(std::string_view name, int number, std::vector<std::int64_t> args) {
+    checkSwitch(name, number);
+    if (args.empty() || args.size() > kMaxSwitchArgs) {
+        invalid("Switch " + std::string(name) + std::to_string(number) + " takes 1 to 16 values, not " +
+                std::to_string(args.size()));
+    }
+    m_values[Key{std::string(name), number}] = std::move(args);
+}
+
+std::int64_t NumberedSwitches::value(std::string_view name, int number) const {
+    auto it = m_values.find(Key{std::string(name), number});
+    return it == m_values.end() ? defaultSwitchValue(name, number) : it->second.front();
+}
+
+std::vector<std::int64_t> NumberedSwitches::args(std::string_view name, int number) const {
+    auto it = m_values.find(Key{std::string(name), number});
+    return it == m_values.end() ? std::vector<std::int64_t>{} : it->second;
+}
+
+bool NumberedSwitches::isSet(std::string_view name, int number) const {
+    return m_values.count(Key{std::string(name), number}) != 0;
+}
+
+std::int64_t NumberedSwitches::defaultSwitchValue(std::string_view name, int number) {
+    if (name == "ViewColor" && number == 32) return 0xFFFFFF;
+    if (name == "UpdateSwitch" && (number == 34 || number == 62)) return 1;
+    return 0;
+}
+
+Twips SheetLayout::rowHeight(int row) const {
+    checkIndex(row, SheetLimits::maxRow, "Row");
+    auto it = m_rowHeights.find(row);
+    return it == m_rowHeights.end() ? m_defaultRowHeight : it->second;
+}
+
+void SheetLayout::setRowHeight(int row1, int row2, Twips height) {
+    checkIndex(row1, SheetLimits::maxRow, "Row");
+    checkIndex(row2, SheetLimits::maxRow, "Row");
+    checkSize(height, "Row height");
+    setRange(m_rowHeights, row1, row2, height, m_defaultRowHeight);
+}
+
+Twips SheetLayout::colWidth(int col) const {
+    checkIndex(col, SheetLimits::maxCol, "Column");
+    auto it = m_colWidths.find(col);
+    return it == m_colWidths.end() ? m_defaultColWidth : it->second;
+}
+
+void SheetLayout::setColWidth(int col1, int col2, Twips width) {
+    checkIndex(col1, SheetLimits::maxCol, "Column");
+    checkIndex(col2, SheetLimits::maxCol, "Column");
+    checkSize(width, "Column width");
+    setRange(m_colWidths, col1, col2, width, m_defaultColWidth);
+}
+
+void SheetLayout::setDefaultRowHeight(Twips height) {
+    checkSize(height, "Default row height");
+    std::erase_if(m_rowHeights, [height](const auto& e) { return e.second == height; });
+    m_defaultRowHeight = height;
+}
+
+void SheetLayout::setDefaultColWidth(Twips width) {
+    checkSize(width, "Default column width");
+    std::erase_if(m_colWidths, [width](const auto& e) { return e.second == width; });
+    m_defaultColWidth = width;
+}
+
+}  // namespace wb

@@ -1,0 +1,249 @@
+#include "wbcore/workbookdocument.h"
+
+#include "textcheck.h"
+
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+
+namespace wb {
+
+namespace {
+
+using textcheck::isValidUtf8;
+using textcheck::lowerAscii;
+
+// Thrown inside the validator only, to leave at the first broken rule with its sentence.
+struct Broken {
+    std::string what;
+};
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (char c : text.substr(0, kShown)) {
+        out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    }
+    if (text.size() > kShown) out += "...";
+    return out + "\"";
+}
+
+void require(bool ok, const std::string& place, const std::string& what) {
+    if (!ok) throw Broken{place + ": " + what};
+}
+
+void checkRange(long long value, long long low, long long high, const std::string& place,
+                const char* what) {
+    require(value >= low && value <= high, place,
+            std::string(what) + " " + std::to_string(value) + " out of range " +
+                std::to_string(low) + " to " + std::to_string(high));
+}
+
+void checkText(std::string_view text, std::size_t limit, const std::string& place,
+               const char* what) {
+    require(text.size() <= limit, place,
+            std::string(what) + " longer than " + std::to_string(limit) + " bytes");
+    require(isValidUtf8(text), place, std::string(what) + " is not valid UTF-8");
+}
+
+void checkFormat(const CellFormat& format, const std::string& place) {
+    const Font& font = format.font();
+    checkText(font.name, DocumentLimits::maxName, place, "font name");
+    checkRange(font.size, 20, 409 * 20, place, "font size (twentieths of a point)");
+    checkRange(font.color, 0, 0xFFFFFF, place, "font colour");
+    const Pattern& pattern = format.pattern();
+    checkRange(pattern.pattern, 0, 255, place, "pattern");
+    checkRange(pattern.fore, 0, 0xFFFFFF, place, "pattern fore colour");
+    checkRange(pattern.back, 0, 0xFFFFFF, place, "pattern back colour");
+    const Alignment& alignment = format.alignment();
+    checkRange(static_cast<int>(alignment.horizontal), 1, 7, place, "horizontal alignment");
+    checkRange(static_cast<int>(alignment.vertical), 1, 3, place, "vertical alignment");
+    checkRange(alignment.orientation, -255, 255, place, "orientation");
+    checkText(format.numberFormat(), DocumentLimits::maxName, place, "number format");
+    checkText(format.validation().rule, DocumentLimits::maxText, place, "validation rule");
+    checkText(format.validation().text, DocumentLimits::maxText, place, "validation text");
+}
+
+void checkValue(const StoredValue& value, const std::string& place) {
+    switch (value.kind) {
+        case StoredValue::Kind::Empty:
+            return;
+        case StoredValue::Kind::Number:
+            require(std::isfinite(value.number), place, "number is not finite");
+            return;
+        case StoredValue::Kind::Bool:
+            require(value.number == 0 || value.number == 1, place, "Boolean is not 0 or 1");
+            return;
+        case StoredValue::Kind::Text:
+            checkText(value.text, DocumentLimits::maxText, place, "text");
+            return;
+        case StoredValue::Kind::Error:
+            for (const char* known : kErrorTexts) {
+                if (value.text == known) return;
+            }
+            throw Broken{place + ": unknown error value " + quoted(value.text)};
+    }
+    throw Broken{place + ": unknown value kind"};
+}
+
+void checkView(const SheetView& view, const std::string& sheetPlace) {
+    const std::string place = sheetPlace + ", view";
+    constexpr int R = SheetLimits::maxRow;
+    constexpr int C = SheetLimits::maxCol;
+    checkRange(view.maxRow, 1, R, place, "MaxRow");
+    checkRange(view.maxCol, 1, C, place, "MaxCol");
+    checkRange(view.minCol, 1, view.maxCol, place, "MinCol");
+    checkRange(view.fixedRow, 1, R, place, "FixedRow");
+    checkRange(view.fixedRows, 0, R - view.fixedRow + 1, place, "FixedRows");
+    checkRange(view.fixedCol, 1, C, place, "FixedCol");
+    checkRange(view.fixedCols, 0, C - view.fixedCol + 1, place, "FixedCols");
+    checkRange(view.topRow, 1, R, place, "TopRow");
+    checkRange(view.leftCol, 1, C, place, "LeftCol");
+    checkRange(view.hScrollMode, 0, 2, place, "HScrollMode");
+    checkRange(view.vScrollMode, 0, 2, place, "VScrollMode");
+    checkRange(view.activeRow, 1, R, place, "active row");
+    checkRange(view.activeCol, 1, C, place, "active column");
+    require(!view.selection.empty(), place, "selection is empty");
+    checkRange(static_cast<long long>(view.selection.size()), 1,
+               DocumentLimits::maxSelectionRanges, place, "selection range count");
+    for (const CellRange& r : view.selection) {
+        checkRange(r.row1, 1, R, place, "selection row");
+        checkRange(r.row2, r.row1, R, place, "selection last row");
+        checkRange(r.col1, 1, C, place, "selection column");
+        checkRange(r.col2, r.col1, C, place, "selection last column");
+    }
+}
+
+void checkPageSetup(const PageSetup& setup, const std::string& sheetPlace) {
+    const std::string place = sheetPlace + ", page setup";
+    checkText(setup.header, DocumentLimits::maxText, place, "header");
+    checkText(setup.footer, DocumentLimits::maxText, place, "footer");
+    for (double m : {setup.margins.left, setup.margins.top, setup.margins.right,
+                     setup.margins.bottom}) {
+        require(std::isfinite(m) && m >= 0 && m <= PageSetup::kMaxMargin, place,
+                "margin " + std::to_string(m) + " out of range 0 to 20 inches");
+    }
+    for (const auto& [number, on] : setup.options) {
+        checkRange(number, 1, 999, place, "PrintOption number");
+    }
+    for (const auto& [number, text] : setup.texts) {
+        checkRange(number, 1, 999, place, "PrintText number");
+        require(number != 40 && number != 41, place, "PrintText40/41 kept as extra texts");
+        checkText(text, DocumentLimits::maxText, place, "page text");
+    }
+}
+
+void checkObject(const DrawingObject& o, const std::string& place) {
+    checkText(o.name, DocumentLimits::maxName, place, "name");
+    checkRange(static_cast<int>(o.kind), 0, static_cast<int>(DrawingObject::Kind::Chart), place,
+               "kind");
+    require(std::isfinite(o.value), place, "value is not finite");
+    checkText(o.linkedCell, DocumentLimits::maxName, place, "linked cell");
+    checkText(o.caption, DocumentLimits::maxText, place, "caption");
+    checkRange(static_cast<long long>(o.items.size()), 0, DocumentLimits::maxObjectItems, place,
+               "item count");
+    for (const std::string& item : o.items) checkText(item, DocumentLimits::maxText, place, "item");
+    for (Twips t : {o.position.left, o.position.top, o.position.width, o.position.height}) {
+        checkRange(t, 0, 0x7FFFFFFF, place, "position");
+    }
+}
+
+void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t formatCount,
+                std::size_t& cellTotal, std::unordered_set<ObjectId>& objectIds) {
+    cellTotal += sheet.cells.size();
+    require(cellTotal <= DocumentLimits::maxCells, place,
+            "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(sheet.cells.size());
+    for (const CellRecord& cell : sheet.cells) {
+        // The place is only spelled out for a broken cell: building it for each of tens of
+        // thousands of sound cells would cost more than the checks.
+        try {
+            checkRange(cell.row, 1, SheetLimits::maxRow, {}, "row");
+            checkRange(cell.col, 1, SheetLimits::maxCol, {}, "column");
+            checkRange(cell.format, 0, static_cast<long long>(formatCount) - 1, {},
+                       "format index");
+            const auto key = (static_cast<std::uint64_t>(cell.row) << 32) |
+                             static_cast<std::uint32_t>(cell.col);
+            require(seen.insert(key).second, {}, "second record for the same cell");
+            checkValue(cell.value, {});
+            checkText(cell.formula, DocumentLimits::maxText, {}, "formula");
+        } catch (const Broken& broken) {
+            throw Broken{place + ", cell at row " + std::to_string(cell.row) + ", column " +
+                         std::to_string(cell.col) + broken.what};
+        }
+    }
+    checkView(sheet.view, place);
+    const SheetLayout& layout = sheet.layout;
+    for (const auto& [row, height] : layout.rowHeights()) {
+        checkRange(row, 1, SheetLimits::maxRow, place + ", layout", "row");
+        checkRange(height, 0, SheetLayout::kMaxSize, place + ", layout", "row height");
+    }
+    for (const auto& [col, width] : layout.colWidths()) {
+        checkRange(col, 1, SheetLimits::maxCol, place + ", layout", "column");
+        checkRange(width, 0, SheetLayout::kMaxSize, place + ", layout", "column width");
+    }
+    checkPageSetup(sheet.pageSetup, place);
+    const auto& objects = sheet.objects.objects();
+    checkRange(static_cast<long long>(objects.size()), 0, DocumentLimits::maxObjectsPerSheet,
+               place, "drawing object count");
+    for (const DrawingObject& o : objects) {
+        const std::string objectPlace = place + ", drawing object " + quoted(o.name);
+        checkRange(o.id, 1, 0x7FFFFFFF, objectPlace, "id");
+        require(objectIds.insert(o.id).second, objectPlace,
+                "id " + std::to_string(o.id) + " used twice in the workbook");
+        checkObject(o, objectPlace);
+    }
+}
+
+void checkDocument(const WorkbookDocument& doc) {
+    const std::string wb = "workbook";
+    checkRange(static_cast<long long>(doc.sheets.size()), 1, DocumentLimits::maxSheets, wb,
+               "sheet count");
+    checkRange(doc.activeSheet, 1, static_cast<long long>(doc.sheets.size()), wb,
+               "active sheet");
+    checkRange(static_cast<long long>(doc.formats.size()), 1, DocumentLimits::maxFormats, wb,
+               "format count");
+    for (std::size_t i = 0; i < doc.formats.size(); ++i) {
+        checkFormat(doc.formats[i], "format " + std::to_string(i));
+    }
+    checkRange(static_cast<long long>(doc.names.size()), 0, DocumentLimits::maxNames, wb,
+               "name count");
+    std::unordered_set<std::string> names;
+    names.reserve(doc.names.size());
+    for (const NameRecord& n : doc.names) {
+        const std::string place = "name " + quoted(n.name);
+        require(!n.name.empty(), place, "name is empty");
+        checkText(n.name, DocumentLimits::maxName, place, "name");
+        checkText(n.definition, DocumentLimits::maxText, place, "definition");
+        require(names.insert(lowerAscii(n.name)).second, place, "defined twice");
+    }
+    std::unordered_set<std::string> sheetNames;
+    std::unordered_set<ObjectId> objectIds;
+    std::size_t cellTotal = 0;
+    for (std::size_t i = 0; i < doc.sheets.size(); ++i) {
+        const SheetRecord& sheet = doc.sheets[i];
+        const std::string place =
+            "sheet " + std::to_string(i + 1) + " (" + quoted(sheet.name) + ")";
+        require(!sheet.name.empty(), place, "sheet name is empty");
+        checkText(sheet.name, DocumentLimits::maxSheetName, place, "sheet name");
+        require(sheet.name.find_first_of(":\\/?*[]") == std::string::npos, place,
+                "sheet name holds one of : \\ / ? * [ ]");
+        require(sheetNames.insert(lowerAscii(sheet.name)).second, place,
+                "sheet name used twice");
+        checkSheet(sheet, place, doc.formats.size(), cellTotal, objectIds);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> validateDocument(const WorkbookDocument& document) {
+    try {
+        checkDocument(document);
+    } catch (const Broken& broken) {
+        return broken.what;
+    }
+    return std::nullopt;
+}
+
+}  // namespace wb

@@ -1,0 +1,912 @@
+#include "wbcore/workbookfile.h"
+
+#include "wbcore/error.h"
+#include "wbcore/modelerrors.h"
+
+#include "textcheck.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wb {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Bounds on the parsed JSON itself, checked while it is parsed: the nesting of the format is
+// 6 deep, and a file within kMaxWorkbookFileSize never needs more values than this.
+constexpr int kMaxJsonDepth = 16;
+constexpr std::size_t kMaxJsonValues = 8'000'000;
+
+constexpr std::size_t kMaxHeaderLine = 64;
+
+// A fault found while decoding, with the place where it was found; the places are added on the
+// way out so that nothing is spelled out while a sound file is read.
+struct Damage {
+    int number;
+    std::string what;
+};
+
+[[noreturn]] void damaged(std::string what) { throw Damage{kErrFileDamaged, std::move(what)}; }
+
+std::string systemError(int err) { return std::strerror(err); }
+
+std::string quotedPath(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+json encodeValue(const StoredValue& v) {
+    switch (v.kind) {
+        case StoredValue::Kind::Empty: return json::array({"", nullptr});
+        case StoredValue::Kind::Number: return json::array({"n", v.number});
+        case StoredValue::Kind::Text: return json::array({"s", v.text});
+        case StoredValue::Kind::Bool: return json::array({"b", v.number != 0});
+        case StoredValue::Kind::Error: return json::array({"e", v.text});
+    }
+    throw WorkbookError(kErrDocumentInvalid, "Unknown value kind");
+}
+
+json encodeFormat(const CellFormat& f) {
+    const Font& font = f.font();
+    const Alignment& a = f.alignment();
+    return {
+        {"font",
+         {{"name", font.name},
+          {"size", font.size},
+          {"bold", font.bold},
+          {"italic", font.italic},
+          {"underline", font.underline},
+          {"strikeout", font.strikeout},
+          {"color", font.color},
+          {"outline", font.outline},
+          {"shadow", font.shadow}}},
+        {"pattern",
+         {{"pattern", f.pattern().pattern}, {"fore", f.pattern().fore}, {"back", f.pattern().back}}},
+        {"alignment",
+         {{"horizontal", static_cast<int>(a.horizontal)},
+          {"wrap", a.wrap},
+          {"vertical", static_cast<int>(a.vertical)},
+          {"orientation", a.orientation}}},
+        {"numberFormat", f.numberFormat()},
+        {"protection", {{"locked", f.protection().locked}, {"hidden", f.protection().hidden}}},
+        {"validation", {{"rule", f.validation().rule}, {"text", f.validation().text}}},
+    };
+}
+
+json encodeView(const SheetView& v) {
+    json selection = json::array();
+    for (const CellRange& r : v.selection) selection.push_back({r.row1, r.col1, r.row2, r.col2});
+    json switches = json::array();
+    for (const auto& [key, args] : v.switches.entries()) {
+        json s = json::array({key.name, key.number});
+        for (std::int64_t a : args) s.push_back(a);
+        switches.push_back(std::move(s));
+    }
+    return {{"maxRow", v.maxRow},
+            {"maxCol", v.maxCol},
+            {"minCol", v.minCol},
+            {"fixedRow", v.fixedRow},
+            {"fixedRows", v.fixedRows},
+            {"fixedCol", v.fixedCol},
+            {"fixedCols", v.fixedCols},
+            {"topRow", v.topRow},
+            {"leftCol", v.leftCol},
+            {"hScrollMode", v.hScrollMode},
+            {"vScrollMode", v.vScrollMode},
+            {"protection", v.protection},
+            {"selection", std::move(selection)},
+            {"activeCell", {v.activeRow, v.activeCol}},
+            {"switches", std::move(switches)}};
+}
+
+json encodeSizes(const std::map<int, Twips>& sizes) {
+    json out = json::array();
+    for (const auto& [index, size] : sizes) out.push_back({index, size});
+    return out;
+}
+
+json encodePageSetup(const PageSetup& p) {
+    json options = json::array();
+    for (const auto& [number, on] : p.options) options.push_back({number, on});
+    json texts = json::array();
+    for (const auto& [number, text] : p.texts) texts.push_back({number, text});
+    return {{"header", p.header},
+            {"footer", p.footer},
+            {"margins",
+             {{"left", p.margins.left},
+              {"top", p.margins.top},
+              {"right", p.margins.right},
+              {"bottom", p.margins.bottom}}},
+            {"options", std::move(options)},
+            {"texts", std::move(texts)}};
+}
+
+constexpr const char* kKindNames[] = {"button", "listBox", "comboBox",
+                                      "optionGroup", "checkBox", "chart"};
+
+json encodeObject(const DrawingObject& o) {
+    return {{"id", o.id},
+            {"name", o.name},
+            {"kind", kKindNames[static_cast<int>(o.kind)]},
+            {"visible", o.visible},
+            {"value", o.value},
+            {"linkedCell", o.linkedCell},
+            {"caption", o.caption},
+            {"items", o.items},
+            {"position",
+             {o.position.left, o.position.top, o.position.width, o.position.height}}};
+}
+
+json encodeSheet(const SheetRecord& s) {
+    json cells = json::array();
+    cells.get_ref<json::array_t&>().reserve(s.cells.size());
+    for (const CellRecord& c : s.cells) {
+        json cell = encodeValue(c.value);
+        auto& arr = cell.get_ref<json::array_t&>();
+        arr.insert(arr.begin(), {c.row, c.col, c.format});
+        if (!c.formula.empty()) arr.emplace_back(c.formula);
+        cells.push_back(std::move(cell));
+    }
+    json objects = json::array();
+    for (const DrawingObject& o : s.objects.objects()) objects.push_back(encodeObject(o));
+    return {{"name", s.name},
+            {"cells", std::move(cells)},
+            {"view", encodeView(s.view)},
+            {"layout",
+             {{"defaultRowHeight", s.layout.defaultRowHeight()},
+              {"defaultColWidth", s.layout.defaultColWidth()},
+              {"rowHeights", encodeSizes(s.layout.rowHeights())},
+              {"colWidths", encodeSizes(s.layout.colWidths())}}},
+            {"pageSetup", encodePageSetup(s.pageSetup)},
+            {"objects", std::move(objects)}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding of the JSON payload. Every accessor checks the type it expects; every count is
+// checked before anything is reserved.
+
+const char* typeName(const json& j) { return j.type_name(); }
+
+const json& field(const json& object, const char* key) {
+    if (!object.is_object()) damaged(std::string("expected an object, found ") + typeName(object));
+    auto it = object.find(key);
+    if (it == object.end()) damaged(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+const json* optionalField(const json& object, const char* key) {
+    if (!object.is_object()) damaged(std::string("expected an object, found ") + typeName(object));
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const json::array_t& asArray(const json& j, const char* what, std::size_t limit) {
+    if (!j.is_array()) damaged(std::string(what) + ": expected an array, found " + typeName(j));
+    const auto& arr = j.get_ref<const json::array_t&>();
+    if (arr.size() > limit) {
+        throw Damage{kErrFileTooLarge, std::string(what) + ": " + std::to_string(arr.size()) +
+                                           " entries, more than the limit of " +
+                                           std::to_string(limit)};
+    }
+    return arr;
+}
+
+// A fixed-shape array such as a cell or a pair: a wrong length is damage, not size.
+const json::array_t& asTuple(const json& j, const char* what, std::size_t low, std::size_t high) {
+    if (!j.is_array()) damaged(std::string(what) + ": expected an array, found " + typeName(j));
+    const auto& arr = j.get_ref<const json::array_t&>();
+    if (arr.size() < low || arr.size() > high) {
+        damaged(std::string(what) + " has " + std::to_string(arr.size()) + " fields, expected " +
+                std::to_string(low) + (low == high ? "" : " to " + std::to_string(high)));
+    }
+    return arr;
+}
+
+long long asInt(const json& j, const char* what, long long low, long long high) {
+    long long v;
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned() &&
+            j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+            v = std::numeric_limits<long long>::max();
+        } else {
+            v = j.get<long long>();
+        }
+    } else {
+        damaged(std::string(what) + ": expected a whole number, found " + typeName(j));
+    }
+    if (v < low || v > high) {
+        damaged(std::string(what) + ": " + std::to_string(v) + " is out of range " +
+                std::to_string(low) + " to " + std::to_string(high));
+    }
+    return v;
+}
+
+int asInt32(const json& j, const char* what, long long low, long long high) {
+    return static_cast<int>(asInt(j, what, low, high));
+}
+
+double asDouble(const json& j, const char* what) {
+    if (!j.is_number()) damaged(std::string(what) + ": expected a number, found " + typeName(j));
+    return j.get<double>();
+}
+
+bool asBool(const json& j, const char* what) {
+    if (!j.is_boolean()) damaged(std::string(what) + ": expected true or false, found " + typeName(j));
+    return j.get<bool>();
+}
+
+const std::string& asString(const json& j, const char* what) {
+    if (!j.is_string()) damaged(std::string(what) + ": expected a text, found " + typeName(j));
+    return j.get_ref<const std::string&>();
+}
+
+// Optional members keep the default that the target already holds.
+template <typename T, typename Get>
+void readOptional(const json& object, const char* key, T& target, Get get) {
+    if (const json* j = optionalField(object, key)) target = get(*j, key);
+}
+
+constexpr long long kColorMax = 0xFFFFFF;
+
+CellFormat decodeFormat(const json& j) {
+    CellFormat format;
+    if (const json* f = optionalField(j, "font")) {
+        Font font;
+        readOptional(*f, "name", font.name, asString);
+        readOptional(*f, "size", font.size,
+                     [](const json& v, const char* w) { return asInt32(v, w, 20, 409 * 20); });
+        readOptional(*f, "bold", font.bold, asBool);
+        readOptional(*f, "italic", font.italic, asBool);
+        readOptional(*f, "underline", font.underline, asBool);
+        readOptional(*f, "strikeout", font.strikeout, asBool);
+        readOptional(*f, "color", font.color, [](const json& v, const char* w) {
+            return static_cast<Color>(asInt(v, w, 0, kColorMax));
+        });
+        readOptional(*f, "outline", font.outline, asBool);
+        readOptional(*f, "shadow", font.shadow, asBool);
+        format = format.withFont(std::move(font));
+    }
+    if (const json* p = optionalField(j, "pattern")) {
+        Pattern pattern;
+        auto color = [](const json& v, const char* w) {
+            return static_cast<Color>(asInt(v, w, 0, kColorMax));
+        };
+        readOptional(*p, "pattern", pattern.pattern,
+                     [](const json& v, const char* w) { return asInt32(v, w, 0, 255); });
+        readOptional(*p, "fore", pattern.fore, color);
+        readOptional(*p, "back", pattern.back, color);
+        format = format.withPattern(pattern);
+    }
+    if (const json* a = optionalField(j, "alignment")) {
+        Alignment alignment;
+        readOptional(*a, "horizontal", alignment.horizontal, [](const json& v, const char* w) {
+            return static_cast<Alignment::Horizontal>(asInt32(v, w, 1, 7));
+        });
+        readOptional(*a, "wrap", alignment.wrap, asBool);
+        readOptional(*a, "vertical", alignment.vertical, [](const json& v, const char* w) {
+            return static_cast<Alignment::Vertical>(asInt32(v, w, 1, 3));
+        });
+        readOptional(*a, "orientation", alignment.orientation,
+                     [](const json& v, const char* w) { return asInt32(v, w, -255, 255); });
+        format = format.withAlignment(alignment);
+    }
+    if (const json* n = optionalField(j, "numberFormat")) {
+        format = format.withNumberFormat(asString(*n, "numberFormat"));
+    }
+    if (const json* p = optionalField(j, "protection")) {
+        Protection protection;
+        readOptional(*p, "locked", protection.locked, asBool);
+        readOptional(*p, "hidden", protection.hidden, asBool);
+        format = format.withProtection(protection);
+    }
+    if (const json* v = optionalField(j, "validation")) {
+        Validation validation;
+        readOptional(*v, "rule", validation.rule, asString);
+        readOptional(*v, "text", validation.text, asString);
+        format = format.withValidation(std::move(validation));
+    }
+    return format;
+}
+
+StoredValue decodeValue(const json& type, const json& value) {
+    const std::string& t = asString(type, "value type");
+    if (t.empty()) {
+        if (!value.is_null()) damaged("value of an empty cell is not null");
+        return {};
+    }
+    if (t.size() == 1) {
+        switch (t[0]) {
+            case 'n': {
+                const double d = asDouble(value, "number");
+                if (!std::isfinite(d)) damaged("number is not finite");
+                return StoredValue::ofNumber(d);
+            }
+            case 's': return StoredValue::ofText(asString(value, "text"));
+            case 'b': return StoredValue::ofBool(asBool(value, "Boolean"));
+            case 'e': return StoredValue::ofError(asString(value, "error value"));
+            default: break;
+        }
+    }
+    damaged("unknown value type \"" + t.substr(0, 8) + "\"");
+}
+
+CellRecord decodeCell(const json& j, std::size_t formatCount) {
+    const auto& a = asTuple(j, "cell", 5, 6);
+    CellRecord cell;
+    cell.row = asInt32(a[0], "row", 1, SheetLimits::maxRow);
+    cell.col = asInt32(a[1], "column", 1, SheetLimits::maxCol);
+    cell.format = static_cast<std::uint32_t>(
+        asInt(a[2], "format index", 0, static_cast<long long>(formatCount) - 1));
+    cell.value = decodeValue(a[3], a[4]);
+    if (a.size() == 6) {
+        cell.formula = asString(a[5], "formula");
+        if (cell.formula.empty()) damaged("formula is empty");
+    }
+    return cell;
+}
+
+void decodeView(const json& j, SheetView& view) {
+    constexpr long long R = SheetLimits::maxRow;
+    constexpr long long C = SheetLimits::maxCol;
+    auto ranged = [](long long low, long long high) {
+        return [low, high](const json& v, const char* w) { return asInt32(v, w, low, high); };
+    };
+    readOptional(j, "maxRow", view.maxRow, ranged(1, R));
+    readOptional(j, "maxCol", view.maxCol, ranged(1, C));
+    readOptional(j, "minCol", view.minCol, ranged(1, C));
+    readOptional(j, "fixedRow", view.fixedRow, ranged(1, R));
+    readOptional(j, "fixedRows", view.fixedRows, ranged(0, R));
+    readOptional(j, "fixedCol", view.fixedCol, ranged(1, C));
+    readOptional(j, "fixedCols", view.fixedCols, ranged(0, C));
+    readOptional(j, "topRow", view.topRow, ranged(1, R));
+    readOptional(j, "leftCol", view.leftCol, ranged(1, C));
+    readOptional(j, "hScrollMode", view.hScrollMode, ranged(0, 2));
+    readOptional(j, "vScrollMode", view.vScrollMode, ranged(0, 2));
+    readOptional(j, "protection", view.protection, asBool);
+    if (const json* s = optionalField(j, "selection")) {
+        const auto& ranges = asArray(*s, "selection", DocumentLimits::maxSelectionRanges);
+        view.selection.clear();
+        for (const json& r : ranges) {
+            const auto& q = asTuple(r, "selection range", 4, 4);
+            view.selection.push_back({asInt32(q[0], "selection row", 1, R),
+                                      asInt32(q[1], "selection column", 1, C),
+                                      asInt32(q[2], "selection row", 1, R),
+                                      asInt32(q[3], "selection column", 1, C)});
+        }
+    }
+    if (const json* a = optionalField(j, "activeCell")) {
+        const auto& q = asTuple(*a, "activeCell", 2, 2);
+        view.activeRow = asInt32(q[0], "active row", 1, R);
+        view.activeCol = asInt32(q[1], "active column", 1, C);
+    }
+    if (const json* s = optionalField(j, "switches")) {
+        for (const json& entry : asArray(*s, "switches", 100000)) {
+            const auto& q = asTuple(entry, "switch", 3, 18);
+            std::vector<std::int64_t> args;
+            for (std::size_t i = 2; i < q.size(); ++i) {
+                args.push_back(asInt(q[i], "switch value", std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()));
+            }
+            const std::string& name = asString(q[0], "switch name");
+            const int number = asInt32(q[1], "switch number", 0, 99999);
+            try {
+                view.switches.setArgs(name, number, std::move(args));
+            } catch (const WorkbookError& e) {
+                damaged(e.description());
+            }
+        }
+    }
+}
+
+void decodeLayout(const json& j, SheetLayout& layout) {
+    auto size = [](const json& v, const char* w) { return asInt32(v, w, 0, SheetLayout::kMaxSize); };
+    if (const json* d = optionalField(j, "defaultRowHeight")) {
+        layout.setDefaultRowHeight(size(*d, "defaultRowHeight"));
+    }
+    if (const json* d = optionalField(j, "defaultColWidth")) {
+        layout.setDefaultColWidth(size(*d, "defaultColWidth"));
+    }
+    if (const json* rows = optionalField(j, "rowHeights")) {
+        for (const json& e : asArray(*rows, "rowHeights", SheetLimits::maxRow)) {
+            const auto& q = asTuple(e, "row height", 2, 2);
+            const int row = asInt32(q[0], "row", 1, SheetLimits::maxRow);
+            layout.setRowHeight(row, row, size(q[1], "row height"));
+        }
+    }
+    if (const json* cols = optionalField(j, "colWidths")) {
+        for (const json& e : asArray(*cols, "colWidths", SheetLimits::maxCol)) {
+            const auto& q = asTuple(e, "column width", 2, 2);
+            const int col = asInt32(q[0], "column", 1, SheetLimits::maxCol);
+            layout.setColWidth(col, col, size(q[1], "column width"));
+        }
+    }
+}
+
+void decodePageSetup(const json& j, PageSetup& setup) {
+    readOptional(j, "header", setup.header, asString);
+    readOptional(j, "footer", setup.footer, asString);
+    if (const json* m = optionalField(j, "margins")) {
+        auto margin = [](const json& v, const char* w) {
+            const double d = asDouble(v, w);
+            if (!(d >= 0 && d <= PageSetup::kMaxMargin)) damaged(std::string(w) + " out of range");
+            return d;
+        };
+        readOptional(*m, "left", setup.margins.left, margin);
+        readOptional(*m, "top", setup.margins.top, margin);
+        readOptional(*m, "right", setup.margins.right, margin);
+        readOptional(*m, "bottom", setup.margins.bottom, margin);
+    }
+    if (const json* o = optionalField(j, "options")) {
+        for (const json& e : asArray(*o, "options", 999)) {
+            const auto& q = asTuple(e, "print option", 2, 2);
+            setup.options[asInt32(q[0], "PrintOption number", 1, 999)] =
+                asBool(q[1], "print option");
+        }
+    }
+    if (const json* t = optionalField(j, "texts")) {
+        for (const json& e : asArray(*t, "texts", 999)) {
+            const auto& q = asTuple(e, "page text", 2, 2);
+            const int number = asInt32(q[0], "PrintText number", 1, 999);
+            if (number == 40 || number == 41) damaged("PrintText40/41 belong in header/footer");
+            setup.texts[number] = asString(q[1], "page text");
+        }
+    }
+}
+
+DrawingObject decodeObject(const json& j) {
+    DrawingObject o;
+    o.id = asInt32(field(j, "id"), "id", 1, std::numeric_limits<std::int32_t>::max());
+    readOptional(j, "name", o.name, asString);
+    if (const json* k = optionalField(j, "kind")) {
+        const std::string& kind = asString(*k, "kind");
+        bool known = false;
+        for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i) {
+            if (kind == kKindNames[i]) {
+                o.kind = static_cast<DrawingObject::Kind>(i);
+                known = true;
+            }
+        }
+        if (!known) damaged("unknown object kind \"" + kind.substr(0, 20) + "\"");
+    }
+    readOptional(j, "visible", o.visible, asBool);
+    readOptional(j, "value", o.value, asDouble);
+    if (!std::isfinite(o.value)) damaged("object value is not finite");
+    readOptional(j, "linkedCell", o.linkedCell, asString);
+    readOptional(j, "caption", o.caption, asString);
+    if (const json* items = optionalField(j, "items")) {
+        for (const json& item : asArray(*items, "items", DocumentLimits::maxObjectItems)) {
+            o.items.push_back(asString(item, "item"));
+        }
+    }
+    if (const json* p = optionalField(j, "position")) {
+        const auto& q = asTuple(*p, "position", 4, 4);
+        constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
+        o.position = {asInt32(q[0], "left", 0, kMax), asInt32(q[1], "top", 0, kMax),
+                      asInt32(q[2], "width", 0, kMax), asInt32(q[3], "height", 0, kMax)};
+    }
+    return o;
+}
+
+// Adds `place` in front of the description of a fault found while `body` runs.
+template <typename Body>
+void within(const std::string& place, Body body) {
+    try {
+        body();
+    } catch (Damage& d) {
+        d.what = place + ": " + d.what;
+        throw;
+    }
+}
+
+SheetRecord decodeSheet(const json& j, std::size_t number, std::size_t formatCount,
+                        std::size_t& cellTotal) {
+    SheetRecord sheet;
+    const std::string place = "sheet " + std::to_string(number);
+    within(place, [&] { sheet.name = asString(field(j, "name"), "name"); });
+    within(place + " (\"" + sheet.name.substr(0, 40) + "\")", [&] {
+        if (const json* cells = optionalField(j, "cells")) {
+            const auto& arr = asArray(*cells, "cells", DocumentLimits::maxCells - cellTotal);
+            cellTotal += arr.size();
+            sheet.cells.reserve(arr.size());
+            for (std::size_t i = 0; i < arr.size(); ++i) {
+                try {
+                    sheet.cells.push_back(decodeCell(arr[i], formatCount));
+                } catch (Damage& d) {
+                    d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
+                    throw;
+                }
+            }
+        }
+        if (const json* v = optionalField(j, "view")) within("view", [&] { decodeView(*v, sheet.view); });
+        if (const json* l = optionalField(j, "layout")) {
+            within("layout", [&] { decodeLayout(*l, sheet.layout); });
+        }
+        if (const json* p = optionalField(j, "pageSetup")) {
+            within("page setup", [&] { decodePageSetup(*p, sheet.pageSetup); });
+        }
+        if (const json* objects = optionalField(j, "objects")) {
+            const auto& arr = asArray(*objects, "objects", DocumentLimits::maxObjectsPerSheet);
+            for (std::size_t i = 0; i < arr.size(); ++i) {
+                within("drawing object " + std::to_string(i + 1), [&] {
+                    try {
+                        sheet.objects.add(decodeObject(arr[i]));
+                    } catch (const WorkbookError& e) {
+                        damaged(e.description());
+                    }
+                });
+            }
+        }
+    });
+    return sheet;
+}
+
+WorkbookDocument decodePayload(const json& root) {
+    WorkbookDocument doc;
+    doc.formats.clear();
+    const auto& formats = asArray(field(root, "formats"), "formats", DocumentLimits::maxFormats);
+    if (formats.empty()) damaged("the format table is empty");
+    doc.formats.reserve(formats.size());
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        within("format " + std::to_string(i), [&] { doc.formats.push_back(decodeFormat(formats[i])); });
+    }
+    const auto& names = asArray(field(root, "names"), "names", DocumentLimits::maxNames);
+    doc.names.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        within("name " + std::to_string(i + 1), [&] {
+            const auto& q = asTuple(names[i], "name", 2, 2);
+            doc.names.push_back({asString(q[0], "name"), asString(q[1], "definition")});
+        });
+    }
+    const auto& sheets = asArray(field(root, "sheets"), "sheets", DocumentLimits::maxSheets);
+    doc.sheets.reserve(sheets.size());
+    std::size_t cellTotal = 0;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        doc.sheets.push_back(decodeSheet(sheets[i], i + 1, doc.formats.size(), cellTotal));
+    }
+    if (const json* a = optionalField(root, "activeSheet")) {
+        doc.activeSheet = asInt32(*a, "activeSheet", 1, DocumentLimits::maxSheets);
+    }
+    if (auto broken = validateDocument(doc)) damaged(*broken);
+    return doc;
+}
+
+// Parses JSON with bounds on nesting and on the number of values, so that a hostile file
+// cannot make the parser build an unbounded tree.
+json parseBounded(std::string_view payload) {
+    std::size_t values = 0;
+    json::parser_callback_t bound = [&values](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxJsonDepth) {
+            throw Damage{kErrFileTooLarge, "the data is nested more than " +
+                                               std::to_string(kMaxJsonDepth) + " levels deep"};
+        }
+        if (++values > kMaxJsonValues) {
+            throw Damage{kErrFileTooLarge,
+                         "the data holds more than " + std::to_string(kMaxJsonValues) + " values"};
+        }
+        return true;
+    };
+    try {
+        return json::parse(payload.begin(), payload.end(), bound);
+    } catch (const json::out_of_range&) {
+        damaged("the data holds a number too large to represent");
+    } catch (const json::parse_error& e) {
+        if (e.byte >= payload.size()) {
+            damaged("the data ends too early at byte " + std::to_string(e.byte) +
+                    " of the payload (the file is truncated)");
+        }
+        damaged("the data is not well-formed JSON at byte " + std::to_string(e.byte) +
+                " of the payload");
+    }
+}
+
+WorkbookDocument decodeWorkbook(std::string_view bytes) {
+    const std::size_t eol = bytes.find('\n');
+    if (eol == std::string_view::npos || eol > kMaxHeaderLine) {
+        damaged("the header line \"DUNMARROW-WORKBOOK <version>\" is not complete");
+    }
+    std::string_view digits = bytes.substr(kWorkbookMagic.size(), eol - kWorkbookMagic.size());
+    if (!digits.empty() && digits.back() == '\r') digits.remove_suffix(1);
+    int version = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+        version < 1) {
+        // An overflowing version is a later one too.
+        if (ec == std::errc::result_out_of_range) version = std::numeric_limits<int>::max();
+        else damaged("the header line does not end in a format version number");
+    }
+    if (version > kWorkbookFormatVersion) {
+        throw Damage{kErrFileVersion, "the file has format version " +
+                                          std::string(digits.substr(0, 12)) +
+                                          ", written by a later program; this one reads up to "
+                                          "version " + std::to_string(kWorkbookFormatVersion)};
+    }
+    const json root = parseBounded(bytes.substr(eol + 1));
+    if (!root.is_object()) damaged(std::string("the data is ") + typeName(root) + ", not an object");
+    return decodePayload(root);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab-separated text
+
+bool isPlainText(std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+WorkbookDocument decodeTabText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string converted;
+    if (!textcheck::isValidUtf8(bytes)) {
+        // Text files from older Windows programs are in a single-byte code page.
+        converted = latin1ToUtf8(bytes);
+        bytes = converted;
+    }
+    SheetRecord sheet;
+    sheet.name = "Sheet1";
+    int row = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t eol = bytes.find('\n', pos);
+        if (eol == std::string_view::npos) eol = bytes.size();
+        std::string_view line = bytes.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (++row > SheetLimits::maxRow) {
+            throw Damage{kErrFileTooLarge, "the text has more than " +
+                                               std::to_string(SheetLimits::maxRow) + " lines"};
+        }
+        int col = 0;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos) tab = line.size();
+            const std::string_view text = line.substr(start, tab - start);
+            start = tab + 1;
+            if (++col > SheetLimits::maxCol) {
+                throw Damage{kErrFileTooLarge, "line " + std::to_string(row) + " has more than " +
+                                                   std::to_string(SheetLimits::maxCol) + " fields"};
+            }
+            if (text.empty()) continue;
+            if (text.size() > DocumentLimits::maxText || sheet.cells.size() >= DocumentLimits::maxCells) {
+                throw Damage{kErrFileTooLarge, "line " + std::to_string(row) +
+                                                   " holds a field or a cell beyond the limits"};
+            }
+            CellRecord cell;
+            cell.row = row;
+            cell.col = col;
+            double number = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(number)) {
+                cell.value = StoredValue::ofNumber(number);
+            } else {
+                cell.value = StoredValue::ofText(std::string(text));
+            }
+            sheet.cells.push_back(std::move(cell));
+        }
+    }
+    WorkbookDocument doc;
+    doc.sheets.push_back(std::move(sheet));
+    return doc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Atomic write
+
+class TempFile {
+public:
+    TempFile(const std::filesystem::path& target) {
+        const std::filesystem::path folder =
+            target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto suffix = std::to_string(random() % 1'000'000'000u);
+            m_path = folder / ("." + target.filename().string() + "." + suffix + ".tmp");
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0 || errno != EEXIST) break;
+        }
+        if (m_fd < 0) m_path.clear();
+    }
+    ~TempFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return m_fd; }
+    const std::filesystem::path& path() const { return m_path; }
+    /// Closes the descriptor; false when the close reports an error (a late write failure).
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+    /// The file now lives under another name: nothing to remove.
+    void release() { m_path.clear(); }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
+void writeAtomically(const std::filesystem::path& target, std::string_view bytes,
+                     const FileWriteHooks& hooks) {
+    auto fail = [&](const std::string& step, int err) {
+        throw WorkbookError(kErrFileWrite, "Cannot write " + quotedPath(target) + ": " + step +
+                                               " failed (" + systemError(err) +
+                                               "); the previous file is unchanged");
+    };
+    TempFile temp(target);
+    if (temp.fd() < 0) fail("creating a temporary file in its folder", errno);
+
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(temp.fd(), existing.st_mode & 07777);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long n = hooks.write ? hooks.write(temp.fd(), bytes.data() + done, bytes.size() - done)
+                                   : ::write(temp.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("writing", errno);
+        }
+        if (n == 0) fail("writing", EIO);
+        done += static_cast<std::size_t>(n);
+    }
+    if ((hooks.fsync ? hooks.fsync(temp.fd()) : ::fsync(temp.fd())) != 0) fail("flushing", errno);
+    if (!temp.close()) fail("closing", errno);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) fail("replacing the file", errno);
+    temp.release();
+    // Make the rename itself durable; a folder that cannot be opened or synced (some file
+    // systems refuse) does not undo a write that has already replaced the file.
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace
+
+WorkbookFile decodeWorkbookFile(std::string_view bytes) {
+    if (bytes.empty()) throw WorkbookError(kErrEmptyFile, "The workbook file is empty");
+    try {
+        if (bytes.size() > kMaxWorkbookFileSize) {
+            throw Damage{kErrFileTooLarge, "the file has " + std::to_string(bytes.size()) +
+                                               " bytes, more than the limit of " +
+                                               std::to_string(kMaxWorkbookFileSize)};
+        }
+        if (bytes.substr(0, kWorkbookMagic.size() - 1) == kWorkbookMagic.substr(0, kWorkbookMagic.size() - 1)) {
+            if (bytes.substr(0, kWorkbookMagic.size()) != kWorkbookMagic) {
+                damaged("the header line \"DUNMARROW-WORKBOOK <version>\" is damaged");
+            }
+            return {decodeWorkbook(bytes), kFileTypeWorkbook};
+        }
+        if (isPlainText(bytes)) return {decodeTabText(bytes), kFileTypeTabText};
+    } catch (const Damage& d) {
+        std::string prefix = d.number == kErrFileVersion ? "The workbook file cannot be read: "
+                             : d.number == kErrFileTooLarge
+                                 ? "The workbook file is too large: "
+                                 : "The workbook file is damaged: ";
+        throw WorkbookError(d.number, prefix + d.what);
+    } catch (const json::exception& e) {
+        // The accessors check every type first; this is a last line for anything they missed.
+        throw WorkbookError(kErrFileDamaged,
+                            "The workbook file is damaged: unexpected content (" +
+                                std::to_string(e.id) + ")");
+    }
+    throw WorkbookError(kErrFileNotWorkbook,
+                        "The file is not a workbook file: it does not begin with "
+                        "\"DUNMARROW-WORKBOOK\" and is not plain text");
+}
+
+WorkbookFile readWorkbookFile(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        throw WorkbookError(kErrFileOpen, "Cannot open " + quotedPath(path) + ": " + systemError(err));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throw WorkbookError(kErrFileOpen, "Cannot examine " + quotedPath(path) + ": " +
+                                              systemError(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw WorkbookError(kErrFileOpen, "Cannot open " + quotedPath(path) + ": not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxWorkbookFileSize) {
+        throw WorkbookError(kErrFileTooLarge, "The workbook file " + quotedPath(path) + " has " +
+                                                  std::to_string(st.st_size) +
+                                                  " bytes, more than the limit of " +
+                                                  std::to_string(kMaxWorkbookFileSize));
+    }
+    // Read up to one byte past the limit: the file may grow while it is read.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > kMaxWorkbookFileSize) break;
+            bytes.resize(std::min(bytes.size() * 2, kMaxWorkbookFileSize + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw WorkbookError(kErrFileOpen, "Cannot read " + quotedPath(path) + ": " +
+                                                  systemError(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    if (bytes.empty()) {
+        throw WorkbookError(kErrEmptyFile, "The workbook file " + quotedPath(path) + " is empty");
+    }
+    return decodeWorkbookFile(bytes);
+}
+
+std::string encodeWorkbookFile(const WorkbookDocument& document) {
+    if (auto broken = validateDocument(document)) {
+        throw WorkbookError(kErrDocumentInvalid, "The workbook cannot be written: " + *broken);
+    }
+    json formats = json::array();
+    for (const CellFormat& f : document.formats) formats.push_back(encodeFormat(f));
+    json names = json::array();
+    names.get_ref<json::array_t&>().reserve(document.names.size());
+    for (const NameRecord& n : document.names) names.push_back({n.name, n.definition});
+    json sheets = json::array();
+    for (const SheetRecord& s : document.sheets) sheets.push_back(encodeSheet(s));
+    const json root = {{"activeSheet", document.activeSheet},
+                       {"formats", std::move(formats)},
+                       {"names", std::move(names)},
+                       {"sheets", std::move(sheets)}};
+    std::string out(kWorkbookMagic);
+    out += std::to_string(kWorkbookFormatVersion);
+    out += '\n';
+    // Texts were checked to be UTF-8 above, so the strict dump cannot fail on them.
+    out += root.dump();
+    out += '\n';
+    return out;
+}
+
+void writeWorkbookFile(const std::filesystem::path& path, const WorkbookDocument& document,
+                       const FileWriteHooks& hooks) {
+    writeAtomically(path, encodeWorkbookFile(document), hooks);
+}
+
+}  // namespace wb

@@ -1,0 +1,644 @@
+// The workbook file: round trip of every kind of content, tab-separated text, the atomic
+// write that never loses the previous file, and a table of damaged files.
+#include "wbcore/error.h"
+#include "wbcore/modelerrors.h"
+#include "wbcore/workbookfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Fixtures
+
+CellRecord cell(int row, int col, StoredValue value, std::string formula = {},
+                std::uint32_t format = 0) {
+    CellRecord c;
+    c.row = row;
+    c.col = col;
+    c.value = std::move(value);
+    c.formula = std::move(formula);
+    c.format = format;
+    return c;
+}
+
+// A document that holds every kind of content the format carries.
+WorkbookDocument richDocument() {
+    WorkbookDocument doc;
+    Font font;
+    font.name = "Times New Roman";
+    font.setSize(-210);
+    font.italic = true;
+    font.color = 0xFF00FF;
+    font.bold = font.underline = font.strikeout = font.outline = font.shadow = true;
+    const CellFormat yellowInput = CellFormat()
+                                       .withFont(font)
+                                       .withPattern({1, 0x00FFFF, 0x000000})
+                                       .withAlignment({Alignment::Horizontal::Right, true,
+                                                       Alignment::Vertical::Center, 90})
+                                       .withNumberFormat("#,##0.00;(#,##0.00)")
+                                       .withProtection({false, true})
+                                       .withValidation({"AND(ISNUMBER(C5),C5>=0)", "Percent2"});
+    doc.formats.push_back(yellowInput);
+    doc.formats.push_back(CellFormat().withNumberFormat("m/d/yyyy").withValidation({"", "DateErr"}));
+    doc.formats.push_back(CellFormat().withValidation({"FALSE", "  DrillDown "}));
+
+    SheetRecord info;
+    info.name = "Info";
+    info.cells = {
+        cell(9, 3, StoredValue::ofText("Jane Q. Client – “Ünïcödé” 日本")),
+        cell(10, 3, StoredValue::ofText("")),
+        cell(11, 3, StoredValue::ofNumber(36281), {}, 2),
+        cell(3, 3, StoredValue::ofNumber(2005)),
+        cell(4, 3, StoredValue::ofNumber(0)),
+        cell(5, 5, StoredValue::ofNumber(0.1)),
+        cell(6, 5, StoredValue::ofNumber(-1234567.891011)),
+        cell(7, 5, StoredValue::ofNumber(1e-300)),
+        cell(8, 5, StoredValue::ofNumber(std::numeric_limits<double>::max())),
+        cell(9, 5, StoredValue::ofNumber(std::numeric_limits<double>::denorm_min())),
+        cell(10, 5, StoredValue::ofBool(true)),
+        cell(11, 5, StoredValue::ofBool(false)),
+        cell(12, 5, StoredValue::ofError("#DIV/0!")),
+        cell(13, 5, StoredValue::ofError("#N/A")),
+        cell(14, 5, StoredValue{}, {}, 1),  // formatted but empty
+        cell(15, 5, StoredValue::ofNumber(42), "SUM(E5:E9)", 1),
+        cell(16, 5, StoredValue::ofText("Jane"), "IF(LEN(dcClient)=0,\"\",dcClient)"),
+        cell(17, 5, StoredValue::ofBool(true), "E5>0"),
+        cell(18, 5, StoredValue::ofError("#REF!"), "#REF!+1"),
+        cell(19, 5, StoredValue{}, "dc_doCRA_OneLn4"),
+        cell(SheetLimits::maxRow, SheetLimits::maxCol, StoredValue::ofText("corner"), {}, 3),
+        cell(20, 2, StoredValue::ofText("line one\r\nline two\ttab \"quoted\" \\ back")),
+    };
+    info.view.maxRow = 11;
+    info.view.maxCol = 3;
+    info.view.minCol = 1;
+    info.view.fixedRows = 8;
+    info.view.fixedCols = 2;
+    info.view.fixedCol = 1;
+    info.view.topRow = 2;
+    info.view.leftCol = 2;
+    info.view.hScrollMode = 0;
+    info.view.vScrollMode = 2;
+    info.view.protection = true;
+    info.view.selection = {{9, 3, 9, 3}, {2, 1, 5, 4}};
+    info.view.activeRow = 9;
+    info.view.activeCol = 3;
+    info.view.switches.set("ViewOption", 63, 1);
+    info.view.switches.set("ViewOption", 110, 0);
+    info.view.switches.set("ViewColor", 32, 0xFFFFFF);
+    info.view.switches.set("UpdateSwitch", 62, 0);
+    info.view.switches.setArgs("Call", 242, {15, 20, 1});
+    info.view.switches.set("Object", 1438, -1);
+    info.layout.setRowHeight(55, 55, 390);
+    info.layout.setRowHeight(66, 66, 390);
+    info.layout.setColWidth(1, 1, 0);
+    info.layout.setColWidth(3, 3, 4000);
+    info.layout.setDefaultRowHeight(300);
+    info.pageSetup.setPrintText(40, "&C&B&11DUNMARROW&R&8QVDNMC 08/02 v.2005.0&L&10\xC2\xA0\r\n");
+    info.pageSetup.setPrintText(41, "&L&10Printed: &D / &T");
+    info.pageSetup.setPrintText(47, "");
+    info.pageSetup.setPrintMargin(42, 0.25);
+    info.pageSetup.setPrintMargin(43, 1.5);
+    info.pageSetup.setPrintMargin(44, 0.25);
+    info.pageSetup.setPrintMargin(45, 0.75);
+    info.pageSetup.setPrintOption(35, false);
+    info.pageSetup.setPrintOption(37, true);
+    info.pageSetup.setPrintOption(48, true);
+
+    DrawingObject list;
+    list.id = 7;
+    list.name = "lstCRA_OneLifeTable";
+    list.kind = DrawingObject::Kind::ListBox;
+    list.visible = false;
+    list.value = 2;
+    list.linkedCell = "CRA_One!$H$3";
+    list.items = {"Table 80CNSMT", "Table 90CM"};
+    list.position = {1500, 7200, 2400, 600};
+    info.objects.add(list);
+    DrawingObject button;
+    button.id = 1;
+    button.name = "btnRecalc";
+    button.caption = "Click Here to Recalc";
+    info.objects.add(button);
+    for (auto kind : {DrawingObject::Kind::ComboBox, DrawingObject::Kind::OptionGroup,
+                      DrawingObject::Kind::CheckBox, DrawingObject::Kind::Chart}) {
+        DrawingObject o;
+        o.id = 100 + static_cast<int>(kind);
+        o.name = "obj" + std::to_string(o.id);
+        o.kind = kind;
+        o.items = {"one", "two"};
+        o.value = 1;
+        info.objects.add(o);
+    }
+
+    SheetRecord estate;
+    estate.name = "EstateTax";
+    estate.cells = {cell(4, 4, StoredValue::ofNumber(1), "Info!C3-2004")};
+    DrawingObject other;
+    other.id = 2;
+    other.name = "btnRecalc";  // same name on another sheet, its own id
+    estate.objects.add(other);
+
+    SheetRecord empty;
+    empty.name = "Sheet 3 (empty)";
+
+    doc.sheets = {info, estate, empty};
+    doc.activeSheet = 2;
+    doc.names = {{"dvDataVerMajor", "Info!$C$3"},
+                 {"dvDataVerMinor", "Info!$C$4"},
+                 {"Print_Area", "TaxTerm!$B$2:$D$18"},
+                 {"dPrinting", "False"},
+                 {"dFormula", "1+2"},
+                 {"dtStateDthTaxTbl", "MaxCredStTax!$C$52:$E$60"},
+                 {"dEmpty", ""}};
+    return doc;
+}
+
+int errorNumber(const std::function<void()>& call, std::string* description = nullptr) {
+    try {
+        call();
+    } catch (const WorkbookError& e) {
+        if (description) *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+class WorkbookFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* root = std::getenv("DNMC_TEST_TMP");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(root ? root : fs::temp_directory_path().string()) / "wbfile" /
+                (std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    fs::path file(const std::string& name) const { return m_dir / name; }
+
+    static void put(const fs::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    static std::string get(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Round trip
+
+TEST_F(WorkbookFileTest, RoundTripKeepsEveryKindOfContent) {
+    const WorkbookDocument doc = richDocument();
+    const fs::path path = file("case.dnm");
+    writeWorkbookFile(path, doc);
+
+    const WorkbookFile read = readWorkbookFile(path);
+    EXPECT_EQ(read.fileType, kFileTypeWorkbook);
+    EXPECT_TRUE(read.document == doc);
+    // Spot checks that say what differs when the whole comparison fails.
+    ASSERT_EQ(read.document.sheets.size(), 3u);
+    const SheetRecord& info = read.document.sheets[0];
+    EXPECT_EQ(info.cells, doc.sheets[0].cells);
+    EXPECT_EQ(info.view, doc.sheets[0].view);
+    EXPECT_EQ(info.layout, doc.sheets[0].layout);
+    EXPECT_EQ(info.pageSetup, doc.sheets[0].pageSetup);
+    EXPECT_EQ(info.objects, doc.sheets[0].objects);
+    EXPECT_EQ(read.document.names, doc.names);
+    EXPECT_TRUE(read.document.formats == doc.formats);
+    EXPECT_EQ(read.document.activeSheet, 2);
+    EXPECT_EQ(read.document.sheets[0].cells[4].kind(), CellRecord::Kind::Number);
+    EXPECT_EQ(read.document.sheets[0].cells[15].kind(), CellRecord::Kind::Formula);
+
+    // Writing what was read gives the same bytes: nothing drifts from save to save.
+    EXPECT_EQ(encodeWorkbookFile(read.document), get(path));
+}
+
+TEST_F(WorkbookFileTest, FileBeginsWithTheMagicLineAndVersion) {
+    const std::string bytes = encodeWorkbookFile(richDocument());
+    EXPECT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n{", 0), 0u) << bytes.substr(0, 40);
+}
+
+TEST_F(WorkbookFileTest, DefaultDocumentRoundTrips) {
+    WorkbookDocument doc;
+    doc.sheets.resize(1);
+    doc.sheets[0].name = "Sheet1";
+    EXPECT_TRUE(decodeWorkbookFile(encodeWorkbookFile(doc)).document == doc);
+}
+
+TEST_F(WorkbookFileTest, WriteReplacesAnOlderFileAndKeepsItsMode) {
+    const fs::path path = file("case.dnm");
+    put(path, "old content");
+    ::chmod(path.c_str(), 0640);
+    writeWorkbookFile(path, richDocument());
+    EXPECT_TRUE(readWorkbookFile(path).document == richDocument());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"case.dnm"}) << "no temporary file left";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab-separated text
+
+TEST_F(WorkbookFileTest, TabSeparatedTextIsReadAsOneSheet) {
+    const WorkbookFile read = decodeWorkbookFile("1\t2.5\tabc\r\n\t-3e2\n\n x \t=A1+1\n");
+    EXPECT_EQ(read.fileType, kFileTypeTabText);
+    ASSERT_EQ(read.document.sheets.size(), 1u);
+    const SheetRecord& s = read.document.sheets[0];
+    EXPECT_EQ(s.name, "Sheet1");
+    const std::vector<CellRecord> expected = {
+        cell(1, 1, StoredValue::ofNumber(1)),    cell(1, 2, StoredValue::ofNumber(2.5)),
+        cell(1, 3, StoredValue::ofText("abc")),  cell(2, 2, StoredValue::ofNumber(-300)),
+        cell(4, 1, StoredValue::ofText(" x ")),  cell(4, 2, StoredValue::ofText("=A1+1")),
+    };
+    EXPECT_EQ(s.cells, expected) << "formulas in a text file stay text";
+}
+
+TEST_F(WorkbookFileTest, SingleByteTextIsTakenAsLatin1) {
+    const WorkbookFile read = decodeWorkbookFile("Caf\xE9\t1\n");
+    ASSERT_EQ(read.document.sheets[0].cells.size(), 2u);
+    EXPECT_EQ(read.document.sheets[0].cells[0].value.text, "Caf\xC3\xA9");
+    // And the result can be saved as a workbook.
+    EXPECT_NO_THROW(encodeWorkbookFile(read.document));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading errors
+
+TEST_F(WorkbookFileTest, EmptyMissingAndOddFilesRaiseNumberedErrors) {
+    put(file("empty.dnm"), "");
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(file("empty.dnm")); }, &why), kErrEmptyFile);
+    EXPECT_EQ(kErrEmptyFile, 20012);
+    EXPECT_NE(why.find("empty"), std::string::npos) << why;
+
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(file("missing.dnm")); }, &why), kErrFileOpen);
+    EXPECT_NE(why.find("missing.dnm"), std::string::npos) << why;
+    EXPECT_NE(why.find("No such file"), std::string::npos) << why;
+
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(m_dir); }, &why), kErrFileOpen)
+        << "a folder is no workbook";
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+
+    const fs::path fifo = file("pipe.dnm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(fifo); }), kErrFileOpen)
+        << "a named pipe is refused without waiting for a writer";
+
+    if (::geteuid() != 0) {
+        put(file("locked.dnm"), encodeWorkbookFile(richDocument()));
+        ::chmod(file("locked.dnm").c_str(), 0);
+        EXPECT_EQ(errorNumber([&] { readWorkbookFile(file("locked.dnm")); }, &why), kErrFileOpen);
+        EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+    }
+}
+
+TEST_F(WorkbookFileTest, OversizedFileIsRefusedBeforeItIsRead) {
+    const fs::path path = file("huge.dnm");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "DUNMARROW-WORKBOOK 1\n";
+    }
+    fs::resize_file(path, kMaxWorkbookFileSize + 1);  // sparse: no disk is used
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(path); }, &why), kErrFileTooLarge);
+    EXPECT_NE(why.find("limit"), std::string::npos) << why;
+}
+
+// A minimal sound file with one sheet; `cells`, `extraSheet` and the format table replace parts.
+std::string payload(const std::string& cells, const std::string& formats = "[{}]",
+                    const std::string& sheetExtra = "", const std::string& rootExtra = "") {
+    return "DUNMARROW-WORKBOOK 1\n{\"formats\":" + formats +
+           ",\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":[" + cells + "]" + sheetExtra +
+           "}]" + rootExtra + "}";
+}
+
+std::string repeated(const std::string& item, std::size_t count) {
+    std::string out;
+    out.reserve(item.size() * count + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) out += ',';
+        out += item;
+    }
+    return out;
+}
+
+TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    ASSERT_NO_THROW(decodeWorkbookFile(payload("[1,1,0,\"n\",5]")));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int number;
+        const char* mentions;  // a part of the description that names what is wrong
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", kErrEmptyFile, "empty"},
+        {"binary image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), kErrFileNotWorkbook,
+         "not a workbook file"},
+        {"zip archive", std::string("PK\x03\x04\x14\0\x06\0", 8), kErrFileNotWorkbook,
+         "DUNMARROW-WORKBOOK"},
+        {"old binary case", std::string("\x01\x02\x03\x04garbage\0", 12), kErrFileNotWorkbook,
+         "not plain text"},
+        {"magic with a tab", "DUNMARROW-WORKBOOK\t1\n{}", kErrFileDamaged, "header line"},
+        {"magic without line end", "DUNMARROW-WORKBOOK 1", kErrFileDamaged, "header line"},
+        {"version not a number", "DUNMARROW-WORKBOOK one\n{}", kErrFileDamaged, "version"},
+        {"version 0", "DUNMARROW-WORKBOOK 0\n{}", kErrFileDamaged, "version"},
+        {"later version", "DUNMARROW-WORKBOOK 2\n{}", kErrFileVersion, "version 2"},
+        {"far later version", "DUNMARROW-WORKBOOK 99999999999999999999\n{}", kErrFileVersion,
+         "later program"},
+        {"truncated", sound.substr(0, sound.size() / 2), kErrFileDamaged, "truncated"},
+        {"truncated after header", "DUNMARROW-WORKBOOK 1\n", kErrFileDamaged, "truncated"},
+        {"corrupted byte", [&] {
+             std::string s = sound;
+             s[s.find("\"sheets\"") + 9] = '#';
+             return s;
+         }(),
+         kErrFileDamaged, "not well-formed"},
+        {"invalid UTF-8 in a text", payload("[1,1,0,\"s\",\"\xC3\x28\"]"), kErrFileDamaged,
+         "not well-formed"},
+        {"root is an array", "DUNMARROW-WORKBOOK 1\n[]", kErrFileDamaged, "not an object"},
+        {"sheets missing", "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[]}",
+         kErrFileDamaged, "\"sheets\" is missing"},
+        {"no sheets", "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[]}",
+         kErrFileDamaged, "sheet count 0"},
+        {"empty format table", payload("", "[]"), kErrFileDamaged, "format table is empty"},
+        // Bounds on nesting and counts.
+        {"deep nesting", "DUNMARROW-WORKBOOK 1\n" + std::string(100000, '['), kErrFileTooLarge,
+         "nested"},
+        {"too many sheets",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[" +
+             repeated("{\"name\":\"x\"}", 257) + "]}",
+         kErrFileTooLarge, "sheets: 257 entries"},
+        {"too many formats", payload("", "[" + repeated("{}", 65537) + "]"), kErrFileTooLarge,
+         "formats: 65537"},
+        {"too many names",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[" +
+             repeated("[\"a\",\"b\"]", 100001) + "],\"sheets\":[]}",
+         kErrFileTooLarge, "names: 100001"},
+        {"too many selection ranges", payload("", "[{}]",
+                                              ",\"view\":{\"selection\":[" +
+                                                  repeated("[1,1,1,1]", 1001) + "]}"),
+         kErrFileTooLarge, "selection: 1001"},
+        {"oversized in memory", std::string(kMaxWorkbookFileSize + 1, 'a'), kErrFileTooLarge,
+         "limit"},
+        // Bad rows, columns and indices.
+        {"row 0", payload("[0,1,0,\"n\",5]"), kErrFileDamaged, "row: 0 is out of range"},
+        {"row past the last", payload("[65537,1,0,\"n\",5]"), kErrFileDamaged, "row: 65537"},
+        {"column past ZZ", payload("[1,703,0,\"n\",5]"), kErrFileDamaged, "column: 703"},
+        {"negative column", payload("[1,-2,0,\"n\",5]"), kErrFileDamaged, "column: -2"},
+        {"huge row", payload("[18446744073709551615,1,0,\"n\",5]"), kErrFileDamaged, "row"},
+        {"format index past the table", payload("[1,1,1,\"n\",5]"), kErrFileDamaged,
+         "format index: 1 is out of range 0 to 0"},
+        {"same cell twice", payload("[2,2,0,\"n\",5],[2,2,0,\"s\",\"x\"]"), kErrFileDamaged,
+         "second record for the same cell"},
+        {"active sheet past the last", payload("", "[{}]", "", ",\"activeSheet\":2"),
+         kErrFileDamaged, "active sheet 2"},
+        {"selection upside down", payload("", "[{}]", ",\"view\":{\"selection\":[[5,1,4,1]]}"),
+         kErrFileDamaged, "selection last row 4"},
+        {"scroll mode 3", payload("", "[{}]", ",\"view\":{\"hScrollMode\":3}"), kErrFileDamaged,
+         "hScrollMode: 3"},
+        {"object id 0", payload("", "[{}]", ",\"objects\":[{\"id\":0}]"), kErrFileDamaged,
+         "id: 0"},
+        {"object id twice",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"A\","
+         "\"objects\":[{\"id\":4}]},{\"name\":\"B\",\"objects\":[{\"id\":4}]}]}",
+         kErrFileDamaged, "id 4 used twice"},
+        {"sheet name twice",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"Info\"},"
+         "{\"name\":\"INFO\"}]}",
+         kErrFileDamaged, "sheet name used twice"},
+        {"name defined twice",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[\"DA\",\"2\"]],"
+         "\"sheets\":[{\"name\":\"S\"}]}",
+         kErrFileDamaged, "defined twice"},
+        {"row height out of range",
+         payload("", "[{}]", ",\"layout\":{\"rowHeights\":[[3,40000]]}"), kErrFileDamaged,
+         "row height: 40000"},
+        {"margin out of range",
+         payload("", "[{}]", ",\"pageSetup\":{\"margins\":{\"left\":-1}}"), kErrFileDamaged,
+         "left out of range"},
+        // Wrong types.
+        {"row as text", payload("[\"1\",1,0,\"n\",5]"), kErrFileDamaged,
+         "row: expected a whole number, found string"},
+        {"row as fraction", payload("[1.5,1,0,\"n\",5]"), kErrFileDamaged,
+         "row: expected a whole number"},
+        {"cell too short", payload("[1,1,0,\"n\"]"), kErrFileDamaged,
+         "cell has 4 fields, expected 5 to 6"},
+        {"cell too long", payload("[1,1,0,\"n\",5,\"A1\",\"x\"]"), kErrFileDamaged,
+         "cell has 7 fields"},
+        {"cell is an object", payload("{\"row\":1}"), kErrFileDamaged, "expected an array"},
+        {"unknown value type", payload("[1,1,0,\"x\",5]"), kErrFileDamaged,
+         "unknown value type \"x\""},
+        {"number given as text", payload("[1,1,0,\"n\",\"5\"]"), kErrFileDamaged,
+         "number: expected a number"},
+        {"Boolean given as number", payload("[1,1,0,\"b\",1]"), kErrFileDamaged,
+         "Boolean: expected true or false"},
+        {"unknown error value", payload("[1,1,0,\"e\",\"#BOGUS!\"]"), kErrFileDamaged,
+         "unknown error value"},
+        {"number overflows", payload("[1,1,0,\"n\",1e999]"), kErrFileDamaged,
+         "number too large"},
+        {"empty formula", payload("[1,1,0,\"n\",5,\"\"]"), kErrFileDamaged, "formula is empty"},
+        {"sheet name a number",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":7}]}",
+         kErrFileDamaged, "name: expected a text"},
+        {"font size as text", payload("", "[{\"font\":{\"size\":\"10\"}}]"), kErrFileDamaged,
+         "format 0: size"},
+        {"alignment out of range", payload("", "[{\"alignment\":{\"horizontal\":9}}]"),
+         kErrFileDamaged, "horizontal: 9"},
+        {"unknown object kind",
+         payload("", "[{}]", ",\"objects\":[{\"id\":1,\"kind\":\"slider\"}]"), kErrFileDamaged,
+         "unknown object kind"},
+        {"switch name with digits",
+         payload("", "[{}]", ",\"view\":{\"switches\":[[\"View1\",2,1]]}"), kErrFileDamaged,
+         "Switch name"},
+        {"sheets as object",
+         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":{}}", kErrFileDamaged,
+         "sheets: expected an array"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const int number = errorNumber([&] { decodeWorkbookFile(c.bytes); }, &why);
+        EXPECT_EQ(number, c.number) << c.name << ": " << why;
+        EXPECT_NE(why.find(c.mentions), std::string::npos)
+            << c.name << ": the description should mention \"" << c.mentions << "\" but is: "
+            << why;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing errors: the previous file stays whole
+
+class FailedWriteTest : public WorkbookFileTest {
+protected:
+    void SetUp() override {
+        WorkbookFileTest::SetUp();
+        m_path = file("case.dnm");
+        WorkbookDocument old = richDocument();
+        old.names.push_back({"dOld", "1"});
+        writeWorkbookFile(m_path, old);
+        m_oldBytes = get(m_path);
+    }
+
+    void expectOldFileIntact(const std::string& what) {
+        EXPECT_EQ(get(m_path), m_oldBytes) << what << ": the previous file changed";
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"case.dnm"})
+            << what << ": a temporary file was left behind";
+    }
+
+    fs::path m_path;
+    std::string m_oldBytes;
+};
+
+TEST_F(FailedWriteTest, FullDiskHalfwayLeavesTheOldFile) {
+    FileWriteHooks full;
+    std::size_t budget = 4096;
+    full.write = [&](int fd, const void* data, std::size_t size) -> long {
+        if (budget == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t n = std::min(size, budget);
+        budget -= n;
+        return ::write(fd, data, n);
+    };
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument(), full); }, &why),
+              kErrFileWrite);
+    EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
+    EXPECT_NE(why.find("case.dnm"), std::string::npos) << why;
+    expectOldFileIntact("disk full");
+}
+
+TEST_F(FailedWriteTest, FailedFlushLeavesTheOldFile) {
+    FileWriteHooks hooks;
+    hooks.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument(), hooks); }),
+              kErrFileWrite);
+    expectOldFileIntact("flush failure");
+}
+
+TEST_F(FailedWriteTest, ShortWritesAreCompleted) {
+    FileWriteHooks trickle;
+    trickle.write = [](int fd, const void* data, std::size_t size) -> long {
+        return ::write(fd, data, std::min<std::size_t>(size, 1000));
+    };
+    writeWorkbookFile(m_path, richDocument(), trickle);
+    EXPECT_TRUE(readWorkbookFile(m_path).document == richDocument());
+}
+
+TEST_F(FailedWriteTest, ReadOnlyFolderLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument()); }, &why),
+              kErrFileWrite);
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+    fs::permissions(m_dir, fs::perms::owner_all);
+    expectOldFileIntact("read-only folder");
+}
+
+TEST_F(FailedWriteTest, MissingFolderAndFolderTargetAreRefused) {
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(file("nowhere/case.dnm"), richDocument()); }),
+              kErrFileWrite);
+    fs::create_directory(file("folder.dnm"));
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(file("folder.dnm"), richDocument()); }),
+              kErrFileWrite);
+    EXPECT_TRUE(fs::is_directory(file("folder.dnm")));
+    fs::remove(file("folder.dnm"));
+    expectOldFileIntact("bad target");
+}
+
+TEST_F(FailedWriteTest, UnsoundDocumentIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(WorkbookDocument&)> spoil;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"no sheets", [](WorkbookDocument& d) { d.sheets.clear(); }, "sheet count 0"},
+        {"format index past the table",
+         [](WorkbookDocument& d) { d.sheets[0].cells[0].format = 99; }, "format index"},
+        {"same cell twice",
+         [](WorkbookDocument& d) { d.sheets[0].cells.push_back(d.sheets[0].cells[0]); },
+         "second record"},
+        {"row 0", [](WorkbookDocument& d) { d.sheets[0].cells[0].row = 0; }, "row 0"},
+        {"infinite number",
+         [](WorkbookDocument& d) {
+             d.sheets[0].cells[0].value =
+                 StoredValue::ofNumber(std::numeric_limits<double>::infinity());
+         },
+         "not finite"},
+        {"text not UTF-8",
+         [](WorkbookDocument& d) { d.sheets[0].cells[0].value = StoredValue::ofText("\xFF"); },
+         "UTF-8"},
+        {"sheet name with a colon", [](WorkbookDocument& d) { d.sheets[1].name = "a:b"; },
+         "sheet name holds"},
+        {"sheet name too long", [](WorkbookDocument& d) { d.sheets[1].name = std::string(32, 'x'); },
+         "longer than 31"},
+        {"object id used on two sheets",
+         [](WorkbookDocument& d) {
+             DrawingObject o;
+             o.id = 7;
+             d.sheets[2].objects.add(o);
+         },
+         "id 7 used twice"},
+        {"active sheet 0", [](WorkbookDocument& d) { d.activeSheet = 0; }, "active sheet 0"},
+        {"fixed rows past the sheet",
+         [](WorkbookDocument& d) {
+             d.sheets[0].view.fixedRow = SheetLimits::maxRow;
+             d.sheets[0].view.fixedRows = 2;
+         },
+         "FixedRows 2"},
+        {"empty name", [](WorkbookDocument& d) { d.names.push_back({"", "1"}); }, "name is empty"},
+    };
+    for (const Case& c : cases) {
+        WorkbookDocument doc = richDocument();
+        c.spoil(doc);
+        std::string why;
+        EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, doc); }, &why), kErrDocumentInvalid)
+            << c.name << ": " << why;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << c.name << ": " << why;
+        expectOldFileIntact(c.name);
+    }
+}
+
+}  // namespace
+}  // namespace wb
