@@ -20,9 +20,12 @@ enum Status : std::int32_t {
     kFileNotFound = 2,       ///< key or value absent
     kAccessDenied = 5,       ///< a key opened read-only was written, or the hive file is not writable
     kInvalidHandle = 6,      ///< the handle is not an open key
-    kInvalidParameter = 87,  ///< bad argument (empty subkey path where one is needed, bad type)
+    kWriteFault = 29,        ///< the hive file could not be written for another reason
+    kInvalidParameter = 87,  ///< bad argument (a null out pointer, a name a key cannot have)
+    kDiskFull = 112,         ///< no room left to write the hive file
     kMoreData = 234,         ///< the caller's buffer is too small; the needed size is reported
     kNoMoreItems = 259,      ///< enumeration index past the last item
+    kUnsupportedType = 1630, ///< queryString/queryDword found a value of another type
 };
 
 /// Value types, the registry's own numbers.
@@ -60,12 +63,17 @@ enum Access : std::uint32_t {
 };
 
 /// Opens an existing key below `parent` (a hive or an open key). Key paths use backslashes
-/// and compare without regard to case, as the registry's do. An empty subkey opens `parent`
-/// itself anew. Returns kFileNotFound when the key is missing.
+/// and compare without regard to case, as the registry's do; one trailing backslash is
+/// ignored, an empty name between two is kInvalidParameter. An empty subkey opens `parent`
+/// itself anew. Returns kFileNotFound when the key is missing, kInvalidHandle for a parent
+/// that is not open, and kAccessDenied when write rights are asked of a hive whose file or
+/// folder may not be written (a read-only open of the same key succeeds). Never writes.
 Status openKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result);
 
 /// Opens a key, creating it and every missing level first. `created` (may be null) tells
-/// whether the key was new. The hive file is written before the call returns.
+/// whether the key was new. When a key was created the hive file is written before the call
+/// returns; if that write fails nothing is created and its status (kAccessDenied, kDiskFull,
+/// kWriteFault) is returned. Key names are 1 to 255 characters without line breaks.
 Status createKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result,
                  bool* created = nullptr);
 
@@ -80,14 +88,17 @@ Status queryValue(HKey key, const std::string& name, std::uint32_t* type, std::u
                   std::uint32_t* size);
 
 /// Writes a value of the given type; a string's data includes its terminating zero.
-/// The hive file is rewritten atomically before the call returns.
+/// The hive file is rewritten atomically before the call returns. Needs kKeySetValue on the
+/// handle (else kAccessDenied). A failed write changes nothing and returns its status.
 Status setValue(HKey key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
                 std::uint32_t size);
 
 /// The name of the index-th subkey (0-based, in the hive's stored order), or kNoMoreItems.
+/// Needs kKeyEnumerateSubKeys on the handle.
 Status enumKey(HKey key, std::uint32_t index, std::string* name);
 
 /// The name, type and data of the index-th value (0-based, in stored order), or kNoMoreItems.
+/// Any out pointer may be null. Needs kKeyQueryValue on the handle.
 Status enumValue(HKey key, std::uint32_t index, std::string* name, std::uint32_t* type,
                  std::vector<std::uint8_t>* data);
 
@@ -95,11 +106,24 @@ Status enumValue(HKey key, std::uint32_t index, std::string* name, std::uint32_t
 Status deleteValue(HKey key, const std::string& name);
 
 // Convenience forms for string and DWORD values over the calls above.
+
+/// Writes a REG_SZ: the text and its terminating zero.
 Status setString(HKey key, const std::string& name, const std::string& value);
+/// Reads a REG_SZ or REG_EXPAND_SZ as the text up to its first zero byte (all of it when it
+/// has none). kUnsupportedType for a value of another type; `value` is changed only on
+/// success.
 Status queryString(HKey key, const std::string& name, std::string* value);
+/// Writes a REG_DWORD.
+Status setDword(HKey key, const std::string& name, std::uint32_t value);
+/// Reads a REG_DWORD of 4 bytes; kUnsupportedType for anything else.
+Status queryDword(HKey key, const std::string& name, std::uint32_t* value);
 
 /// The folder that holds the hive files: $DNMC_SETTINGS_ROOT when set (every test sets it),
-/// else $XDG_CONFIG_HOME/dunmarrow/registry, else ~/.config/dunmarrow/registry.
+/// else $XDG_CONFIG_HOME/dunmarrow/registry, else ~/.config/dunmarrow/registry. Each hive is
+/// the file <hive name>.reg in it, such as HKEY_CURRENT_USER.reg; the folder is made (mode
+/// 0700) by the first write. A hive file changed by another process is read anew by the next
+/// call. A damaged hive file is read as far as it is sound; before the first write replaces
+/// it, the damaged file is kept beside it as <hive name>.reg.damaged.
 std::string settingsRoot();
 
 /// Forgets every cached hive and open handle, so the next call reads the files anew.

@@ -1,0 +1,440 @@
+#include "hive.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace settings::detail {
+
+std::string foldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+Key* Key::child(std::string_view name) const {
+    auto it = m_childIndex.find(foldCase(name));
+    return it == m_childIndex.end() ? nullptr : m_children[it->second].get();
+}
+
+Key& Key::addChild(std::string name) {
+    m_childIndex.emplace(foldCase(name), m_children.size());
+    m_children.push_back(std::make_unique<Key>(std::move(name)));
+    return *m_children.back();
+}
+
+const Value* Key::value(std::string_view name) const {
+    auto it = m_valueIndex.find(foldCase(name));
+    return it == m_valueIndex.end() ? nullptr : &m_values[it->second];
+}
+
+void Key::setValue(std::string name, std::uint32_t type, std::vector<std::uint8_t> data) {
+    auto folded = foldCase(name);
+    auto it = m_valueIndex.find(folded);
+    if (it != m_valueIndex.end()) {
+        // The stored name keeps its first spelling, as the registry's does.
+        m_values[it->second].type = type;
+        m_values[it->second].data = std::move(data);
+        return;
+    }
+    m_valueIndex.emplace(std::move(folded), m_values.size());
+    m_values.push_back(Value{std::move(name), type, std::move(data)});
+}
+
+bool Key::removeValue(std::string_view name) {
+    auto it = m_valueIndex.find(foldCase(name));
+    if (it == m_valueIndex.end()) {
+        return false;
+    }
+    std::size_t position = it->second;
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(position));
+    m_valueIndex.erase(it);
+    for (auto& entry : m_valueIndex) {
+        if (entry.second > position) {
+            --entry.second;
+        }
+    }
+    return true;
+}
+
+bool isValidKeyName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxKeyNameLength &&
+           name.find_first_of(std::string_view("\\\r\n\0", 4)) == std::string_view::npos;
+}
+
+bool isValidValueName(std::string_view name) {
+    return name.size() <= kMaxValueNameLength &&
+           name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && foldCase(s.substr(0, prefix.size())) == foldCase(prefix);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+/// Reads a quoted text with the escapes \\ and \" from the start of `s`; on success `s` is left
+/// after the closing quote.
+bool readQuoted(std::string_view& s, std::string* out) {
+    if (s.empty() || s.front() != '"') {
+        return false;
+    }
+    out->clear();
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        if (c == '\\') {
+            if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) {
+                return false;
+            }
+            c = s[++i];
+        }
+        out->push_back(c);
+    }
+    return false;
+}
+
+/// Reads "xx,xx,..." (possibly empty) into bytes; the whole of `s` must be consumed.
+bool readHexBytes(std::string_view s, std::vector<std::uint8_t>* out) {
+    out->clear();
+    s = trimLeft(trimRight(s));
+    if (s.empty()) {
+        return true;
+    }
+    for (;;) {
+        s = trimLeft(s);
+        if (s.size() < 2) {
+            return false;
+        }
+        int high = hexDigit(s[0]);
+        int low = hexDigit(s[1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        out->push_back(static_cast<std::uint8_t>(high * 16 + low));
+        s = trimLeft(s.substr(2));
+        if (s.empty()) {
+            return true;
+        }
+        if (s.front() != ',') {
+            return false;
+        }
+        s.remove_prefix(1);
+    }
+}
+
+/// Reads the data part of a value line (after the '='). `more` supplies continuation lines
+/// for hex data that end in a backslash.
+template <class NextLine>
+bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
+              std::vector<std::uint8_t>* bytes) {
+    data = trimRight(data);
+    if (!data.empty() && data.front() == '"') {
+        std::string text;
+        if (!readQuoted(data, &text) || !trimLeft(data).empty()) {
+            return false;
+        }
+        *type = 1;  // REG_SZ
+        bytes->assign(text.begin(), text.end());
+        bytes->push_back(0);
+        return true;
+    }
+    if (startsWithNoCase(data, "dword:")) {
+        data.remove_prefix(6);
+        if (data.empty() || data.size() > 8) {
+            return false;
+        }
+        std::uint32_t number = 0;
+        for (char c : data) {
+            int digit = hexDigit(c);
+            if (digit < 0) {
+                return false;
+            }
+            number = number * 16 + static_cast<std::uint32_t>(digit);
+        }
+        *type = 4;  // REG_DWORD
+        bytes->assign({static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                       static_cast<std::uint8_t>(number >> 16),
+                       static_cast<std::uint8_t>(number >> 24)});
+        return true;
+    }
+    if (!startsWithNoCase(data, "hex")) {
+        return false;
+    }
+    data.remove_prefix(3);
+    std::uint32_t valueType = 3;  // REG_BINARY
+    if (!data.empty() && data.front() == '(') {
+        std::size_t close = data.find(')');
+        if (close == std::string_view::npos || close < 2 || close > 9) {
+            return false;
+        }
+        valueType = 0;
+        for (char c : data.substr(1, close - 1)) {
+            int digit = hexDigit(c);
+            if (digit < 0) {
+                return false;
+            }
+            valueType = valueType * 16 + static_cast<std::uint32_t>(digit);
+        }
+        data.remove_prefix(close + 1);
+    }
+    if (data.empty() || data.front() != ':') {
+        return false;
+    }
+    data.remove_prefix(1);
+    std::string joined;
+    while (!data.empty() && data.back() == '\\') {
+        joined.append(data.substr(0, data.size() - 1));
+        std::string_view next;
+        if (!more(&next)) {
+            return false;
+        }
+        data = trimRight(trimLeft(next));
+    }
+    joined.append(data);
+    if (!readHexBytes(joined, bytes)) {
+        return false;
+    }
+    *type = valueType;
+    return true;
+}
+
+/// Splits a section header's path into its key names below the hive's root. False when the
+/// header names another root or a name that a key cannot have.
+bool readSectionPath(std::string_view path, std::string_view hiveName,
+                     std::vector<std::string_view>* names) {
+    names->clear();
+    std::size_t slash = path.find('\\');
+    std::string_view rootName = path.substr(0, slash);
+    if (foldCase(rootName) != foldCase(hiveName)) {
+        return false;
+    }
+    if (slash == std::string_view::npos) {
+        return true;
+    }
+    path.remove_prefix(slash + 1);
+    for (;;) {
+        slash = path.find('\\');
+        std::string_view name = path.substr(0, slash);
+        if (!isValidKeyName(name) || names->size() >= kMaxDepth) {
+            return false;
+        }
+        names->push_back(name);
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        path.remove_prefix(slash + 1);
+    }
+}
+
+}  // namespace
+
+ParseResult parseHive(std::string_view text, std::string_view hiveName) {
+    ParseResult result;
+    result.root = std::make_unique<Key>(std::string(hiveName));
+
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    std::size_t position = 0;
+    auto nextLine = [&](std::string_view* line) {
+        if (position >= text.size()) {
+            return false;
+        }
+        std::size_t end = text.find('\n', position);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        *line = text.substr(position, end - position);
+        position = end + 1;
+        return true;
+    };
+
+    bool headerSeen = false;
+    Key* current = nullptr;  // null before the first section and under a damaged header
+    std::vector<std::string_view> names;
+    std::string_view line;
+    while (nextLine(&line)) {
+        std::string_view trimmed = trimRight(line);
+        if (trimmed.empty() || trimmed.front() == ';') {
+            continue;  // blank lines and comments
+        }
+        if (!headerSeen) {
+            headerSeen = true;
+            if (trimmed == kHeaderLine) {
+                continue;
+            }
+            ++result.damagedLines;  // read on: the sections may still be sound
+            if (trimmed.front() != '[') {
+                continue;
+            }
+        }
+        if (trimmed.front() == '[') {
+            current = nullptr;
+            if (trimmed.back() != ']' || trimmed.size() < 2 ||
+                !readSectionPath(trimmed.substr(1, trimmed.size() - 2), hiveName, &names)) {
+                ++result.damagedLines;
+                continue;
+            }
+            Key* key = result.root.get();
+            for (std::string_view name : names) {
+                Key* next = key->child(name);
+                key = next ? next : &key->addChild(std::string(name));
+            }
+            current = key;
+            continue;
+        }
+
+        std::string name;
+        std::string_view rest = trimmed;
+        bool nameRead = false;
+        if (rest.front() == '@') {
+            rest.remove_prefix(1);
+            nameRead = true;
+        } else {
+            nameRead = readQuoted(rest, &name) && isValidValueName(name);
+        }
+        rest = trimLeft(rest);
+        std::uint32_t type = 0;
+        std::vector<std::uint8_t> data;
+        bool sound = nameRead && !rest.empty() && rest.front() == '=' &&
+                     readData(trimLeft(rest.substr(1)), nextLine, &type, &data);
+        if (!sound || current == nullptr) {
+            ++result.damagedLines;
+            continue;
+        }
+        current->setValue(std::move(name), type, std::move(data));
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void appendQuoted(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+/// A REG_SZ whose bytes are one line of text ending in its only zero is written as "text";
+/// anything else keeps its exact bytes in the hex form.
+bool fitsQuotedForm(const Value& value) {
+    if (value.type != 1 || value.data.empty() || value.data.back() != 0) {
+        return false;
+    }
+    return std::none_of(value.data.begin(), value.data.end() - 1, [](std::uint8_t b) {
+        return b == 0 || b == '\r' || b == '\n';
+    });
+}
+
+void appendValue(std::string& out, const Value& value) {
+    if (value.name.empty()) {
+        out.push_back('@');
+    } else {
+        appendQuoted(out, value.name);
+    }
+    out.push_back('=');
+    char buffer[16];
+    if (fitsQuotedForm(value)) {
+        appendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                           value.data.size() - 1));
+    } else if (value.type == 4 && value.data.size() == 4) {
+        std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                               (static_cast<std::uint32_t>(value.data[3]) << 24);
+        std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
+        out += buffer;
+    } else {
+        if (value.type == 3) {
+            out += "hex:";
+        } else {
+            std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
+            out += buffer;
+        }
+        // Lines of at most 25 bytes, continued with a backslash as the export format does.
+        for (std::size_t i = 0; i < value.data.size(); ++i) {
+            std::snprintf(buffer, sizeof buffer, "%02x", value.data[i]);
+            out += buffer;
+            if (i + 1 < value.data.size()) {
+                out.push_back(',');
+                if ((i + 1) % 25 == 0) {
+                    out += "\\\n  ";
+                }
+            }
+        }
+    }
+    out.push_back('\n');
+}
+
+void appendKey(std::string& out, const Key& key, std::string& path) {
+    out.push_back('[');
+    out += path;
+    out += "]\n";
+    for (const Value& value : key.values()) {
+        appendValue(out, value);
+    }
+    out.push_back('\n');
+    // Depth is bounded by kMaxDepth, so the recursion is too.
+    for (const auto& child : key.children()) {
+        std::size_t length = path.size();
+        path.push_back('\\');
+        path += child->name();
+        appendKey(out, *child, path);
+        path.resize(length);
+    }
+}
+
+}  // namespace
+
+std::string serializeHive(const Key& root) {
+    std::string out(kHeaderLine);
+    out += "\n\n";
+    std::string path = root.name();
+    appendKey(out, root, path);
+    return out;
+}
+
+}  // namespace settings::detail

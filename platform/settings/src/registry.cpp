@@ -1,0 +1,515 @@
+#include "settings/registry.h"
+
+#include "atomicfile.h"
+#include "hive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace settings {
+
+namespace {
+
+using detail::Key;
+
+/// Hive files larger than this are read only up to it (a hand-made giant file must not take
+/// the program's memory); what lies beyond counts as damage.
+constexpr std::size_t kMaxHiveFileSize = 64u << 20;
+
+constexpr std::uint32_t kWriteRights = kKeySetValue | kKeyCreateSubKey | kKeyCreateLink;
+
+/// What identifies one version of a hive file on disk, so a change by another process is seen.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.modifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+struct Hive {
+    const char* name;
+    HKey handle;
+    std::string path;  // the file this copy was read from
+    std::unique_ptr<Key> root;
+    FileStamp stamp;
+    bool damaged = false;  // the file read held lines that could not be read
+};
+
+struct OpenKey {
+    Hive* hive;
+    std::vector<std::string> path;  // key names below the hive's root
+    std::uint32_t access;
+};
+
+struct Store {
+    Hive hives[3] = {{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, {}, nullptr, {}, false},
+                     {"HKEY_CURRENT_USER", HKEY_CURRENT_USER, {}, nullptr, {}, false},
+                     {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, {}, nullptr, {}, false}};
+    std::map<HKey, OpenKey> open;
+    HKey nextHandle = 0x100;  // far below the predefined handles; never reused
+};
+
+Store& store() {
+    static Store instance;
+    return instance;
+}
+
+std::string hivePath(const Hive& hive) {
+    return settingsRoot() + "/" + hive.name + ".reg";
+}
+
+/// Brings the hive's copy in step with its file: read when first used, when the root moved
+/// and when another process replaced the file.
+Key& load(Hive& hive) {
+    std::string path = hivePath(hive);
+    FileStamp stamp = stampOf(path);
+    if (hive.root && hive.path == path && hive.stamp == stamp) {
+        return *hive.root;
+    }
+    hive.path = path;
+    hive.stamp = stamp;
+    hive.damaged = false;
+    std::optional<std::string> text;
+    if (stamp.exists) {
+        text = detail::readFile(path, kMaxHiveFileSize + 1);
+    }
+    if (!text) {
+        hive.root = std::make_unique<Key>(hive.name);
+        return *hive.root;
+    }
+    bool truncated = text->size() > kMaxHiveFileSize;
+    if (truncated) {
+        text->resize(kMaxHiveFileSize);
+    }
+    detail::ParseResult parsed = detail::parseHive(*text, hive.name);
+    hive.root = std::move(parsed.root);
+    hive.damaged = truncated || parsed.damagedLines > 0;
+    return *hive.root;
+}
+
+Status statusOfErrno(int error) {
+    switch (error) {
+    case 0:
+        return kSuccess;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return kDiskFull;
+    default:
+        return kWriteFault;
+    }
+}
+
+/// Writes the hive's copy to its file. On failure the copy is read anew from the file, so
+/// the change that could not be stored is gone from memory too.
+Status save(Hive& hive) {
+    if (hive.damaged && hive.stamp.exists) {
+        // Keep what a hand edit damaged before the rewrite drops the lines it could not read.
+        if (auto original = detail::readFile(hive.path, kMaxHiveFileSize + 1)) {
+            if (detail::writeFileAtomically(hive.path + ".damaged", *original, 0600) == 0) {
+                hive.damaged = false;
+            }
+        }
+    }
+    int error = detail::writeFileAtomically(hive.path, detail::serializeHive(*hive.root), 0600);
+    if (error != 0) {
+        hive.root.reset();
+        load(hive);
+        return statusOfErrno(error);
+    }
+    hive.damaged = false;
+    hive.stamp = stampOf(hive.path);
+    return kSuccess;
+}
+
+/// Whether this process may replace the hive's file: its folder (or the nearest folder that
+/// exists above it) is writable, and so is the file when it exists.
+bool isWritable(const Hive& hive) {
+    std::string folder = detail::parentFolder(hive.path);
+    struct stat info {};
+    while (::stat(folder.c_str(), &info) != 0) {
+        std::string parent = detail::parentFolder(folder);
+        if (parent == folder) {
+            return false;
+        }
+        folder = parent;
+    }
+    if (!S_ISDIR(info.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    return !hive.stamp.exists || ::access(hive.path.c_str(), W_OK) == 0;
+}
+
+Hive* predefinedHive(HKey handle) {
+    for (Hive& hive : store().hives) {
+        if (hive.handle == handle) {
+            return &hive;
+        }
+    }
+    return nullptr;
+}
+
+bool isPredefined(HKey handle) {
+    return handle >= 0x80000000u && handle <= 0x800000FFu;
+}
+
+/// The open key behind a handle: a hive's root (all rights) or a key opened earlier.
+/// kFileNotFound for the predefined handles that hold no hive.
+Status resolveHandle(HKey handle, OpenKey* out) {
+    if (Hive* hive = predefinedHive(handle)) {
+        *out = OpenKey{hive, {}, kKeyAllAccess};
+        return kSuccess;
+    }
+    if (isPredefined(handle)) {
+        return kFileNotFound;
+    }
+    auto it = store().open.find(handle);
+    if (it == store().open.end()) {
+        return kInvalidHandle;
+    }
+    *out = it->second;
+    return kSuccess;
+}
+
+/// The key a path names within a freshly loaded hive, or null when it is gone (another
+/// process may have rewritten the file since the key was opened).
+Key* findKey(Hive& hive, const std::vector<std::string>& path) {
+    Key* key = &load(hive);
+    for (const std::string& name : path) {
+        key = key->child(name);
+        if (key == nullptr) {
+            return nullptr;
+        }
+    }
+    return key;
+}
+
+/// Splits "a\b\c" into its names; one trailing backslash is allowed.
+Status splitPath(const std::string& subKey, std::vector<std::string>* names) {
+    names->clear();
+    std::string_view rest(subKey);
+    if (!rest.empty() && rest.back() == '\\') {
+        rest.remove_suffix(1);
+    }
+    while (!rest.empty() || !names->empty()) {
+        std::size_t slash = rest.find('\\');
+        std::string_view name = rest.substr(0, slash);
+        if (!detail::isValidKeyName(name)) {
+            return kInvalidParameter;
+        }
+        names->emplace_back(name);
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(slash + 1);
+    }
+    return kSuccess;
+}
+
+HKey newHandle(Hive* hive, std::vector<std::string> path, std::uint32_t access) {
+    HKey handle = store().nextHandle++;
+    store().open.emplace(handle, OpenKey{hive, std::move(path), access});
+    return handle;
+}
+
+/// Resolves a handle to its key for an operation that needs `right`.
+Status keyFor(HKey handle, std::uint32_t right, OpenKey* open, Key** key) {
+    if (Status status = resolveHandle(handle, open); status != kSuccess) {
+        return status;
+    }
+    if ((open->access & right) != right) {
+        return kAccessDenied;
+    }
+    *key = findKey(*open->hive, open->path);
+    return *key ? kSuccess : kFileNotFound;
+}
+
+Status openOrCreate(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result,
+                    bool create, bool* created) {
+    if (result == nullptr) {
+        return kInvalidParameter;
+    }
+    OpenKey base;
+    if (Status status = resolveHandle(parent, &base); status != kSuccess) {
+        return status;
+    }
+    std::vector<std::string> names;
+    if (Status status = splitPath(subKey, &names); status != kSuccess) {
+        return status;
+    }
+    Hive& hive = *base.hive;
+    Key* key = findKey(hive, base.path);
+    if (key == nullptr) {
+        return kFileNotFound;
+    }
+    if (base.path.size() + names.size() > detail::kMaxDepth) {
+        return kInvalidParameter;
+    }
+    bool wantsWrite = (access & kWriteRights) != 0;
+    if (wantsWrite && !isWritable(hive)) {
+        return kAccessDenied;
+    }
+    std::vector<std::string> path = base.path;
+    bool madeAny = false;
+    for (const std::string& name : names) {
+        Key* next = key->child(name);
+        if (next == nullptr) {
+            if (!create) {
+                return kFileNotFound;
+            }
+            if (!madeAny && (base.access & kKeyCreateSubKey) == 0) {
+                return kAccessDenied;
+            }
+            next = &key->addChild(name);
+            madeAny = true;
+        }
+        path.push_back(next->name());
+        key = next;
+    }
+    if (madeAny) {
+        if (Status status = save(hive); status != kSuccess) {
+            return status;
+        }
+    }
+    if (created != nullptr) {
+        *created = madeAny;
+    }
+    *result = newHandle(&hive, std::move(path), access);
+    return kSuccess;
+}
+
+}  // namespace
+
+Status openKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result) {
+    return openOrCreate(parent, subKey, access, result, false, nullptr);
+}
+
+Status createKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result,
+                 bool* created) {
+    return openOrCreate(parent, subKey, access, result, true, created);
+}
+
+Status closeKey(HKey key) {
+    if (predefinedHive(key) != nullptr) {
+        return kSuccess;
+    }
+    return store().open.erase(key) == 1 ? kSuccess : kInvalidHandle;
+}
+
+Status queryValue(HKey key, const std::string& name, std::uint32_t* type, std::uint8_t* data,
+                  std::uint32_t* size) {
+    if (data != nullptr && size == nullptr) {
+        return kInvalidParameter;
+    }
+    OpenKey open;
+    Key* found = nullptr;
+    if (Status status = keyFor(key, kKeyQueryValue, &open, &found); status != kSuccess) {
+        return status;
+    }
+    const detail::Value* value = found->value(name);
+    if (value == nullptr) {
+        return kFileNotFound;
+    }
+    if (type != nullptr) {
+        *type = value->type;
+    }
+    auto needed = static_cast<std::uint32_t>(value->data.size());
+    if (data != nullptr) {
+        if (*size < needed) {
+            *size = needed;
+            return kMoreData;
+        }
+        if (needed > 0) {
+            std::memcpy(data, value->data.data(), needed);
+        }
+    }
+    if (size != nullptr) {
+        *size = needed;
+    }
+    return kSuccess;
+}
+
+Status setValue(HKey key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
+                std::uint32_t size) {
+    if ((data == nullptr && size > 0) || !detail::isValidValueName(name)) {
+        return kInvalidParameter;
+    }
+    OpenKey open;
+    Key* found = nullptr;
+    if (Status status = keyFor(key, kKeySetValue, &open, &found); status != kSuccess) {
+        return status;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (size > 0) {
+        bytes.assign(data, data + size);
+    }
+    found->setValue(name, type, std::move(bytes));
+    return save(*open.hive);
+}
+
+Status enumKey(HKey key, std::uint32_t index, std::string* name) {
+    if (name == nullptr) {
+        return kInvalidParameter;
+    }
+    OpenKey open;
+    Key* found = nullptr;
+    if (Status status = keyFor(key, kKeyEnumerateSubKeys, &open, &found); status != kSuccess) {
+        return status;
+    }
+    if (index >= found->children().size()) {
+        return kNoMoreItems;
+    }
+    *name = found->children()[index]->name();
+    return kSuccess;
+}
+
+Status enumValue(HKey key, std::uint32_t index, std::string* name, std::uint32_t* type,
+                 std::vector<std::uint8_t>* data) {
+    OpenKey open;
+    Key* found = nullptr;
+    if (Status status = keyFor(key, kKeyQueryValue, &open, &found); status != kSuccess) {
+        return status;
+    }
+    if (index >= found->values().size()) {
+        return kNoMoreItems;
+    }
+    const detail::Value& value = found->values()[index];
+    if (name != nullptr) {
+        *name = value.name;
+    }
+    if (type != nullptr) {
+        *type = value.type;
+    }
+    if (data != nullptr) {
+        *data = value.data;
+    }
+    return kSuccess;
+}
+
+Status deleteValue(HKey key, const std::string& name) {
+    OpenKey open;
+    Key* found = nullptr;
+    if (Status status = keyFor(key, kKeySetValue, &open, &found); status != kSuccess) {
+        return status;
+    }
+    if (!found->removeValue(name)) {
+        return kFileNotFound;
+    }
+    return save(*open.hive);
+}
+
+Status setString(HKey key, const std::string& name, const std::string& value) {
+    std::vector<std::uint8_t> bytes(value.begin(), value.end());
+    bytes.push_back(0);
+    return setValue(key, name, kRegSz, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+namespace {
+
+Status queryBytes(HKey key, const std::string& name, std::uint32_t* type,
+                  std::vector<std::uint8_t>* bytes) {
+    std::uint32_t size = 0;
+    if (Status status = queryValue(key, name, type, nullptr, &size); status != kSuccess) {
+        return status;
+    }
+    bytes->resize(size);
+    Status status = queryValue(key, name, type, bytes->data(), &size);
+    bytes->resize(size);
+    return status;
+}
+
+}  // namespace
+
+Status queryString(HKey key, const std::string& name, std::string* value) {
+    if (value == nullptr) {
+        return kInvalidParameter;
+    }
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> bytes;
+    if (Status status = queryBytes(key, name, &type, &bytes); status != kSuccess) {
+        return status;
+    }
+    if (type != kRegSz && type != kRegExpandSz) {
+        return kUnsupportedType;
+    }
+    auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    value->assign(bytes.begin(), end);
+    return kSuccess;
+}
+
+Status setDword(HKey key, const std::string& name, std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value),
+                                   static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 24)};
+    return setValue(key, name, kRegDword, bytes, 4);
+}
+
+Status queryDword(HKey key, const std::string& name, std::uint32_t* value) {
+    if (value == nullptr) {
+        return kInvalidParameter;
+    }
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> bytes;
+    if (Status status = queryBytes(key, name, &type, &bytes); status != kSuccess) {
+        return status;
+    }
+    if (type != kRegDword || bytes.size() != 4) {
+        return kUnsupportedType;
+    }
+    *value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+             (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return kSuccess;
+}
+
+std::string settingsRoot() {
+    if (const char* root = std::getenv("DNMC_SETTINGS_ROOT"); root != nullptr && *root != '\0') {
+        return root;
+    }
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+        return std::string(config) + "/dunmarrow/registry";
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : "/";
+    }
+    return std::string(home) + "/.config/dunmarrow/registry";
+}
+
+void resetForTests() {
+    Store& s = store();
+    for (Hive& hive : s.hives) {
+        hive.root.reset();
+        hive.path.clear();
+        hive.stamp = {};
+        hive.damaged = false;
+    }
+    s.open.clear();
+}
+
+}  // namespace settings

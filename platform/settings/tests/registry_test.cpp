@@ -1,0 +1,356 @@
+// The registry-shaped calls over the hive files.
+#include "settingsfixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace settings;
+
+namespace {
+
+const char* const kAppKey = "Software\\QVN\\Dunmarrow";
+
+/// The start-up pattern the program uses: create the key, write a default only where the
+/// value is missing (status 2), close.
+void ensureDefault(const std::string& path, const std::string& name, const std::string& value) {
+    HKey key = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, path, kKeyAllAccess, &key), kSuccess);
+    std::uint32_t type = 0;
+    if (queryValue(key, name, &type, nullptr, nullptr) == kFileNotFound) {
+        EXPECT_EQ(setString(key, name, value), kSuccess);
+    }
+    closeKey(key);
+}
+
+std::string readString(HKey hive, const std::string& path, const std::string& name) {
+    HKey key = 0;
+    if (openKey(hive, path, kKeyRead, &key) != kSuccess) {
+        return "<no key>";
+    }
+    std::string value = "<no value>";
+    queryString(key, name, &value);
+    closeKey(key);
+    return value;
+}
+
+std::vector<std::string> subkeys(HKey key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; enumKey(key, i, &name) == kSuccess; ++i) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> valueNames(HKey key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; enumValue(key, i, &name, nullptr, nullptr) == kSuccess; ++i) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+using Registry = SettingsFixture;
+
+TEST_F(Registry, DefaultsAreWrittenOnceAndLaterValuesKept) {
+    const std::string placement = std::string(kAppKey) + "\\Initial Window Size";
+    ensureDefault(placement, "Height", "500");
+    ensureDefault(placement, "WindowState", "2");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, placement, "Height"), "500");
+
+    // A later run (the store reads the file anew) finds a user's value and keeps it.
+    HKey key = 0;
+    ASSERT_EQ(openKey(HKEY_CURRENT_USER, placement, kKeyAllAccess, &key), kSuccess);
+    ASSERT_EQ(setString(key, "Height", "533.3333"), kSuccess);
+    closeKey(key);
+    resetForTests();
+    ensureDefault(placement, "Height", "500");
+    ensureDefault(placement, "WindowState", "2");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, placement, "Height"), "533.3333");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, placement, "WindowState"), "2");
+
+    std::string text = readText(hiveFile("HKEY_CURRENT_USER"));
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow\\Initial Window Size]\n"
+                        "\"Height\"=\"533.3333\"\n\"WindowState\"=\"2\"\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(Registry, ValuesRoundTripThroughTheFile) {
+    HKey key = 0;
+    bool created = false;
+    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\QVN\\Dunmarrow\\InstallDefaults",
+                        kKeyAllAccess, &key, &created),
+              kSuccess);
+    EXPECT_TRUE(created);
+    const std::uint8_t blob[] = {0, 1, 2, 254, 255};
+    const char multi[] = "C:\\a\0D:\\b\0";  // two strings and the closing zero
+    EXPECT_EQ(setString(key, "RegisteredUser", "Ann \"Q\" Brown\\Ltd"), kSuccess);
+    EXPECT_EQ(setString(key, "", "unnamed"), kSuccess);
+    EXPECT_EQ(setDword(key, "WindowState", 0xFFFFFFFEu), kSuccess);
+    EXPECT_EQ(setValue(key, "Blob", kRegBinary, blob, sizeof blob), kSuccess);
+    EXPECT_EQ(setValue(key, "Paths", kRegMultiSz, reinterpret_cast<const std::uint8_t*>(multi),
+                       sizeof multi),
+              kSuccess);
+    closeKey(key);
+    resetForTests();
+
+    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, "software\\qvn\\DUNMARROW\\installdefaults", kKeyRead,
+                        &key, &created),
+              kSuccess);
+    EXPECT_FALSE(created);
+    std::string text;
+    EXPECT_EQ(queryString(key, "registereduser", &text), kSuccess);
+    EXPECT_EQ(text, "Ann \"Q\" Brown\\Ltd");
+    EXPECT_EQ(queryString(key, "", &text), kSuccess);
+    EXPECT_EQ(text, "unnamed");
+    std::uint32_t number = 0;
+    EXPECT_EQ(queryDword(key, "WindowState", &number), kSuccess);
+    EXPECT_EQ(number, 0xFFFFFFFEu);
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    EXPECT_EQ(queryValue(key, "Blob", &type, nullptr, &size), kSuccess);
+    EXPECT_EQ(type, kRegBinary);
+    EXPECT_EQ(size, sizeof blob);
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(enumValue(key, 4, &text, &type, &data), kSuccess);
+    EXPECT_EQ(text, "Paths");
+    EXPECT_EQ(type, kRegMultiSz);
+    EXPECT_EQ(data, std::vector<std::uint8_t>(multi, multi + sizeof multi));
+    // A string is returned with its terminating zero, as stored.
+    std::uint8_t buffer[16];
+    size = sizeof buffer;
+    EXPECT_EQ(queryValue(key, "", &type, buffer, &size), kSuccess);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(buffer[7], 0);
+    closeKey(key);
+}
+
+TEST_F(Registry, EnumerationFollowsStoredOrder) {
+    HKey app = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &app), kSuccess);
+    for (const char* name : {"ShowKTRV", "Initial Window Size", "RecentFiles", "another"}) {
+        HKey child = 0;
+        ASSERT_EQ(createKey(app, name, kKeyAllAccess, &child), kSuccess);
+        closeKey(child);
+    }
+    for (const char* name : {"File2", "File1", "Zed", "alpha"}) {
+        ASSERT_EQ(setString(app, name, name), kSuccess);
+    }
+    EXPECT_EQ(setString(app, "FILE1", "replaced in place"), kSuccess);
+    EXPECT_EQ(deleteValue(app, "zed"), kSuccess);
+    closeKey(app);
+    resetForTests();
+
+    ASSERT_EQ(openKey(HKEY_CURRENT_USER, kAppKey, kKeyRead, &app), kSuccess);
+    EXPECT_EQ(subkeys(app), (std::vector<std::string>{"ShowKTRV", "Initial Window Size",
+                                                      "RecentFiles", "another"}));
+    EXPECT_EQ(valueNames(app), (std::vector<std::string>{"File2", "File1", "alpha"}));
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kAppKey, "file1"), "replaced in place");
+    closeKey(app);
+}
+
+TEST_F(Registry, StatusCodes) {
+    HKey app = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &app), kSuccess);
+    ASSERT_EQ(setDword(app, "Number", 7), kSuccess);
+    ASSERT_EQ(setString(app, "Text", "abc"), kSuccess);
+    HKey readOnly = 0;
+    ASSERT_EQ(openKey(HKEY_CURRENT_USER, kAppKey, kKeyRead, &readOnly), kSuccess);
+    HKey closed = 0;
+    ASSERT_EQ(openKey(app, "", kKeyRead, &closed), kSuccess);
+    ASSERT_EQ(closeKey(closed), kSuccess);
+
+    HKey out = 0;
+    std::string text;
+    std::uint32_t number = 0;
+    std::uint32_t type = 0;
+    std::uint8_t small[2];
+    std::uint32_t size = sizeof small;
+    struct Case {
+        const char* name;
+        Status actual;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"open a missing key", openKey(HKEY_CURRENT_USER, "Software\\Nobody", kKeyRead, &out),
+         kFileNotFound},
+        {"open below a hive that is not stored", openKey(HKEY_USERS, "x", kKeyRead, &out),
+         kFileNotFound},
+        {"open below an unknown handle", openKey(0x1234567, "x", kKeyRead, &out), kInvalidHandle},
+        {"open below a closed handle", openKey(closed, "", kKeyRead, &out), kInvalidHandle},
+        {"open with no result pointer", openKey(HKEY_CURRENT_USER, "", kKeyRead, nullptr),
+         kInvalidParameter},
+        {"empty name inside a path", openKey(HKEY_CURRENT_USER, "Software\\\\QVN", kKeyRead, &out),
+         kInvalidParameter},
+        {"leading backslash", createKey(HKEY_CURRENT_USER, "\\Software", kKeyRead, &out),
+         kInvalidParameter},
+        {"key name too long", createKey(app, std::string(256, 'k'), kKeyAllAccess, &out),
+         kInvalidParameter},
+        {"close twice", closeKey(closed), kInvalidHandle},
+        {"close a hive", closeKey(HKEY_LOCAL_MACHINE), kSuccess},
+        {"query a missing value", queryValue(app, "None", &type, nullptr, &size), kFileNotFound},
+        {"buffer too small", queryValue(app, "Text", &type, small, &size), kMoreData},
+        {"buffer without size", queryValue(app, "Text", &type, small, nullptr), kInvalidParameter},
+        {"string of a number", queryString(app, "Number", &text), kUnsupportedType},
+        {"number of a string", queryDword(app, "Text", &number), kUnsupportedType},
+        {"subkey past the end", enumKey(app, 0, &text), kNoMoreItems},
+        {"value past the end", enumValue(app, 2, &text, &type, nullptr), kNoMoreItems},
+        {"write through a read-only key", setString(readOnly, "Text", "x"), kAccessDenied},
+        {"delete through a read-only key", deleteValue(readOnly, "Text"), kAccessDenied},
+        {"create below a read-only key", createKey(readOnly, "New", kKeyAllAccess, &out),
+         kAccessDenied},
+        {"delete a missing value", deleteValue(app, "None"), kFileNotFound},
+        {"value name with a line break", setString(app, "a\nb", "x"), kInvalidParameter},
+        {"data pointer missing", setValue(app, "x", kRegBinary, nullptr, 3), kInvalidParameter},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.actual, c.expected) << c.name;
+    }
+    EXPECT_EQ(size, 4u) << "kMoreData reports the size needed";
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kAppKey, "Text"), "abc");
+    HKey queryOnly = 0;
+    ASSERT_EQ(openKey(app, "", kKeyQueryValue, &queryOnly), kSuccess);
+    EXPECT_EQ(enumKey(queryOnly, 0, &text), kAccessDenied);
+    closeKey(queryOnly);
+    closeKey(readOnly);
+    closeKey(app);
+}
+
+TEST_F(Registry, ReadOnlyOpensNeverWrite) {
+    // Nothing at all on a fresh root: not even the folder is made by reads.
+    HKey key = 0;
+    EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, "Software\\QVN", kKeyRead, &key), kFileNotFound);
+    EXPECT_EQ(createKey(HKEY_CURRENT_USER, "", kKeyRead, &key), kSuccess);
+    closeKey(key);
+    EXPECT_FALSE(std::filesystem::exists(m_root));
+
+    writeText(hiveFile("HKEY_LOCAL_MACHINE"),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\QVN\\Dunmarrow\\InstallDefaults]\n"
+              "\"RegisteredUser\"=\"Ann\"\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(hiveFile("HKEY_LOCAL_MACHINE").c_str(), &before), 0);
+    const std::string original = readText(hiveFile("HKEY_LOCAL_MACHINE"));
+    EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, "Software\\QVN\\Dunmarrow\\InstallDefaults",
+                         "RegisteredUser"),
+              "Ann");
+    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\QVN", kKeyRead, &key), kSuccess);
+    subkeys(key);
+    closeKey(key);
+    struct stat after {};
+    ASSERT_EQ(::stat(hiveFile("HKEY_LOCAL_MACHINE").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readText(hiveFile("HKEY_LOCAL_MACHINE")), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_root), {}), 1);
+}
+
+TEST_F(Registry, AFailedWriteIsReportedAndChangesNothing) {
+    HKey key = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, "Software\\QVN\\Dunmarrow\\RecentFiles",
+                        kKeyAllAccess, &key),
+              kSuccess);
+    ASSERT_EQ(setString(key, "File1", "/cases/a.dnm"), kSuccess);
+
+    // A file-size limit makes every write of the hive fail, whoever runs the test (the
+    // folder's permissions do not bind root).
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    Status changed = setString(key, "File1", "/cases/b.dnm");
+    HKey child = 0;
+    Status created = createKey(key, "Child", kKeyAllAccess, &child);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(changed, kWriteFault);
+    EXPECT_EQ(created, kWriteFault);
+
+    // The store holds what the file holds: the old value and no child.
+    std::string value;
+    EXPECT_EQ(queryString(key, "File1", &value), kSuccess);
+    EXPECT_EQ(value, "/cases/a.dnm");
+    EXPECT_EQ(subkeys(key), std::vector<std::string>{});
+    closeKey(key);
+}
+
+TEST_F(Registry, AReadOnlyRootRefusesWriteRightsButStillReads) {
+    HKey key = 0;
+    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\QVN\\Dunmarrow\\InstallDefaults",
+                        kKeyAllAccess, &key),
+              kSuccess);
+    ASSERT_EQ(setString(key, "RegisteredCompany", "Quorvane"), kSuccess);
+    ::chmod(m_root.c_str(), 0500);
+    ::chmod(hiveFile("HKEY_LOCAL_MACHINE").c_str(), 0400);
+    if (::access(m_root.c_str(), W_OK) == 0) {
+        closeKey(key);
+        GTEST_SKIP() << "permissions do not bind this user (root); the file-size test covers "
+                        "failed writes";
+    }
+    EXPECT_EQ(setString(key, "RegisteredCompany", "Other"), kAccessDenied);
+    HKey again = 0;
+    EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, "Software\\QVN\\Dunmarrow\\InstallDefaults",
+                      kKeyAllAccess, &again),
+              kAccessDenied);
+    EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, "Software\\QVN\\Dunmarrow\\InstallDefaults",
+                         "RegisteredCompany"),
+              "Quorvane");
+    closeKey(key);
+}
+
+TEST_F(Registry, ADamagedHiveIsReadAndKeptBeforeItIsReplaced) {
+    const std::string damaged = "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow\\RecentFiles]\n"
+                                "\"File1\"=\"/cases/a.dnm\"\n"
+                                "\"File2\"=\"/cases/b.dn\n"
+                                "[HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow\\Initial\n"
+                                "\"Height\"=\"500\"\n";
+    writeText(hiveFile("HKEY_CURRENT_USER"), damaged);
+    const std::string recent = std::string(kAppKey) + "\\RecentFiles";
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, recent, "File1"), "/cases/a.dnm");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, recent, "File2"), "<no value>");
+
+    HKey key = 0;
+    ASSERT_EQ(openKey(HKEY_CURRENT_USER, recent, kKeyAllAccess, &key), kSuccess);
+    ASSERT_EQ(setString(key, "File2", "/cases/c.dnm"), kSuccess);
+    closeKey(key);
+    EXPECT_EQ(readText(hiveFile("HKEY_CURRENT_USER") + ".damaged"), damaged);
+    resetForTests();
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, recent, "File2"), "/cases/c.dnm");
+}
+
+TEST_F(Registry, AFileChangedByAnotherProcessIsReadAnew) {
+    HKey key = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &key), kSuccess);
+    ASSERT_EQ(setString(key, "A", "mine"), kSuccess);
+    writeText(hiveFile("HKEY_CURRENT_USER"),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow]\n\"A\"=\"theirs, a longer text\"\n");
+    std::string value;
+    EXPECT_EQ(queryString(key, "A", &value), kSuccess);
+    EXPECT_EQ(value, "theirs, a longer text");
+    closeKey(key);
+}
+
+TEST_F(Registry, TheRootFollowsTheEnvironment) {
+    EXPECT_EQ(settingsRoot(), m_root);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("DNMC_SETTINGS_ROOT");
+    ::setenv("XDG_CONFIG_HOME", "/home/ann/.cfg", 1);
+    EXPECT_EQ(settingsRoot(), "/home/ann/.cfg/dunmarrow/registry");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    ::setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(settingsRoot(), "/home/ann/.config/dunmarrow/registry");
+    ::setenv("DNMC_SETTINGS_ROOT", m_root.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+}

@@ -1,0 +1,4 @@
+// A shared library for the loader's tests.
+extern "C" __attribute__((visibility("default"))) int dnmcTestAnswer() {
+    return 42;
+}
