@@ -1009,7 +1009,7 @@ void F1Book::Height(int twips) {
     if (twips < 0) fail(kErrInvalidPropertyValue, "Invalid property value: Height " + std::to_string(twips));
     resize(width(), twipsToPixels(twips));
 }
-bool F1Book::Visible() const { return isVisible() || !isHidden(); }
+bool F1Book::Visible() const { return !isHidden(); }
 void F1Book::Visible(bool on) { setVisible(on); }
 bool F1Book::Enabled() const { return isEnabled(); }
 void F1Book::Enabled(bool on) { setEnabled(on); }

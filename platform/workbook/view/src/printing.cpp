@@ -62,9 +62,10 @@ PageText parsePageText(std::string_view text, std::string_view date, std::string
         }
         const char code = text[++i];
         switch (std::toupper(static_cast<unsigned char>(code))) {
-        case 'L': section = &page.left; break;
-        case 'C': section = &page.center; break;
-        case 'R': section = &page.right; break;
+        // Each section starts in the plain 10-point font: codes act within their section.
+        case 'L': section = &page.left; bold = false; points = 10; break;
+        case 'C': section = &page.center; bold = false; points = 10; break;
+        case 'R': section = &page.right; bold = false; points = 10; break;
         case 'B': bold = !bold; break;
         case 'D': append(date); break;
         case 'T': append(time); break;

@@ -197,6 +197,45 @@ TEST_F(GridFixture, ProtectionRefusesTypingIntoLockedCellsAndEnterFindsUnlockedO
     EXPECT_EQ(book->NumberRC(2, 4), 3) << "an unlocked cell takes typing";
 }
 
+TEST_F(GridFixture, KeysFromTheKeystrokeQueueTakeTheTypedPath) {
+    // The main window turns Down into a queued Enter and Up into a queued Shift+Enter.
+    for (auto [r, c] : {std::pair{2, 2}, {5, 2}}) {
+        book->SetActiveCell(r, c);
+        book->SetProtection(false, false);
+    }
+    book->Protection(true);
+    book->SetActiveCell(2, 2);
+    book->events.CellKeyDown = [this](int& k, int) {
+        if (k == Key::Down) { k = 0; ui.sendKeys("{ENTER}"); }
+        if (k == Key::Up) { k = 0; ui.sendKeys("+{ENTER}"); }
+    };
+    ui.setKeyTarget([this](const ui::KeyStroke& stroke) { book->typeKey(stroke); });
+    key(Qt::Key_Down);
+    EXPECT_EQ(book->ActiveRow(), 2) << "the queued key arrives after the handler";
+    EXPECT_EQ(ui.deliverKeys(), 1);
+    EXPECT_EQ(book->ActiveRow(), 5);
+    key(Qt::Key_Up);
+    ui.deliverKeys();
+    EXPECT_EQ(book->ActiveRow(), 2);
+    ui.sendKeys("7{ENTER}");
+    ui.deliverKeys();
+    EXPECT_EQ(book->NumberRC(2, 2), 7);
+    EXPECT_EQ(book->ActiveRow(), 5);
+}
+
+TEST_F(GridFixture, ViewChangedComesOnceAfterARunOfSettings) {
+    int raised = 0;
+    book->events.ViewChanged = [&] { ++raised; };
+    book->Sheet(2);
+    book->MaxRow(40);
+    book->TopRow(5);
+    book->LeftCol(2);
+    EXPECT_EQ(raised, 0) << "raised once the running code has returned";
+    QApplication::processEvents();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(book->TopRow(), 5);
+}
+
 TEST_F(GridFixture, SelectionByCodeRaisesNothingAndByUserRaisesSelectionMoved) {
     book->SetActiveCell(3, 2);
     book->SetSelection(2, 2, 4, 3);

@@ -40,6 +40,7 @@ TEST(PageText, CodesSplitSectionsFontsAndLines) {
         {"plain text is centred", "Title", "", "Title<10>", ""},
         {"three sections", "&La&Cb&Rc", "a<10>", "b<10>", "c<10>"},
         {"bold and size", "&C&B&11DUNMARROW", "", "DUNMARROW<b><11>", ""},
+        {"a section starts plain", "&C&B&11T&Rv&L&8x", "x<8>", "T<b><11>", "v<10>"},
         {"date and time", "&L&10Printed: &D / &T", "Printed: 3/4/2005 / 2:05 PM<10>", "", ""},
         {"line breaks", "&Lone\r\ntwo\nthree", "one<10>|two<10>|three<10>", "", ""},
         {"ampersand and unknown code", "&CA && B&Q", "", "A & B<10>", ""},

@@ -461,7 +461,7 @@ struct PageText {
 };
 
 /// Reads a page text with the control's codes: &L &C &R open the left, centre and right
-/// section (text before any of them is centred), &B toggles bold, &n (one to three digits)
+/// section in the plain 10-point font (text before any of them is centred), &B toggles bold, &n (one to three digits)
 /// sets the size in points, &D and &T give `date` and `time`, && an ampersand; a carriage
 /// return and line feed (or a lone one of them) breaks the line. An unknown code is dropped.
 PageText parsePageText(std::string_view text, std::string_view date, std::string_view time);
