@@ -70,10 +70,8 @@ std::vector<CellKey> DependencyTracker::nameListeners(std::uint32_t nameId) cons
     return out;
 }
 
-void DependencyTracker::collectDirty(std::span<const CellKey> roots, std::vector<CellKey>& order,
-                                     std::vector<CellKey>& circular) {
-    order.clear();
-    circular.clear();
+void DependencyTracker::order(std::span<const CellKey> roots) {
+    m_sequence.clear();
     m_index.clear();
     m_nodes.clear();
     m_edges.clear();
@@ -92,6 +90,12 @@ void DependencyTracker::collectDirty(std::span<const CellKey> roots, std::vector
         });
     }
     const std::size_t n = m_nodes.size();
+    if (m_edges.empty()) {
+        // Nothing listens: the roots alone, in any order (the common case of a new formula).
+        for (std::uint32_t i = 0; i < n; ++i) m_sequence.push_back(i);
+        m_outStart.assign(n + 1, 0);
+        return;
+    }
     m_indegree.assign(n, 0);
     m_outStart.assign(n + 1, 0);
     for (const auto& [from, to] : m_edges) {
@@ -115,7 +119,7 @@ void DependencyTracker::collectDirty(std::span<const CellKey> roots, std::vector
     auto drain = [&]() {
         for (std::size_t q = 0; q < m_queue.size(); ++q) {
             const std::uint32_t v = m_queue[q];
-            order.push_back(m_nodes[v]);
+            m_sequence.push_back(v);
             m_indegree[v] = kDone;
             for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
                 const std::uint32_t w = m_outEdges[e];
@@ -125,7 +129,7 @@ void DependencyTracker::collectDirty(std::span<const CellKey> roots, std::vector
         m_queue.clear();
     };
     drain();
-    if (order.size() == n) {
+    if (m_sequence.size() == n) {
         return;
     }
     // Some cells wait on a circle. Peel off, from the far end, the cells that only read the
@@ -155,7 +159,7 @@ void DependencyTracker::collectDirty(std::span<const CellKey> roots, std::vector
     // that only read it can then be ordered.
     for (std::uint32_t i = 0; i < n; ++i) {
         if (m_indegree[i] == kDone || downstream[i]) continue;
-        circular.push_back(m_nodes[i]);
+        m_sequence.push_back(i | kCircularBit);
         m_queue.push_back(i);  // remembered here only to release its edges below
     }
     std::vector<std::uint32_t> released;

@@ -33,13 +33,16 @@ public:
     template <class F>
     void forEachListener(CellKey cell, F&& f) const;
 
-    /// Every cell that depends on `roots`, directly or indirectly, with the roots themselves,
-    /// in an order where each cell comes after the cells it reads (`order`). Cells on a
-    /// circular reference, and cells between two circles, cannot be ordered: they go to
-    /// `circular` instead, and cells that only read them follow in `order`. Iterative: the
-    /// length of a chain of dependents costs no stack.
-    void collectDirty(std::span<const CellKey> roots, std::vector<CellKey>& order,
-                      std::vector<CellKey>& circular);
+    /// Brings every cell that depends on `roots` up to date. The cells a change reaches are
+    /// visited in an order where each comes after the cells it reads; `evaluate(key)` is
+    /// called for each root and for each cell that reads a cell whose value changed, and
+    /// returns whether the cell's own value changed (for a cell without a formula it just
+    /// returns true). A cell whose inputs all kept their values is skipped. Cells on a
+    /// circular reference, or between two circles, cannot be ordered: `circular(key)` is called
+    /// for them instead (counting as changed), and the cells that only read them follow.
+    /// Iterative: the length of a chain of dependents costs no stack.
+    template <class Evaluate, class Circular>
+    void recalculate(std::span<const CellKey> roots, Evaluate&& evaluate, Circular&& circular);
 
     void clear();
 
@@ -71,12 +74,44 @@ private:
     std::vector<std::uint32_t> m_bigAreas;
     std::vector<FlatKeySet> m_nameListeners;
 
-    // Scratch space of collectDirty, kept to avoid allocating on every change.
+    // Orders the cells reached from `roots` into m_sequence (indices into m_nodes); an entry
+    // with the high bit set is a cell on a circle.
+    void order(std::span<const CellKey> roots);
+    static constexpr std::uint32_t kCircularBit = 0x80000000U;
+
+    // Scratch space of recalculate, kept to avoid allocating on every change.
     StampedKeyMap m_index;
     std::vector<CellKey> m_nodes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_edges;
-    std::vector<std::uint32_t> m_indegree, m_outStart, m_outEdges, m_queue, m_fill;
+    std::vector<std::uint32_t> m_indegree, m_outStart, m_outEdges, m_queue, m_fill, m_sequence;
+    std::vector<char> m_reached;
 };
+
+template <class Evaluate, class Circular>
+void DependencyTracker::recalculate(std::span<const CellKey> roots, Evaluate&& evaluate,
+                                    Circular&& circular) {
+    order(roots);
+    // m_reached[i]: node i is a root or reads a node whose value changed.
+    m_reached.assign(m_nodes.size(), 0);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        m_reached[*m_index.find(roots[i])] = 1;
+    }
+    for (std::uint32_t entry : m_sequence) {
+        const std::uint32_t v = entry & ~kCircularBit;
+        bool changed = false;
+        if (entry & kCircularBit) {
+            circular(m_nodes[v]);
+            changed = true;
+        } else if (m_reached[v]) {
+            changed = evaluate(m_nodes[v]);
+        }
+        if (changed) {
+            for (std::uint32_t e = m_outStart[v]; e < m_outStart[v + 1]; ++e) {
+                m_reached[m_outEdges[e]] = 1;
+            }
+        }
+    }
+}
 
 template <class F>
 void DependencyTracker::forEachListener(CellKey cell, F&& f) const {

@@ -9,11 +9,12 @@
 
 namespace wb::detail {
 
-inline std::uint64_t mixKey(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return k;
+/// Scrambles a packed cell key so that its low bits depend on all of it (splitmix64's
+/// finaliser): neighbouring cells must not crowd into neighbouring slots.
+inline std::uint64_t mixKey(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 /// A set of 64-bit keys (all but ~0) with linear probing and backward-shift deletion.
@@ -22,7 +23,7 @@ public:
     static constexpr std::uint64_t kEmpty = ~0ULL;
 
     bool insert(std::uint64_t key) {
-        if ((m_size + 1) * 4 > m_slots.size() * 3) {
+        if ((m_size + 1) * 2 > m_slots.size()) {  // at most half full: short probe runs
             grow();
         }
         const std::size_t mask = m_slots.size() - 1;

@@ -33,15 +33,18 @@ public:
 class Formula {
 public:
     Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
-            std::vector<std::string> strings, bool isVolatile)
+            std::vector<std::string> strings, bool isVolatile, bool isRelative)
         : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)),
-          m_strings(std::move(strings)), m_isVolatile(isVolatile) {}
+          m_strings(std::move(strings)), m_isVolatile(isVolatile), m_isRelative(isRelative) {}
 
     const std::vector<Token>& tokens() const { return m_tokens; }
     const RangeRef& range(std::uint32_t i) const { return m_ranges[i]; }
     const std::string& string(std::uint32_t i) const { return m_strings[i]; }
     /// True when the formula calls a function whose value changes by itself (TODAY).
     bool isVolatile() const { return m_isVolatile; }
+    /// True when a reference is relative in its row or column: the formula then means
+    /// something else in another cell. A formula without one serves any cell of its text.
+    bool isRelative() const { return m_isRelative; }
 
     /// The cell a Ref token names, seen from `origin`; false when it falls off the sheet.
     static bool resolveCell(const Token& t, const Origin& origin, int& sheet, int& row, int& col);
@@ -58,6 +61,7 @@ private:
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
     bool m_isVolatile = false;
+    bool m_isRelative = false;
 };
 
 using FormulaPtr = std::shared_ptr<const Formula>;

@@ -1,6 +1,7 @@
 #include "functions.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "value.h"
 
@@ -56,12 +57,26 @@ constexpr std::array<FunctionInfo, static_cast<std::size_t>(FunctionId::Count_)>
 }  // namespace
 
 std::optional<FunctionId> findFunction(std::string_view name) {
-    for (std::size_t i = 0; i < kFunctions.size(); ++i) {
-        if (equalsIgnoreCase(kFunctions[i].name, name)) {
-            return static_cast<FunctionId>(i);
+    static const std::unordered_map<std::string_view, FunctionId> byName = [] {
+        std::unordered_map<std::string_view, FunctionId> m;
+        for (std::size_t i = 0; i < kFunctions.size(); ++i) {
+            m.emplace(kFunctions[i].name, static_cast<FunctionId>(i));
         }
+        return m;
+    }();
+    char upper[16];
+    if (name.size() > sizeof upper) {
+        return std::nullopt;  // longer than any function's name
     }
-    return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const auto it = byName.find(std::string_view(upper, name.size()));
+    if (it == byName.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 const FunctionInfo& functionInfo(FunctionId id) {

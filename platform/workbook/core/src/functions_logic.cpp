@@ -19,18 +19,16 @@ bool forEachTruth(const EvalContext& ctx, std::span<const StackValue> args, Stac
                 error = StackValue::err(CellError::Ref);
                 return false;
             }
-            for (int c = a.col1; c <= a.col2; ++c) {
-                for (int r = a.row1; r <= a.row2; ++r) {
-                    const CellValue* v = ctx.cell(a.sheet, r, c);
-                    if (v == nullptr) continue;
-                    if (v->isError()) {
-                        error = StackValue::err(v->error());
-                        return false;
-                    }
-                    if (v->isNumber()) visit(v->number() != 0.0);
-                    if (v->isBoolean()) visit(v->boolean());
+            const bool ok = ctx.forEachValue(a, [&](const CellValue& v) {
+                if (v.isError()) {
+                    error = StackValue::err(v.error());
+                    return false;
                 }
-            }
+                if (v.isNumber()) visit(v.number() != 0.0);
+                if (v.isBoolean()) visit(v.boolean());
+                return true;
+            });
+            if (!ok) return false;
             continue;
         }
         const StackValue v = ctx.scalar(arg);

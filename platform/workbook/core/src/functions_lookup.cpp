@@ -21,9 +21,10 @@ struct Line {
     bool across; // along a row (HLOOKUP, a one-row MATCH) rather than down a column
     int length;
 
-    StackValue at(int i) const {
-        return fromCell(across ? ctx.cell(sheet, row, col + i) : ctx.cell(sheet, row + i, col));
+    const CellValue* cellAt(int i) const {
+        return across ? ctx.cell(sheet, row, col + i) : ctx.cell(sheet, row + i, col);
     }
+    StackValue at(int i) const { return fromCell(cellAt(i)); }
 };
 
 // The position of `key` in `line`, or -1.
@@ -46,13 +47,54 @@ int find(const Line& line, const StackValue& key, Search how) {
         }
         return -1;
     }
+    if (how == Search::Ascending && key.kind == StackValue::Kind::Number && !line.across) {
+        // The usual case, a number looked up down a column stored in one piece: bisect the
+        // stored values directly.
+        struct Grab {
+            EvalContext::ValueRun run{nullptr, 0, 0};
+            int runs = 0;
+        } grab;
+        line.ctx.visitRuns(
+            {line.sheet, line.row, line.col, line.row + line.length - 1, line.col},
+            [](void* p, const EvalContext::ValueRun& run) {
+                Grab& g = *static_cast<Grab*>(p);
+                g.run = run;
+                return ++g.runs == 1;
+            },
+            &grab);
+        if (grab.runs == 1 && grab.run.count == static_cast<std::size_t>(line.length)) {
+            bool allNumbers = true;
+            int lo = 0;
+            int hi = line.length - 1;
+            int found = -1;
+            while (lo <= hi && allNumbers) {
+                const int mid = lo + (hi - lo) / 2;
+                const CellValue& v = grab.run[static_cast<std::size_t>(mid)];
+                allNumbers = v.isNumber();
+                if (v.number() <= key.number || nearlyEqual(v.number(), key.number)) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            if (allNumbers) return found;
+        }
+    }
     int lo = 0;
     int hi = line.length - 1;
     int found = -1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const StackValue v = line.at(mid);
-        const int cmp = v.isError() ? 1 : compareScalars(v, key);
+        int cmp;
+        const CellValue* c = line.cellAt(mid);
+        if (c != nullptr && c->isNumber() && key.kind == StackValue::Kind::Number) {
+            // numbers against a number: the usual case, compared without copying
+            cmp = nearlyEqual(c->number(), key.number) ? 0 : (c->number() < key.number ? -1 : 1);
+        } else {
+            const StackValue v = fromCell(c);
+            cmp = v.isError() ? 1 : compareScalars(v, key);
+        }
         const bool keep = how == Search::Ascending ? cmp <= 0 : cmp >= 0;
         if (keep) {
             found = mid;
@@ -86,7 +128,9 @@ bool areaArg(const EvalContext& ctx, const StackValue& arg, Area& area, StackVal
 
 // VLOOKUP (across = false) and HLOOKUP (across = true).
 StackValue lookup(EvalContext& ctx, std::span<const StackValue> args, bool across) {
-    const StackValue key = ctx.scalar(args[0]);
+    const StackValue& given = args[0];
+    const StackValue key =
+        given.kind == StackValue::Kind::Number ? StackValue::num(given.number) : ctx.scalar(given);
     if (key.isError()) {
         return key;
     }
@@ -95,8 +139,8 @@ StackValue lookup(EvalContext& ctx, std::span<const StackValue> args, bool acros
     if (!areaArg(ctx, args[1], area, error)) {
         return error;
     }
-    double indexArg;
-    if (!numberArg(ctx, args[2], indexArg, error)) {
+    double indexArg = args[2].number;
+    if (args[2].kind != StackValue::Kind::Number && !numberArg(ctx, args[2], indexArg, error)) {
         return error;
     }
     const double index = std::trunc(indexArg);

@@ -13,17 +13,14 @@ namespace wb::detail {
 
 namespace {
 
-/// Neumaier's compensated sum: the total as exact as doubles allow, whatever the order and
-/// the magnitudes of the terms.
+/// A compensated sum (Knuth's TwoSum on each term): the total as exact as doubles allow,
+/// whatever the order and the magnitudes of the terms, without a branch per term.
 class ExactSum {
 public:
     void add(double x) {
         const double t = m_sum + x;
-        if (std::fabs(m_sum) >= std::fabs(x)) {
-            m_comp += (m_sum - t) + x;
-        } else {
-            m_comp += (x - t) + m_sum;
-        }
+        const double z = t - m_sum;
+        m_comp += (m_sum - (t - z)) + (x - z);
         m_sum = t;
     }
     double value() const { return m_sum + m_comp; }
@@ -132,10 +129,68 @@ double roundDecimal(double x, double digitsArg, RoundMode mode) {
     return sign * roundByDigits(ax, d, mode);
 }
 
+// Sums the numbers of the arguments as SUM reads them (see forEachNumber), counting them.
+// The cells of a reference are summed run by run with the running totals in locals: through
+// a reference the compiler would have to assume every cell read might alias them.
+bool sumNumbers(const EvalContext& ctx, std::span<const StackValue> args, ExactSum& sum,
+                long& count, CellError& err) {
+    for (const StackValue& arg : args) {
+        if (arg.kind != StackValue::Kind::Ref) {
+            if (!forEachNumber(ctx, {&arg, 1}, false, err, [&](double x) {
+                    sum.add(x);
+                    ++count;
+                })) {
+                return false;
+            }
+            continue;
+        }
+        if (arg.area.sheet < 1 || arg.area.sheet > ctx.sheetCount()) {
+            err = CellError::Ref;
+            return false;
+        }
+        struct State {
+            ExactSum sum;
+            long count;
+            CellError err;
+        } state{sum, count, CellError::Value};
+        const bool ok = ctx.visitRuns(
+            arg.area,
+            [](void* p, const EvalContext::ValueRun& run) {
+                State& st = *static_cast<State*>(p);
+                ExactSum local = st.sum;
+                long n = st.count;
+                bool ok = true;
+                for (std::size_t i = 0; i < run.count; ++i) {
+                    const CellValue& v = run[i];
+                    if (v.isNumber()) {
+                        local.add(v.number());
+                        ++n;
+                    } else if (v.isError()) {
+                        st.err = v.error();
+                        ok = false;
+                        break;
+                    }
+                }
+                st.sum = local;
+                st.count = n;
+                return ok;
+            },
+            &state);
+        sum = state.sum;
+        count = state.count;
+        if (!ok) {
+            err = state.err;
+            return false;
+        }
+    }
+    return true;
+}
+
 StackValue fnSum(EvalContext& ctx, std::span<const StackValue> args) {
     ExactSum sum;
+    long count = 0;
     CellError err;
-    if (!forEachNumber(ctx, args, false, err, [&](double x) { sum.add(x); })) {
+    if (!sumNumbers(ctx, args, sum, count, err)) {
         return StackValue::err(err);
     }
     return numberResult(sum.value());
@@ -145,10 +200,7 @@ StackValue fnAverage(EvalContext& ctx, std::span<const StackValue> args) {
     ExactSum sum;
     long count = 0;
     CellError err;
-    if (!forEachNumber(ctx, args, false, err, [&](double x) {
-            sum.add(x);
-            ++count;
-        })) {
+    if (!sumNumbers(ctx, args, sum, count, err)) {
         return StackValue::err(err);
     }
     if (count == 0) {

@@ -37,7 +37,7 @@ StackValue leftOrRight(EvalContext& ctx, std::span<const StackValue> args, bool 
         return error;
     }
     n = std::min(n, text.size());
-    return StackValue::str(left ? text.substr(0, n) : text.substr(text.size() - n));
+    return ctx.ownText(left ? text.substr(0, n) : text.substr(text.size() - n));
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ StackValue fnValue(EvalContext& ctx, std::span<const StackValue> args) {
     case StackValue::Kind::Missing: return StackValue::num(0.0);
     case StackValue::Kind::Text: {
         double x;
-        return textToNumber(v.text, x) ? StackValue::num(x) : StackValue::err(CellError::Value);
+        return textToNumber(v.text(), x) ? StackValue::num(x) : StackValue::err(CellError::Value);
     }
     case StackValue::Kind::Error: return v;
     default: return StackValue::err(CellError::Value);
@@ -84,7 +84,7 @@ StackValue fnTrim(EvalContext& ctx, std::span<const StackValue> args) {
         pendingBlank = false;
         out += c;
     }
-    return StackValue::str(std::move(out));
+    return ctx.ownText(std::move(out));
 }
 
 StackValue fnLeft(EvalContext& ctx, std::span<const StackValue> args) {
@@ -104,9 +104,9 @@ StackValue fnMid(EvalContext& ctx, std::span<const StackValue> args) {
         return error;
     }
     if (start > text.size()) {
-        return StackValue::str("");
+        return ctx.ownText("");
     }
-    return StackValue::str(text.substr(start - 1, n));
+    return ctx.ownText(text.substr(start - 1, n));
 }
 
 StackValue fnConcatenate(EvalContext& ctx, std::span<const StackValue> args) {
@@ -119,7 +119,7 @@ StackValue fnConcatenate(EvalContext& ctx, std::span<const StackValue> args) {
         }
         out += text;
     }
-    return StackValue::str(std::move(out));
+    return ctx.ownText(std::move(out));
 }
 
 StackValue fnUpper(EvalContext& ctx, std::span<const StackValue> args) {
@@ -131,7 +131,7 @@ StackValue fnUpper(EvalContext& ctx, std::span<const StackValue> args) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return StackValue::str(std::move(text));
+    return ctx.ownText(std::move(text));
 }
 
 }  // namespace wb::detail

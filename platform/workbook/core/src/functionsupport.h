@@ -27,18 +27,16 @@ bool forEachNumber(const EvalContext& ctx, std::span<const StackValue> args, boo
                 err = CellError::Ref;
                 return false;
             }
-            for (int c = a.col1; c <= a.col2; ++c) {
-                for (int r = a.row1; r <= a.row2; ++r) {
-                    const CellValue* v = ctx.cell(a.sheet, r, c);
-                    if (v == nullptr) continue;
-                    if (v->isNumber()) {
-                        visit(v->number());
-                    } else if (v->isError() && !skipErrors) {
-                        err = v->error();
-                        return false;
-                    }
+            const bool ok = ctx.forEachValue(a, [&](const CellValue& v) {
+                if (v.isNumber()) {
+                    visit(v.number());
+                } else if (v.isError() && !skipErrors) {
+                    err = v.error();
+                    return false;
                 }
-            }
+                return true;
+            });
+            if (!ok) return false;
             continue;
         }
         double x;

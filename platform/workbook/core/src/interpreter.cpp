@@ -31,14 +31,16 @@ StackValue arithmetic(Op op, double a, double b) {
 }  // namespace
 
 CellValue Interpreter::evaluate(const Formula& formula, const Origin& origin) {
-    return toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
+    CellValue value = toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
+    m_ctx.releaseTexts();
+    return value;
 }
 
 StackValue Interpreter::evaluateRaw(const Formula& formula, const Origin& origin) {
     const std::size_t base = m_stack.size();
     run(formula, origin);
-    StackValue result = m_stack.size() > base ? std::move(m_stack.back())
-                                              : StackValue::err(CellError::Value);
+    const StackValue result =
+        m_stack.size() > base ? m_stack.back() : StackValue::err(CellError::Value);
     m_stack.resize(base);
     return result;
 }
@@ -47,7 +49,7 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
     for (const Token& t : formula.tokens()) {
         switch (t.op) {
         case Op::Number: m_stack.push_back(StackValue::num(t.number)); break;
-        case Op::String: m_stack.push_back(StackValue::str(formula.string(t.index))); break;
+        case Op::String: m_stack.push_back(StackValue::borrowed(formula.string(t.index))); break;
         case Op::Boolean: m_stack.push_back(StackValue::boolean(t.number != 0.0)); break;
         case Op::Error:
             m_stack.push_back(StackValue::err(static_cast<CellError>(t.index)));
@@ -82,9 +84,13 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
         case Op::Neg:
         case Op::Percent: {
             StackValue& top = m_stack.back();
-            top = m_ctx.scalar(top);
             double x;
             CellError err;
+            if (plainNumber(top, x)) {
+                top = StackValue::num(t.op == Op::Neg ? -x : x / 100.0);
+                break;
+            }
+            top = m_ctx.scalar(top);
             if (!toNumber(top, x, err)) {
                 top = StackValue::err(err);
             } else {
@@ -106,7 +112,36 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
     }
 }
 
+bool Interpreter::plainNumber(const StackValue& v, double& out) const {
+    if (v.kind == StackValue::Kind::Number) {
+        out = v.number;
+        return true;
+    }
+    if (v.kind == StackValue::Kind::Ref && v.area.isCell() && v.area.sheet >= 1 &&
+        v.area.sheet <= m_ctx.sheetCount()) {
+        const CellValue* c = m_ctx.cell(v.area.sheet, v.area.row1, v.area.col1);
+        if (c == nullptr) {
+            out = 0.0;
+            return true;
+        }
+        if (c->isNumber()) {
+            out = c->number();
+            return true;
+        }
+    }
+    return false;
+}
+
 void Interpreter::binary(Op op) {
+    // The common case, two numbers for arithmetic, without copying values around.
+    if (op <= Op::Pow) {
+        double x, y;
+        if (plainNumber(m_stack[m_stack.size() - 2], x) && plainNumber(m_stack.back(), y)) {
+            m_stack.pop_back();
+            m_stack.back() = arithmetic(op, x, y);
+            return;
+        }
+    }
     StackValue b = m_ctx.scalar(m_stack.back());
     m_stack.pop_back();
     StackValue& slot = m_stack.back();
@@ -126,7 +161,7 @@ void Interpreter::binary(Op op) {
         if (!toText(a, x, err) || !toText(b, y, err)) {
             slot = StackValue::err(err);
         } else {
-            slot = StackValue::str(x + y);
+            slot = m_ctx.ownText(x + y);
         }
         return;
     }

@@ -30,6 +30,9 @@ private:
     void run(const Formula& formula, const Origin& origin);
     void pushName(NameId id);
     void binary(Op op);
+    /// A number, a reference to a number or an empty cell, read without copying; false for
+    /// anything else (which takes the general path).
+    bool plainNumber(const StackValue& v, double& out) const;
 
     EvalContext& m_ctx;
     const NameTable& m_names;

@@ -16,8 +16,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
 public:
-    Parser(std::string_view text, const Origin& origin, ParseNames& names, bool qualify)
-        : m_text(text), m_lexer(text), m_origin(origin), m_names(names), m_qualify(qualify) {
+    Parser(std::string_view text, const Origin& origin, ParseNames& names, bool qualify,
+           std::vector<Token>& out)
+        : m_text(text), m_lexer(text), m_origin(origin), m_names(names), m_qualify(qualify),
+          m_out(out) {
+        m_out.clear();
         advance();
     }
 
@@ -29,8 +32,10 @@ public:
         if (m_tok.kind != LexKind::End) {
             fail("unexpected " + describe(m_tok));
         }
-        return std::make_shared<const Formula>(std::move(m_out), std::move(m_ranges),
-                                               std::move(m_strings), m_volatile);
+        // The tokens were collected in a reused buffer; the formula gets an exact copy.
+        return std::make_shared<const Formula>(std::vector<Token>(m_out.begin(), m_out.end()),
+                                               std::move(m_ranges), std::move(m_strings),
+                                               m_volatile, m_relative);
     }
 
 private:
@@ -208,7 +213,8 @@ private:
         return sheet;
     }
 
-    RefPart refPart(int row, int col, bool rowAbs, bool colAbs) const {
+    RefPart refPart(int row, int col, bool rowAbs, bool colAbs) {
+        m_relative = m_relative || !rowAbs || !colAbs;
         RefPart p;
         p.rowAbs = rowAbs;
         p.colAbs = colAbs;
@@ -344,7 +350,8 @@ private:
     bool m_qualify;
     int m_depth = 0;
     bool m_volatile = false;
-    std::vector<Token> m_out;
+    bool m_relative = false;
+    std::vector<Token>& m_out;
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
 };
@@ -353,7 +360,8 @@ private:
 
 FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames& names,
                         bool qualifyUnqualified) {
-    Parser parser(text, origin, names, qualifyUnqualified);
+    thread_local std::vector<Token> tokens;
+    Parser parser(text, origin, names, qualifyUnqualified, tokens);
     return parser.parse();
 }
 

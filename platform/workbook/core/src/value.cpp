@@ -44,7 +44,7 @@ StackValue fromCell(const CellValue* value) {
     switch (value->kind()) {
     case CellValue::Kind::Empty: return {};
     case CellValue::Kind::Number: return StackValue::num(value->number());
-    case CellValue::Kind::Text: return StackValue::str(value->text());
+    case CellValue::Kind::Text: return StackValue::borrowed(value->text());
     case CellValue::Kind::Boolean: return StackValue::boolean(value->boolean());
     case CellValue::Kind::Error: return StackValue::err(value->error());
     }
@@ -56,7 +56,7 @@ CellValue toCellValue(const StackValue& v) {
     case StackValue::Kind::Empty:
     case StackValue::Kind::Missing: return CellValue::number(0.0);
     case StackValue::Kind::Number: return CellValue::number(v.number);
-    case StackValue::Kind::Text: return CellValue::text(v.text);
+    case StackValue::Kind::Text: return CellValue::text(std::string(v.text()));
     case StackValue::Kind::Boolean: return CellValue::boolean(v.number != 0.0);
     case StackValue::Kind::Error: return CellValue::error(v.error);
     case StackValue::Kind::Ref: return CellValue::error(CellError::Value);
@@ -80,7 +80,7 @@ bool toNumber(const StackValue& v, double& out, CellError& err) {
     case StackValue::Kind::Number:
     case StackValue::Kind::Boolean: out = v.number; return true;
     case StackValue::Kind::Text:
-        if (textToNumber(v.text, out)) {
+        if (textToNumber(v.text(), out)) {
             return true;
         }
         err = CellError::Value;
@@ -98,7 +98,7 @@ bool toText(const StackValue& v, std::string& out, CellError& err) {
     case StackValue::Kind::Missing: out.clear(); return true;
     case StackValue::Kind::Number: out = plainNumberText(v.number); return true;
     case StackValue::Kind::Boolean: out = v.number != 0.0 ? "TRUE" : "FALSE"; return true;
-    case StackValue::Kind::Text: out = v.text; return true;
+    case StackValue::Kind::Text: out = v.text(); return true;
     case StackValue::Kind::Error: err = v.error; return false;
     case StackValue::Kind::Ref: err = CellError::Value; return false;
     }
@@ -113,11 +113,11 @@ bool toBool(const StackValue& v, bool& out, CellError& err) {
     case StackValue::Kind::Number:
     case StackValue::Kind::Boolean: out = v.number != 0.0; return true;
     case StackValue::Kind::Text:
-        if (equalsIgnoreCase(v.text, "TRUE")) {
+        if (equalsIgnoreCase(v.text(), "TRUE")) {
             out = true;
             return true;
         }
-        if (equalsIgnoreCase(v.text, "FALSE")) {
+        if (equalsIgnoreCase(v.text(), "FALSE")) {
             out = false;
             return true;
         }
@@ -146,7 +146,7 @@ int compareScalars(const StackValue& a, const StackValue& b) {
     // An empty value takes the kind of the other side.
     if (ka == K::Empty || ka == K::Missing) {
         ka = (kb == K::Empty || kb == K::Missing) ? K::Number : kb;
-        if (ka == K::Text) return compareTextIgnoreCase("", b.text);
+        if (ka == K::Text) return compareTextIgnoreCase("", b.text());
         if (ka == K::Boolean) return b.number != 0.0 ? -1 : 0;
         const double y = (kb == K::Number) ? b.number : 0.0;
         return nearlyEqual(0.0, y) ? 0 : (0.0 < y ? -1 : 1);
@@ -158,7 +158,7 @@ int compareScalars(const StackValue& a, const StackValue& b) {
         return rank(ka) < rank(kb) ? -1 : 1;
     }
     if (ka == K::Text) {
-        return compareTextIgnoreCase(a.text, b.text);
+        return compareTextIgnoreCase(a.text(), b.text());
     }
     if (nearlyEqual(a.number, b.number)) {
         return 0;

@@ -2,22 +2,26 @@
 // between kinds that operators and functions share.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "address.h"
 #include "wbcore/cellvalue.h"
 
 namespace wb::detail {
 
-/// One entry of the interpreter's value stack: a value, or a reference not yet read.
+/// One entry of the interpreter's value stack: a value, or a reference not yet read. Plain
+/// data, cheap to copy: a text is borrowed from the cell, the formula or the evaluation's
+/// text store (EvalContext::ownText), all of which outlive the evaluation.
 struct StackValue {
     enum class Kind : std::uint8_t { Empty, Number, Text, Boolean, Error, Ref, Missing };
     Kind kind = Kind::Empty;
-    double number = 0.0;  ///< Number; Boolean as 0/1
     CellError error = CellError::Value;
+    double number = 0.0;  ///< Number; Boolean as 0/1
     Area area;            ///< Ref: a cell or a range
-    std::string text;     ///< Text
+    const std::string* textPtr = nullptr;  ///< Text
 
     static StackValue num(double v) {
         StackValue s;
@@ -37,10 +41,11 @@ struct StackValue {
         s.error = e;
         return s;
     }
-    static StackValue str(std::string t) {
+    /// A text that outlives the evaluation (a cell's, a formula's or an owned one).
+    static StackValue borrowed(const std::string& t) {
         StackValue s;
         s.kind = Kind::Text;
-        s.text = std::move(t);
+        s.textPtr = &t;
         return s;
     }
     static StackValue ref(const Area& a) {
@@ -51,6 +56,7 @@ struct StackValue {
     }
     bool isError() const { return kind == Kind::Error; }
     bool isRef() const { return kind == Kind::Ref; }
+    std::string_view text() const { return textPtr ? std::string_view(*textPtr) : std::string_view(); }
 };
 
 /// What formulas read while they are evaluated: cell values, the sheets, today's date.
@@ -63,9 +69,56 @@ public:
     /// Today as a day serial (whole number).
     virtual double today() const = 0;
 
+    /// A run of cells down one column: `count` values `stride` bytes apart.
+    struct ValueRun {
+        const CellValue* first;
+        std::size_t count;
+        std::size_t stride;
+        const CellValue& operator[](std::size_t i) const {
+            return *reinterpret_cast<const CellValue*>(reinterpret_cast<const char*>(first) +
+                                                       i * stride);
+        }
+    };
+    using VisitRun = bool (*)(void* state, const ValueRun& run);
+
+    /// Calls visit(state, run) for runs of cells that together cover the stored cells of the
+    /// area (on an existing sheet), column by column; stops and returns false when visit
+    /// returns false. Runs may hold empty cells.
+    virtual bool visitRuns(const Area& area, VisitRun visit, void* state) const = 0;
+
+    /// Calls f(value) for every non-empty cell of the area, column by column, until f returns
+    /// false; returns false when it did. One indirect call per run, none per cell.
+    template <class F>
+    bool forEachValue(const Area& area, F&& f) const {
+        using Fn = std::remove_reference_t<F>;
+        return visitRuns(
+            area,
+            [](void* s, const ValueRun& run) {
+                Fn& fn = *static_cast<Fn*>(s);
+                for (std::size_t i = 0; i < run.count; ++i) {
+                    const CellValue& v = run[i];
+                    if (!v.isEmpty() && !fn(v)) return false;
+                }
+                return true;
+            },
+            const_cast<void*>(static_cast<const void*>(&f)));
+    }
+
+    /// A text value made during the evaluation (a result of &, LEFT, ...): kept until the
+    /// top-level evaluation ends.
+    StackValue ownText(std::string text) const {
+        m_texts.push_back(std::move(text));
+        return StackValue::borrowed(m_texts.back());
+    }
+    /// Forgets the texts made by ownText; called when a top-level evaluation is done.
+    void releaseTexts() const { m_texts.clear(); }
+
     /// A scalar: a single-cell reference is read, a range gives #VALUE!, a reference to a
     /// sheet that does not exist #REF!; values pass through.
     StackValue scalar(const StackValue& v) const;
+
+private:
+    mutable std::deque<std::string> m_texts;  // stable addresses for borrowed texts
 };
 
 StackValue fromCell(const CellValue* value);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
 
 #include "dependencytracker.h"
 #include "interpreter.h"
@@ -22,6 +23,12 @@ namespace {
 constexpr int kChunkShift = 8;  // a column keeps its cells in chunks of 256 rows
 constexpr int kChunkSize = 1 << kChunkShift;
 constexpr std::size_t kMaxFormulaLength = 65536;
+constexpr std::size_t kMaxCachedFormulas = 4096;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
 
 struct CellData {
     CellValue value;  // the constant, or the formula's last value
@@ -121,9 +128,11 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     Interpreter interpreter{*this, names};
     std::function<DaySerial()> todaySource = systemToday;
     std::uint64_t evaluations = 0;
-    std::vector<CellKey> order;
-    std::vector<CellKey> circular;
     StampedKeyMap visitedNames;
+    // Formulas without relative references mean the same in every cell: one parsed form
+    // serves every cell that gets the same text. Cleared when sheets are renamed or removed,
+    // which changes what a sheet name in the text stands for.
+    std::unordered_map<std::string, FormulaPtr, TextHash, std::equal_to<>> formulaCache;
 
     // --- EvalContext, RenderNames, ParseNames ---
 
@@ -131,6 +140,27 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         if (sheet < 1 || sheet > static_cast<int>(sheets.size())) return nullptr;
         const CellData* d = sheets[static_cast<std::size_t>(sheet - 1)].find(row, col);
         return d && !d->value.isEmpty() ? &d->value : nullptr;
+    }
+    bool visitRuns(const Area& area, VisitRun visit, void* state) const override {
+        if (area.sheet < 1 || area.sheet > sheetCount()) return true;
+        const SheetData& sheet = sheets[static_cast<std::size_t>(area.sheet - 1)];
+        const int lastCol = std::min(area.col2, static_cast<int>(sheet.columns.size()));
+        for (int c = area.col1; c <= lastCol; ++c) {
+            const auto& chunks = sheet.columns[static_cast<std::size_t>(c - 1)].chunks;
+            for (int r = area.row1; r <= area.row2;) {
+                const auto k = static_cast<std::size_t>(r >> kChunkShift);
+                if (k >= chunks.size()) break;
+                const int end = std::min(area.row2, static_cast<int>(k + 1) * kChunkSize - 1);
+                if (const Chunk* chunk = chunks[k].get()) {
+                    const ValueRun run{
+                        &chunk->cells[static_cast<std::size_t>(r & (kChunkSize - 1))].value,
+                        static_cast<std::size_t>(end - r + 1), sizeof(CellData)};
+                    if (!visit(state, run)) return false;
+                }
+                r = end + 1;
+            }
+        }
+        return true;
     }
     int sheetCount() const override { return static_cast<int>(sheets.size()); }
     double today() const override { return std::floor(todaySource()); }
@@ -217,17 +247,22 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     // --- recalculation ---
 
     void recalc(std::span<const CellKey> roots) {
-        tracker.collectDirty(roots, order, circular);
-        for (CellKey key : circular) {
-            CellData& d = at(key);
-            if (d.formula) d.value = CellValue::error(CellError::Circular);
-        }
-        for (CellKey key : order) {
-            CellData& d = at(key);
-            if (!d.formula) continue;
-            d.value = interpreter.evaluate(*d.formula, {keySheet(key), keyRow(key), keyCol(key)});
-            ++evaluations;
-        }
+        tracker.recalculate(
+            roots,
+            [this](CellKey key) {
+                CellData& d = at(key);
+                if (!d.formula) return true;  // a constant root: its readers must look again
+                CellValue value =
+                    interpreter.evaluate(*d.formula, {keySheet(key), keyRow(key), keyCol(key)});
+                ++evaluations;
+                if (value == d.value) return false;
+                d.value = std::move(value);
+                return true;
+            },
+            [this](CellKey key) {
+                CellData& d = at(key);
+                if (d.formula) d.value = CellValue::error(CellError::Circular);
+            });
     }
 
     void recalcAll() {
@@ -248,7 +283,15 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
                                 "Invalid formula: longer than " +
                                     std::to_string(kMaxFormulaLength) + " characters");
         }
-        return parseFormula(text, {sheet, row, col}, *this);
+        if (const auto it = formulaCache.find(text); it != formulaCache.end()) {
+            return it->second;
+        }
+        FormulaPtr f = parseFormula(text, {sheet, row, col}, *this);
+        if (!f->isRelative()) {
+            if (formulaCache.size() >= kMaxCachedFormulas) formulaCache.clear();
+            formulaCache.emplace(std::string(text), f);
+        }
+        return f;
     }
 
     void setContent(int sheet, int row, int col, CellValue value, FormulaPtr formula) {
@@ -258,7 +301,9 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         const Origin origin{sheet, row, col};
         if (d.formula) track(key, *d.formula, origin, false);
         d.formula = std::move(formula);
-        d.value = std::move(value);
+        // A new formula keeps the old value until it is evaluated, so that readers are
+        // recalculated only if the value really changes.
+        if (!d.formula) d.value = std::move(value);
         if (d.formula) track(key, *d.formula, origin, true);
         recalc({&key, 1});
     }
@@ -377,6 +422,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             });
         }
         sheets.resize(static_cast<std::size_t>(count));
+        formulaCache.clear();
         current = std::min(current, count);
         recalcAll();
     }
@@ -472,6 +518,7 @@ void Workbook::SheetName(int sheet, std::string_view name) {
     m_impl->checkSheet(sheet);
     m_impl->checkSheetName(sheet, name);
     m_impl->sheets[static_cast<std::size_t>(sheet - 1)].name = std::string(name);
+    m_impl->formulaCache.clear();
 }
 
 double Workbook::NumberSRC(int sheet, int row, int col) const {
