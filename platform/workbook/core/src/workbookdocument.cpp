@@ -8,6 +8,13 @@
 
 namespace wb {
 
+// CellRecord::kind() maps a value kind onto the cell kind of the same name.
+static_assert(static_cast<int>(CellRecord::Kind::Empty) == static_cast<int>(StoredValue::Kind::Empty));
+static_assert(static_cast<int>(CellRecord::Kind::Number) == static_cast<int>(StoredValue::Kind::Number));
+static_assert(static_cast<int>(CellRecord::Kind::Text) == static_cast<int>(StoredValue::Kind::Text));
+static_assert(static_cast<int>(CellRecord::Kind::Bool) == static_cast<int>(StoredValue::Kind::Bool));
+static_assert(static_cast<int>(CellRecord::Kind::Error) == static_cast<int>(StoredValue::Kind::Error));
+
 namespace {
 
 using textcheck::isValidUtf8;
@@ -28,22 +35,25 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-void require(bool ok, const std::string& place, const std::string& what) {
-    if (!ok) throw Broken{place + ": " + what};
+void require(bool ok, const std::string& place, std::string_view what) {
+    if (!ok) throw Broken{place + ": " + std::string(what)};
 }
 
+// The checks below run for every cell: they spell out their message only when it is needed.
 void checkRange(long long value, long long low, long long high, const std::string& place,
                 const char* what) {
-    require(value >= low && value <= high, place,
-            std::string(what) + " " + std::to_string(value) + " out of range " +
-                std::to_string(low) + " to " + std::to_string(high));
+    if (value < low || value > high) {
+        throw Broken{place + ": " + what + " " + std::to_string(value) + " out of range " +
+                     std::to_string(low) + " to " + std::to_string(high)};
+    }
 }
 
 void checkText(std::string_view text, std::size_t limit, const std::string& place,
                const char* what) {
-    require(text.size() <= limit, place,
-            std::string(what) + " longer than " + std::to_string(limit) + " bytes");
-    require(isValidUtf8(text), place, std::string(what) + " is not valid UTF-8");
+    if (text.size() > limit) {
+        throw Broken{place + ": " + what + " longer than " + std::to_string(limit) + " bytes"};
+    }
+    if (!isValidUtf8(text)) throw Broken{place + ": " + what + " is not valid UTF-8"};
 }
 
 void checkFormat(const CellFormat& format, const std::string& place) {

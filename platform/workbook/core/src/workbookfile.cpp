@@ -24,7 +24,7 @@ namespace {
 
 using json = nlohmann::json;
 
-// Bounds on the parsed JSON itself, checked while it is parsed: the nesting of the format is
+// Bounds on the parsed tree itself, checked while it is parsed: the nesting of the format is
 // 6 deep, and a file within kMaxWorkbookFileSize never needs more values than this.
 constexpr int kMaxJsonDepth = 16;
 constexpr std::size_t kMaxJsonValues = 8'000'000;
@@ -47,15 +47,56 @@ std::string quotedPath(const std::filesystem::path& path) { return "\"" + path.s
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-json encodeValue(const StoredValue& v) {
-    switch (v.kind) {
-        case StoredValue::Kind::Empty: return json::array({"", nullptr});
-        case StoredValue::Kind::Number: return json::array({"n", v.number});
-        case StoredValue::Kind::Text: return json::array({"s", v.text});
-        case StoredValue::Kind::Bool: return json::array({"b", v.number != 0});
-        case StoredValue::Kind::Error: return json::array({"e", v.text});
+// Cells are stored by column of the record rather than as one small array per cell: the
+// parsed tree then holds a few long arrays instead of tens of thousands of small ones, which
+// makes reading and writing a case several times faster.
+json encodeCells(const std::vector<CellRecord>& cells) {
+    json::array_t rows, cols, formats, values, formulaCells, formulaTexts;
+    rows.reserve(cells.size());
+    cols.reserve(cells.size());
+    formats.reserve(cells.size());
+    values.reserve(cells.size());
+    std::string types;
+    types.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellRecord& c = cells[i];
+        rows.emplace_back(c.row);
+        cols.emplace_back(c.col);
+        formats.emplace_back(c.format);
+        switch (c.value.kind) {
+            case StoredValue::Kind::Empty:
+                types += '-';
+                values.emplace_back(nullptr);
+                break;
+            case StoredValue::Kind::Number:
+                types += 'n';
+                values.emplace_back(c.value.number);
+                break;
+            case StoredValue::Kind::Text:
+                types += 's';
+                values.emplace_back(c.value.text);
+                break;
+            case StoredValue::Kind::Bool:
+                types += 'b';
+                values.emplace_back(c.value.number != 0);
+                break;
+            case StoredValue::Kind::Error:
+                types += 'e';
+                values.emplace_back(c.value.text);
+                break;
+        }
+        if (!c.formula.empty()) {
+            formulaCells.emplace_back(i);
+            formulaTexts.emplace_back(c.formula);
+        }
     }
-    throw WorkbookError(kErrDocumentInvalid, "Unknown value kind");
+    return {{"rows", std::move(rows)},
+            {"cols", std::move(cols)},
+            {"formats", std::move(formats)},
+            {"types", std::move(types)},
+            {"values", std::move(values)},
+            {"formulaCells", std::move(formulaCells)},
+            {"formulaTexts", std::move(formulaTexts)}};
 }
 
 json encodeFormat(const CellFormat& f) {
@@ -150,19 +191,10 @@ json encodeObject(const DrawingObject& o) {
 }
 
 json encodeSheet(const SheetRecord& s) {
-    json cells = json::array();
-    cells.get_ref<json::array_t&>().reserve(s.cells.size());
-    for (const CellRecord& c : s.cells) {
-        json cell = encodeValue(c.value);
-        auto& arr = cell.get_ref<json::array_t&>();
-        arr.insert(arr.begin(), {c.row, c.col, c.format});
-        if (!c.formula.empty()) arr.emplace_back(c.formula);
-        cells.push_back(std::move(cell));
-    }
     json objects = json::array();
     for (const DrawingObject& o : s.objects.objects()) objects.push_back(encodeObject(o));
     return {{"name", s.name},
-            {"cells", std::move(cells)},
+            {"cells", encodeCells(s.cells)},
             {"view", encodeView(s.view)},
             {"layout",
              {{"defaultRowHeight", s.layout.defaultRowHeight()},
@@ -174,7 +206,7 @@ json encodeSheet(const SheetRecord& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Decoding of the JSON payload. Every accessor checks the type it expects; every count is
+// Decoding of the payload: a JSON-model tree encoded as CBOR. Every accessor checks the type it expects; every count is
 // checked before anything is reserved.
 
 const char* typeName(const json& j) { return j.type_name(); }
@@ -320,41 +352,76 @@ CellFormat decodeFormat(const json& j) {
     return format;
 }
 
-StoredValue decodeValue(const json& type, const json& value) {
-    const std::string& t = asString(type, "value type");
-    if (t.empty()) {
-        if (!value.is_null()) damaged("value of an empty cell is not null");
-        return {};
-    }
-    if (t.size() == 1) {
-        switch (t[0]) {
-            case 'n': {
-                const double d = asDouble(value, "number");
-                if (!std::isfinite(d)) damaged("number is not finite");
-                return StoredValue::ofNumber(d);
-            }
-            case 's': return StoredValue::ofText(asString(value, "text"));
-            case 'b': return StoredValue::ofBool(asBool(value, "Boolean"));
-            case 'e': return StoredValue::ofError(asString(value, "error value"));
-            default: break;
+StoredValue decodeValue(char type, const json& value) {
+    switch (type) {
+        case '-':
+            if (!value.is_null()) damaged("value of an empty cell is not null");
+            return {};
+        case 'n': {
+            const double d = asDouble(value, "number");
+            if (!std::isfinite(d)) damaged("number is not finite");
+            return StoredValue::ofNumber(d);
         }
+        case 's': return StoredValue::ofText(asString(value, "text"));
+        case 'b': return StoredValue::ofBool(asBool(value, "Boolean"));
+        case 'e': return StoredValue::ofError(asString(value, "error value"));
+        default: break;
     }
-    damaged("unknown value type \"" + t.substr(0, 8) + "\"");
+    damaged("unknown value type '" +
+            (type >= 0x20 && type < 0x7F ? std::string(1, type) : std::string("?")) + "'");
 }
 
-CellRecord decodeCell(const json& j, std::size_t formatCount) {
-    const auto& a = asTuple(j, "cell", 5, 6);
-    CellRecord cell;
-    cell.row = asInt32(a[0], "row", 1, SheetLimits::maxRow);
-    cell.col = asInt32(a[1], "column", 1, SheetLimits::maxCol);
-    cell.format = static_cast<std::uint32_t>(
-        asInt(a[2], "format index", 0, static_cast<long long>(formatCount) - 1));
-    cell.value = decodeValue(a[3], a[4]);
-    if (a.size() == 6) {
-        cell.formula = asString(a[5], "formula");
-        if (cell.formula.empty()) damaged("formula is empty");
+const json::array_t& sameLength(const json& j, const char* what, std::size_t count) {
+    const auto& arr = asArray(j, what, count);
+    if (arr.size() != count) {
+        damaged(std::string(what) + " has " + std::to_string(arr.size()) +
+                " entries, \"rows\" has " + std::to_string(count));
     }
-    return cell;
+    return arr;
+}
+
+std::vector<CellRecord> decodeCells(const json& j, std::size_t formatCount, std::size_t limit) {
+    const auto& rows = asArray(field(j, "rows"), "rows", limit);
+    const std::size_t n = rows.size();
+    const auto& cols = sameLength(field(j, "cols"), "cols", n);
+    const auto& formats = sameLength(field(j, "formats"), "formats", n);
+    const auto& values = sameLength(field(j, "values"), "values", n);
+    const std::string& types = asString(field(j, "types"), "types");
+    if (types.size() != n) {
+        damaged("types has " + std::to_string(types.size()) + " letters, \"rows\" has " +
+                std::to_string(n));
+    }
+    std::vector<CellRecord> cells(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            CellRecord& cell = cells[i];
+            cell.row = asInt32(rows[i], "row", 1, SheetLimits::maxRow);
+            cell.col = asInt32(cols[i], "column", 1, SheetLimits::maxCol);
+            cell.format = static_cast<std::uint32_t>(
+                asInt(formats[i], "format index", 0, static_cast<long long>(formatCount) - 1));
+            cell.value = decodeValue(types[i], values[i]);
+        } catch (Damage& d) {
+            d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
+            throw;
+        }
+    }
+    const auto& formulaCells = asArray(field(j, "formulaCells"), "formulaCells", limit);
+    const auto& formulaTexts = asArray(field(j, "formulaTexts"), "formulaTexts", limit);
+    if (formulaCells.size() != formulaTexts.size()) {
+        damaged("formulaCells and formulaTexts differ in length");
+    }
+    if (formulaCells.size() > n) damaged("more formulas than cells");
+    for (std::size_t k = 0; k < formulaCells.size(); ++k) {
+        const auto i = static_cast<std::size_t>(
+            asInt(formulaCells[k], "formula cell", 0, static_cast<long long>(n) - 1));
+        const std::string& text = asString(formulaTexts[k], "formula");
+        if (text.empty()) damaged("formula " + std::to_string(k + 1) + " is empty");
+        if (!cells[i].formula.empty()) {
+            damaged("cell " + std::to_string(i + 1) + " has two formulas");
+        }
+        cells[i].formula = text;
+    }
+    return cells;
 }
 
 void decodeView(const json& j, SheetView& view) {
@@ -517,17 +584,10 @@ SheetRecord decodeSheet(const json& j, std::size_t number, std::size_t formatCou
     within(place, [&] { sheet.name = asString(field(j, "name"), "name"); });
     within(place + " (\"" + sheet.name.substr(0, 40) + "\")", [&] {
         if (const json* cells = optionalField(j, "cells")) {
-            const auto& arr = asArray(*cells, "cells", DocumentLimits::maxCells - cellTotal);
-            cellTotal += arr.size();
-            sheet.cells.reserve(arr.size());
-            for (std::size_t i = 0; i < arr.size(); ++i) {
-                try {
-                    sheet.cells.push_back(decodeCell(arr[i], formatCount));
-                } catch (Damage& d) {
-                    d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
-                    throw;
-                }
-            }
+            within("cells", [&] {
+                sheet.cells = decodeCells(*cells, formatCount, DocumentLimits::maxCells - cellTotal);
+            });
+            cellTotal += sheet.cells.size();
         }
         if (const json* v = optionalField(j, "view")) within("view", [&] { decodeView(*v, sheet.view); });
         if (const json* l = optionalField(j, "layout")) {
@@ -582,33 +642,99 @@ WorkbookDocument decodePayload(const json& root) {
     return doc;
 }
 
-// Parses JSON with bounds on nesting and on the number of values, so that a hostile file
-// cannot make the parser build an unbounded tree.
-json parseBounded(std::string_view payload) {
-    std::size_t values = 0;
-    json::parser_callback_t bound = [&values](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxJsonDepth) {
-            throw Damage{kErrFileTooLarge, "the data is nested more than " +
-                                               std::to_string(kMaxJsonDepth) + " levels deep"};
-        }
-        if (++values > kMaxJsonValues) {
-            throw Damage{kErrFileTooLarge,
-                         "the data holds more than " + std::to_string(kMaxJsonValues) + " values"};
-        }
-        return true;
-    };
-    try {
-        return json::parse(payload.begin(), payload.end(), bound);
-    } catch (const json::out_of_range&) {
-        damaged("the data holds a number too large to represent");
-    } catch (const json::parse_error& e) {
-        if (e.byte >= payload.size()) {
-            damaged("the data ends too early at byte " + std::to_string(e.byte) +
-                    " of the payload (the file is truncated)");
-        }
-        damaged("the data is not well-formed JSON at byte " + std::to_string(e.byte) +
-                " of the payload");
+// Builds the parsed tree from the parser's events with bounds on nesting and on the number of
+// values, so that a hostile file cannot make it build an unbounded tree; it stops the parser at
+// the first bound it meets.
+class BoundedTreeBuilder final : public nlohmann::json_sax<json> {
+public:
+    json root;
+    std::string fault;            // set when the builder stopped the parser
+    int faultNumber = kErrFileTooLarge;
+    std::size_t errorByte = 0;    // set when the parser found bad data
+    int errorId = 0;
+
+    bool null() override { return add(json(nullptr)) != nullptr; }
+    bool boolean(bool v) override { return add(json(v)) != nullptr; }
+    bool number_integer(number_integer_t v) override { return add(json(v)) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) override { return add(json(v)) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) override { return add(json(v)) != nullptr; }
+    bool string(string_t& v) override { return add(json(std::move(v))) != nullptr; }
+    bool binary(binary_t&) override {
+        fault = "the data holds binary values, which the format does not use";
+        faultNumber = kErrFileDamaged;
+        return false;
     }
+    bool start_object(std::size_t) override { return open(json::value_t::object); }
+    bool key(string_t& k) override {
+        m_key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(json::value_t::array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t byte, const std::string&, const json::exception& e) override {
+        errorByte = byte;
+        errorId = e.id;
+        return false;
+    }
+
+private:
+    json* add(json&& value) {
+        if (++m_values > kMaxJsonValues) {
+            fault = "the data holds more than " + std::to_string(kMaxJsonValues) + " values";
+            return nullptr;
+        }
+        if (m_stack.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        json& top = *m_stack.back();
+        if (top.is_array()) {
+            auto& arr = top.get_ref<json::array_t&>();
+            arr.push_back(std::move(value));
+            return &arr.back();
+        }
+        json& slot = top[m_key];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool open(json::value_t type) {
+        if (m_stack.size() >= kMaxJsonDepth) {
+            fault = "the data is nested more than " + std::to_string(kMaxJsonDepth) +
+                    " levels deep";
+            return false;
+        }
+        // A container is only added to while it is the innermost open one, so the pointer
+        // into its parent stays valid until it is closed.
+        json* container = add(json(type));
+        if (!container) return false;
+        m_stack.push_back(container);
+        return true;
+    }
+    bool close() {
+        m_stack.pop_back();
+        return true;
+    }
+
+    std::vector<json*> m_stack;
+    std::string m_key;
+    std::size_t m_values = 0;
+};
+
+json parseBounded(std::string_view payload) {
+    BoundedTreeBuilder builder;
+    if (json::sax_parse(payload.begin(), payload.end(), &builder, json::input_format_t::cbor)) {
+        return std::move(builder.root);
+    }
+    if (!builder.fault.empty()) throw Damage{builder.faultNumber, builder.fault};
+    if (builder.errorId == 406) damaged("the data holds a number too large to represent");
+    // The parser counts bytes from 1: running out of data puts the error past the last byte.
+    if (builder.errorByte > payload.size()) {
+        damaged("the data ends too early at byte " + std::to_string(builder.errorByte) +
+                " of the payload (the file is truncated)");
+    }
+    damaged("the data is not well-formed at byte " + std::to_string(builder.errorByte) +
+            " of the payload");
 }
 
 WorkbookDocument decodeWorkbook(std::string_view bytes) {
@@ -898,9 +1024,12 @@ std::string encodeWorkbookFile(const WorkbookDocument& document) {
     std::string out(kWorkbookMagic);
     out += std::to_string(kWorkbookFormatVersion);
     out += '\n';
-    // Texts were checked to be UTF-8 above, so the strict dump cannot fail on them.
-    out += root.dump();
-    out += '\n';
+    // A generous guess of the size, so that the payload is not copied while it grows.
+    std::size_t cells = 0;
+    for (const SheetRecord& sheet : document.sheets) cells += sheet.cells.size();
+    out.reserve(out.size() + 4096 * (document.sheets.size() + document.formats.size()) +
+                64 * (cells + document.names.size()));
+    json::to_cbor(root, out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "wbcore/workbookfile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -248,7 +249,9 @@ TEST_F(WorkbookFileTest, RoundTripKeepsEveryKindOfContent) {
 
 TEST_F(WorkbookFileTest, FileBeginsWithTheMagicLineAndVersion) {
     const std::string bytes = encodeWorkbookFile(richDocument());
-    EXPECT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n{", 0), 0u) << bytes.substr(0, 40);
+    ASSERT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n", 0), 0u) << bytes.substr(0, 40);
+    const auto first = static_cast<unsigned char>(bytes[21]);
+    EXPECT_EQ(first & 0xE0, 0xA0) << "the payload is one CBOR map";
 }
 
 TEST_F(WorkbookFileTest, DefaultDocumentRoundTrips) {
@@ -338,13 +341,32 @@ TEST_F(WorkbookFileTest, OversizedFileIsRefusedBeforeItIsRead) {
     EXPECT_NE(why.find("limit"), std::string::npos) << why;
 }
 
-// A minimal sound file with one sheet; `cells`, `extraSheet` and the format table replace parts.
+// Workbook files for the damage table are written as JSON text here, for legibility, and
+// encoded as the file's CBOR payload.
+std::string wbFileOf(const nlohmann::json& payload) {
+    std::string out = "DUNMARROW-WORKBOOK 1\n";
+    nlohmann::json::to_cbor(payload, out);
+    return out;
+}
+std::string wbFile(const std::string& jsonText) { return wbFileOf(nlohmann::json::parse(jsonText)); }
+
+// The cells of one sheet with one cell, each part as JSON text.
+std::string oneCell(const std::string& row, const std::string& col, const std::string& format,
+                    const std::string& type, const std::string& value,
+                    const std::string& formulas = "\"formulaCells\":[],\"formulaTexts\":[]") {
+    return "{\"rows\":[" + row + "],\"cols\":[" + col + "],\"formats\":[" + format +
+           "],\"types\":\"" + type + "\",\"values\":[" + value + "]," + formulas + "}";
+}
+
+// A minimal file with one sheet "S"; the cells, the format table, more members of the sheet
+// and of the root replace or extend it.
 std::string payload(const std::string& cells, const std::string& formats = "[{}]",
                     const std::string& sheetExtra = "", const std::string& rootExtra = "") {
-    return "DUNMARROW-WORKBOOK 1\n{\"formats\":" + formats +
-           ",\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":[" + cells + "]" + sheetExtra +
-           "}]" + rootExtra + "}";
+    return wbFile("{\"formats\":" + formats + ",\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
+                  cells + sheetExtra + "}]" + rootExtra + "}");
 }
+
+const std::string kNoCells = oneCell("", "", "", "", "");
 
 std::string repeated(const std::string& item, std::size_t count) {
     std::string out;
@@ -358,7 +380,8 @@ std::string repeated(const std::string& item, std::size_t count) {
 
 TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
     const std::string sound = encodeWorkbookFile(richDocument());
-    ASSERT_NO_THROW(decodeWorkbookFile(payload("[1,1,0,\"n\",5]")));
+    const std::size_t header = std::string("DUNMARROW-WORKBOOK 1\n").size();
+    ASSERT_NO_THROW(decodeWorkbookFile(payload(oneCell("1", "1", "0", "n", "5"))));
 
     struct Case {
         const char* name;
@@ -374,121 +397,173 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "DUNMARROW-WORKBOOK"},
         {"old binary case", std::string("\x01\x02\x03\x04garbage\0", 12), kErrFileNotWorkbook,
          "not plain text"},
-        {"magic with a tab", "DUNMARROW-WORKBOOK\t1\n{}", kErrFileDamaged, "header line"},
+        {"magic with a tab", "DUNMARROW-WORKBOOK\t1\n", kErrFileDamaged, "header line"},
         {"magic without line end", "DUNMARROW-WORKBOOK 1", kErrFileDamaged, "header line"},
-        {"version not a number", "DUNMARROW-WORKBOOK one\n{}", kErrFileDamaged, "version"},
-        {"version 0", "DUNMARROW-WORKBOOK 0\n{}", kErrFileDamaged, "version"},
-        {"later version", "DUNMARROW-WORKBOOK 2\n{}", kErrFileVersion, "version 2"},
-        {"far later version", "DUNMARROW-WORKBOOK 99999999999999999999\n{}", kErrFileVersion,
+        {"version not a number", "DUNMARROW-WORKBOOK one\n", kErrFileDamaged, "version"},
+        {"version 0", "DUNMARROW-WORKBOOK 0\n", kErrFileDamaged, "version"},
+        {"later version", "DUNMARROW-WORKBOOK 2\n\xA0", kErrFileVersion, "version 2"},
+        {"far later version", "DUNMARROW-WORKBOOK 99999999999999999999\n", kErrFileVersion,
          "later program"},
         {"truncated", sound.substr(0, sound.size() / 2), kErrFileDamaged, "truncated"},
         {"truncated after header", "DUNMARROW-WORKBOOK 1\n", kErrFileDamaged, "truncated"},
-        {"corrupted byte", [&] {
+        {"corrupted byte",
+         [&] {
              std::string s = sound;
-             s[s.find("\"sheets\"") + 9] = '#';
+             s[header] = '\xFF';  // a break code where the root map begins
              return s;
          }(),
          kErrFileDamaged, "not well-formed"},
-        {"invalid UTF-8 in a text", payload("[1,1,0,\"s\",\"\xC3\x28\"]"), kErrFileDamaged,
-         "not well-formed"},
-        {"root is an array", "DUNMARROW-WORKBOOK 1\n[]", kErrFileDamaged, "not an object"},
-        {"sheets missing", "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[]}",
-         kErrFileDamaged, "\"sheets\" is missing"},
-        {"no sheets", "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[]}",
-         kErrFileDamaged, "sheet count 0"},
-        {"empty format table", payload("", "[]"), kErrFileDamaged, "format table is empty"},
+        {"trailing bytes", sound + "x", kErrFileDamaged, "not well-formed"},
+        {"invalid UTF-8 in a text", [] {
+             auto j = nlohmann::json::parse(
+                 "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
+                 oneCell("1", "1", "0", "s", "\"\"") + "}]}");
+             j["sheets"][0]["cells"]["values"][0] = std::string("\xC3\x28");
+             return wbFileOf(j);
+         }(),
+         kErrFileDamaged, "not valid UTF-8"},
+        {"byte string", [] {
+             auto j = nlohmann::json::parse(
+                 "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\"}]}");
+             j["sheets"][0]["name"] = nlohmann::json::binary({0x53});
+             return wbFileOf(j);
+         }(),
+         kErrFileDamaged, "binary"},
+        {"root is an array", wbFile("[]"), kErrFileDamaged, "not an object"},
+        {"sheets missing", wbFile("{\"formats\":[{}],\"names\":[]}"), kErrFileDamaged,
+         "\"sheets\" is missing"},
+        {"no sheets", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[]}"), kErrFileDamaged,
+         "sheet count 0"},
+        {"empty format table", payload(kNoCells, "[]"), kErrFileDamaged,
+         "format table is empty"},
         // Bounds on nesting and counts.
-        {"deep nesting", "DUNMARROW-WORKBOOK 1\n" + std::string(100000, '['), kErrFileTooLarge,
+        {"deep nesting", "DUNMARROW-WORKBOOK 1\n" + std::string(100000, '\x81'), kErrFileTooLarge,
          "nested"},
         {"too many sheets",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[" +
-             repeated("{\"name\":\"x\"}", 257) + "]}",
+         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[" +
+                repeated("{\"name\":\"x\"}", 257) + "]}"),
          kErrFileTooLarge, "sheets: 257 entries"},
-        {"too many formats", payload("", "[" + repeated("{}", 65537) + "]"), kErrFileTooLarge,
-         "formats: 65537"},
+        {"too many formats", payload(kNoCells, "[" + repeated("{}", 65537) + "]"),
+         kErrFileTooLarge, "formats: 65537"},
         {"too many names",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[" +
-             repeated("[\"a\",\"b\"]", 100001) + "],\"sheets\":[]}",
+         wbFile("{\"formats\":[{}],\"names\":[" + repeated("[\"a\",\"b\"]", 100001) +
+                "],\"sheets\":[]}"),
          kErrFileTooLarge, "names: 100001"},
-        {"too many selection ranges", payload("", "[{}]",
-                                              ",\"view\":{\"selection\":[" +
-                                                  repeated("[1,1,1,1]", 1001) + "]}"),
+        {"too many selection ranges",
+         payload(kNoCells, "[{}]",
+                 ",\"view\":{\"selection\":[" + repeated("[1,1,1,1]", 1001) + "]}"),
          kErrFileTooLarge, "selection: 1001"},
+        {"array longer than its data", "DUNMARROW-WORKBOOK 1\n\x9B\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+         kErrFileDamaged, "truncated"},
         {"oversized in memory", std::string(kMaxWorkbookFileSize + 1, 'a'), kErrFileTooLarge,
          "limit"},
         // Bad rows, columns and indices.
-        {"row 0", payload("[0,1,0,\"n\",5]"), kErrFileDamaged, "row: 0 is out of range"},
-        {"row past the last", payload("[65537,1,0,\"n\",5]"), kErrFileDamaged, "row: 65537"},
-        {"column past ZZ", payload("[1,703,0,\"n\",5]"), kErrFileDamaged, "column: 703"},
-        {"negative column", payload("[1,-2,0,\"n\",5]"), kErrFileDamaged, "column: -2"},
-        {"huge row", payload("[18446744073709551615,1,0,\"n\",5]"), kErrFileDamaged, "row"},
-        {"format index past the table", payload("[1,1,1,\"n\",5]"), kErrFileDamaged,
-         "format index: 1 is out of range 0 to 0"},
-        {"same cell twice", payload("[2,2,0,\"n\",5],[2,2,0,\"s\",\"x\"]"), kErrFileDamaged,
-         "second record for the same cell"},
-        {"active sheet past the last", payload("", "[{}]", "", ",\"activeSheet\":2"),
+        {"row 0", payload(oneCell("0", "1", "0", "n", "5")), kErrFileDamaged,
+         "cell 1: row: 0 is out of range 1 to 65536"},
+        {"row past the last", payload(oneCell("65537", "1", "0", "n", "5")), kErrFileDamaged,
+         "row: 65537"},
+        {"column past ZZ", payload(oneCell("1", "703", "0", "n", "5")), kErrFileDamaged,
+         "column: 703"},
+        {"negative column", payload(oneCell("1", "-2", "0", "n", "5")), kErrFileDamaged,
+         "column: -2"},
+        {"huge row", payload(oneCell("18446744073709551615", "1", "0", "n", "5")),
+         kErrFileDamaged, "row"},
+        {"format index past the table", payload(oneCell("1", "1", "1", "n", "5")),
+         kErrFileDamaged, "format index: 1 is out of range 0 to 0"},
+        {"same cell twice",
+         payload("{\"rows\":[2,2],\"cols\":[2,2],\"formats\":[0,0],\"types\":\"ns\","
+                 "\"values\":[5,\"x\"],\"formulaCells\":[],\"formulaTexts\":[]}"),
+         kErrFileDamaged, "second record for the same cell"},
+        {"columns of unequal length",
+         payload("{\"rows\":[1,2],\"cols\":[1],\"formats\":[0,0],\"types\":\"nn\","
+                 "\"values\":[1,2],\"formulaCells\":[],\"formulaTexts\":[]}"),
+         kErrFileDamaged, "cols has 1 entries, \"rows\" has 2"},
+        {"types of unequal length", payload(oneCell("1", "1", "0", "nn", "5")), kErrFileDamaged,
+         "types has 2 letters"},
+        {"formula of a cell that is not there",
+         payload(oneCell("1", "1", "0", "n", "5", "\"formulaCells\":[3],\"formulaTexts\":[\"1\"]")),
+         kErrFileDamaged, "formula cell: 3 is out of range 0 to 0"},
+        {"two formulas for one cell",
+         payload("{\"rows\":[1,2],\"cols\":[1,1],\"formats\":[0,0],\"types\":\"nn\","
+                 "\"values\":[1,2],\"formulaCells\":[1,1],\"formulaTexts\":[\"1\",\"2\"]}"),
+         kErrFileDamaged, "cell 2 has two formulas"},
+        {"more formulas than cells",
+         payload(oneCell("1", "1", "0", "n", "5",
+                         "\"formulaCells\":[0,0],\"formulaTexts\":[\"1\",\"2\"]")),
+         kErrFileDamaged, "more formulas than cells"},
+        {"formula without its text",
+         payload(oneCell("1", "1", "0", "n", "5", "\"formulaCells\":[0],\"formulaTexts\":[]")),
+         kErrFileDamaged, "differ in length"},
+        {"active sheet past the last", payload(kNoCells, "[{}]", "", ",\"activeSheet\":2"),
          kErrFileDamaged, "active sheet 2"},
-        {"selection upside down", payload("", "[{}]", ",\"view\":{\"selection\":[[5,1,4,1]]}"),
-         kErrFileDamaged, "selection last row 4"},
-        {"scroll mode 3", payload("", "[{}]", ",\"view\":{\"hScrollMode\":3}"), kErrFileDamaged,
-         "hScrollMode: 3"},
-        {"object id 0", payload("", "[{}]", ",\"objects\":[{\"id\":0}]"), kErrFileDamaged,
+        {"selection upside down",
+         payload(kNoCells, "[{}]", ",\"view\":{\"selection\":[[5,1,4,1]]}"), kErrFileDamaged,
+         "selection last row 4"},
+        {"scroll mode 3", payload(kNoCells, "[{}]", ",\"view\":{\"hScrollMode\":3}"),
+         kErrFileDamaged, "hScrollMode: 3"},
+        {"object id 0", payload(kNoCells, "[{}]", ",\"objects\":[{\"id\":0}]"), kErrFileDamaged,
          "id: 0"},
         {"object id twice",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"A\","
-         "\"objects\":[{\"id\":4}]},{\"name\":\"B\",\"objects\":[{\"id\":4}]}]}",
+         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"A\","
+                "\"objects\":[{\"id\":4}]},{\"name\":\"B\",\"objects\":[{\"id\":4}]}]}"),
          kErrFileDamaged, "id 4 used twice"},
         {"sheet name twice",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"Info\"},"
-         "{\"name\":\"INFO\"}]}",
+         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"Info\"},"
+                "{\"name\":\"INFO\"}]}"),
          kErrFileDamaged, "sheet name used twice"},
         {"name defined twice",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[\"DA\",\"2\"]],"
-         "\"sheets\":[{\"name\":\"S\"}]}",
+         wbFile("{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[\"DA\",\"2\"]],"
+                "\"sheets\":[{\"name\":\"S\"}]}"),
          kErrFileDamaged, "defined twice"},
         {"row height out of range",
-         payload("", "[{}]", ",\"layout\":{\"rowHeights\":[[3,40000]]}"), kErrFileDamaged,
+         payload(kNoCells, "[{}]", ",\"layout\":{\"rowHeights\":[[3,40000]]}"), kErrFileDamaged,
          "row height: 40000"},
         {"margin out of range",
-         payload("", "[{}]", ",\"pageSetup\":{\"margins\":{\"left\":-1}}"), kErrFileDamaged,
-         "left out of range"},
+         payload(kNoCells, "[{}]", ",\"pageSetup\":{\"margins\":{\"left\":-1}}"),
+         kErrFileDamaged, "left out of range"},
         // Wrong types.
-        {"row as text", payload("[\"1\",1,0,\"n\",5]"), kErrFileDamaged,
+        {"row as text", payload(oneCell("\"1\"", "1", "0", "n", "5")), kErrFileDamaged,
          "row: expected a whole number, found string"},
-        {"row as fraction", payload("[1.5,1,0,\"n\",5]"), kErrFileDamaged,
+        {"row as fraction", payload(oneCell("1.5", "1", "0", "n", "5")), kErrFileDamaged,
          "row: expected a whole number"},
-        {"cell too short", payload("[1,1,0,\"n\"]"), kErrFileDamaged,
-         "cell has 4 fields, expected 5 to 6"},
-        {"cell too long", payload("[1,1,0,\"n\",5,\"A1\",\"x\"]"), kErrFileDamaged,
-         "cell has 7 fields"},
-        {"cell is an object", payload("{\"row\":1}"), kErrFileDamaged, "expected an array"},
-        {"unknown value type", payload("[1,1,0,\"x\",5]"), kErrFileDamaged,
-         "unknown value type \"x\""},
-        {"number given as text", payload("[1,1,0,\"n\",\"5\"]"), kErrFileDamaged,
+        {"cells as an array", payload("[]"), kErrFileDamaged,
+         "cells: expected an object, found array"},
+        {"unknown value type", payload(oneCell("1", "1", "0", "x", "5")), kErrFileDamaged,
+         "unknown value type 'x'"},
+        {"number given as text", payload(oneCell("1", "1", "0", "n", "\"5\"")), kErrFileDamaged,
          "number: expected a number"},
-        {"Boolean given as number", payload("[1,1,0,\"b\",1]"), kErrFileDamaged,
+        {"Boolean given as number", payload(oneCell("1", "1", "0", "b", "1")), kErrFileDamaged,
          "Boolean: expected true or false"},
-        {"unknown error value", payload("[1,1,0,\"e\",\"#BOGUS!\"]"), kErrFileDamaged,
-         "unknown error value"},
-        {"number overflows", payload("[1,1,0,\"n\",1e999]"), kErrFileDamaged,
-         "number too large"},
-        {"empty formula", payload("[1,1,0,\"n\",5,\"\"]"), kErrFileDamaged, "formula is empty"},
+        {"empty cell with a value", payload(oneCell("1", "1", "0", "-", "1")), kErrFileDamaged,
+         "not null"},
+        {"unknown error value", payload(oneCell("1", "1", "0", "e", "\"#BOGUS!\"")),
+         kErrFileDamaged, "unknown error value"},
+        {"infinite number", [] {
+             auto j = nlohmann::json::parse(
+                 "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
+                 oneCell("1", "1", "0", "n", "0") + "}]}");
+             j["sheets"][0]["cells"]["values"][0] = std::numeric_limits<double>::infinity();
+             return wbFileOf(j);
+         }(),
+         kErrFileDamaged, "not finite"},
+        {"empty formula",
+         payload(oneCell("1", "1", "0", "n", "5", "\"formulaCells\":[0],\"formulaTexts\":[\"\"]")),
+         kErrFileDamaged, "formula 1 is empty"},
         {"sheet name a number",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":7}]}",
-         kErrFileDamaged, "name: expected a text"},
-        {"font size as text", payload("", "[{\"font\":{\"size\":\"10\"}}]"), kErrFileDamaged,
-         "format 0: size"},
-        {"alignment out of range", payload("", "[{\"alignment\":{\"horizontal\":9}}]"),
+         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":7}]}"), kErrFileDamaged,
+         "name: expected a text"},
+        {"font size as text", payload(kNoCells, "[{\"font\":{\"size\":\"10\"}}]"),
+         kErrFileDamaged, "format 0: size"},
+        {"alignment out of range", payload(kNoCells, "[{\"alignment\":{\"horizontal\":9}}]"),
          kErrFileDamaged, "horizontal: 9"},
         {"unknown object kind",
-         payload("", "[{}]", ",\"objects\":[{\"id\":1,\"kind\":\"slider\"}]"), kErrFileDamaged,
-         "unknown object kind"},
+         payload(kNoCells, "[{}]", ",\"objects\":[{\"id\":1,\"kind\":\"slider\"}]"),
+         kErrFileDamaged, "unknown object kind"},
         {"switch name with digits",
-         payload("", "[{}]", ",\"view\":{\"switches\":[[\"View1\",2,1]]}"), kErrFileDamaged,
-         "Switch name"},
-        {"sheets as object",
-         "DUNMARROW-WORKBOOK 1\n{\"formats\":[{}],\"names\":[],\"sheets\":{}}", kErrFileDamaged,
-         "sheets: expected an array"},
+         payload(kNoCells, "[{}]", ",\"view\":{\"switches\":[[\"View1\",2,1]]}"),
+         kErrFileDamaged, "Switch name"},
+        {"sheets as object", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":{}}"),
+         kErrFileDamaged, "sheets: expected an array"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -526,7 +601,7 @@ protected:
 
 TEST_F(FailedWriteTest, FullDiskHalfwayLeavesTheOldFile) {
     FileWriteHooks full;
-    std::size_t budget = 4096;
+    std::size_t budget = 1024;
     full.write = [&](int fd, const void* data, std::size_t size) -> long {
         if (budget == 0) {
             errno = ENOSPC;

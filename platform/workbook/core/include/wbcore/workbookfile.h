@@ -1,10 +1,11 @@
 // The workbook file format, file type 5: reading and writing a WorkbookDocument.
 //
-// A workbook file is the line "DUNMARROW-WORKBOOK <version>" followed by the document as JSON
-// (docs/workbook-file-format.md). The reader treats every file as hostile: it caps the file's
-// size and every count, checks every type, row, column and index, and raises one
-// WorkbookError naming what is wrong instead of crashing or allocating without bound. The
-// writer replaces the target atomically, so a failed write leaves the previous file whole.
+// A workbook file is the line "DUNMARROW-WORKBOOK <version>" followed by the document as a
+// tree of the JSON data model encoded as CBOR (RFC 8949); docs/workbook-file-format.md
+// describes it. The reader treats every file as hostile: it caps the file's size and every
+// count, checks every type, row, column and index, and raises one WorkbookError naming what is
+// wrong instead of crashing or allocating without bound. The writer replaces the target
+// atomically, so a failed write leaves the previous file whole.
 #pragma once
 
 #include "wbcore/workbookdocument.h"
@@ -43,7 +44,7 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path);
 /// sheet "Sheet1" of its tab-separated fields (numbers as numbers, everything else as text)
 /// and kFileTypeTabText. Throws WorkbookError: kErrEmptyFile for no bytes;
 /// kErrFileNotWorkbook for other bytes; kErrFileVersion for a later format version;
-/// kErrFileDamaged for a bad header line, malformed or truncated JSON, a wrong type, a bad
+/// kErrFileDamaged for a bad header line, malformed or truncated data, a wrong type, a bad
 /// row, column or index or a broken rule of validateDocument; kErrFileTooLarge for a count
 /// or nesting beyond the limits.
 WorkbookFile decodeWorkbookFile(std::string_view bytes);
