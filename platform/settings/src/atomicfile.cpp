@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
 #include <vector>
 
 namespace settings::detail {
@@ -54,7 +53,7 @@ int writeAll(int fd, const std::string& content) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int writeFileAtomically(const std::string& path, const std::string& content, unsigned mode) {
     std::string folder = parentFolder(path);
@@ -111,4 +110,4 @@ std::optional<std::string> readFile(const std::string& path, std::size_t limit) 
     return content;
 }
 
-}  // namespace settings::detail
+} // namespace settings::detail

@@ -24,4 +24,4 @@ std::optional<std::string> readFile(const std::string& path, std::size_t limit);
 /// The folder part of a path ("." when it has none).
 std::string parentFolder(const std::string& path);
 
-}  // namespace settings::detail
+} // namespace settings::detail

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <vector>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -42,17 +42,26 @@ std::string xmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string userDataHome() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
@@ -77,7 +86,7 @@ std::string desktopExecLine(const std::string& programPath) {
             quoted.push_back('\\');
         }
         if (c == '%') {
-            quoted.push_back('%');  // a literal percent sign is written %%
+            quoted.push_back('%'); // a literal percent sign is written %%
         }
         quoted.push_back(c);
     }
@@ -109,7 +118,9 @@ DesktopRegistration registerCaseFileType(const std::string& programPath,
     std::string mime =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + xmlEscape(kCaseMimeType) + "\">\n"
+        "  <mime-type type=\"" +
+        xmlEscape(kCaseMimeType) +
+        "\">\n"
         "    <comment>DNMC Worksheet</comment>\n"
         "    <glob pattern=\"*.dnm\"/>\n"
         "  </mime-type>\n"
@@ -118,8 +129,12 @@ DesktopRegistration registerCaseFileType(const std::string& programPath,
                         "Type=Application\n"
                         "Name=Dunmarrow\n"
                         "Comment=Estate, gift and generation-skipping tax worksheets\n"
-                        "Exec=" + exec + "\n"
-                        "MimeType=" + std::string(kCaseMimeType) + ";\n"
+                        "Exec=" +
+                        exec +
+                        "\n"
+                        "MimeType=" +
+                        std::string(kCaseMimeType) +
+                        ";\n"
                         "Terminal=false\n"
                         "Categories=Office;Finance;\n";
 
@@ -139,4 +154,4 @@ DesktopRegistration registerCaseFileType(const std::string& programPath,
     return result;
 }
 
-}  // namespace settings
+} // namespace settings

@@ -170,7 +170,7 @@ bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
         if (!readQuoted(data, &text) || !trimLeft(data).empty()) {
             return false;
         }
-        *type = 1;  // REG_SZ
+        *type = 1; // REG_SZ
         bytes->assign(text.begin(), text.end());
         bytes->push_back(0);
         return true;
@@ -188,7 +188,7 @@ bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
             }
             number = number * 16 + static_cast<std::uint32_t>(digit);
         }
-        *type = 4;  // REG_DWORD
+        *type = 4; // REG_DWORD
         bytes->assign({static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
                        static_cast<std::uint8_t>(number >> 16),
                        static_cast<std::uint8_t>(number >> 24)});
@@ -198,7 +198,7 @@ bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
         return false;
     }
     data.remove_prefix(3);
-    std::uint32_t valueType = 3;  // REG_BINARY
+    std::uint32_t valueType = 3; // REG_BINARY
     if (!data.empty() && data.front() == '(') {
         std::size_t close = data.find(')');
         if (close == std::string_view::npos || close < 2 || close > 9) {
@@ -263,7 +263,7 @@ bool readSectionPath(std::string_view path, std::string_view hiveName,
     }
 }
 
-}  // namespace
+} // namespace
 
 ParseResult parseHive(std::string_view text, std::string_view hiveName) {
     ParseResult result;
@@ -287,20 +287,20 @@ ParseResult parseHive(std::string_view text, std::string_view hiveName) {
     };
 
     bool headerSeen = false;
-    Key* current = nullptr;  // null before the first section and under a damaged header
+    Key* current = nullptr; // null before the first section and under a damaged header
     std::vector<std::string_view> names;
     std::string_view line;
     while (nextLine(&line)) {
         std::string_view trimmed = trimRight(line);
         if (trimmed.empty() || trimmed.front() == ';') {
-            continue;  // blank lines and comments
+            continue; // blank lines and comments
         }
         if (!headerSeen) {
             headerSeen = true;
             if (trimmed == kHeaderLine) {
                 continue;
             }
-            ++result.damagedLines;  // read on: the sections may still be sound
+            ++result.damagedLines; // read on: the sections may still be sound
             if (trimmed.front() != '[') {
                 continue;
             }
@@ -366,9 +366,8 @@ bool fitsQuotedForm(const Value& value) {
     if (value.type != 1 || value.data.empty() || value.data.back() != 0) {
         return false;
     }
-    return std::none_of(value.data.begin(), value.data.end() - 1, [](std::uint8_t b) {
-        return b == 0 || b == '\r' || b == '\n';
-    });
+    return std::none_of(value.data.begin(), value.data.end() - 1,
+                        [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
 }
 
 void appendValue(std::string& out, const Value& value) {
@@ -427,7 +426,7 @@ void appendKey(std::string& out, const Key& key, std::string& path) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string serializeHive(const Key& root) {
     std::string out(kHeaderLine);
@@ -437,4 +436,4 @@ std::string serializeHive(const Key& root) {
     return out;
 }
 
-}  // namespace settings::detail
+} // namespace settings::detail

@@ -32,14 +32,14 @@ namespace settings::detail {
 
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxValueNameLength = 16383;
-inline constexpr std::size_t kMaxDepth = 512;  ///< levels of keys below the hive's root
+inline constexpr std::size_t kMaxDepth = 512; ///< levels of keys below the hive's root
 inline constexpr std::string_view kHeaderLine = "Windows Registry Editor Version 5.00";
 
 /// ASCII case folding, the comparison used for key and value names.
 std::string foldCase(std::string_view name);
 
 struct Value {
-    std::string name;  ///< empty for the unnamed value
+    std::string name; ///< empty for the unnamed value
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
 };
@@ -69,7 +69,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::unique_ptr<Key>> m_children;
-    std::unordered_map<std::string, std::size_t> m_childIndex;  // folded name -> position
+    std::unordered_map<std::string, std::size_t> m_childIndex; // folded name -> position
     std::vector<Value> m_values;
     std::unordered_map<std::string, std::size_t> m_valueIndex;
 };
@@ -80,7 +80,7 @@ bool isValidKeyName(std::string_view name);
 bool isValidValueName(std::string_view name);
 
 struct ParseResult {
-    std::unique_ptr<Key> root;  ///< never null; named after the hive
+    std::unique_ptr<Key> root; ///< never null; named after the hive
     std::size_t damagedLines = 0;
 };
 
@@ -91,4 +91,4 @@ ParseResult parseHive(std::string_view text, std::string_view hiveName);
 /// The text form of a hive, which parseHive reads back to the same keys and values.
 std::string serializeHive(const Key& root);
 
-}  // namespace settings::detail
+} // namespace settings::detail

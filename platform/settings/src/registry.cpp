@@ -50,15 +50,15 @@ FileStamp stampOf(const std::string& path) {
 struct Hive {
     const char* name;
     HKey handle;
-    std::string path;  // the file this copy was read from
+    std::string path; // the file this copy was read from
     std::unique_ptr<Key> root;
     FileStamp stamp;
-    bool damaged = false;  // the file read held lines that could not be read
+    bool damaged = false; // the file read held lines that could not be read
 };
 
 struct OpenKey {
     Hive* hive;
-    std::vector<std::string> path;  // key names below the hive's root
+    std::vector<std::string> path; // key names below the hive's root
     std::uint32_t access;
 };
 
@@ -67,7 +67,7 @@ struct Store {
                      {"HKEY_CURRENT_USER", HKEY_CURRENT_USER, {}, nullptr, {}, false},
                      {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, {}, nullptr, {}, false}};
     std::map<HKey, OpenKey> open;
-    HKey nextHandle = 0x100;  // far below the predefined handles; never reused
+    HKey nextHandle = 0x100; // far below the predefined handles; never reused
 };
 
 Store& store() {
@@ -302,7 +302,7 @@ Status openOrCreate(HKey parent, const std::string& subKey, std::uint32_t access
     return kSuccess;
 }
 
-}  // namespace
+} // namespace
 
 Status openKey(HKey parent, const std::string& subKey, std::uint32_t access, HKey* result) {
     return openOrCreate(parent, subKey, access, result, false, nullptr);
@@ -442,7 +442,7 @@ Status queryBytes(HKey key, const std::string& name, std::uint32_t* type,
     return status;
 }
 
-}  // namespace
+} // namespace
 
 Status queryString(HKey key, const std::string& name, std::string* value) {
     if (value == nullptr) {
@@ -462,10 +462,9 @@ Status queryString(HKey key, const std::string& name, std::string* value) {
 }
 
 Status setDword(HKey key, const std::string& name, std::uint32_t value) {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value),
-                                   static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16),
-                                   static_cast<std::uint8_t>(value >> 24)};
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     return setValue(key, name, kRegDword, bytes, 4);
 }
 
@@ -512,4 +511,4 @@ void resetForTests() {
     s.open.clear();
 }
 
-}  // namespace settings
+} // namespace settings

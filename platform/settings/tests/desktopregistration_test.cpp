@@ -1,6 +1,5 @@
 // The case-file type on the Linux desktop.
 #include "settings/desktopregistration.h"
-
 #include "settingsfixture.h"
 
 using namespace settings;
@@ -8,7 +7,7 @@ using namespace settings;
 TEST(DesktopExecLine, QuotesThePathByTheDesktopEntryRules) {
     struct Case {
         const char* path;
-        const char* expected;  // as written in the file
+        const char* expected; // as written in the file
     };
     const Case cases[] = {
         {"/opt/dunmarrow/qvdnmc", "\"/opt/dunmarrow/qvdnmc\" %f"},
@@ -43,8 +42,7 @@ TEST_F(DesktopRegistrationTest, WritesTheMimeTypeAndTheDesktopEntryForThisUser) 
 
     // Every start rewrites it, so it follows the program when its folder moves.
     ASSERT_TRUE(registerCaseFileType("/srv/qvdnmc", false).ok);
-    EXPECT_NE(readText(result.desktopFile).find("\nExec=\"/srv/qvdnmc\" %f\n"),
-              std::string::npos);
+    EXPECT_NE(readText(result.desktopFile).find("\nExec=\"/srv/qvdnmc\" %f\n"), std::string::npos);
 }
 
 TEST_F(DesktopRegistrationTest, RefusesAPathItCannotWriteSafely) {

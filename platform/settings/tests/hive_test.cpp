@@ -1,9 +1,8 @@
 // The hive's text form: lossless round trips and damaged files read as far as they are sound.
 #include "hive.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <random>
 
 using settings::detail::Key;
@@ -42,7 +41,7 @@ std::vector<std::uint8_t> sz(std::string_view text) {
     return data;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Hive, EveryValueFormRoundTripsExactly) {
     Key root("HKEY_CURRENT_USER");
@@ -52,7 +51,9 @@ TEST(Hive, EveryValueFormRoundTripsExactly) {
     app.setValue("Empty", 1, sz(""));
     app.setValue("NoZero", 1, bytes("written by another program"));
     app.setValue("TwoLines", 1, sz("a\nb"));
-    app.setValue("Umlaut", 1, sz("Gr\xC3\xBC\xC3\x9F" "e"));
+    app.setValue("Umlaut", 1,
+                 sz("Gr\xC3\xBC\xC3\x9F"
+                    "e"));
     app.setValue("State", 4, {0x02, 0x00, 0x00, 0x80});
     app.setValue("ShortDword", 4, {0x01, 0x02});
     std::vector<std::uint8_t> blob(300);
@@ -130,8 +131,8 @@ TEST(Hive, DamagedFilesAreReadAsFarAsTheyAreSound) {
         {"no equals sign", header + good + "\"s\" \"a\"\n", 1, soundA},
         {"continuation at the end of the file", header + good + "\"b\"=hex:01,\\", 1, soundA},
         {"binary junk", header + good + std::string("\0\x01\xff[\x80", 5) + "\n", 1, soundA},
-        {"continued hex value",
-         header + good + "\"b\"=hex:01,\\\n  02,\\\n  03\n", 0, soundA + "b 3 010203\n"},
+        {"continued hex value", header + good + "\"b\"=hex:01,\\\n  02,\\\n  03\n", 0,
+         soundA + "b 3 010203\n"},
         {"later value of one name wins", header + good + "\"V\"=\"new\"\n", 0,
          "[\\A]\nv 1 6e657700\n"},
         {"sound values after damage", header + good + "garbage\n\"w\"=dword:1\n", 1,
@@ -150,7 +151,7 @@ TEST(Hive, DepthIsBounded) {
         path += "\\k";
     }
     auto parsed = parseHive("[" + path + "]\n\"v\"=\"x\"\n", "HKEY_CURRENT_USER");
-    EXPECT_EQ(parsed.damagedLines, 3u);  // the header, the section, its value
+    EXPECT_EQ(parsed.damagedLines, 3u); // the header, the section, its value
     EXPECT_TRUE(parsed.root->children().empty());
 }
 
@@ -169,9 +170,15 @@ TEST(Hive, MutatedFilesNeverBreakTheReader) {
         for (int e = 0; e < edits; ++e) {
             std::size_t at = random() % mutated.size();
             switch (random() % 3) {
-            case 0: mutated[at] = static_cast<char>(random()); break;
-            case 1: mutated.erase(at, 1 + random() % 8); break;
-            default: mutated.insert(at, 1, "[]\\\"=,:\n"[random() % 8]); break;
+            case 0:
+                mutated[at] = static_cast<char>(random());
+                break;
+            case 1:
+                mutated.erase(at, 1 + random() % 8);
+                break;
+            default:
+                mutated.insert(at, 1, "[]\\\"=,:\n"[random() % 8]);
+                break;
             }
             if (mutated.empty()) {
                 mutated = "[";

@@ -53,7 +53,7 @@ std::vector<std::string> valueNames(HKey key) {
     return names;
 }
 
-}  // namespace
+} // namespace
 
 using Registry = SettingsFixture;
 
@@ -90,7 +90,7 @@ TEST_F(Registry, ValuesRoundTripThroughTheFile) {
               kSuccess);
     EXPECT_TRUE(created);
     const std::uint8_t blob[] = {0, 1, 2, 254, 255};
-    const char multi[] = "C:\\a\0D:\\b\0";  // two strings and the closing zero
+    const char multi[] = "C:\\a\0D:\\b\0"; // two strings and the closing zero
     EXPECT_EQ(setString(key, "RegisteredUser", "Ann \"Q\" Brown\\Ltd"), kSuccess);
     EXPECT_EQ(setString(key, "", "unnamed"), kSuccess);
     EXPECT_EQ(setDword(key, "WindowState", 0xFFFFFFFEu), kSuccess);
@@ -254,14 +254,14 @@ TEST_F(Registry, ReadOnlyOpensNeverWrite) {
 
 TEST_F(Registry, AFailedWriteIsReportedAndChangesNothing) {
     HKey key = 0;
-    ASSERT_EQ(createKey(HKEY_CURRENT_USER, "Software\\QVN\\Dunmarrow\\RecentFiles",
-                        kKeyAllAccess, &key),
-              kSuccess);
+    ASSERT_EQ(
+        createKey(HKEY_CURRENT_USER, "Software\\QVN\\Dunmarrow\\RecentFiles", kKeyAllAccess, &key),
+        kSuccess);
     ASSERT_EQ(setString(key, "File1", "/cases/a.dnm"), kSuccess);
 
     // A file-size limit makes every write of the hive fail, whoever runs the test (the
     // folder's permissions do not bind root).
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tiny = saved;

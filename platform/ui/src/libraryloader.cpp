@@ -14,8 +14,8 @@ LoadedExport loadExportFromFile(const std::string& libraryPath, const std::strin
     void* handle = ::dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        result.error = "The library \"" + libraryPath + "\" could not be loaded: " +
-                       (why ? why : "unknown reason") + ".";
+        result.error = "The library \"" + libraryPath +
+                       "\" could not be loaded: " + (why ? why : "unknown reason") + ".";
         return result;
     }
     ::dlerror();
@@ -28,4 +28,4 @@ LoadedExport loadExportFromFile(const std::string& libraryPath, const std::strin
     return result;
 }
 
-}  // namespace ui::detail
+} // namespace ui::detail

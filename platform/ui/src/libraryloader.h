@@ -10,4 +10,4 @@ namespace ui::detail {
 /// program ends.
 LoadedExport loadExportFromFile(const std::string& libraryPath, const std::string& name);
 
-}  // namespace ui::detail
+} // namespace ui::detail

@@ -53,7 +53,7 @@ std::string ScriptedUiServices::fileDialog(const FileDialogRequest& request) {
         return {};
     }
     return request.mode == FileDialogMode::Save ? withDefaultExtension(path, request.defaultExt)
-                                                 : path;
+                                                : path;
 }
 
 bool ScriptedUiServices::nextOpenResult() {
@@ -67,7 +67,13 @@ bool ScriptedUiServices::nextOpenResult() {
 
 bool ScriptedUiServices::openDocument(const std::string& pathOrUrl) {
     m_opened.push_back(pathOrUrl);
-    return nextOpenResult();
+    if (!nextOpenResult()) {
+        // What the desktop's opener tells the user, as the interface promises.
+        m_messages.push_back(
+            {"Cannot open \"" + pathOrUrl + "\".", "Dunmarrow", Buttons::OK, Icon::Exclamation});
+        return false;
+    }
+    return true;
 }
 
 bool ScriptedUiServices::startProgram(const std::string& program,
@@ -87,6 +93,11 @@ bool ScriptedUiServices::showHelp(const HelpRequest& request) {
     }
     bool shown = m_helpResults.front();
     m_helpResults.pop_front();
+    if (!shown) {
+        // What the help viewer tells the user, as the interface promises.
+        m_messages.push_back({"The help file \"" + request.file + "\" cannot be shown.", "Help",
+                              Buttons::OK, Icon::Exclamation});
+    }
     return shown;
 }
 
@@ -132,10 +143,10 @@ void ScriptedUiServices::advance(std::int64_t ms) {
     const std::int64_t end = m_now + std::max<std::int64_t>(ms, 0);
     for (;;) {
         // The earliest due timer; ids grow with the start, so they break ties.
-        auto next = std::min_element(m_timers.begin(), m_timers.end(),
-                                     [](const Timer& a, const Timer& b) {
-                                         return a.due != b.due ? a.due < b.due : a.id < b.id;
-                                     });
+        auto next =
+            std::min_element(m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.id < b.id;
+            });
         if (next == m_timers.end() || next->due > end) {
             break;
         }
@@ -148,4 +159,4 @@ void ScriptedUiServices::advance(std::int64_t ms) {
     m_now = end;
 }
 
-}  // namespace ui
+} // namespace ui

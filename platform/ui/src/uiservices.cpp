@@ -9,12 +9,18 @@ namespace ui {
 
 std::vector<Answer> answersOf(Buttons buttons) {
     switch (buttons) {
-    case Buttons::OK: return {Answer::OK};
-    case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
-    case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
-    case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
-    case Buttons::YesNo: return {Answer::Yes, Answer::No};
-    case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+    case Buttons::OK:
+        return {Answer::OK};
+    case Buttons::OKCancel:
+        return {Answer::OK, Answer::Cancel};
+    case Buttons::AbortRetryIgnore:
+        return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    case Buttons::YesNoCancel:
+        return {Answer::Yes, Answer::No, Answer::Cancel};
+    case Buttons::YesNo:
+        return {Answer::Yes, Answer::No};
+    case Buttons::RetryCancel:
+        return {Answer::Retry, Answer::Cancel};
     }
     throw std::invalid_argument("unknown button set " + std::to_string(int(buttons)));
 }
@@ -60,7 +66,7 @@ KeyStroke typedCharacter(char c, KeyStroke stroke, const std::string& keys) {
     return stroke;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<FileFilter> parseFilter(const std::string& filter) {
     std::vector<FileFilter> filters;
@@ -85,8 +91,7 @@ std::vector<FileFilter> parseFilter(const std::string& filter) {
 std::string withDefaultExtension(const std::string& path, const std::string& ext) {
     std::size_t nameStart = path.find_last_of('/');
     nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    if (ext.empty() || nameStart == path.size() ||
-        path.find('.', nameStart) != std::string::npos) {
+    if (ext.empty() || nameStart == path.size() || path.find('.', nameStart) != std::string::npos) {
         return path;
     }
     return path + "." + ext;
@@ -94,10 +99,9 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
 
 std::vector<KeyStroke> parseKeys(const std::string& keys) {
     static const std::pair<const char*, int> kNamed[] = {
-        {"ENTER", 13}, {"TAB", 9},     {"ESC", 27},   {"ESCAPE", 27}, {"BACKSPACE", 8},
-        {"BS", 8},     {"DELETE", 46}, {"DEL", 46},   {"INSERT", 45}, {"HOME", 36},
-        {"END", 35},   {"PGUP", 33},   {"PGDN", 34},  {"UP", 38},     {"DOWN", 40},
-        {"LEFT", 37},  {"RIGHT", 39},
+        {"ENTER", 13},  {"TAB", 9},  {"ESC", 27},    {"ESCAPE", 27}, {"BACKSPACE", 8}, {"BS", 8},
+        {"DELETE", 46}, {"DEL", 46}, {"INSERT", 45}, {"HOME", 36},   {"END", 35},      {"PGUP", 33},
+        {"PGDN", 34},   {"UP", 38},  {"DOWN", 40},   {"LEFT", 37},   {"RIGHT", 39},
     };
     std::vector<KeyStroke> strokes;
     KeyStroke modifiers;
@@ -124,7 +128,7 @@ std::vector<KeyStroke> parseKeys(const std::string& keys) {
             } else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
                        name.find_first_not_of("0123456789", 1) == std::string::npos &&
                        std::stoi(name.substr(1)) >= 1 && std::stoi(name.substr(1)) <= 12) {
-                stroke.keyCode = 111 + std::stoi(name.substr(1));  // F1 is 112
+                stroke.keyCode = 111 + std::stoi(name.substr(1)); // F1 is 112
             } else {
                 for (const auto& [keyName, code] : kNamed) {
                     if (name == keyName) {
@@ -152,21 +156,35 @@ namespace {
 [[noreturn]] void notProvided(const char* member) {
     throw std::logic_error(std::string("this UiServices does not provide ") + member);
 }
-}  // namespace
+} // namespace
 
-std::string UiServices::fileDialog(const FileDialogRequest&) { notProvided("fileDialog"); }
-TimerId UiServices::startTimer(int, std::function<void()>) { notProvided("startTimer"); }
-void UiServices::cancelTimer(TimerId) { notProvided("cancelTimer"); }
-void UiServices::sendKeys(const std::string&) { notProvided("sendKeys"); }
-bool UiServices::showHelp(const HelpRequest&) { notProvided("showHelp"); }
-std::string UiServices::associatedBrowser() { notProvided("associatedBrowser"); }
+std::string UiServices::fileDialog(const FileDialogRequest&) {
+    notProvided("fileDialog");
+}
+TimerId UiServices::startTimer(int, std::function<void()>) {
+    notProvided("startTimer");
+}
+void UiServices::cancelTimer(TimerId) {
+    notProvided("cancelTimer");
+}
+void UiServices::sendKeys(const std::string&) {
+    notProvided("sendKeys");
+}
+bool UiServices::showHelp(const HelpRequest&) {
+    notProvided("showHelp");
+}
+std::string UiServices::associatedBrowser() {
+    notProvided("associatedBrowser");
+}
 bool UiServices::startProgram(const std::string&, const std::vector<std::string>&) {
     notProvided("startProgram");
 }
 LoadedExport UiServices::loadExport(const std::string&, const std::string&) {
     notProvided("loadExport");
 }
-Date UiServices::today() { notProvided("today"); }
+Date UiServices::today() {
+    notProvided("today");
+}
 
 void OneShotTimer::arm(int intervalMs) {
     cancel();
@@ -182,4 +200,4 @@ void OneShotTimer::cancel() {
     }
 }
 
-}  // namespace ui
+} // namespace ui

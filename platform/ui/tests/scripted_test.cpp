@@ -20,8 +20,8 @@ struct SaveFlow {
             request.mode = FileDialogMode::Save;
             request.title = "Save Current Worksheet As";
             request.filter = "DNMC Worksheet | *.dnm";
-            request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnShowHelp |
-                            kOfnPathMustExist;
+            request.flags =
+                kOfnOverwritePrompt | kOfnHideReadOnly | kOfnShowHelp | kOfnPathMustExist;
             request.defaultExt = "dnm";
             request.helpContext = 800;
             request.cancelError = true;
@@ -33,8 +33,8 @@ struct SaveFlow {
                 return "Cancel";
             }
             if (path == "/opt/dunmarrow/DNMC.BDF") {
-                ui.messageBox({"Unable to save to file", "Dunmarrow", Buttons::OK,
-                               Icon::Exclamation});
+                ui.messageBox(
+                    {"Unable to save to file", "Dunmarrow", Buttons::OK, Icon::Exclamation});
                 continue;
             }
             saved = path;
@@ -47,20 +47,23 @@ struct SaveFlow {
         switch (ui.messageBox({"Changes have been made to the current worksheet. \r\r Would "
                                "you like to save the changes?",
                                "Dunmarrow", Buttons::YesNoCancel, Icon::None})) {
-        case Answer::Yes: return saveAs();
-        case Answer::No: return "";
-        default: return "Cancel";
+        case Answer::Yes:
+            return saveAs();
+        case Answer::No:
+            return "";
+        default:
+            return "Cancel";
         }
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ScriptedUiServices, DrivesADialogFlowEndToEnd) {
     ScriptedUiServices ui;
     ui.queueAnswer(Answer::Yes);
-    ui.queueFileDialog("/opt/dunmarrow/DNMC.BDF");  // refused, the dialog comes again
-    ui.queueFileDialog("/cases/smith");             // typed without extension
+    ui.queueFileDialog("/opt/dunmarrow/DNMC.BDF"); // refused, the dialog comes again
+    ui.queueFileDialog("/cases/smith");            // typed without extension
     SaveFlow flow{ui, {}};
     EXPECT_EQ(flow.processDirtyFlag(), "");
     EXPECT_EQ(flow.saved, "/cases/smith.dnm");
@@ -118,7 +121,7 @@ TEST(ScriptedUiServices, TimersFireInOrderOnTheVirtualClock) {
     });
     ui.startTimer(10, [&] { fired.push_back("second of a tie@" + std::to_string(ui.now())); });
     ui.cancelTimer(cancelled);
-    ui.cancelTimer(999);  // unknown ids are ignored
+    ui.cancelTimer(999); // unknown ids are ignored
 
     ui.advance(9);
     EXPECT_TRUE(fired.empty());
@@ -137,7 +140,7 @@ TEST(ScriptedUiServices, AOneShotTimerRestartsWhenArmedAgain) {
         OneShotTimer tmrMain(ui, [&] { ++ticks; });
         tmrMain.arm(10);
         ui.advance(8);
-        tmrMain.arm(10);  // re-armed before it fired: the countdown starts again
+        tmrMain.arm(10); // re-armed before it fired: the countdown starts again
         ui.advance(8);
         EXPECT_EQ(ticks, 0);
         EXPECT_TRUE(tmrMain.isArmed());
@@ -148,7 +151,7 @@ TEST(ScriptedUiServices, AOneShotTimerRestartsWhenArmedAgain) {
         EXPECT_EQ(ticks, 1);
         tmrMain.arm(10);
     }
-    ui.advance(100);  // destroyed while armed: its timer is gone
+    ui.advance(100); // destroyed while armed: its timer is gone
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(ui.pendingTimers(), 0u);
 }
@@ -243,6 +246,20 @@ TEST(ScriptedUiServices, ARealLibraryResolvesItsExportOrSaysWhichIsMissing) {
     EXPECT_EQ(reinterpret_cast<int (*)()>(found.address)(), 42);
     LoadedExport absent = ui.loadExport(TEST_LIBRARY, "GetAppInfo");
     EXPECT_EQ(absent.address, nullptr);
-    EXPECT_EQ(absent.error, std::string("The library \"") + TEST_LIBRARY +
-                                "\" has no function \"GetAppInfo\".");
+    EXPECT_EQ(absent.error,
+              std::string("The library \"") + TEST_LIBRARY + "\" has no function \"GetAppInfo\".");
+}
+
+TEST(ScriptedUiServices, OpenerAndHelpFailuresRecordTheirMessage) {
+    ScriptedUiServices ui;
+    ui.queueOpenResult(false);
+    ui.queueHelpResult(false);
+    EXPECT_FALSE(ui.openDocument("/opt/dunmarrow/SpousalPropTrnsfr.ppt"));
+    EXPECT_FALSE(ui.showHelp({HelpCommand::Context, "MKTRVDNM.HLP>tour", 553, {}}));
+    EXPECT_TRUE(ui.startProgram("/usr/bin/firefox", {"http://example.invalid/section7520Rates"}));
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text, "Cannot open \"/opt/dunmarrow/SpousalPropTrnsfr.ppt\".");
+    EXPECT_EQ(ui.messages()[1].title, "Help");
+    EXPECT_EQ(ui.opened().back(), "/usr/bin/firefox http://example.invalid/section7520Rates");
+    EXPECT_EQ(ui.helpRequests().at(0).context, 553);
 }

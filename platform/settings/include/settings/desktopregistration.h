@@ -10,10 +10,10 @@ namespace settings {
 inline constexpr const char* kCaseMimeType = "application/x-dunmarrow-case";
 
 struct DesktopRegistration {
-    bool ok = false;           ///< both files were written
-    std::string mimeFile;      ///< .../mime/packages/dunmarrow-case.xml
-    std::string desktopFile;   ///< .../applications/dunmarrow.desktop
-    std::string error;         ///< why it failed, for a log; empty on success
+    bool ok = false;         ///< both files were written
+    std::string mimeFile;    ///< .../mime/packages/dunmarrow-case.xml
+    std::string desktopFile; ///< .../applications/dunmarrow.desktop
+    std::string error;       ///< why it failed, for a log; empty on success
 };
 
 /// The data folder of the registration: $XDG_DATA_HOME when it is an absolute path, else
@@ -36,4 +36,4 @@ std::string desktopExecLine(const std::string& programPath);
 DesktopRegistration registerCaseFileType(const std::string& programPath,
                                          bool refreshDesktopCaches = true);
 
-}  // namespace settings
+} // namespace settings

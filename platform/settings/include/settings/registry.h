@@ -17,10 +17,10 @@ namespace settings {
 /// Status codes, the registry's own numbers.
 enum Status : std::int32_t {
     kSuccess = 0,
-    kFileNotFound = 2,       ///< key or value absent
-    kAccessDenied = 5,       ///< a key opened read-only was written, or the hive file is not writable
-    kInvalidHandle = 6,      ///< the handle is not an open key
-    kWriteFault = 29,        ///< the hive file could not be written for another reason
+    kFileNotFound = 2,  ///< key or value absent
+    kAccessDenied = 5,  ///< a key opened read-only was written, or the hive file is not writable
+    kInvalidHandle = 6, ///< the handle is not an open key
+    kWriteFault = 29,   ///< the hive file could not be written for another reason
     kInvalidParameter = 87,  ///< bad argument (a null out pointer, a name a key cannot have)
     kDiskFull = 112,         ///< no room left to write the hive file
     kMoreData = 234,         ///< the caller's buffer is too small; the needed size is reported
@@ -130,4 +130,4 @@ std::string settingsRoot();
 /// Tests call it after moving the root.
 void resetForTests();
 
-}  // namespace settings
+} // namespace settings

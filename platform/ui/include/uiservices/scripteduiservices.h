@@ -31,8 +31,11 @@ public:
     /// dialog's default extension is added to a name without one, as the real dialog does.
     void queueFileDialog(std::string path) { m_fileAnswers.push_back(std::move(path)); }
     /// The next folder chooser's result; nothing for Cancel.
-    void queueFolder(std::optional<std::string> folder) { m_folderAnswers.push_back(std::move(folder)); }
-    /// The next help request's result (true when none is queued).
+    void queueFolder(std::optional<std::string> folder) {
+        m_folderAnswers.push_back(std::move(folder));
+    }
+    /// The next help request's result (true when none is queued). A false result records the
+    /// viewer's message box among messages(), as does a false openDocument result.
     void queueHelpResult(bool shown) { m_helpResults.push_back(shown); }
     /// The next openDocument's and startProgram's result (true when none is queued).
     void queueOpenResult(bool started) { m_openResults.push_back(started); }
@@ -66,7 +69,9 @@ public:
     /// Keystrokes sent and not yet delivered.
     const std::vector<KeyStroke>& pendingKeys() const { return m_pendingKeys; }
     /// Where deliverKeys() sends keystrokes (the grid that has the focus, in a window test).
-    void setKeyTarget(std::function<void(const KeyStroke&)> target) { m_keyTarget = std::move(target); }
+    void setKeyTarget(std::function<void(const KeyStroke&)> target) {
+        m_keyTarget = std::move(target);
+    }
     /// Delivers the pending keystrokes in order, as the event loop would once the running
     /// handler has returned; keys sent meanwhile are delivered too. Returns how many.
     int deliverKeys();
@@ -131,4 +136,4 @@ private:
     TimerId m_nextTimer = 1;
 };
 
-}  // namespace ui
+} // namespace ui

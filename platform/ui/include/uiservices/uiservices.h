@@ -18,8 +18,14 @@
 namespace ui {
 
 /// Button sets of a message box, with the platform's numbers.
-enum class Buttons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
-                     RetryCancel = 5 };
+enum class Buttons {
+    OK = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5
+};
 
 /// Icons of a message box, with the platform's numbers.
 enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
@@ -41,9 +47,9 @@ struct MessageBox {
 
 /// Request of a folder chooser.
 struct FolderRequest {
-    std::string title;          ///< text shown above the tree
-    std::string root;           ///< folder the chooser cannot leave; empty for the whole tree
-    std::string initialFolder;  ///< folder preselected when the chooser opens; may be empty
+    std::string title;         ///< text shown above the tree
+    std::string root;          ///< folder the chooser cannot leave; empty for the whole tree
+    std::string initialFolder; ///< folder preselected when the chooser opens; may be empty
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -64,24 +70,24 @@ enum class FileDialogMode { Open, Save };
 /// The settings of one showing of the common dialog.
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::Open;
-    std::string title;          ///< empty: "Open" or "Save As"
+    std::string title; ///< empty: "Open" or "Save As"
     /// Pairs of description and pattern, every part separated by "|", in the original form:
     /// "DNMC Worksheet | *.dnm" or "Tables|*.dnt|All files|*.*". Blanks around the parts are
     /// not part of them; a pattern may list several joined by ";".
     std::string filter;
-    std::uint32_t flags = 0;    ///< FileDialogFlag values
-    std::string defaultExt;     ///< without the dot; given to a typed name without extension
-    std::string initialFolder;  ///< empty: the dialog's own choice
-    std::string fileName;       ///< the name (or full path) shown when the dialog opens
-    std::string helpFile;       ///< for the Help button (kOfnShowHelp)
+    std::uint32_t flags = 0;   ///< FileDialogFlag values
+    std::string defaultExt;    ///< without the dot; given to a typed name without extension
+    std::string initialFolder; ///< empty: the dialog's own choice
+    std::string fileName;      ///< the name (or full path) shown when the dialog opens
+    std::string helpFile;      ///< for the Help button (kOfnShowHelp)
     std::int32_t helpContext = 0;
-    bool cancelError = false;   ///< Cancel throws CancelError instead of giving ""
+    bool cancelError = false; ///< Cancel throws CancelError instead of giving ""
 };
 
 /// One description and its patterns, from a filter text.
 struct FileFilter {
     std::string description;
-    std::vector<std::string> patterns;  ///< such as "*.dnm"
+    std::vector<std::string> patterns; ///< such as "*.dnm"
 };
 
 /// Splits a filter text into its pairs; a description without a pattern is dropped.
@@ -113,8 +119,8 @@ struct HelpRequest {
     /// program's folder. A window name may follow after ">": "MKTRVDNM.HLP>tour" shows the
     /// topic in the help window named "tour". Ignored by Quit.
     std::string file;
-    std::int32_t context = 0;  ///< the topic's context number (Context)
-    std::string key;           ///< the search text filled in (PartialKey); may be empty
+    std::int32_t context = 0; ///< the topic's context number (Context)
+    std::string key;          ///< the search text filled in (PartialKey); may be empty
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +130,7 @@ struct HelpRequest {
 /// a letter by its upper-case code, a digit by its own; 0 for another printable character).
 struct KeyStroke {
     int keyCode = 0;
-    char character = 0;  ///< the ASCII character typed; 0 for a named key such as {ENTER}
+    char character = 0; ///< the ASCII character typed; 0 for a named key such as {ENTER}
     bool shift = false;
     bool control = false;
     bool alt = false;
@@ -141,8 +147,8 @@ std::vector<KeyStroke> parseKeys(const std::string& keys);
 /// A calendar date.
 struct Date {
     int year = 1900;
-    int month = 1;  ///< 1 to 12
-    int day = 1;    ///< 1 to 31
+    int month = 1; ///< 1 to 12
+    int day = 1;   ///< 1 to 31
     bool operator==(const Date&) const = default;
 };
 
@@ -150,8 +156,8 @@ using TimerId = std::uint64_t;
 
 /// A function resolved from a shared library, or why it could not be.
 struct LoadedExport {
-    void* address = nullptr;  ///< null on failure
-    std::string error;        ///< a sentence naming the library and what went wrong
+    void* address = nullptr; ///< null on failure
+    std::string error;       ///< a sentence naming the library and what went wrong
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -170,7 +176,8 @@ public:
     virtual std::optional<std::string> browseForFolder(const FolderRequest& request) = 0;
 
     /// Opens a document path or a web address with the desktop's handler (an argument vector,
-    /// never a shell line). False when no handler could be started.
+    /// never a shell line). False when no handler could be started; the implementation has
+    /// then told the user why in one message, as a desktop's shell does, so callers add none.
     virtual bool openDocument(const std::string& pathOrUrl) = 0;
 
     // The members below have defaults that throw std::logic_error, so a test double made for
@@ -231,4 +238,4 @@ private:
     TimerId m_id = 0;
 };
 
-}  // namespace ui
+} // namespace ui

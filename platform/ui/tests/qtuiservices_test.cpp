@@ -1,0 +1,312 @@
+// The Qt implementation under the offscreen platform: modal dialogs are answered by a timer
+// that finds them once they are up.
+#include "helpviewer.h"
+#include "uiservices/qtuiservices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Runs `act` on the first modal widget of type T once it is shown (polling, since exec()
+/// shows it after this call returns).
+template <class T> void whenModal(std::function<void(T*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(widget);
+        }
+    });
+    poll->start();
+}
+
+/// QtUiServices whose own messages are recorded instead of shown.
+class RecordingUi : public QtUiServices {
+public:
+    Answer messageBox(const MessageBox& box) override {
+        messages.push_back(box);
+        return Answer::OK;
+    }
+    std::vector<MessageBox> messages;
+};
+
+class QtUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "uiservices_qt_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qtui-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            widget->close();
+        }
+        QCoreApplication::processEvents();
+        fs::remove_all(m_folder);
+    }
+
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
+    QtUiServices ui;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QString defaultButton;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        defaultButton = box->defaultButton()->text();
+        box->button(QMessageBox::No)->click();
+    });
+    Answer answer = ui.messageBox({"Changes have been made to the current worksheet.", "Dunmarrow",
+                                   Buttons::YesNoCancel, Icon::Question});
+    EXPECT_EQ(answer, Answer::No);
+    EXPECT_EQ(title, "Dunmarrow");
+    EXPECT_EQ(text, "Changes have been made to the current worksheet.");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttons, 3);
+    EXPECT_EQ(defaultButton.remove('&'), "Yes");
+
+    // Escape gives Cancel where the box has it, OK on a box of OK alone.
+    whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(ui.messageBox({"Save?", "Dunmarrow", Buttons::YesNoCancel, Icon::None}),
+              Answer::Cancel);
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        icon = box->icon();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(
+        ui.messageBox({"Unable to save to file", "Dunmarrow", Buttons::OK, Icon::Exclamation}),
+        Answer::OK);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+TEST_F(QtUi, SaveDialogTakesItsSettingsAndAddsTheDefaultExtension) {
+    RecordingUi ui;
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Save;
+    request.title = "Save Current Worksheet As";
+    request.filter = "DNMC Worksheet | *.dnm";
+    request.flags = kOfnOverwritePrompt | kOfnHideReadOnly | kOfnShowHelp | kOfnPathMustExist;
+    request.defaultExt = "dnm";
+    request.initialFolder = m_folder.string();
+    request.helpFile = "QVDNMC32.HLP";
+    request.helpContext = 800;
+    request.cancelError = true;
+
+    QString title, suffix, folder;
+    QStringList filters;
+    bool hasHelp = false;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        folder = dialog->directory().absolutePath();
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        hasHelp = box && box->button(QDialogButtonBox::Help);
+        dialog->selectFile(QString::fromStdString((m_folder / "smith").string()));
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+    });
+    EXPECT_EQ(ui.fileDialog(request), (m_folder / "smith.dnm").string());
+    EXPECT_EQ(title, "Save Current Worksheet As");
+    EXPECT_EQ(filters, QStringList{"DNMC Worksheet (*.dnm)"});
+    EXPECT_EQ(suffix, "dnm");
+    EXPECT_EQ(folder.toStdString(), m_folder.string());
+    EXPECT_TRUE(hasHelp);
+
+    // Cancel raises CancelError, error 32755; without cancelError it gives "".
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    try {
+        ui.fileDialog(request);
+        ADD_FAILURE() << "Cancel did not raise CancelError";
+    } catch (const CancelError& error) {
+        EXPECT_EQ(error.number(), 32755);
+    }
+    request.cancelError = false;
+    request.mode = FileDialogMode::Open;
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(ui.fileDialog(request), "");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(QtUi, FolderChooserStartsAtTheInitialFolderInsideItsRoot) {
+    QtUiServices ui;
+    fs::create_directories(m_folder / "Cases" / "2005");
+    FolderRequest request{"Choose a Path", m_folder.string(), (m_folder / "Cases").string()};
+    QString start, afterLeaving;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        start = dialog->directory().absolutePath();
+        // The user picks a folder outside the root: the chooser comes again at the root.
+        dialog->setDirectory("/");
+        whenModal<QFileDialog>([&](QFileDialog* again) {
+            afterLeaving = again->directory().absolutePath();
+            again->setDirectory(QString::fromStdString((m_folder / "Cases" / "2005").string()));
+            static_cast<QDialog*>(again)->accept();
+        });
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+    });
+    std::optional<std::string> chosen = ui.browseForFolder(request);
+    EXPECT_EQ(start.toStdString(), (m_folder / "Cases").string());
+    EXPECT_EQ(afterLeaving.toStdString(), m_folder.string());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (m_folder / "Cases" / "2005").string());
+
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(ui.browseForFolder(request));
+}
+
+TEST_F(QtUi, TimersFireOnceInOrderUnlessCancelled) {
+    QtUiServices ui;
+    std::vector<int> fired;
+    ui.startTimer(40, [&] { fired.push_back(40); });
+    TimerId cancelled = ui.startTimer(20, [&] { fired.push_back(20); });
+    ui.startTimer(1, [&] { fired.push_back(1); });
+    ui.cancelTimer(cancelled);
+    QTest::qWait(120);
+    EXPECT_EQ(fired, (std::vector<int>{1, 40}));
+}
+
+TEST_F(QtUi, KeystrokesReachTheFocusWidgetAfterTheHandler) {
+    QtUiServices ui;
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    int enters = 0;
+    QObject::connect(&edit, &QLineEdit::returnPressed, [&] { ++enters; });
+    ui.sendKeys("a+b{ENTER}");
+    EXPECT_EQ(edit.text(), "") << "nothing arrives before the event loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "aB");
+    EXPECT_EQ(enters, 1);
+    EXPECT_THROW(ui.sendKeys("{NOKEY}"), std::invalid_argument);
+}
+
+TEST_F(QtUi, HelpShowsTopicsInNamedWindowsAndTellsWhatIsMissing) {
+    std::ofstream(m_folder / "QVDNMC32.HLP") << "DUNMARROW HELP 1\n@title Dunmarrow Help\n"
+                                                "@contents 1000\n@topic 800 Saving\nSave.\n"
+                                                "@topic 1000 Estate Tax\n@keywords estate\nText.\n";
+    std::ofstream(m_folder / "MKTRVDNM.HLP") << "DUNMARROW HELP 1\n@topic 553 Tour\nWelcome.\n";
+    std::ofstream(m_folder / "BROKEN.HLP") << "DUNMARROW HELP 1\n@topic x Oops\n";
+    RecordingUi ui;
+    ui.setHelpFolders({m_folder.string()});
+    HelpWindow* main = nullptr;
+    auto findWindow = [](const QString& name) -> HelpWindow* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* help = dynamic_cast<HelpWindow*>(widget);
+                help && help->objectName() == name && help->isVisible()) {
+                return help;
+            }
+        }
+        return nullptr;
+    };
+
+    EXPECT_TRUE(ui.showHelp({HelpCommand::Contents, "QVDNMC32.HLP", 0, {}}));
+    main = findWindow("help");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->windowTitle(), "Dunmarrow Help");
+    EXPECT_EQ(main->currentContext(), 1000);
+    EXPECT_TRUE(ui.showHelp({HelpCommand::Context, "QVDNMC32.HLP", 800, {}}));
+    EXPECT_EQ(main->currentContext(), 800);
+    EXPECT_TRUE(ui.showHelp({HelpCommand::PartialKey, "QVDNMC32.HLP", 0, "est"}));
+    EXPECT_EQ(main->searchText(), "est");
+    EXPECT_EQ(main->listedTitles(), QStringList{"Estate Tax"});
+    EXPECT_TRUE(ui.showHelp({HelpCommand::Context, "MKTRVDNM.HLP>tour", 553, {}}));
+    HelpWindow* tour = findWindow("tour");
+    ASSERT_NE(tour, nullptr);
+    EXPECT_EQ(tour->currentContext(), 553);
+    EXPECT_TRUE(ui.messages.empty());
+
+    struct Failure {
+        HelpRequest request;
+        std::string message;
+    };
+    const Failure failures[] = {
+        {{HelpCommand::Contents, "NOHELP.HLP", 0, {}},
+         "The help file \"NOHELP.HLP\" was not found. Help cannot be shown."},
+        {{HelpCommand::Context, "MKTRVDNM.HLP>tour", 554, {}},
+         "The help file \"MKTRVDNM.HLP\" has no topic for the context number 554."},
+        {{HelpCommand::Context, "BROKEN.HLP", 1, {}},
+         "The help file \"" + (m_folder / "BROKEN.HLP").string() +
+             "\" cannot be read: line 2: @topic needs a context number from -2147483648 to "
+             "2147483647 and a title."},
+    };
+    for (const Failure& failure : failures) {
+        ui.messages.clear();
+        EXPECT_FALSE(ui.showHelp(failure.request)) << failure.request.file;
+        ASSERT_EQ(ui.messages.size(), 1u) << failure.request.file;
+        EXPECT_EQ(ui.messages[0].text, failure.message);
+        EXPECT_EQ(ui.messages[0].icon, Icon::Exclamation);
+    }
+
+    EXPECT_TRUE(ui.showHelp({HelpCommand::Quit, {}, 0, {}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(findWindow("help"), nullptr);
+    EXPECT_EQ(findWindow("tour"), nullptr);
+}
+
+TEST_F(QtUi, OpenerFailuresGiveTheirMessage) {
+    RecordingUi ui;
+    EXPECT_FALSE(ui.openDocument((m_folder / "SpousalPropTrnsfr.ppt").string()));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot open \"" +
+                                       (m_folder / "SpousalPropTrnsfr.ppt").string() +
+                                       "\": the file does not exist.");
+
+    // A desktop without its opener.
+    std::ofstream(m_folder / "CharitableRemainderTrusts.htm") << "<html></html>";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", m_folder.c_str(), 1);
+    ui.messages.clear();
+    EXPECT_FALSE(ui.openDocument((m_folder / "CharitableRemainderTrusts.htm").string()));
+    EXPECT_EQ(ui.associatedBrowser(), "");
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("the desktop's opener (xdg-open) is not installed"),
+              std::string::npos)
+        << ui.messages[0].text;
+
+    EXPECT_TRUE(ui.startProgram("/bin/true", {"a b", "$HOME"}));
+    EXPECT_FALSE(ui.startProgram((m_folder / "no-such-program").string(), {}));
+}
+
+TEST_F(QtUi, TodayIsTheSystemDate) {
+    QtUiServices ui;
+    QDate date = QDate::currentDate();
+    Date today = ui.today();
+    EXPECT_EQ(QDate(today.year, today.month, today.day), date);
+}
