@@ -75,6 +75,7 @@ const wb::Workbook& F1Book::workbook() const { return m_data->workbook(); }
 
 void F1Book::changed() {
     for (F1Book* view : m_data->views()) {
+        view->m_grid->objects().sync();
         view->m_grid->viewport()->update();
     }
 }
@@ -149,6 +150,7 @@ void F1Book::ReadFile(const std::filesystem::path& path, int& fileType) {
     m_data->load(file.document);
     fileType = file.fileType;
     for (F1Book* view : m_data->views()) {
+        view->m_grid->objects().reset();
         view->m_ownViews.clear();
         view->m_sheet = std::clamp(view->m_sheet, 1, view->SheetCount());
         if (view != this) {
@@ -177,6 +179,7 @@ void F1Book::Attach(std::string_view title) {
     m_data->addView(this);
     m_attached = true;
     m_ownViews.clear();
+    m_grid->objects().reset();
     m_sheet = std::clamp(m_sheet, 1, SheetCount());
     m_grid->syncScrollBars();
     m_grid->viewport()->update();

@@ -62,6 +62,7 @@ GridView::GridView(F1Book& book) : QAbstractScrollArea(&book), m_book(book) {
     m_editor->setFrame(false);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    m_objects = std::make_unique<ObjectLayer>(book, viewport());
 }
 
 std::pair<int, int> GridView::frozenRows() const {
@@ -266,6 +267,7 @@ void GridView::syncScrollBars() {
     horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(colBands().size()) / 2));
     horizontalScrollBar()->setValue(v.leftCol);
     m_syncing = false;
+    m_objects->sync();
 }
 
 void GridView::ensureVisible(int row, int col) {
@@ -336,6 +338,7 @@ void GridView::scrollContentsBy(int, int) {
         m_editor->setGeometry(rect);
         m_editor->setVisible(!rect.isEmpty());
     }
+    m_objects->sync();
     viewport()->update();
     if (m_book.events.GridNotify) {
         m_book.events.GridNotify(Notify::Scrolled, v.topRow, v.leftCol);

@@ -7,6 +7,10 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 
+#include "objectlayer.h"
+
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +54,7 @@ public:
     void ensureVisible(int row, int col);
 
     QLineEdit* editor() { return m_editor; }
+    ObjectLayer& objects() { return *m_objects; }
     /// A Qt key press into the control's path of typed keys.
     void handleQtKey(QKeyEvent* event);
     void openEditor(const QString& text);
@@ -79,6 +84,7 @@ private:
 
     F1Book& m_book;
     QLineEdit* m_editor = nullptr;
+    std::unique_ptr<ObjectLayer> m_objects;
     bool m_syncing = false;
     bool m_dragging = false;
     bool m_dragMoved = false;

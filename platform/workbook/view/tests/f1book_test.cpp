@@ -7,7 +7,9 @@
 #include "wbcore/workbookfile.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <filesystem>
 
@@ -341,6 +343,71 @@ TEST_F(GridFixture, LostFocusEndsWithTheHandler) {
     EXPECT_EQ(book->NumberRC(1, 1), 4);
 }
 
+// --- drawing objects ----------------------------------------------------------------------------
+
+std::filesystem::path tempFile(const char* name) {
+    const char* tmp = std::getenv("DNMC_TEST_TMP");
+    std::filesystem::path dir = tmp ? tmp : "/tmp";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
+    wb::WorkbookDocument doc;
+    doc.sheets.resize(1);
+    doc.sheets[0].name = "CRA_One";
+    wb::DrawingObject list;
+    list.id = 1;
+    list.name = "lstCRA_OneLifeTable";
+    list.kind = wb::DrawingObject::Kind::ListBox;
+    list.items = {"80CNSMT", "90CM"};
+    list.value = 1;
+    list.linkedCell = "CRA_One!$D$14";
+    list.position = {1500, 600, 1800, 900};
+    wb::DrawingObject check;
+    check.id = 2;
+    check.name = "chkOption";
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    doc.sheets[0].objects.add(list);
+    doc.sheets[0].objects.add(check);
+    const auto path = tempFile("wbview_objects.dnm");
+    wb::writeWorkbookFile(path, doc);
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(book->ObjectId("lstCRA_OneLifeTable"), 1);
+    EXPECT_EQ(book->FirstObject(), 1);
+    EXPECT_EQ(book->NextObject(1), 2);
+    EXPECT_EQ(book->NextObject(2), 0);
+
+    auto* listWidget = book->findChild<QListWidget*>();
+    ASSERT_NE(listWidget, nullptr);
+    EXPECT_EQ(listWidget->currentRow(), 0) << "the object's value 1 is the first item";
+    EXPECT_EQ(listWidget->geometry(), QRect(100, 40, 120, 60)) << "placed in twips on the sheet";
+
+    std::vector<std::pair<int, int>> changes;
+    book->events.TrustInputChanged = [&](int id, int value) { changes.push_back({id, value}); };
+    book->ObjectVisible(1, false);
+    EXPECT_FALSE(listWidget->isVisibleTo(book.get()));
+    book->ObjectVisible(1, true);
+    EXPECT_TRUE(changes.empty()) << "changes by code raise nothing";
+
+    QListWidgetItem* second = listWidget->item(1);
+    QTest::mouseClick(listWidget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      listWidget->visualItemRect(second).center());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], std::pair(1, 2));
+    EXPECT_EQ(book->NumberSRC(1, 14, 4), 2) << "the linked cell follows the choice";
+
+    auto* box = book->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_EQ(changes.back(), std::pair(2, 1));
+}
+
 // --- second views ---------------------------------------------------------------------------------
 
 class SecondViewTest : public GridFixture {
@@ -391,8 +458,7 @@ TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
     doc.sheets[1].name = "EstateTax";
     doc.sheets[1].cells.push_back({3, 2, wb::StoredValue::ofText("from the file"), "", 0});
     doc.names.push_back({"dcClient", "Info!$C$9"});
-    const auto path = std::filesystem::path(std::getenv("DNMC_TEST_TMP") ? std::getenv("DNMC_TEST_TMP") : "/tmp") / "wbview_second.dnm";
-    std::filesystem::create_directories(path.parent_path());
+    const auto path = tempFile("wbview_second.dnm");
     wb::writeWorkbookFile(path, doc);
     second->Sheet(3);
     int fileType = 0;

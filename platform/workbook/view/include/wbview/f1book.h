@@ -37,6 +37,7 @@ namespace wbview {
 
 class BookData;
 class GridView;
+class ObjectLayer;
 
 /// The error number the control raises for an invalid property value (a negative size, a
 /// mouse pointer or scroll mode it does not know), as the platform's controls did.
@@ -390,6 +391,7 @@ protected:
 
 private:
     friend class GridView;
+    friend class ObjectLayer;
 
     // View settings of a sheet for this view: the workbook's own for the control that owns
     // it, a copy of this view's own for an attached one.
