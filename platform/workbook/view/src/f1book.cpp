@@ -64,7 +64,14 @@ F1Book::F1Book(ui::UiServices& services, QWidget* parent)
     m_grid->syncScrollBars();
 }
 
-F1Book::~F1Book() { m_data->removeView(this); }
+F1Book::~F1Book() {
+    // The grid goes first, while the control is whole: its focus changes on the way out must
+    // not reach handlers of a half-destroyed control.
+    events = {};
+    delete m_grid;
+    m_grid = nullptr;
+    m_data->removeView(this);
+}
 
 void F1Book::resizeEvent(QResizeEvent*) { m_grid->setGeometry(rect()); }
 
@@ -75,6 +82,7 @@ const wb::Workbook& F1Book::workbook() const { return m_data->workbook(); }
 
 void F1Book::changed() {
     for (F1Book* view : m_data->views()) {
+        if (view->m_grid == nullptr) continue;
         view->m_grid->objects().sync();
         view->m_grid->viewport()->update();
     }
@@ -544,7 +552,7 @@ void F1Book::SetSelection(int row1, int col1, int row2, int col2) {
 
 void F1Book::SetActiveCell(int row, int col) {
     checkSheetCell(row, col);
-    if (isEditing() && (row != ActiveRow() || col != ActiveCol())) {
+    if (isEditing() && !m_committing && (row != ActiveRow() || col != ActiveCol())) {
         EndEdit();
     }
     auto& v = view();
@@ -612,36 +620,33 @@ void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
         moveActive(row, col, false, true);
         return;
     }
-    // Visit the shown cells in order, wrapping once round the view.
-    std::vector<int> rows;
-    std::vector<int> cols;
-    for (int r = 1; r <= v.maxRow; ++r) {
-        if (m_grid->rowShown(r)) rows.push_back(r);
+    // Only a formatted cell can be unlocked, so the stops come from the sheet's formats:
+    // ordered down the columns for Enter, along the rows for Tab, wrapping round the view.
+    std::vector<std::pair<int, int>> stops;  // (major, minor) in walking order
+    for (const auto& [cell, format] : m_data->extras(m_sheet).formats) {
+        const auto [r, c] = cell;
+        if (!format.protection().locked && r <= v.maxRow && c <= v.maxCol && m_grid->rowShown(r) &&
+            m_grid->colShown(c)) {
+            stops.push_back(acrossRows ? std::pair{r, c} : std::pair{c, r});
+        }
     }
-    for (int c = 1; c <= v.maxCol; ++c) {
-        if (m_grid->colShown(c)) cols.push_back(c);
-    }
-    if (rows.empty() || cols.empty()) {
+    if (stops.empty()) {
         return;
     }
-    const auto rowAt = std::lower_bound(rows.begin(), rows.end(), row);
-    const auto colAt = std::lower_bound(cols.begin(), cols.end(), col);
-    const long nr = static_cast<long>(rows.size());
-    const long nc = static_cast<long>(cols.size());
-    long ri = std::min<long>(rowAt - rows.begin(), nr - 1);
-    long ci = std::min<long>(colAt - cols.begin(), nc - 1);
-    const long total = nr * nc;
-    long pos = acrossRows ? ri * nc + ci : ci * nr + ri;
-    for (long step = 1; step <= total; ++step) {
-        pos = ((pos + dir) % total + total) % total;
-        const long a = acrossRows ? pos / nc : pos % nr;
-        const long b = acrossRows ? pos % nc : pos / nr;
-        const int r = rows[static_cast<std::size_t>(a)];
-        const int c = cols[static_cast<std::size_t>(b)];
-        if (!formatAt(m_sheet, r, c).protection().locked) {
-            moveActive(r, c, false, true);
-            return;
-        }
+    std::sort(stops.begin(), stops.end());
+    const std::pair<int, int> here = acrossRows ? std::pair{row, col} : std::pair{col, row};
+    std::pair<int, int> next;
+    if (forward) {
+        const auto it = std::upper_bound(stops.begin(), stops.end(), here);
+        next = it == stops.end() ? stops.front() : *it;
+    } else {
+        const auto it = std::lower_bound(stops.begin(), stops.end(), here);
+        next = it == stops.begin() ? stops.back() : *std::prev(it);
+    }
+    if (acrossRows) {
+        moveActive(next.first, next.second, false, true);
+    } else {
+        moveActive(next.second, next.first, false, true);
     }
 }
 
@@ -690,7 +695,8 @@ void F1Book::CancelEdit() {
 }
 
 void F1Book::EndEdit() {
-    if (m_editing) {
+    // Inside the commit's own handlers the edit is already being ended.
+    if (m_editing && !m_committing) {
         commitEdit();
     }
 }
@@ -705,7 +711,14 @@ F1Book::Commit F1Book::commitEdit() {
     bool cancel = false;
     const auto generation = m_editGeneration;
     if (events.CellEditEnding) {
-        events.CellEditEnding(entry, cancel);
+        m_committing = true;
+        try {
+            events.CellEditEnding(entry, cancel);
+        } catch (...) {
+            m_committing = false;
+            throw;
+        }
+        m_committing = false;
     }
     if (!m_editing || m_editGeneration != generation) {
         return Commit::Abandoned;
@@ -832,7 +845,9 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
     // The character the key types: printable text, or Backspace, Enter and Esc.
     int ascii = 0;
     if (!character.empty()) {
-        ascii = static_cast<unsigned char>(character[0]);
+        // KeyAscii is the character's code: Latin-1 characters keep theirs, others give "?".
+        const QString text = QString::fromStdString(character);
+        ascii = text.isEmpty() ? 0 : (text.at(0).unicode() < 256 ? text.at(0).unicode() : '?');
     } else if ((shift & (ShiftState::Control | ShiftState::Alt)) == 0 &&
                (code == Key::Backspace || code == Key::Enter || code == Key::Escape)) {
         ascii = code;
@@ -843,8 +858,8 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
         if (ascii == 0) {
             return;
         }
-        if (ascii != before && ascii >= 32 && ascii < 127 && !character.empty()) {
-            handleTyped(std::string(1, static_cast<char>(ascii)));
+        if (ascii != before && ascii >= 32 && ascii < 256 && !character.empty()) {
+            handleTyped(QString(QChar(ascii)).toStdString());
             return;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -84,6 +85,34 @@ TEST_F(GridFixture, CancelEditInsideEndingStopsTheCommit) {
     EXPECT_EQ(book->NumberRC(1, 1), 3);
     EXPECT_FALSE(book->isEditing());
     EXPECT_EQ(book->ActiveRow(), 1) << "an abandoned edit does not move on";
+}
+
+TEST_F(GridFixture, HandlersMayMoveTheActiveCellDuringACommit) {
+    book->SetActiveCell(2, 2);
+    int endings = 0;
+    book->events.CellEditEnding = [&](std::string&, bool&) {
+        ++endings;
+        book->SetActiveCell(9, 1);
+        book->EndEdit();
+    };
+    type("5");
+    book->EndEdit();
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(book->NumberRC(2, 2), 5) << "the entry lands in the edited cell";
+    EXPECT_EQ(book->ActiveRow(), 9);
+}
+
+TEST_F(GridFixture, KeyPressGetsTheCharacterCode) {
+    std::vector<int> codes;
+    book->events.CellKeyPress = [&](int& a) {
+        codes.push_back(a);
+        if (a == 'a') a = 'b';  // a handler may replace the character
+    };
+    type("a");
+    QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QApplication::sendEvent(book.get(), &eacute);
+    EXPECT_EQ(codes, (std::vector<int>{'a', 0xE9}));
+    EXPECT_EQ(book->editText(), "b\xC3\xA9");
 }
 
 TEST_F(GridFixture, SwallowedKeysStop) {

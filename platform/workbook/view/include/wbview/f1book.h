@@ -434,6 +434,7 @@ private:
     bool m_repaint = true;
     bool m_viewChangePending = false;
     bool m_editing = false;
+    bool m_committing = false;      // inside CellEditEnding of a commit
     unsigned m_editGeneration = 0;  // changes whenever an edit opens or closes
     int m_editSheet = 1;
     int m_editRow = 1;
