@@ -235,8 +235,8 @@ void F1Book::FilePrint(bool showDialog) {
     const PageText header = parsePageText(setup.printText(40), date, time);
     const PageText footer = parsePageText(setup.printText(41), date, time);
 
-    const bool gridlines = setup.printOption(35);
-    const bool headings = setup.printOption(37);
+    const bool headings = setup.printOption(35);
+    const bool gridlines = setup.printOption(37);
     const bool fitWidth = setup.printOption(48);
 
     // The rows and columns to print (hidden ones are left out) with their sizes in twips.

@@ -361,9 +361,10 @@ public:
     /// PrintMarginN in inches: 42 left, 43 top, 44 right, 45 bottom.
     double PrintMargin(int number) const;
     void PrintMargin(int number, double inches);
-    /// PrintOptionN. Meaning in the printout:
-    ///   PrintOption35  gridlines printed
-    ///   PrintOption37  row and column headings printed
+    /// PrintOptionN. Meaning in the printout (the print run sets 35 off and 48 on for every
+    /// report, and 37 on for the tabular ones: rate tables, the state table, schedules):
+    ///   PrintOption35  row and column headings printed
+    ///   PrintOption37  gridlines printed
     ///   PrintOption48  the print area is scaled down to fit the page width
     bool PrintOption(int number) const;
     void PrintOption(int number, bool on);
