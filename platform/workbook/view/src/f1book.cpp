@@ -1,6 +1,7 @@
 #include "wbview/f1book.h"
 
 #include "bookdata.h"
+#include "cellref.h"
 #include "gridview.h"
 
 #include "uiservices/uiservices.h"
@@ -31,23 +32,6 @@ void requireRange(const char* what, int value, int low, int high) {
                                           " is outside " + std::to_string(low) + " to " +
                                           std::to_string(high));
     }
-}
-
-// Reads "C5", "$C$5" or "ZZ100" into row and column; false for anything else.
-bool parseCellRef(std::string_view text, int& row, int& col) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '$') ++i;
-    const std::size_t letters = i;
-    while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
-    col = wb::columnNumber(text.substr(letters, i - letters));
-    if (i < text.size() && text[i] == '$') ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (col == 0 || i != text.size() || digits == i || i - digits > 7) {
-        return false;
-    }
-    row = std::stoi(std::string(text.substr(digits)));
-    return row >= 1 && row <= wb::SheetLimits::maxRow;
 }
 
 }  // namespace
@@ -501,10 +485,7 @@ std::string F1Book::Selection() const {
 }
 
 void F1Book::Selection(std::string_view text) {
-    std::string_view body = text;
-    if (const auto bang = body.rfind('!'); bang != std::string_view::npos) {
-        body = body.substr(bang + 1);
-    }
+    std::string_view body = splitSheetName(text).second;
     std::vector<wb::CellRange> ranges;
     while (!body.empty()) {
         const auto comma = body.find(',');
@@ -921,6 +902,21 @@ void F1Book::handleTyped(const std::string& character) {
     }
 }
 
+// Shift+arrow: the selection's far corner moves one shown row or column; the active cell stays.
+void F1Book::extendSelection(int dRow, int dCol) {
+    auto& v = view();
+    const auto& g = v.selection.front();
+    int endRow = g.row1 == v.activeRow ? g.row2 : g.row1;
+    int endCol = g.col1 == v.activeCol ? g.col2 : g.col1;
+    if (dRow != 0) endRow = m_grid->stepRow(endRow, dRow);
+    if (dCol != 0) endCol = m_grid->stepCol(endCol, dCol);
+    v.selection = {wb::CellRange{std::min(v.activeRow, endRow), std::min(v.activeCol, endCol),
+                                 std::max(v.activeRow, endRow), std::max(v.activeCol, endCol)}};
+    m_grid->ensureVisible(endRow, endCol);
+    m_grid->viewport()->update();
+    if (events.SelectionMoved) events.SelectionMoved();
+}
+
 void F1Book::moveAfterKey(int code, bool shifted) {
     const auto& v = view();
     int row = v.activeRow;
@@ -931,17 +927,7 @@ void F1Book::moveAfterKey(int code, bool shifted) {
     case Key::Up:
     case Key::Down:
         if (shifted) {
-            // Extend from the active cell towards the other end of the selection.
-            const auto& g = v.selection.front();
-            const int end = g.row1 == v.activeRow ? g.row2 : g.row1;
-            const int endCol = g.col1 == v.activeCol ? g.col2 : g.col1;
-            const int next = m_grid->stepRow(end, code == Key::Down ? 1 : -1);
-            auto& mv = view();
-            mv.selection = {wb::CellRange{std::min(v.activeRow, next), std::min(v.activeCol, endCol),
-                                          std::max(v.activeRow, next), std::max(v.activeCol, endCol)}};
-            m_grid->ensureVisible(next, endCol);
-            m_grid->viewport()->update();
-            if (events.SelectionMoved) events.SelectionMoved();
+            extendSelection(code == Key::Down ? 1 : -1, 0);
             return;
         }
         row = m_grid->stepRow(row, code == Key::Down ? 1 : -1);
@@ -949,16 +935,7 @@ void F1Book::moveAfterKey(int code, bool shifted) {
     case Key::Left:
     case Key::Right:
         if (shifted) {
-            const auto& g = v.selection.front();
-            const int end = g.col1 == v.activeCol ? g.col2 : g.col1;
-            const int endRow = g.row1 == v.activeRow ? g.row2 : g.row1;
-            const int next = m_grid->stepCol(end, code == Key::Right ? 1 : -1);
-            auto& mv = view();
-            mv.selection = {wb::CellRange{std::min(v.activeRow, endRow), std::min(v.activeCol, next),
-                                          std::max(v.activeRow, endRow), std::max(v.activeCol, next)}};
-            m_grid->ensureVisible(endRow, next);
-            m_grid->viewport()->update();
-            if (events.SelectionMoved) events.SelectionMoved();
+            extendSelection(0, code == Key::Right ? 1 : -1);
             return;
         }
         col = m_grid->stepCol(col, code == Key::Right ? 1 : -1);

@@ -1,10 +1,9 @@
 #include "objectlayer.h"
 
 #include "bookdata.h"
+#include "cellref.h"
 #include "gridview.h"
 #include "wbview/f1book.h"
-
-#include "wbcore/reftext.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -39,27 +38,12 @@ long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int 
 // A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
 bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet, int& row,
                   int& col) {
-    std::string_view ref = text;
-    sheet = objectSheet;
-    if (const auto bang = ref.rfind('!'); bang != std::string_view::npos) {
-        const std::string name(ref.substr(0, bang));
-        sheet = 0;
-        for (int s = 1; s <= book.SheetCount(); ++s) {
-            if (book.SheetName(s) == name) sheet = s;
-        }
-        ref = ref.substr(bang + 1);
+    const auto [sheetName, ref] = splitSheetName(text);
+    sheet = sheetName.empty() ? objectSheet : 0;
+    for (int s = 1; s <= book.SheetCount() && !sheetName.empty(); ++s) {
+        if (book.SheetName(s) == sheetName) sheet = s;
     }
-    std::string letters;
-    std::string digits;
-    for (const char ch : ref) {
-        if (std::isalpha(static_cast<unsigned char>(ch))) letters += ch;
-        else if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
-        else if (ch != '$') return false;
-    }
-    col = wb::columnNumber(letters);
-    if (sheet == 0 || col == 0 || digits.empty() || digits.size() > 7) return false;
-    row = std::stoi(digits);
-    return row >= 1 && row <= wb::SheetLimits::maxRow;
+    return sheet != 0 && parseCellRef(ref, row, col);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "bookdata.h"
 #include "cellpaint.h"
+#include "cellref.h"
 
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
@@ -101,29 +102,12 @@ PrintRange printRange(const F1Book& book) {
     const auto fail = [&](const std::string& why) {
         throw wb::WorkbookError(kErrControl, "Print_Area \"" + definition + "\" " + why, "F1Book");
     };
-    std::string_view body = definition;
-    if (const auto bang = body.rfind('!'); bang != std::string_view::npos) {
-        std::string sheetName(body.substr(0, bang));
-        if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
-            sheetName = sheetName.substr(1, sheetName.size() - 2);
-        }
-        if (sheetName != book.SheetName(book.Sheet())) {
-            fail("is not on the sheet shown");
-        }
-        body = body.substr(bang + 1);
+    const auto [sheetName, body] = splitSheetName(definition);
+    if (!sheetName.empty() && sheetName != book.SheetName(book.Sheet())) {
+        fail("is not on the sheet shown");
     }
     const auto readCell = [&](std::string_view ref, int& row, int& col) {
-        std::string letters;
-        std::string digits;
-        for (const char ch : ref) {
-            if (std::isalpha(static_cast<unsigned char>(ch))) letters += ch;
-            else if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
-            else if (ch != '$') fail("is not a range");
-        }
-        col = wb::columnNumber(letters);
-        if (col == 0 || digits.empty() || digits.size() > 7) fail("is not a range");
-        row = std::stoi(digits);
-        if (row < 1 || row > wb::SheetLimits::maxRow) fail("is not a range");
+        if (!parseCellRef(ref, row, col)) fail("is not a range");
     };
     PrintRange range;
     const auto colon = body.find(':');
@@ -143,18 +127,19 @@ PrintRange printRange(const F1Book& book) {
 // `fromBottom`); returns its height in device units.
 int drawPageText(QPainter& painter, const PageText& page, int left, int right, int top,
                  bool fromBottom) {
+    const auto fontOf = [](const PageTextRun& run) {
+        QFont font("Arial");
+        font.setPointSizeF(run.points);
+        font.setBold(run.bold);
+        return font;
+    };
     const auto lineHeight = [&](const std::vector<PageTextRun>& line) {
-        int height = 0;
-        for (const auto& run : line) {
-            QFont font("Arial");
-            font.setPointSizeF(run.points);
-            font.setBold(run.bold);
-            height = std::max(height, QFontMetrics(font, painter.device()).height());
-        }
-        if (height == 0) {
-            QFont font("Arial");
-            font.setPointSizeF(10);
-            height = QFontMetrics(font, painter.device()).height();
+        int height = QFontMetrics(fontOf({}), painter.device()).height();  // an empty line
+        if (!line.empty()) {
+            height = 0;
+            for (const auto& run : line) {
+                height = std::max(height, QFontMetrics(fontOf(run), painter.device()).height());
+            }
         }
         return height;
     };
@@ -170,17 +155,13 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
         for (const auto& line : section.lines) {
             int width = 0;
             for (const auto& run : line) {
-                QFont font("Arial");
-                font.setPointSizeF(run.points);
-                font.setBold(run.bold);
-                width += QFontMetrics(font, painter.device()).horizontalAdvance(QString::fromStdString(run.text));
+                width += QFontMetrics(fontOf(run), painter.device())
+                             .horizontalAdvance(QString::fromStdString(run.text));
             }
             int x = align == 0 ? left : (align == 1 ? (left + right - width) / 2 : right - width);
             const int h = lineHeight(line);
             for (const auto& run : line) {
-                QFont font("Arial");
-                font.setPointSizeF(run.points);
-                font.setBold(run.bold);
+                const QFont font = fontOf(run);
                 painter.setFont(font);
                 const QString text = QString::fromStdString(run.text);
                 const QFontMetrics metrics(font, painter.device());

@@ -419,6 +419,7 @@ private:
     void beginEdit(const std::string& initial, bool fromTyping);
     void handleTyped(const std::string& character);
     void moveAfterKey(int keyCode, bool shifted);
+    void extendSelection(int dRow, int dCol);
     void moveActive(int row, int col, bool extend, bool byUser);
     void moveToUnlocked(bool forward, bool acrossRows);
     void focusLeft();         // the grid or its editor lost the focus
