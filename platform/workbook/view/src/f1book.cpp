@@ -129,6 +129,11 @@ void F1Book::setFormatAt(int sheet, int row, int col, const wb::CellFormat& form
 
 wb::SheetLayout& F1Book::layoutOf(int sheet) { return m_data->extras(sheet).layout; }
 const wb::SheetLayout& F1Book::layoutOf(int sheet) const { return m_data->extras(sheet).layout; }
+wb::ObjectList& F1Book::objectsOf(int sheet) { return m_data->extras(sheet).objects; }
+const wb::ObjectList& F1Book::objectsOf(int sheet) const { return m_data->extras(sheet).objects; }
+const std::map<std::pair<int, int>, wb::CellFormat>& F1Book::formattedCells(int sheet) const {
+    return m_data->extras(sheet).formats;
+}
 wb::PageSetup& F1Book::pageSetupOf(int sheet) { return m_data->extras(sheet).pageSetup; }
 const wb::PageSetup& F1Book::pageSetupOf(int sheet) const {
     return m_data->extras(sheet).pageSetup;
@@ -604,7 +609,7 @@ void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
     // Only a formatted cell can be unlocked, so the stops come from the sheet's formats:
     // ordered down the columns for Enter, along the rows for Tab, wrapping round the view.
     std::vector<std::pair<int, int>> stops;  // (major, minor) in walking order
-    for (const auto& [cell, format] : m_data->extras(m_sheet).formats) {
+    for (const auto& [cell, format] : formattedCells(m_sheet)) {
         const auto [r, c] = cell;
         if (!format.protection().locked && r <= v.maxRow && c <= v.maxCol && m_grid->rowShown(r) &&
             m_grid->colShown(c)) {
@@ -849,7 +854,6 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
         return;
     }
     const bool shifted = (shift & ShiftState::Shift) != 0;
-    auto& v = view();
     if (m_editing) {
         QLineEdit* editor = m_grid->editor();
         switch (code) {
@@ -890,7 +894,7 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
         beginEdit({}, true);
         EndEdit();
         return;
-    default: (void)v; return;
+    default: return;
     }
 }
 
@@ -1037,14 +1041,14 @@ TwipsRect F1Book::RangeToTwips(int row1, int col1, int row2, int col2) const {
 
 // --- drawing objects ----------------------------------------------------------------------------
 
-int F1Book::ObjectId(std::string_view name) const { return m_data->extras(m_sheet).objects.objectId(name); }
-bool F1Book::ObjectVisible(int id) const { return m_data->extras(m_sheet).objects.objectVisible(id); }
+int F1Book::ObjectId(std::string_view name) const { return objectsOf(m_sheet).objectId(name); }
+bool F1Book::ObjectVisible(int id) const { return objectsOf(m_sheet).objectVisible(id); }
 void F1Book::ObjectVisible(int id, bool visible) {
-    m_data->extras(m_sheet).objects.setObjectVisible(id, visible);
+    objectsOf(m_sheet).setObjectVisible(id, visible);
     changed();
 }
-int F1Book::FirstObject() const { return m_data->extras(m_sheet).objects.firstObject(); }
-int F1Book::NextObject(int id) const { return m_data->extras(m_sheet).objects.nextObject(id); }
+int F1Book::FirstObject() const { return objectsOf(m_sheet).firstObject(); }
+int F1Book::NextObject(int id) const { return objectsOf(m_sheet).nextObject(id); }
 
 // --- page setup -----------------------------------------------------------------------------------
 

@@ -51,7 +51,7 @@ bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, 
 ObjectLayer::ObjectLayer(F1Book& book, QWidget* viewport) : m_book(book), m_viewport(viewport) {}
 
 QWidget* ObjectLayer::create(int sheet, int id) {
-    const wb::DrawingObject& object = m_book.m_data->extras(sheet).objects.object(id);
+    const wb::DrawingObject& object = m_book.objectsOf(sheet).object(id);
     const QString caption = QString::fromStdString(object.caption);
     switch (object.kind) {
     case Kind::Button:
@@ -101,7 +101,7 @@ void ObjectLayer::userChanged(int sheet, int id, double value) {
     if (m_updating) {
         return;
     }
-    auto& objects = m_book.m_data->extras(sheet).objects;
+    auto& objects = m_book.objectsOf(sheet);
     wb::DrawingObject& object = objects.object(id);
     if (object.value == value) {
         return;
@@ -129,7 +129,7 @@ void ObjectLayer::reset() {
 
 void ObjectLayer::sync() {
     const int sheet = m_book.Sheet();
-    const auto& objects = m_book.m_data->extras(sheet).objects;
+    const auto& objects = m_book.objectsOf(sheet);
     // Widgets of objects that are gone, changed kind or belong to another sheet go.
     for (auto it = m_shown.begin(); it != m_shown.end();) {
         bool keep = false;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "wbcore/cellformat.h"
+#include "wbcore/drawingobject.h"
 #include "wbcore/pagesetup.h"
 #include "wbcore/sheetview.h"
 #include "wbcore/workbook.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -405,6 +407,10 @@ private:
     void setFormatAt(int sheet, int row, int col, const wb::CellFormat& format);
     wb::SheetLayout& layoutOf(int sheet);
     const wb::SheetLayout& layoutOf(int sheet) const;
+    wb::ObjectList& objectsOf(int sheet);
+    const wb::ObjectList& objectsOf(int sheet) const;
+    // Every cell of a sheet with a format of its own, by (row, column).
+    const std::map<std::pair<int, int>, wb::CellFormat>& formattedCells(int sheet) const;
     wb::PageSetup& pageSetupOf(int sheet);
     const wb::PageSetup& pageSetupOf(int sheet) const;
 
