@@ -1,21 +1,21 @@
 // Saving and opening a case: a workbook file of 38 sheets, 20,000 cells and 2,000 names, the
-// size of a filled-in case. Goal: each well under 15 ms.
+// size of a filled-in case. Goal: each well under 15 ms. Linked with benchmark_main.
 #include "wbcore/workbookfile.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
 #include <unistd.h>
 
 namespace {
 
 wb::WorkbookDocument caseSizedDocument() {
     wb::WorkbookDocument doc;
-    doc.formats.push_back(wb::CellFormat().withPattern({1, 0x00FFFF, 0xFFFFFF}).withProtection({false, false}));
-    doc.formats.push_back(wb::CellFormat().withNumberFormat("#,##0.00").withValidation({"", "TextErr"}));
+    doc.formats.push_back(
+        wb::CellFormat().withPattern({1, 0x00FFFF, 0xFFFFFF}).withProtection({false, false}));
+    doc.formats.push_back(
+        wb::CellFormat().withNumberFormat("#,##0.00").withValidation({"", "TextErr"}));
     doc.formats.push_back(wb::CellFormat().withNumberFormat("0.0000%"));
     constexpr int kSheets = 38;
     constexpr int kCells = 20000;
@@ -33,20 +33,27 @@ wb::WorkbookDocument caseSizedDocument() {
         cell.col = 1 + (i / kSheets / 600) % 8 + (i % 3) * 8;
         cell.format = static_cast<std::uint32_t>(i % 4);
         switch (i % 4) {
-            case 0: cell.value = wb::StoredValue::ofNumber(i * 1234.5678); break;
-            case 1: cell.value = wb::StoredValue::ofText("Line " + std::to_string(i) + " of the schedule"); break;
-            case 2:
-                cell.formula = "IF(C" + std::to_string(cell.row) + ">0,ROUND(C" +
-                               std::to_string(cell.row) + "*dRate,2),0)";
-                cell.value = wb::StoredValue::ofNumber(i / 7.0);
-                break;
-            default: cell.value = wb::StoredValue::ofBool(i % 8 == 3); break;
+        case 0:
+            cell.value = wb::StoredValue::ofNumber(i * 1234.5678);
+            break;
+        case 1:
+            cell.value = wb::StoredValue::ofText("Line " + std::to_string(i) + " of the schedule");
+            break;
+        case 2:
+            cell.formula = "IF(C" + std::to_string(cell.row) + ">0,ROUND(C" +
+                           std::to_string(cell.row) + "*dRate,2),0)";
+            cell.value = wb::StoredValue::ofNumber(i / 7.0);
+            break;
+        default:
+            cell.value = wb::StoredValue::ofBool(i % 8 == 3);
+            break;
         }
         doc.sheets[static_cast<std::size_t>(i % kSheets)].cells.push_back(std::move(cell));
     }
     for (int n = 0; n < 2000; ++n) {
-        doc.names.push_back({"dcName" + std::to_string(n),
-                             "Sheet" + std::to_string(1 + n % kSheets) + "!$C$" + std::to_string(1 + n)});
+        doc.names.push_back(
+            {"dcName" + std::to_string(n),
+             "Sheet" + std::to_string(1 + n % kSheets) + "!$C$" + std::to_string(1 + n)});
     }
     return doc;
 }
@@ -59,7 +66,8 @@ std::filesystem::path benchFile() {
 void BM_WriteCase(benchmark::State& state) {
     const wb::WorkbookDocument doc = caseSizedDocument();
     const auto path = benchFile();
-    for (auto _ : state) wb::writeWorkbookFile(path, doc);
+    for (auto _ : state)
+        wb::writeWorkbookFile(path, doc);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
@@ -68,11 +76,10 @@ BENCHMARK(BM_WriteCase)->Unit(benchmark::kMillisecond);
 void BM_ReadCase(benchmark::State& state) {
     const auto path = benchFile();
     wb::writeWorkbookFile(path, caseSizedDocument());
-    for (auto _ : state) benchmark::DoNotOptimize(wb::readWorkbookFile(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wb::readWorkbookFile(path));
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadCase)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-BENCHMARK_MAIN();
+} // namespace

@@ -16,7 +16,7 @@ void combine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-}  // namespace
+} // namespace
 
 void Font::setSize(int newSize) {
     const long long twips = newSize > 0 ? newSize * 20LL : -static_cast<long long>(newSize);
@@ -30,53 +30,41 @@ void Font::setSize(int newSize) {
 
 std::string_view Validation::tag() const {
     std::string_view t = text;
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
     return t;
 }
 
-CellFormat::CellFormat() { rehash(); }
+CellFormat::CellFormat() {
+    rehash();
+}
+
+template <typename T> CellFormat CellFormat::changed(T CellFormat::*field, T value) const {
+    CellFormat f = *this;
+    f.*field = std::move(value);
+    f.rehash();
+    return f;
+}
 
 CellFormat CellFormat::withFont(Font font) const {
-    CellFormat f = *this;
-    f.m_font = std::move(font);
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_font, std::move(font));
 }
-
 CellFormat CellFormat::withPattern(Pattern pattern) const {
-    CellFormat f = *this;
-    f.m_pattern = pattern;
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_pattern, pattern);
 }
-
 CellFormat CellFormat::withAlignment(Alignment alignment) const {
-    CellFormat f = *this;
-    f.m_alignment = alignment;
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_alignment, alignment);
 }
-
 CellFormat CellFormat::withNumberFormat(std::string code) const {
-    CellFormat f = *this;
-    f.m_numberFormat = std::move(code);
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_numberFormat, std::move(code));
 }
-
 CellFormat CellFormat::withProtection(Protection protection) const {
-    CellFormat f = *this;
-    f.m_protection = protection;
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_protection, protection);
 }
-
 CellFormat CellFormat::withValidation(Validation validation) const {
-    CellFormat f = *this;
-    f.m_validation = std::move(validation);
-    f.rehash();
-    return f;
+    return changed(&CellFormat::m_validation, std::move(validation));
 }
 
 void CellFormat::rehash() {
@@ -101,25 +89,30 @@ void CellFormat::rehash() {
     m_hash = h;
 }
 
-FormatTable::FormatTable() { intern(CellFormat()); }
+FormatTable::FormatTable() {
+    intern(CellFormat());
+}
 
 std::uint32_t FormatTable::intern(const CellFormat& format) {
-    if (auto it = m_index.find(format); it != m_index.end()) return it->second;
+    if (auto it = m_index.find(format); it != m_index.end())
+        return it->second;
     const auto index = static_cast<std::uint32_t>(m_formats.size());
     m_formats.push_back(std::make_shared<const CellFormat>(format));
     m_index.emplace(format, index);
     return index;
 }
 
-const CellFormat& FormatTable::at(std::uint32_t index) const { return *shared(index); }
+const CellFormat& FormatTable::at(std::uint32_t index) const {
+    return *shared(index);
+}
 
 std::shared_ptr<const CellFormat> FormatTable::shared(std::uint32_t index) const {
     if (index >= m_formats.size()) {
-        throw WorkbookError(kErrInvalidArgument,
-                            "Format index " + std::to_string(index) + " is out of range (0 to " +
-                                std::to_string(m_formats.size() - 1) + ")");
+        throw WorkbookError(kErrInvalidArgument, "Format index " + std::to_string(index) +
+                                                     " is out of range (0 to " +
+                                                     std::to_string(m_formats.size() - 1) + ")");
     }
     return m_formats[index];
 }
 
-}  // namespace wb
+} // namespace wb

@@ -31,11 +31,17 @@ ObjectId ObjectList::objectId(std::string_view name) const {
     return it == m_objects.end() ? 0 : it->id;
 }
 
-const DrawingObject& ObjectList::object(ObjectId id) const { return m_objects[indexOf(id)]; }
+const DrawingObject& ObjectList::object(ObjectId id) const {
+    return m_objects[indexOf(id)];
+}
 
-DrawingObject& ObjectList::object(ObjectId id) { return m_objects[indexOf(id)]; }
+DrawingObject& ObjectList::object(ObjectId id) {
+    return m_objects[indexOf(id)];
+}
 
-ObjectId ObjectList::firstObject() const { return m_objects.empty() ? 0 : m_objects.front().id; }
+ObjectId ObjectList::firstObject() const {
+    return m_objects.empty() ? 0 : m_objects.front().id;
+}
 
 ObjectId ObjectList::nextObject(ObjectId id) const {
     const std::size_t i = indexOf(id) + 1;
@@ -44,10 +50,11 @@ ObjectId ObjectList::nextObject(ObjectId id) const {
 
 std::size_t ObjectList::indexOf(ObjectId id) const {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i].id == id) return i;
+        if (m_objects[i].id == id)
+            return i;
     }
-    throw WorkbookError(kErrNoSuchObject,
-                        "There is no drawing object with id " + std::to_string(id) + " on the sheet");
+    throw WorkbookError(kErrNoSuchObject, "There is no drawing object with id " +
+                                              std::to_string(id) + " on the sheet");
 }
 
-}  // namespace wb
+} // namespace wb

@@ -20,22 +20,28 @@ void checkNumber(int number, const char* member) {
 
 double PageMargins::*marginField(int number) {
     switch (number) {
-        case 42: return &PageMargins::left;
-        case 43: return &PageMargins::top;
-        case 44: return &PageMargins::right;
-        case 45: return &PageMargins::bottom;
-        default:
-            throw WorkbookError(kErrInvalidArgument, "PrintMargin" + std::to_string(number) +
-                                                         " does not exist (42 to 45)");
+    case 42:
+        return &PageMargins::left;
+    case 43:
+        return &PageMargins::top;
+    case 44:
+        return &PageMargins::right;
+    case 45:
+        return &PageMargins::bottom;
+    default:
+        throw WorkbookError(kErrInvalidArgument,
+                            "PrintMargin" + std::to_string(number) + " does not exist (42 to 45)");
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::string& PageSetup::printText(int number) const {
     checkNumber(number, "PrintText");
-    if (number == 40) return header;
-    if (number == 41) return footer;
+    if (number == 40)
+        return header;
+    if (number == 41)
+        return footer;
     static const std::string empty;
     auto it = texts.find(number);
     return it == texts.end() ? empty : it->second;
@@ -52,7 +58,9 @@ void PageSetup::setPrintText(int number, std::string text) {
     }
 }
 
-double PageSetup::printMargin(int number) const { return margins.*marginField(number); }
+double PageSetup::printMargin(int number) const {
+    return margins.*marginField(number);
+}
 
 void PageSetup::setPrintMargin(int number, double inches) {
     auto field = marginField(number);
@@ -75,4 +83,4 @@ void PageSetup::setPrintOption(int number, bool on) {
     options[number] = on;
 }
 
-}  // namespace wb
+} // namespace wb

@@ -23,8 +23,7 @@ void checkSwitch(std::string_view name, int number) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
     if (name.empty() || name.size() > kMaxSwitchName || !lettersOnly) {
-        invalid("Switch name \"" + std::string(name.substr(0, 64)) +
-                "\" is not 1 to 32 letters");
+        invalid("Switch name \"" + std::string(name.substr(0, 64)) + "\" is not 1 to 32 letters");
     }
     if (number < 0 || number > kMaxSwitchNumber) {
         invalid("Switch number " + std::to_string(number) + " of " + std::string(name) +
@@ -47,7 +46,8 @@ void checkSize(Twips size, const char* what) {
 }
 
 void setRange(std::map<int, Twips>& sizes, int first, int last, Twips size, Twips fallback) {
-    if (first > last) std::swap(first, last);
+    if (first > last)
+        std::swap(first, last);
     for (int i = first; i <= last; ++i) {
         if (size == fallback) {
             sizes.erase(i);
@@ -57,7 +57,7 @@ void setRange(std::map<int, Twips>& sizes, int first, int last, Twips size, Twip
     }
 }
 
-}  // namespace
+} // namespace
 
 void NumberedSwitches::set(std::string_view name, int number, std::int64_t value) {
     setArgs(name, number, {value});
@@ -66,8 +66,8 @@ void NumberedSwitches::set(std::string_view name, int number, std::int64_t value
 void NumberedSwitches::setArgs(std::string_view name, int number, std::vector<std::int64_t> args) {
     checkSwitch(name, number);
     if (args.empty() || args.size() > kMaxSwitchArgs) {
-        invalid("Switch " + std::string(name) + std::to_string(number) + " takes 1 to 16 values, not " +
-                std::to_string(args.size()));
+        invalid("Switch " + std::string(name) + std::to_string(number) +
+                " takes 1 to 16 values, not " + std::to_string(args.size()));
     }
     m_values[Key{std::string(name), number}] = std::move(args);
 }
@@ -87,8 +87,10 @@ bool NumberedSwitches::isSet(std::string_view name, int number) const {
 }
 
 std::int64_t NumberedSwitches::defaultSwitchValue(std::string_view name, int number) {
-    if (name == "ViewColor" && number == 32) return 0xFFFFFF;
-    if (name == "UpdateSwitch" && (number == 34 || number == 62)) return 1;
+    if (name == "ViewColor" && number == 32)
+        return 0xFFFFFF;
+    if (name == "UpdateSwitch" && (number == 34 || number == 62))
+        return 1;
     return 0;
 }
 
@@ -130,4 +132,4 @@ void SheetLayout::setDefaultColWidth(Twips width) {
     m_defaultColWidth = width;
 }
 
-}  // namespace wb
+} // namespace wb

@@ -23,12 +23,15 @@ bool isValidUtf8(std::string_view text) {
         } else {
             return false;
         }
-        if (end - p <= extra) return false;
+        if (end - p <= extra)
+            return false;
         for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         p += extra + 1;
     }
     return true;
@@ -37,9 +40,10 @@ bool isValidUtf8(std::string_view text) {
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
 
-}  // namespace wb::textcheck
+} // namespace wb::textcheck

@@ -13,4 +13,4 @@ bool isValidUtf8(std::string_view text);
 /// `text` with the ASCII letters A to Z lowered; other bytes unchanged.
 std::string lowerAscii(std::string_view text);
 
-}  // namespace wb::textcheck
+} // namespace wb::textcheck

@@ -9,11 +9,16 @@
 namespace wb {
 
 // CellRecord::kind() maps a value kind onto the cell kind of the same name.
-static_assert(static_cast<int>(CellRecord::Kind::Empty) == static_cast<int>(StoredValue::Kind::Empty));
-static_assert(static_cast<int>(CellRecord::Kind::Number) == static_cast<int>(StoredValue::Kind::Number));
-static_assert(static_cast<int>(CellRecord::Kind::Text) == static_cast<int>(StoredValue::Kind::Text));
-static_assert(static_cast<int>(CellRecord::Kind::Bool) == static_cast<int>(StoredValue::Kind::Bool));
-static_assert(static_cast<int>(CellRecord::Kind::Error) == static_cast<int>(StoredValue::Kind::Error));
+static_assert(static_cast<int>(CellRecord::Kind::Empty) ==
+              static_cast<int>(StoredValue::Kind::Empty));
+static_assert(static_cast<int>(CellRecord::Kind::Number) ==
+              static_cast<int>(StoredValue::Kind::Number));
+static_assert(static_cast<int>(CellRecord::Kind::Text) ==
+              static_cast<int>(StoredValue::Kind::Text));
+static_assert(static_cast<int>(CellRecord::Kind::Bool) ==
+              static_cast<int>(StoredValue::Kind::Bool));
+static_assert(static_cast<int>(CellRecord::Kind::Error) ==
+              static_cast<int>(StoredValue::Kind::Error));
 
 namespace {
 
@@ -31,12 +36,14 @@ std::string quoted(std::string_view text) {
     for (char c : text.substr(0, kShown)) {
         out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
     }
-    if (text.size() > kShown) out += "...";
+    if (text.size() > kShown)
+        out += "...";
     return out + "\"";
 }
 
 void require(bool ok, const std::string& place, std::string_view what) {
-    if (!ok) throw Broken{place + ": " + std::string(what)};
+    if (!ok)
+        throw Broken{place + ": " + std::string(what)};
 }
 
 // The checks below run for every cell: they spell out their message only when it is needed.
@@ -53,7 +60,8 @@ void checkText(std::string_view text, std::size_t limit, const std::string& plac
     if (text.size() > limit) {
         throw Broken{place + ": " + what + " longer than " + std::to_string(limit) + " bytes"};
     }
-    if (!isValidUtf8(text)) throw Broken{place + ": " + what + " is not valid UTF-8"};
+    if (!isValidUtf8(text))
+        throw Broken{place + ": " + what + " is not valid UTF-8"};
 }
 
 void checkFormat(const CellFormat& format, const std::string& place) {
@@ -76,22 +84,23 @@ void checkFormat(const CellFormat& format, const std::string& place) {
 
 void checkValue(const StoredValue& value, const std::string& place) {
     switch (value.kind) {
-        case StoredValue::Kind::Empty:
-            return;
-        case StoredValue::Kind::Number:
-            require(std::isfinite(value.number), place, "number is not finite");
-            return;
-        case StoredValue::Kind::Bool:
-            require(value.number == 0 || value.number == 1, place, "Boolean is not 0 or 1");
-            return;
-        case StoredValue::Kind::Text:
-            checkText(value.text, DocumentLimits::maxText, place, "text");
-            return;
-        case StoredValue::Kind::Error:
-            for (const char* known : kErrorTexts) {
-                if (value.text == known) return;
-            }
-            throw Broken{place + ": unknown error value " + quoted(value.text)};
+    case StoredValue::Kind::Empty:
+        return;
+    case StoredValue::Kind::Number:
+        require(std::isfinite(value.number), place, "number is not finite");
+        return;
+    case StoredValue::Kind::Bool:
+        require(value.number == 0 || value.number == 1, place, "Boolean is not 0 or 1");
+        return;
+    case StoredValue::Kind::Text:
+        checkText(value.text, DocumentLimits::maxText, place, "text");
+        return;
+    case StoredValue::Kind::Error:
+        for (const char* known : kErrorTexts) {
+            if (value.text == known)
+                return;
+        }
+        throw Broken{place + ": unknown error value " + quoted(value.text)};
     }
     throw Broken{place + ": unknown value kind"};
 }
@@ -114,8 +123,8 @@ void checkView(const SheetView& view, const std::string& sheetPlace) {
     checkRange(view.activeRow, 1, R, place, "active row");
     checkRange(view.activeCol, 1, C, place, "active column");
     require(!view.selection.empty(), place, "selection is empty");
-    checkRange(static_cast<long long>(view.selection.size()), 1,
-               DocumentLimits::maxSelectionRanges, place, "selection range count");
+    checkRange(static_cast<long long>(view.selection.size()), 1, DocumentLimits::maxSelectionRanges,
+               place, "selection range count");
     for (const CellRange& r : view.selection) {
         checkRange(r.row1, 1, R, place, "selection row");
         checkRange(r.row2, r.row1, R, place, "selection last row");
@@ -128,8 +137,8 @@ void checkPageSetup(const PageSetup& setup, const std::string& sheetPlace) {
     const std::string place = sheetPlace + ", page setup";
     checkText(setup.header, DocumentLimits::maxText, place, "header");
     checkText(setup.footer, DocumentLimits::maxText, place, "footer");
-    for (double m : {setup.margins.left, setup.margins.top, setup.margins.right,
-                     setup.margins.bottom}) {
+    for (double m :
+         {setup.margins.left, setup.margins.top, setup.margins.right, setup.margins.bottom}) {
         require(std::isfinite(m) && m >= 0 && m <= PageSetup::kMaxMargin, place,
                 "margin " + std::to_string(m) + " out of range 0 to 20 inches");
     }
@@ -152,7 +161,8 @@ void checkObject(const DrawingObject& o, const std::string& place) {
     checkText(o.caption, DocumentLimits::maxText, place, "caption");
     checkRange(static_cast<long long>(o.items.size()), 0, DocumentLimits::maxObjectItems, place,
                "item count");
-    for (const std::string& item : o.items) checkText(item, DocumentLimits::maxText, place, "item");
+    for (const std::string& item : o.items)
+        checkText(item, DocumentLimits::maxText, place, "item");
     for (Twips t : {o.position.left, o.position.top, o.position.width, o.position.height}) {
         checkRange(t, 0, 0x7FFFFFFF, place, "position");
     }
@@ -171,10 +181,9 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
         try {
             checkRange(cell.row, 1, SheetLimits::maxRow, {}, "row");
             checkRange(cell.col, 1, SheetLimits::maxCol, {}, "column");
-            checkRange(cell.format, 0, static_cast<long long>(formatCount) - 1, {},
-                       "format index");
-            const auto key = (static_cast<std::uint64_t>(cell.row) << 32) |
-                             static_cast<std::uint32_t>(cell.col);
+            checkRange(cell.format, 0, static_cast<long long>(formatCount) - 1, {}, "format index");
+            const auto key =
+                (static_cast<std::uint64_t>(cell.row) << 32) | static_cast<std::uint32_t>(cell.col);
             require(seen.insert(key).second, {}, "second record for the same cell");
             checkValue(cell.value, {});
             checkText(cell.formula, DocumentLimits::maxText, {}, "formula");
@@ -195,8 +204,8 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
     }
     checkPageSetup(sheet.pageSetup, place);
     const auto& objects = sheet.objects.objects();
-    checkRange(static_cast<long long>(objects.size()), 0, DocumentLimits::maxObjectsPerSheet,
-               place, "drawing object count");
+    checkRange(static_cast<long long>(objects.size()), 0, DocumentLimits::maxObjectsPerSheet, place,
+               "drawing object count");
     for (const DrawingObject& o : objects) {
         const std::string objectPlace = place + ", drawing object " + quoted(o.name);
         checkRange(o.id, 1, 0x7FFFFFFF, objectPlace, "id");
@@ -210,8 +219,7 @@ void checkDocument(const WorkbookDocument& doc) {
     const std::string wb = "workbook";
     checkRange(static_cast<long long>(doc.sheets.size()), 1, DocumentLimits::maxSheets, wb,
                "sheet count");
-    checkRange(doc.activeSheet, 1, static_cast<long long>(doc.sheets.size()), wb,
-               "active sheet");
+    checkRange(doc.activeSheet, 1, static_cast<long long>(doc.sheets.size()), wb, "active sheet");
     checkRange(static_cast<long long>(doc.formats.size()), 1, DocumentLimits::maxFormats, wb,
                "format count");
     for (std::size_t i = 0; i < doc.formats.size(); ++i) {
@@ -239,13 +247,12 @@ void checkDocument(const WorkbookDocument& doc) {
         checkText(sheet.name, DocumentLimits::maxSheetName, place, "sheet name");
         require(sheet.name.find_first_of(":\\/?*[]") == std::string::npos, place,
                 "sheet name holds one of : \\ / ? * [ ]");
-        require(sheetNames.insert(lowerAscii(sheet.name)).second, place,
-                "sheet name used twice");
+        require(sheetNames.insert(lowerAscii(sheet.name)).second, place, "sheet name used twice");
         checkSheet(sheet, place, doc.formats.size(), cellTotal, objectIds);
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> validateDocument(const WorkbookDocument& document) {
     try {
@@ -256,4 +263,4 @@ std::optional<std::string> validateDocument(const WorkbookDocument& document) {
     return std::nullopt;
 }
 
-}  // namespace wb
+} // namespace wb

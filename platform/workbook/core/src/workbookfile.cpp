@@ -1,20 +1,17 @@
 #include "wbcore/workbookfile.h"
 
+#include "textcheck.h"
 #include "wbcore/error.h"
 #include "wbcore/modelerrors.h"
-
-#include "textcheck.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <random>
-
 #include <fcntl.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +35,17 @@ struct Damage {
     std::string what;
 };
 
-[[noreturn]] void damaged(std::string what) { throw Damage{kErrFileDamaged, std::move(what)}; }
+[[noreturn]] void damaged(std::string what) {
+    throw Damage{kErrFileDamaged, std::move(what)};
+}
 
-std::string systemError(int err) { return std::strerror(err); }
+std::string systemError(int err) {
+    return std::strerror(err);
+}
 
-std::string quotedPath(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quotedPath(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Encoding
@@ -64,26 +67,26 @@ json encodeCells(const std::vector<CellRecord>& cells) {
         cols.emplace_back(c.col);
         formats.emplace_back(c.format);
         switch (c.value.kind) {
-            case StoredValue::Kind::Empty:
-                types += '-';
-                values.emplace_back(nullptr);
-                break;
-            case StoredValue::Kind::Number:
-                types += 'n';
-                values.emplace_back(c.value.number);
-                break;
-            case StoredValue::Kind::Text:
-                types += 's';
-                values.emplace_back(c.value.text);
-                break;
-            case StoredValue::Kind::Bool:
-                types += 'b';
-                values.emplace_back(c.value.number != 0);
-                break;
-            case StoredValue::Kind::Error:
-                types += 'e';
-                values.emplace_back(c.value.text);
-                break;
+        case StoredValue::Kind::Empty:
+            types += '-';
+            values.emplace_back(nullptr);
+            break;
+        case StoredValue::Kind::Number:
+            types += 'n';
+            values.emplace_back(c.value.number);
+            break;
+        case StoredValue::Kind::Text:
+            types += 's';
+            values.emplace_back(c.value.text);
+            break;
+        case StoredValue::Kind::Bool:
+            types += 'b';
+            values.emplace_back(c.value.number != 0);
+            break;
+        case StoredValue::Kind::Error:
+            types += 'e';
+            values.emplace_back(c.value.text);
+            break;
         }
         if (!c.formula.empty()) {
             formulaCells.emplace_back(i);
@@ -114,7 +117,9 @@ json encodeFormat(const CellFormat& f) {
           {"outline", font.outline},
           {"shadow", font.shadow}}},
         {"pattern",
-         {{"pattern", f.pattern().pattern}, {"fore", f.pattern().fore}, {"back", f.pattern().back}}},
+         {{"pattern", f.pattern().pattern},
+          {"fore", f.pattern().fore},
+          {"back", f.pattern().back}}},
         {"alignment",
          {{"horizontal", static_cast<int>(a.horizontal)},
           {"wrap", a.wrap},
@@ -128,11 +133,13 @@ json encodeFormat(const CellFormat& f) {
 
 json encodeView(const SheetView& v) {
     json selection = json::array();
-    for (const CellRange& r : v.selection) selection.push_back({r.row1, r.col1, r.row2, r.col2});
+    for (const CellRange& r : v.selection)
+        selection.push_back({r.row1, r.col1, r.row2, r.col2});
     json switches = json::array();
     for (const auto& [key, args] : v.switches.entries()) {
         json s = json::array({key.name, key.number});
-        for (std::int64_t a : args) s.push_back(a);
+        for (std::int64_t a : args)
+            s.push_back(a);
         switches.push_back(std::move(s));
     }
     return {{"maxRow", v.maxRow},
@@ -154,15 +161,18 @@ json encodeView(const SheetView& v) {
 
 json encodeSizes(const std::map<int, Twips>& sizes) {
     json out = json::array();
-    for (const auto& [index, size] : sizes) out.push_back({index, size});
+    for (const auto& [index, size] : sizes)
+        out.push_back({index, size});
     return out;
 }
 
 json encodePageSetup(const PageSetup& p) {
     json options = json::array();
-    for (const auto& [number, on] : p.options) options.push_back({number, on});
+    for (const auto& [number, on] : p.options)
+        options.push_back({number, on});
     json texts = json::array();
-    for (const auto& [number, text] : p.texts) texts.push_back({number, text});
+    for (const auto& [number, text] : p.texts)
+        texts.push_back({number, text});
     return {{"header", p.header},
             {"footer", p.footer},
             {"margins",
@@ -174,7 +184,7 @@ json encodePageSetup(const PageSetup& p) {
             {"texts", std::move(texts)}};
 }
 
-constexpr const char* kKindNames[] = {"button", "listBox", "comboBox",
+constexpr const char* kKindNames[] = {"button",      "listBox",  "comboBox",
                                       "optionGroup", "checkBox", "chart"};
 
 json encodeObject(const DrawingObject& o) {
@@ -186,13 +196,13 @@ json encodeObject(const DrawingObject& o) {
             {"linkedCell", o.linkedCell},
             {"caption", o.caption},
             {"items", o.items},
-            {"position",
-             {o.position.left, o.position.top, o.position.width, o.position.height}}};
+            {"position", {o.position.left, o.position.top, o.position.width, o.position.height}}};
 }
 
 json encodeSheet(const SheetRecord& s) {
     json objects = json::array();
-    for (const DrawingObject& o : s.objects.objects()) objects.push_back(encodeObject(o));
+    for (const DrawingObject& o : s.objects.objects())
+        objects.push_back(encodeObject(o));
     return {{"name", s.name},
             {"cells", encodeCells(s.cells)},
             {"view", encodeView(s.view)},
@@ -206,26 +216,32 @@ json encodeSheet(const SheetRecord& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Decoding of the payload: a JSON-model tree encoded as CBOR. Every accessor checks the type it expects; every count is
-// checked before anything is reserved.
+// Decoding of the payload: a JSON-model tree encoded as CBOR. Every accessor checks the type it
+// expects; every count is checked before anything is reserved.
 
-const char* typeName(const json& j) { return j.type_name(); }
+const char* typeName(const json& j) {
+    return j.type_name();
+}
 
 const json& field(const json& object, const char* key) {
-    if (!object.is_object()) damaged(std::string("expected an object, found ") + typeName(object));
+    if (!object.is_object())
+        damaged(std::string("expected an object, found ") + typeName(object));
     auto it = object.find(key);
-    if (it == object.end()) damaged(std::string("\"") + key + "\" is missing");
+    if (it == object.end())
+        damaged(std::string("\"") + key + "\" is missing");
     return *it;
 }
 
 const json* optionalField(const json& object, const char* key) {
-    if (!object.is_object()) damaged(std::string("expected an object, found ") + typeName(object));
+    if (!object.is_object())
+        damaged(std::string("expected an object, found ") + typeName(object));
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
 const json::array_t& asArray(const json& j, const char* what, std::size_t limit) {
-    if (!j.is_array()) damaged(std::string(what) + ": expected an array, found " + typeName(j));
+    if (!j.is_array())
+        damaged(std::string(what) + ": expected an array, found " + typeName(j));
     const auto& arr = j.get_ref<const json::array_t&>();
     if (arr.size() > limit) {
         throw Damage{kErrFileTooLarge, std::string(what) + ": " + std::to_string(arr.size()) +
@@ -237,7 +253,8 @@ const json::array_t& asArray(const json& j, const char* what, std::size_t limit)
 
 // A fixed-shape array such as a cell or a pair: a wrong length is damage, not size.
 const json::array_t& asTuple(const json& j, const char* what, std::size_t low, std::size_t high) {
-    if (!j.is_array()) damaged(std::string(what) + ": expected an array, found " + typeName(j));
+    if (!j.is_array())
+        damaged(std::string(what) + ": expected an array, found " + typeName(j));
     const auto& arr = j.get_ref<const json::array_t&>();
     if (arr.size() < low || arr.size() > high) {
         damaged(std::string(what) + " has " + std::to_string(arr.size()) + " fields, expected " +
@@ -250,7 +267,8 @@ long long asInt(const json& j, const char* what, long long low, long long high) 
     long long v;
     if (j.is_number_integer()) {
         if (j.is_number_unsigned() &&
-            j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+            j.get<std::uint64_t>() >
+                static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
             v = std::numeric_limits<long long>::max();
         } else {
             v = j.get<long long>();
@@ -270,24 +288,28 @@ int asInt32(const json& j, const char* what, long long low, long long high) {
 }
 
 double asDouble(const json& j, const char* what) {
-    if (!j.is_number()) damaged(std::string(what) + ": expected a number, found " + typeName(j));
+    if (!j.is_number())
+        damaged(std::string(what) + ": expected a number, found " + typeName(j));
     return j.get<double>();
 }
 
 bool asBool(const json& j, const char* what) {
-    if (!j.is_boolean()) damaged(std::string(what) + ": expected true or false, found " + typeName(j));
+    if (!j.is_boolean())
+        damaged(std::string(what) + ": expected true or false, found " + typeName(j));
     return j.get<bool>();
 }
 
 const std::string& asString(const json& j, const char* what) {
-    if (!j.is_string()) damaged(std::string(what) + ": expected a text, found " + typeName(j));
+    if (!j.is_string())
+        damaged(std::string(what) + ": expected a text, found " + typeName(j));
     return j.get_ref<const std::string&>();
 }
 
 // Optional members keep the default that the target already holds.
 template <typename T, typename Get>
 void readOptional(const json& object, const char* key, T& target, Get get) {
-    if (const json* j = optionalField(object, key)) target = get(*j, key);
+    if (const json* j = optionalField(object, key))
+        target = get(*j, key);
 }
 
 constexpr long long kColorMax = 0xFFFFFF;
@@ -354,18 +376,24 @@ CellFormat decodeFormat(const json& j) {
 
 StoredValue decodeValue(char type, const json& value) {
     switch (type) {
-        case '-':
-            if (!value.is_null()) damaged("value of an empty cell is not null");
-            return {};
-        case 'n': {
-            const double d = asDouble(value, "number");
-            if (!std::isfinite(d)) damaged("number is not finite");
-            return StoredValue::ofNumber(d);
-        }
-        case 's': return StoredValue::ofText(asString(value, "text"));
-        case 'b': return StoredValue::ofBool(asBool(value, "Boolean"));
-        case 'e': return StoredValue::ofError(asString(value, "error value"));
-        default: break;
+    case '-':
+        if (!value.is_null())
+            damaged("value of an empty cell is not null");
+        return {};
+    case 'n': {
+        const double d = asDouble(value, "number");
+        if (!std::isfinite(d))
+            damaged("number is not finite");
+        return StoredValue::ofNumber(d);
+    }
+    case 's':
+        return StoredValue::ofText(asString(value, "text"));
+    case 'b':
+        return StoredValue::ofBool(asBool(value, "Boolean"));
+    case 'e':
+        return StoredValue::ofError(asString(value, "error value"));
+    default:
+        break;
     }
     damaged("unknown value type '" +
             (type >= 0x20 && type < 0x7F ? std::string(1, type) : std::string("?")) + "'");
@@ -410,12 +438,14 @@ std::vector<CellRecord> decodeCells(const json& j, std::size_t formatCount, std:
     if (formulaCells.size() != formulaTexts.size()) {
         damaged("formulaCells and formulaTexts differ in length");
     }
-    if (formulaCells.size() > n) damaged("more formulas than cells");
+    if (formulaCells.size() > n)
+        damaged("more formulas than cells");
     for (std::size_t k = 0; k < formulaCells.size(); ++k) {
         const auto i = static_cast<std::size_t>(
             asInt(formulaCells[k], "formula cell", 0, static_cast<long long>(n) - 1));
         const std::string& text = asString(formulaTexts[k], "formula");
-        if (text.empty()) damaged("formula " + std::to_string(k + 1) + " is empty");
+        if (text.empty())
+            damaged("formula " + std::to_string(k + 1) + " is empty");
         if (!cells[i].formula.empty()) {
             damaged("cell " + std::to_string(i + 1) + " has two formulas");
         }
@@ -447,10 +477,9 @@ void decodeView(const json& j, SheetView& view) {
         view.selection.clear();
         for (const json& r : ranges) {
             const auto& q = asTuple(r, "selection range", 4, 4);
-            view.selection.push_back({asInt32(q[0], "selection row", 1, R),
-                                      asInt32(q[1], "selection column", 1, C),
-                                      asInt32(q[2], "selection row", 1, R),
-                                      asInt32(q[3], "selection column", 1, C)});
+            view.selection.push_back(
+                {asInt32(q[0], "selection row", 1, R), asInt32(q[1], "selection column", 1, C),
+                 asInt32(q[2], "selection row", 1, R), asInt32(q[3], "selection column", 1, C)});
         }
     }
     if (const json* a = optionalField(j, "activeCell")) {
@@ -478,7 +507,9 @@ void decodeView(const json& j, SheetView& view) {
 }
 
 void decodeLayout(const json& j, SheetLayout& layout) {
-    auto size = [](const json& v, const char* w) { return asInt32(v, w, 0, SheetLayout::kMaxSize); };
+    auto size = [](const json& v, const char* w) {
+        return asInt32(v, w, 0, SheetLayout::kMaxSize);
+    };
     if (const json* d = optionalField(j, "defaultRowHeight")) {
         layout.setDefaultRowHeight(size(*d, "defaultRowHeight"));
     }
@@ -507,7 +538,8 @@ void decodePageSetup(const json& j, PageSetup& setup) {
     if (const json* m = optionalField(j, "margins")) {
         auto margin = [](const json& v, const char* w) {
             const double d = asDouble(v, w);
-            if (!(d >= 0 && d <= PageSetup::kMaxMargin)) damaged(std::string(w) + " out of range");
+            if (!(d >= 0 && d <= PageSetup::kMaxMargin))
+                damaged(std::string(w) + " out of range");
             return d;
         };
         readOptional(*m, "left", setup.margins.left, margin);
@@ -526,7 +558,8 @@ void decodePageSetup(const json& j, PageSetup& setup) {
         for (const json& e : asArray(*t, "texts", 999)) {
             const auto& q = asTuple(e, "page text", 2, 2);
             const int number = asInt32(q[0], "PrintText number", 1, 999);
-            if (number == 40 || number == 41) damaged("PrintText40/41 belong in header/footer");
+            if (number == 40 || number == 41)
+                damaged("PrintText40/41 belong in header/footer");
             setup.texts[number] = asString(q[1], "page text");
         }
     }
@@ -545,11 +578,13 @@ DrawingObject decodeObject(const json& j) {
                 known = true;
             }
         }
-        if (!known) damaged("unknown object kind \"" + kind.substr(0, 20) + "\"");
+        if (!known)
+            damaged("unknown object kind \"" + kind.substr(0, 20) + "\"");
     }
     readOptional(j, "visible", o.visible, asBool);
     readOptional(j, "value", o.value, asDouble);
-    if (!std::isfinite(o.value)) damaged("object value is not finite");
+    if (!std::isfinite(o.value))
+        damaged("object value is not finite");
     readOptional(j, "linkedCell", o.linkedCell, asString);
     readOptional(j, "caption", o.caption, asString);
     if (const json* items = optionalField(j, "items")) {
@@ -567,8 +602,7 @@ DrawingObject decodeObject(const json& j) {
 }
 
 // Adds `place` in front of the description of a fault found while `body` runs.
-template <typename Body>
-void within(const std::string& place, Body body) {
+template <typename Body> void within(const std::string& place, Body body) {
     try {
         body();
     } catch (Damage& d) {
@@ -585,11 +619,13 @@ SheetRecord decodeSheet(const json& j, std::size_t number, std::size_t formatCou
     within(place + " (\"" + sheet.name.substr(0, 40) + "\")", [&] {
         if (const json* cells = optionalField(j, "cells")) {
             within("cells", [&] {
-                sheet.cells = decodeCells(*cells, formatCount, DocumentLimits::maxCells - cellTotal);
+                sheet.cells =
+                    decodeCells(*cells, formatCount, DocumentLimits::maxCells - cellTotal);
             });
             cellTotal += sheet.cells.size();
         }
-        if (const json* v = optionalField(j, "view")) within("view", [&] { decodeView(*v, sheet.view); });
+        if (const json* v = optionalField(j, "view"))
+            within("view", [&] { decodeView(*v, sheet.view); });
         if (const json* l = optionalField(j, "layout")) {
             within("layout", [&] { decodeLayout(*l, sheet.layout); });
         }
@@ -616,10 +652,12 @@ WorkbookDocument decodePayload(const json& root) {
     WorkbookDocument doc;
     doc.formats.clear();
     const auto& formats = asArray(field(root, "formats"), "formats", DocumentLimits::maxFormats);
-    if (formats.empty()) damaged("the format table is empty");
+    if (formats.empty())
+        damaged("the format table is empty");
     doc.formats.reserve(formats.size());
     for (std::size_t i = 0; i < formats.size(); ++i) {
-        within("format " + std::to_string(i), [&] { doc.formats.push_back(decodeFormat(formats[i])); });
+        within("format " + std::to_string(i),
+               [&] { doc.formats.push_back(decodeFormat(formats[i])); });
     }
     const auto& names = asArray(field(root, "names"), "names", DocumentLimits::maxNames);
     doc.names.reserve(names.size());
@@ -638,7 +676,8 @@ WorkbookDocument decodePayload(const json& root) {
     if (const json* a = optionalField(root, "activeSheet")) {
         doc.activeSheet = asInt32(*a, "activeSheet", 1, DocumentLimits::maxSheets);
     }
-    if (auto broken = validateDocument(doc)) damaged(*broken);
+    if (auto broken = validateDocument(doc))
+        damaged(*broken);
     return doc;
 }
 
@@ -648,16 +687,18 @@ WorkbookDocument decodePayload(const json& root) {
 class BoundedTreeBuilder final : public nlohmann::json_sax<json> {
 public:
     json root;
-    std::string fault;            // set when the builder stopped the parser
+    std::string fault; // set when the builder stopped the parser
     int faultNumber = kErrFileTooLarge;
-    std::size_t errorByte = 0;    // set when the parser found bad data
+    std::size_t errorByte = 0; // set when the parser found bad data
     int errorId = 0;
 
     bool null() override { return add(json(nullptr)) != nullptr; }
     bool boolean(bool v) override { return add(json(v)) != nullptr; }
     bool number_integer(number_integer_t v) override { return add(json(v)) != nullptr; }
     bool number_unsigned(number_unsigned_t v) override { return add(json(v)) != nullptr; }
-    bool number_float(number_float_t v, const string_t&) override { return add(json(v)) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) override {
+        return add(json(v)) != nullptr;
+    }
     bool string(string_t& v) override { return add(json(std::move(v))) != nullptr; }
     bool binary(binary_t&) override {
         fault = "the data holds binary values, which the format does not use";
@@ -700,14 +741,15 @@ private:
     }
     bool open(json::value_t type) {
         if (m_stack.size() >= kMaxJsonDepth) {
-            fault = "the data is nested more than " + std::to_string(kMaxJsonDepth) +
-                    " levels deep";
+            fault =
+                "the data is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
             return false;
         }
         // A container is only added to while it is the innermost open one, so the pointer
         // into its parent stays valid until it is closed.
         json* container = add(json(type));
-        if (!container) return false;
+        if (!container)
+            return false;
         m_stack.push_back(container);
         return true;
     }
@@ -726,8 +768,10 @@ json parseBounded(std::string_view payload) {
     if (json::sax_parse(payload.begin(), payload.end(), &builder, json::input_format_t::cbor)) {
         return std::move(builder.root);
     }
-    if (!builder.fault.empty()) throw Damage{builder.faultNumber, builder.fault};
-    if (builder.errorId == 406) damaged("the data holds a number too large to represent");
+    if (!builder.fault.empty())
+        throw Damage{builder.faultNumber, builder.fault};
+    if (builder.errorId == 406)
+        damaged("the data holds a number too large to represent");
     // The parser counts bytes from 1: running out of data puts the error past the last byte.
     if (builder.errorByte > payload.size()) {
         damaged("the data ends too early at byte " + std::to_string(builder.errorByte) +
@@ -743,23 +787,28 @@ WorkbookDocument decodeWorkbook(std::string_view bytes) {
         damaged("the header line \"DUNMARROW-WORKBOOK <version>\" is not complete");
     }
     std::string_view digits = bytes.substr(kWorkbookMagic.size(), eol - kWorkbookMagic.size());
-    if (!digits.empty() && digits.back() == '\r') digits.remove_suffix(1);
+    if (!digits.empty() && digits.back() == '\r')
+        digits.remove_suffix(1);
     int version = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
         version < 1) {
         // An overflowing version is a later one too.
-        if (ec == std::errc::result_out_of_range) version = std::numeric_limits<int>::max();
-        else damaged("the header line does not end in a format version number");
+        if (ec == std::errc::result_out_of_range)
+            version = std::numeric_limits<int>::max();
+        else
+            damaged("the header line does not end in a format version number");
     }
     if (version > kWorkbookFormatVersion) {
         throw Damage{kErrFileVersion, "the file has format version " +
                                           std::string(digits.substr(0, 12)) +
                                           ", written by a later program; this one reads up to "
-                                          "version " + std::to_string(kWorkbookFormatVersion)};
+                                          "version " +
+                                          std::to_string(kWorkbookFormatVersion)};
     }
     const json root = parseBounded(bytes.substr(eol + 1));
-    if (!root.is_object()) damaged(std::string("the data is ") + typeName(root) + ", not an object");
+    if (!root.is_object())
+        damaged(std::string("the data is ") + typeName(root) + ", not an object");
     return decodePayload(root);
 }
 
@@ -768,7 +817,8 @@ WorkbookDocument decodeWorkbook(std::string_view bytes) {
 
 bool isPlainText(std::string_view bytes) {
     for (unsigned char c : bytes) {
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return false;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            return false;
     }
     return true;
 }
@@ -788,7 +838,8 @@ std::string latin1ToUtf8(std::string_view bytes) {
 }
 
 WorkbookDocument decodeTabText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
     std::string converted;
     if (!textcheck::isValidUtf8(bytes)) {
         // Text files from older Windows programs are in a single-byte code page.
@@ -801,10 +852,12 @@ WorkbookDocument decodeTabText(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t eol = bytes.find('\n', pos);
-        if (eol == std::string_view::npos) eol = bytes.size();
+        if (eol == std::string_view::npos)
+            eol = bytes.size();
         std::string_view line = bytes.substr(pos, eol - pos);
         pos = eol + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (++row > SheetLimits::maxRow) {
             throw Damage{kErrFileTooLarge, "the text has more than " +
                                                std::to_string(SheetLimits::maxRow) + " lines"};
@@ -813,15 +866,18 @@ WorkbookDocument decodeTabText(std::string_view bytes) {
         std::size_t start = 0;
         while (start <= line.size()) {
             std::size_t tab = line.find('\t', start);
-            if (tab == std::string_view::npos) tab = line.size();
+            if (tab == std::string_view::npos)
+                tab = line.size();
             const std::string_view text = line.substr(start, tab - start);
             start = tab + 1;
             if (++col > SheetLimits::maxCol) {
                 throw Damage{kErrFileTooLarge, "line " + std::to_string(row) + " has more than " +
                                                    std::to_string(SheetLimits::maxCol) + " fields"};
             }
-            if (text.empty()) continue;
-            if (text.size() > DocumentLimits::maxText || sheet.cells.size() >= DocumentLimits::maxCells) {
+            if (text.empty())
+                continue;
+            if (text.size() > DocumentLimits::maxText ||
+                sheet.cells.size() >= DocumentLimits::maxCells) {
                 throw Damage{kErrFileTooLarge, "line " + std::to_string(row) +
                                                    " holds a field or a cell beyond the limits"};
             }
@@ -854,15 +910,21 @@ public:
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto suffix = std::to_string(random() % 1'000'000'000u);
-            m_path = folder / ("." + target.filename().string() + "." + suffix + ".tmp");
+            // The name is cut so that a target with a long name still leaves room for the rest.
+            m_path =
+                folder / ("." + target.filename().string().substr(0, 64) + "." + suffix + ".tmp");
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd >= 0 || errno != EEXIST) break;
+            if (m_fd >= 0 || errno != EEXIST)
+                break;
         }
-        if (m_fd < 0) m_path.clear();
+        if (m_fd < 0)
+            m_path.clear();
     }
     ~TempFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_path.empty()) ::unlink(m_path.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -883,34 +945,53 @@ private:
     int m_fd = -1;
 };
 
-void writeAtomically(const std::filesystem::path& target, std::string_view bytes,
+void writeAtomically(const std::filesystem::path& requested, std::string_view bytes,
                      const FileWriteHooks& hooks) {
     auto fail = [&](const std::string& step, int err) {
-        throw WorkbookError(kErrFileWrite, "Cannot write " + quotedPath(target) + ": " + step +
+        throw WorkbookError(kErrFileWrite, "Cannot write " + quotedPath(requested) + ": " + step +
                                                " failed (" + systemError(err) +
                                                "); the previous file is unchanged");
     };
-    TempFile temp(target);
-    if (temp.fd() < 0) fail("creating a temporary file in its folder", errno);
-
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(temp.fd(), existing.st_mode & 07777);
+    // Saving through a symbolic link updates the file it points to and keeps the link.
+    std::error_code ec;
+    std::filesystem::path target = requested;
+    if (std::filesystem::is_symlink(requested, ec)) {
+        target = std::filesystem::weakly_canonical(requested, ec);
+        if (ec)
+            fail("following the link", ec.value());
     }
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A read-only file stays as it is, as users expect, although the folder would allow
+    // replacing it.
+    if (replacing && ::access(target.c_str(), W_OK) != 0)
+        fail("opening the file for writing", errno);
+
+    TempFile temp(target);
+    if (temp.fd() < 0)
+        fail("creating a temporary file in its folder", errno);
+    if (replacing)
+        ::fchmod(temp.fd(), existing.st_mode & 07777);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const long n = hooks.write ? hooks.write(temp.fd(), bytes.data() + done, bytes.size() - done)
-                                   : ::write(temp.fd(), bytes.data() + done, bytes.size() - done);
+        const long n = hooks.write
+                           ? hooks.write(temp.fd(), bytes.data() + done, bytes.size() - done)
+                           : ::write(temp.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("writing", errno);
         }
-        if (n == 0) fail("writing", EIO);
+        if (n == 0)
+            fail("writing", EIO);
         done += static_cast<std::size_t>(n);
     }
-    if ((hooks.fsync ? hooks.fsync(temp.fd()) : ::fsync(temp.fd())) != 0) fail("flushing", errno);
-    if (!temp.close()) fail("closing", errno);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) fail("replacing the file", errno);
+    if ((hooks.fsync ? hooks.fsync(temp.fd()) : ::fsync(temp.fd())) != 0)
+        fail("flushing", errno);
+    if (!temp.close())
+        fail("closing", errno);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        fail("replacing the file", errno);
     temp.release();
     // Make the rename itself durable; a folder that cannot be opened or synced (some file
     // systems refuse) does not undo a write that has already replaced the file.
@@ -923,34 +1004,35 @@ void writeAtomically(const std::filesystem::path& target, std::string_view bytes
     }
 }
 
-}  // namespace
+} // namespace
 
 WorkbookFile decodeWorkbookFile(std::string_view bytes) {
-    if (bytes.empty()) throw WorkbookError(kErrEmptyFile, "The workbook file is empty");
+    if (bytes.empty())
+        throw WorkbookError(kErrEmptyFile, "The workbook file is empty");
     try {
         if (bytes.size() > kMaxWorkbookFileSize) {
             throw Damage{kErrFileTooLarge, "the file has " + std::to_string(bytes.size()) +
                                                " bytes, more than the limit of " +
                                                std::to_string(kMaxWorkbookFileSize)};
         }
-        if (bytes.substr(0, kWorkbookMagic.size() - 1) == kWorkbookMagic.substr(0, kWorkbookMagic.size() - 1)) {
+        if (bytes.substr(0, kWorkbookMagic.size() - 1) ==
+            kWorkbookMagic.substr(0, kWorkbookMagic.size() - 1)) {
             if (bytes.substr(0, kWorkbookMagic.size()) != kWorkbookMagic) {
                 damaged("the header line \"DUNMARROW-WORKBOOK <version>\" is damaged");
             }
             return {decodeWorkbook(bytes), kFileTypeWorkbook};
         }
-        if (isPlainText(bytes)) return {decodeTabText(bytes), kFileTypeTabText};
+        if (isPlainText(bytes))
+            return {decodeTabText(bytes), kFileTypeTabText};
     } catch (const Damage& d) {
-        std::string prefix = d.number == kErrFileVersion ? "The workbook file cannot be read: "
-                             : d.number == kErrFileTooLarge
-                                 ? "The workbook file is too large: "
-                                 : "The workbook file is damaged: ";
+        std::string prefix = d.number == kErrFileVersion    ? "The workbook file cannot be read: "
+                             : d.number == kErrFileTooLarge ? "The workbook file is too large: "
+                                                            : "The workbook file is damaged: ";
         throw WorkbookError(d.number, prefix + d.what);
     } catch (const json::exception& e) {
         // The accessors check every type first; this is a last line for anything they missed.
-        throw WorkbookError(kErrFileDamaged,
-                            "The workbook file is damaged: unexpected content (" +
-                                std::to_string(e.id) + ")");
+        throw WorkbookError(kErrFileDamaged, "The workbook file is damaged: unexpected content (" +
+                                                 std::to_string(e.id) + ")");
     }
     throw WorkbookError(kErrFileNotWorkbook,
                         "The file is not a workbook file: it does not begin with "
@@ -962,7 +1044,8 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        throw WorkbookError(kErrFileOpen, "Cannot open " + quotedPath(path) + ": " + systemError(err));
+        throw WorkbookError(kErrFileOpen,
+                            "Cannot open " + quotedPath(path) + ": " + systemError(err));
     }
     struct Closer {
         int fd;
@@ -970,11 +1053,12 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path) {
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        throw WorkbookError(kErrFileOpen, "Cannot examine " + quotedPath(path) + ": " +
-                                              systemError(errno));
+        throw WorkbookError(kErrFileOpen,
+                            "Cannot examine " + quotedPath(path) + ": " + systemError(errno));
     }
     if (!S_ISREG(st.st_mode)) {
-        throw WorkbookError(kErrFileOpen, "Cannot open " + quotedPath(path) + ": not a regular file");
+        throw WorkbookError(kErrFileOpen,
+                            "Cannot open " + quotedPath(path) + ": not a regular file");
     }
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxWorkbookFileSize) {
         throw WorkbookError(kErrFileTooLarge, "The workbook file " + quotedPath(path) + " has " +
@@ -987,16 +1071,19 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path) {
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (bytes.size() > kMaxWorkbookFileSize) break;
+            if (bytes.size() > kMaxWorkbookFileSize)
+                break;
             bytes.resize(std::min(bytes.size() * 2, kMaxWorkbookFileSize + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            throw WorkbookError(kErrFileOpen, "Cannot read " + quotedPath(path) + ": " +
-                                                  systemError(errno));
+            if (errno == EINTR)
+                continue;
+            throw WorkbookError(kErrFileOpen,
+                                "Cannot read " + quotedPath(path) + ": " + systemError(errno));
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
@@ -1011,12 +1098,15 @@ std::string encodeWorkbookFile(const WorkbookDocument& document) {
         throw WorkbookError(kErrDocumentInvalid, "The workbook cannot be written: " + *broken);
     }
     json formats = json::array();
-    for (const CellFormat& f : document.formats) formats.push_back(encodeFormat(f));
+    for (const CellFormat& f : document.formats)
+        formats.push_back(encodeFormat(f));
     json names = json::array();
     names.get_ref<json::array_t&>().reserve(document.names.size());
-    for (const NameRecord& n : document.names) names.push_back({n.name, n.definition});
+    for (const NameRecord& n : document.names)
+        names.push_back({n.name, n.definition});
     json sheets = json::array();
-    for (const SheetRecord& s : document.sheets) sheets.push_back(encodeSheet(s));
+    for (const SheetRecord& s : document.sheets)
+        sheets.push_back(encodeSheet(s));
     const json root = {{"activeSheet", document.activeSheet},
                        {"formats", std::move(formats)},
                        {"names", std::move(names)},
@@ -1026,7 +1116,8 @@ std::string encodeWorkbookFile(const WorkbookDocument& document) {
     out += '\n';
     // A generous guess of the size, so that the payload is not copied while it grows.
     std::size_t cells = 0;
-    for (const SheetRecord& sheet : document.sheets) cells += sheet.cells.size();
+    for (const SheetRecord& sheet : document.sheets)
+        cells += sheet.cells.size();
     out.reserve(out.size() + 4096 * (document.sheets.size() + document.formats.size()) +
                 64 * (cells + document.names.size()));
     json::to_cbor(root, out);
@@ -1038,4 +1129,4 @@ void writeWorkbookFile(const std::filesystem::path& path, const WorkbookDocument
     writeAtomically(path, encodeWorkbookFile(document), hooks);
 }
 
-}  // namespace wb
+} // namespace wb

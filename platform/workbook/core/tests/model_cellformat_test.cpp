@@ -4,9 +4,8 @@
 #include "wbcore/error.h"
 #include "wbcore/modelerrors.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -118,12 +117,12 @@ TEST(CellFormat, EveryFieldCountsInEqualityAndHash) {
         {"pattern", base.withPattern({1, 0xFFFFFF, 0xFFFFFF})},
         {"fore colour", base.withPattern({0, 0x00FFFF, 0xFFFFFF})},
         {"back colour", base.withPattern({0, 0xFFFFFF, 0})},
-        {"horizontal", base.withAlignment({Alignment::Horizontal::Right, false,
-                                           Alignment::Vertical::Bottom, 0})},
-        {"wrap", base.withAlignment({Alignment::Horizontal::General, true,
-                                     Alignment::Vertical::Bottom, 0})},
-        {"vertical", base.withAlignment({Alignment::Horizontal::General, false,
-                                         Alignment::Vertical::Top, 0})},
+        {"horizontal",
+         base.withAlignment({Alignment::Horizontal::Right, false, Alignment::Vertical::Bottom, 0})},
+        {"wrap", base.withAlignment(
+                     {Alignment::Horizontal::General, true, Alignment::Vertical::Bottom, 0})},
+        {"vertical",
+         base.withAlignment({Alignment::Horizontal::General, false, Alignment::Vertical::Top, 0})},
         {"orientation", base.withAlignment({Alignment::Horizontal::General, false,
                                             Alignment::Vertical::Bottom, 90})},
         {"number format", base.withNumberFormat("#,##0")},
@@ -163,7 +162,8 @@ TEST(FormatTable, KeepsEachDistinctFormatOnceWithDefaultAtZero) {
     EXPECT_TRUE(table.at(i) == yellow);
 
     const auto shared = table.shared(i);
-    for (int k = 0; k < 100; ++k) table.intern(CellFormat().withNumberFormat(std::to_string(k)));
+    for (int k = 0; k < 100; ++k)
+        table.intern(CellFormat().withNumberFormat(std::to_string(k)));
     EXPECT_TRUE(*shared == yellow) << "a shared format outlives growth of the table";
     EXPECT_EQ(&table.at(i), shared.get());
 }
@@ -179,5 +179,5 @@ TEST(FormatTable, BadIndexIsRefused) {
     }
 }
 
-}  // namespace
-}  // namespace wb
+} // namespace
+} // namespace wb

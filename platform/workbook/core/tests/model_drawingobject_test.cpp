@@ -4,9 +4,8 @@
 #include "wbcore/error.h"
 #include "wbcore/modelerrors.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace wb {
@@ -22,7 +21,8 @@ DrawingObject object(ObjectId id, const char* name, DrawingObject::Kind kind) {
 
 std::vector<ObjectId> walk(const ObjectList& list) {
     std::vector<ObjectId> ids;
-    for (ObjectId id = list.firstObject(); id != 0; id = list.nextObject(id)) ids.push_back(id);
+    for (ObjectId id = list.firstObject(); id != 0; id = list.nextObject(id))
+        ids.push_back(id);
     return ids;
 }
 
@@ -92,5 +92,5 @@ TEST(ObjectList, BadIdsAreRefused) {
     EXPECT_EQ(walk(list), (std::vector<ObjectId>{1}));
 }
 
-}  // namespace
-}  // namespace wb
+} // namespace
+} // namespace wb

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Whatever was accepted is sound, so it can be saved, and the save reads back equal.
     const wb::WorkbookFile again = wb::decodeWorkbookFile(wb::encodeWorkbookFile(file.document));
-    if (!(again.document == file.document)) std::abort();
+    if (!(again.document == file.document))
+        std::abort();
     return 0;
 }

@@ -4,10 +4,9 @@
 #include "wbcore/pagesetup.h"
 #include "wbcore/sheetview.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,9 +56,9 @@ TEST(NumberedSwitches, UnsetSwitchesReadTheirDefaults) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"ViewOption", 1, 0},   {"ViewOption", 111, 0},        {"ViewOption", 23, 0},
-        {"ViewColor", 32, 0xFFFFFF}, {"UpdateSwitch", 62, 1},  {"UpdateSwitch", 34, 1},
-        {"UpdateSwitch", 53, 0}, {"Call", 242, 0},             {"Object", 1438, 0},
+        {"ViewOption", 1, 0},        {"ViewOption", 111, 0},  {"ViewOption", 23, 0},
+        {"ViewColor", 32, 0xFFFFFF}, {"UpdateSwitch", 62, 1}, {"UpdateSwitch", 34, 1},
+        {"UpdateSwitch", 53, 0},     {"Call", 242, 0},        {"Object", 1438, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.value(c.name, c.number), c.expected) << c.name << c.number;
@@ -89,15 +88,17 @@ TEST(SheetLayout, RowHeightsAndColumnWidthsAreSparseWithDefaults) {
     EXPECT_EQ(layout.colWidth(SheetLimits::maxCol), 1280);
 
     // Sheet 24's rows: 55, 57, 60 and 62 at 144 twips, 68 at 360.
-    for (int row : {55, 57, 60, 62}) layout.setRowHeight(row, row, 144);
+    for (int row : {55, 57, 60, 62})
+        layout.setRowHeight(row, row, 144);
     layout.setRowHeight(68, 68, 360);
     EXPECT_EQ(layout.rowHeight(55), 144);
     EXPECT_EQ(layout.rowHeight(56), 255);
     EXPECT_EQ(layout.rowHeight(68), 360);
     EXPECT_EQ(layout.rowHeights().size(), 5u);
 
-    layout.setRowHeight(12, 10, 0);  // either order; 0 hides the rows
-    for (int row : {10, 11, 12}) EXPECT_EQ(layout.rowHeight(row), 0) << row;
+    layout.setRowHeight(12, 10, 0); // either order; 0 hides the rows
+    for (int row : {10, 11, 12})
+        EXPECT_EQ(layout.rowHeight(row), 0) << row;
     EXPECT_EQ(layout.rowHeight(13), 255);
 
     layout.setRowHeight(10, 12, 255);
@@ -170,5 +171,5 @@ TEST(PageSetup, BadNumbersAndMarginsAreRefused) {
     EXPECT_EQ(p, before);
 }
 
-}  // namespace
-}  // namespace wb
+} // namespace
+} // namespace wb

@@ -4,22 +4,33 @@
 #include "wbcore/modelerrors.h"
 #include "wbcore/workbookfile.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace wb {
+
+// Readable cells in failure messages.
+void PrintTo(const CellRecord& c, std::ostream* os) {
+    static const char* const kinds[] = {"empty", "number", "text", "bool", "error"};
+    *os << "{row " << c.row << ", col " << c.col << ", format " << c.format << ", "
+        << kinds[static_cast<int>(c.value.kind)] << " " << c.value.number << " \"" << c.value.text
+        << "\"";
+    if (!c.formula.empty())
+        *os << ", formula \"" << c.formula << "\"";
+    *os << "}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,16 +58,17 @@ WorkbookDocument richDocument() {
     font.italic = true;
     font.color = 0xFF00FF;
     font.bold = font.underline = font.strikeout = font.outline = font.shadow = true;
-    const CellFormat yellowInput = CellFormat()
-                                       .withFont(font)
-                                       .withPattern({1, 0x00FFFF, 0x000000})
-                                       .withAlignment({Alignment::Horizontal::Right, true,
-                                                       Alignment::Vertical::Center, 90})
-                                       .withNumberFormat("#,##0.00;(#,##0.00)")
-                                       .withProtection({false, true})
-                                       .withValidation({"AND(ISNUMBER(C5),C5>=0)", "Percent2"});
+    const CellFormat yellowInput =
+        CellFormat()
+            .withFont(font)
+            .withPattern({1, 0x00FFFF, 0x000000})
+            .withAlignment({Alignment::Horizontal::Right, true, Alignment::Vertical::Center, 90})
+            .withNumberFormat("#,##0.00;(#,##0.00)")
+            .withProtection({false, true})
+            .withValidation({"AND(ISNUMBER(C5),C5>=0)", "Percent2"});
     doc.formats.push_back(yellowInput);
-    doc.formats.push_back(CellFormat().withNumberFormat("m/d/yyyy").withValidation({"", "DateErr"}));
+    doc.formats.push_back(
+        CellFormat().withNumberFormat("m/d/yyyy").withValidation({"", "DateErr"}));
     doc.formats.push_back(CellFormat().withValidation({"FALSE", "  DrillDown "}));
 
     SheetRecord info;
@@ -76,7 +88,7 @@ WorkbookDocument richDocument() {
         cell(11, 5, StoredValue::ofBool(false)),
         cell(12, 5, StoredValue::ofError("#DIV/0!")),
         cell(13, 5, StoredValue::ofError("#N/A")),
-        cell(14, 5, StoredValue{}, {}, 1),  // formatted but empty
+        cell(14, 5, StoredValue{}, {}, 1), // formatted but empty
         cell(15, 5, StoredValue::ofNumber(42), "SUM(E5:E9)", 1),
         cell(16, 5, StoredValue::ofText("Jane"), "IF(LEN(dcClient)=0,\"\",dcClient)"),
         cell(17, 5, StoredValue::ofBool(true), "E5>0"),
@@ -152,7 +164,7 @@ WorkbookDocument richDocument() {
     estate.cells = {cell(4, 4, StoredValue::ofNumber(1), "Info!C3-2004")};
     DrawingObject other;
     other.id = 2;
-    other.name = "btnRecalc";  // same name on another sheet, its own id
+    other.name = "btnRecalc"; // same name on another sheet, its own id
     estate.objects.add(other);
 
     SheetRecord empty;
@@ -174,7 +186,8 @@ int errorNumber(const std::function<void()>& call, std::string* description = nu
     try {
         call();
     } catch (const WorkbookError& e) {
-        if (description) *description = e.description();
+        if (description)
+            *description = e.description();
         return e.number();
     }
     return 0;
@@ -210,7 +223,8 @@ protected:
     }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -283,9 +297,9 @@ TEST_F(WorkbookFileTest, TabSeparatedTextIsReadAsOneSheet) {
     const SheetRecord& s = read.document.sheets[0];
     EXPECT_EQ(s.name, "Sheet1");
     const std::vector<CellRecord> expected = {
-        cell(1, 1, StoredValue::ofNumber(1)),    cell(1, 2, StoredValue::ofNumber(2.5)),
-        cell(1, 3, StoredValue::ofText("abc")),  cell(2, 2, StoredValue::ofNumber(-300)),
-        cell(4, 1, StoredValue::ofText(" x ")),  cell(4, 2, StoredValue::ofText("=A1+1")),
+        cell(1, 1, StoredValue::ofNumber(1)),   cell(1, 2, StoredValue::ofNumber(2.5)),
+        cell(1, 3, StoredValue::ofText("abc")), cell(2, 2, StoredValue::ofNumber(-300)),
+        cell(4, 1, StoredValue::ofText(" x ")), cell(4, 2, StoredValue::ofText("=A1+1")),
     };
     EXPECT_EQ(s.cells, expected) << "formulas in a text file stay text";
 }
@@ -335,7 +349,7 @@ TEST_F(WorkbookFileTest, OversizedFileIsRefusedBeforeItIsRead) {
         std::ofstream out(path, std::ios::binary);
         out << "DUNMARROW-WORKBOOK 1\n";
     }
-    fs::resize_file(path, kMaxWorkbookFileSize + 1);  // sparse: no disk is used
+    fs::resize_file(path, kMaxWorkbookFileSize + 1); // sparse: no disk is used
     std::string why;
     EXPECT_EQ(errorNumber([&] { readWorkbookFile(path); }, &why), kErrFileTooLarge);
     EXPECT_NE(why.find("limit"), std::string::npos) << why;
@@ -348,7 +362,9 @@ std::string wbFileOf(const nlohmann::json& payload) {
     nlohmann::json::to_cbor(payload, out);
     return out;
 }
-std::string wbFile(const std::string& jsonText) { return wbFileOf(nlohmann::json::parse(jsonText)); }
+std::string wbFile(const std::string& jsonText) {
+    return wbFileOf(nlohmann::json::parse(jsonText));
+}
 
 // The cells of one sheet with one cell, each part as JSON text.
 std::string oneCell(const std::string& row, const std::string& col, const std::string& format,
@@ -360,19 +376,33 @@ std::string oneCell(const std::string& row, const std::string& col, const std::s
 
 // A minimal file with one sheet "S"; the cells, the format table, more members of the sheet
 // and of the root replace or extend it.
+std::string payloadText(const std::string& cells, const std::string& formats = "[{}]",
+                        const std::string& sheetExtra = "", const std::string& rootExtra = "") {
+    return "{\"formats\":" + formats +
+           ",\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" + cells + sheetExtra + "}]" +
+           rootExtra + "}";
+}
 std::string payload(const std::string& cells, const std::string& formats = "[{}]",
                     const std::string& sheetExtra = "", const std::string& rootExtra = "") {
-    return wbFile("{\"formats\":" + formats + ",\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
-                  cells + sheetExtra + "}]" + rootExtra + "}");
+    return wbFile(payloadText(cells, formats, sheetExtra, rootExtra));
 }
 
 const std::string kNoCells = oneCell("", "", "", "", "");
+
+// A file with one cell of the given type whose value JSON text cannot spell (bad UTF-8,
+// infinity).
+std::string oneValueFile(const char* type, nlohmann::json value) {
+    auto j = nlohmann::json::parse(payloadText(oneCell("1", "1", "0", type, "null")));
+    j["sheets"][0]["cells"]["values"][0] = std::move(value);
+    return wbFileOf(j);
+}
 
 std::string repeated(const std::string& item, std::size_t count) {
     std::string out;
     out.reserve(item.size() * count + count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += item;
     }
     return out;
@@ -387,7 +417,7 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         const char* name;
         std::string bytes;
         int number;
-        const char* mentions;  // a part of the description that names what is wrong
+        const char* mentions; // a part of the description that names what is wrong
     };
     const std::vector<Case> cases = {
         {"empty", "", kErrEmptyFile, "empty"},
@@ -409,20 +439,15 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         {"corrupted byte",
          [&] {
              std::string s = sound;
-             s[header] = '\xFF';  // a break code where the root map begins
+             s[header] = '\xFF'; // a break code where the root map begins
              return s;
          }(),
          kErrFileDamaged, "not well-formed"},
         {"trailing bytes", sound + "x", kErrFileDamaged, "not well-formed"},
-        {"invalid UTF-8 in a text", [] {
-             auto j = nlohmann::json::parse(
-                 "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
-                 oneCell("1", "1", "0", "s", "\"\"") + "}]}");
-             j["sheets"][0]["cells"]["values"][0] = std::string("\xC3\x28");
-             return wbFileOf(j);
-         }(),
-         kErrFileDamaged, "not valid UTF-8"},
-        {"byte string", [] {
+        {"invalid UTF-8 in a text", oneValueFile("s", std::string("\xC3\x28")), kErrFileDamaged,
+         "not valid UTF-8"},
+        {"byte string",
+         [] {
              auto j = nlohmann::json::parse(
                  "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\"}]}");
              j["sheets"][0]["name"] = nlohmann::json::binary({0x53});
@@ -434,17 +459,16 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "\"sheets\" is missing"},
         {"no sheets", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[]}"), kErrFileDamaged,
          "sheet count 0"},
-        {"empty format table", payload(kNoCells, "[]"), kErrFileDamaged,
-         "format table is empty"},
+        {"empty format table", payload(kNoCells, "[]"), kErrFileDamaged, "format table is empty"},
         // Bounds on nesting and counts.
         {"deep nesting", "DUNMARROW-WORKBOOK 1\n" + std::string(100000, '\x81'), kErrFileTooLarge,
          "nested"},
         {"too many sheets",
-         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[" +
-                repeated("{\"name\":\"x\"}", 257) + "]}"),
+         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[" + repeated("{\"name\":\"x\"}", 257) +
+                "]}"),
          kErrFileTooLarge, "sheets: 257 entries"},
-        {"too many formats", payload(kNoCells, "[" + repeated("{}", 65537) + "]"),
-         kErrFileTooLarge, "formats: 65537"},
+        {"too many formats", payload(kNoCells, "[" + repeated("{}", 65537) + "]"), kErrFileTooLarge,
+         "formats: 65537"},
         {"too many names",
          wbFile("{\"formats\":[{}],\"names\":[" + repeated("[\"a\",\"b\"]", 100001) +
                 "],\"sheets\":[]}"),
@@ -466,10 +490,10 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "column: 703"},
         {"negative column", payload(oneCell("1", "-2", "0", "n", "5")), kErrFileDamaged,
          "column: -2"},
-        {"huge row", payload(oneCell("18446744073709551615", "1", "0", "n", "5")),
-         kErrFileDamaged, "row"},
-        {"format index past the table", payload(oneCell("1", "1", "1", "n", "5")),
-         kErrFileDamaged, "format index: 1 is out of range 0 to 0"},
+        {"huge row", payload(oneCell("18446744073709551615", "1", "0", "n", "5")), kErrFileDamaged,
+         "row"},
+        {"format index past the table", payload(oneCell("1", "1", "1", "n", "5")), kErrFileDamaged,
+         "format index: 1 is out of range 0 to 0"},
         {"same cell twice",
          payload("{\"rows\":[2,2],\"cols\":[2,2],\"formats\":[0,0],\"types\":\"ns\","
                  "\"values\":[5,\"x\"],\"formulaCells\":[],\"formulaTexts\":[]}"),
@@ -519,8 +543,8 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          payload(kNoCells, "[{}]", ",\"layout\":{\"rowHeights\":[[3,40000]]}"), kErrFileDamaged,
          "row height: 40000"},
         {"margin out of range",
-         payload(kNoCells, "[{}]", ",\"pageSetup\":{\"margins\":{\"left\":-1}}"),
-         kErrFileDamaged, "left out of range"},
+         payload(kNoCells, "[{}]", ",\"pageSetup\":{\"margins\":{\"left\":-1}}"), kErrFileDamaged,
+         "left out of range"},
         // Wrong types.
         {"row as text", payload(oneCell("\"1\"", "1", "0", "n", "5")), kErrFileDamaged,
          "row: expected a whole number, found string"},
@@ -538,30 +562,23 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "not null"},
         {"unknown error value", payload(oneCell("1", "1", "0", "e", "\"#BOGUS!\"")),
          kErrFileDamaged, "unknown error value"},
-        {"infinite number", [] {
-             auto j = nlohmann::json::parse(
-                 "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\",\"cells\":" +
-                 oneCell("1", "1", "0", "n", "0") + "}]}");
-             j["sheets"][0]["cells"]["values"][0] = std::numeric_limits<double>::infinity();
-             return wbFileOf(j);
-         }(),
+        {"infinite number", oneValueFile("n", std::numeric_limits<double>::infinity()),
          kErrFileDamaged, "not finite"},
         {"empty formula",
          payload(oneCell("1", "1", "0", "n", "5", "\"formulaCells\":[0],\"formulaTexts\":[\"\"]")),
          kErrFileDamaged, "formula 1 is empty"},
-        {"sheet name a number",
-         wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":7}]}"), kErrFileDamaged,
-         "name: expected a text"},
-        {"font size as text", payload(kNoCells, "[{\"font\":{\"size\":\"10\"}}]"),
-         kErrFileDamaged, "format 0: size"},
+        {"sheet name a number", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":7}]}"),
+         kErrFileDamaged, "name: expected a text"},
+        {"font size as text", payload(kNoCells, "[{\"font\":{\"size\":\"10\"}}]"), kErrFileDamaged,
+         "format 0: size"},
         {"alignment out of range", payload(kNoCells, "[{\"alignment\":{\"horizontal\":9}}]"),
          kErrFileDamaged, "horizontal: 9"},
         {"unknown object kind",
          payload(kNoCells, "[{}]", ",\"objects\":[{\"id\":1,\"kind\":\"slider\"}]"),
          kErrFileDamaged, "unknown object kind"},
         {"switch name with digits",
-         payload(kNoCells, "[{}]", ",\"view\":{\"switches\":[[\"View1\",2,1]]}"),
-         kErrFileDamaged, "Switch name"},
+         payload(kNoCells, "[{}]", ",\"view\":{\"switches\":[[\"View1\",2,1]]}"), kErrFileDamaged,
+         "Switch name"},
         {"sheets as object", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":{}}"),
          kErrFileDamaged, "sheets: expected an array"},
     };
@@ -570,8 +587,8 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         const int number = errorNumber([&] { decodeWorkbookFile(c.bytes); }, &why);
         EXPECT_EQ(number, c.number) << c.name << ": " << why;
         EXPECT_NE(why.find(c.mentions), std::string::npos)
-            << c.name << ": the description should mention \"" << c.mentions << "\" but is: "
-            << why;
+            << c.name << ": the description should mention \"" << c.mentions
+            << "\" but is: " << why;
     }
 }
 
@@ -640,14 +657,40 @@ TEST_F(FailedWriteTest, ShortWritesAreCompleted) {
 }
 
 TEST_F(FailedWriteTest, ReadOnlyFolderLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
     std::string why;
-    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument()); }, &why),
-              kErrFileWrite);
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument()); }, &why), kErrFileWrite);
     EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
     fs::permissions(m_dir, fs::perms::owner_all);
     expectOldFileIntact("read-only folder");
+}
+
+TEST_F(FailedWriteTest, ReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write read-only files";
+    ::chmod(m_path.c_str(), 0444);
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { writeWorkbookFile(m_path, richDocument()); }, &why), kErrFileWrite);
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+    expectOldFileIntact("read-only file");
+}
+
+TEST_F(WorkbookFileTest, WritingThroughALinkUpdatesItsTarget) {
+    const fs::path real = file("real.dnm");
+    const fs::path link = file("link.dnm");
+    put(real, "old");
+    fs::create_symlink(real, link);
+    writeWorkbookFile(link, richDocument());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(readWorkbookFile(real).document == richDocument());
+}
+
+TEST_F(WorkbookFileTest, LongFileNameCanBeWritten) {
+    const fs::path path = file(std::string(250, 'n') + ".dnm");
+    writeWorkbookFile(path, richDocument());
+    EXPECT_TRUE(readWorkbookFile(path).document == richDocument());
 }
 
 TEST_F(FailedWriteTest, MissingFolderAndFolderTargetAreRefused) {
@@ -686,8 +729,8 @@ TEST_F(FailedWriteTest, UnsoundDocumentIsRefusedBeforeAnythingIsWritten) {
          "UTF-8"},
         {"sheet name with a colon", [](WorkbookDocument& d) { d.sheets[1].name = "a:b"; },
          "sheet name holds"},
-        {"sheet name too long", [](WorkbookDocument& d) { d.sheets[1].name = std::string(32, 'x'); },
-         "longer than 31"},
+        {"sheet name too long",
+         [](WorkbookDocument& d) { d.sheets[1].name = std::string(32, 'x'); }, "longer than 31"},
         {"object id used on two sheets",
          [](WorkbookDocument& d) {
              DrawingObject o;
@@ -702,7 +745,11 @@ TEST_F(FailedWriteTest, UnsoundDocumentIsRefusedBeforeAnythingIsWritten) {
              d.sheets[0].view.fixedRows = 2;
          },
          "FixedRows 2"},
-        {"empty name", [](WorkbookDocument& d) { d.names.push_back({"", "1"}); }, "name is empty"},
+        {"empty name",
+         [](WorkbookDocument& d) {
+             d.names.push_back({"", "1"});
+         },
+         "name is empty"},
     };
     for (const Case& c : cases) {
         WorkbookDocument doc = richDocument();
@@ -715,5 +762,5 @@ TEST_F(FailedWriteTest, UnsoundDocumentIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
-}  // namespace
-}  // namespace wb
+} // namespace
+} // namespace wb

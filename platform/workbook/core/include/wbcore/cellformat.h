@@ -28,12 +28,12 @@ using Twips = int;
 
 struct Font {
     std::string name = "Arial";
-    Twips size = 200;  ///< in twentieths of a point, as GetFont reports it (200 = 10 points)
+    Twips size = 200; ///< in twentieths of a point, as GetFont reports it (200 = 10 points)
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
-    Color color = 0;  ///< &H00BBGGRR; 0 is black
+    Color color = 0; ///< &H00BBGGRR; 0 is black
     bool outline = false;
     bool shadow = false;
 
@@ -47,9 +47,9 @@ struct Font {
 };
 
 struct Pattern {
-    int pattern = 0;            ///< fill pattern number; 0 is no fill, 1 solid
-    Color fore = 0xFFFFFF;      ///< foreground colour (the fill colour of a solid pattern)
-    Color back = 0xFFFFFF;      ///< background colour
+    int pattern = 0;       ///< fill pattern number; 0 is no fill, 1 solid
+    Color fore = 0xFFFFFF; ///< foreground colour (the fill colour of a solid pattern)
+    Color back = 0xFFFFFF; ///< background colour
     friend bool operator==(const Pattern&, const Pattern&) = default;
 };
 
@@ -57,15 +57,15 @@ struct Alignment {
     enum class Horizontal { General = 1, Left, Center, Right, Fill, Justify, CenterAcross };
     enum class Vertical { Top = 1, Center, Bottom };
     Horizontal horizontal = Horizontal::General;
-    bool wrap = false;                    ///< wrap the text at the column's width
+    bool wrap = false; ///< wrap the text at the column's width
     Vertical vertical = Vertical::Bottom;
-    int orientation = 0;                  ///< text orientation code, 0 is horizontal text
+    int orientation = 0; ///< text orientation code, 0 is horizontal text
     friend bool operator==(const Alignment&, const Alignment&) = default;
 };
 
 struct Protection {
-    bool locked = true;   ///< refuses user input while the sheet is protected
-    bool hidden = false;  ///< hides the formula while the sheet is protected
+    bool locked = true;  ///< refuses user input while the sheet is protected
+    bool hidden = false; ///< hides the formula while the sheet is protected
     friend bool operator==(const Protection&, const Protection&) = default;
 };
 
@@ -116,6 +116,7 @@ public:
     }
 
 private:
+    template <typename T> CellFormat changed(T CellFormat::*field, T value) const;
     void rehash();
 
     Font m_font;
@@ -154,9 +155,8 @@ private:
     std::unordered_map<CellFormat, std::uint32_t, CellFormatHash> m_index;
 };
 
-}  // namespace wb
+} // namespace wb
 
-template <>
-struct std::hash<wb::CellFormat> {
+template <> struct std::hash<wb::CellFormat> {
     std::size_t operator()(const wb::CellFormat& format) const noexcept { return format.hash(); }
 };

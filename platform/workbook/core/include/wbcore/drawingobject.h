@@ -26,14 +26,14 @@ struct DrawingObject {
     enum class Kind { Button, ListBox, ComboBox, OptionGroup, CheckBox, Chart };
 
     ObjectId id = 0;
-    std::string name;                 ///< e.g. "lstCRA_OneLifeTable"
+    std::string name; ///< e.g. "lstCRA_OneLifeTable"
     Kind kind = Kind::Button;
     bool visible = true;
-    double value = 0;                 ///< chosen item (from 1) of a list, combo box or option
-                                      ///< group; 0/1 for a check box
-    std::string linkedCell;           ///< reference text of the cell that mirrors `value`, or ""
-    std::string caption;              ///< text shown on a button, check box or option group
-    std::vector<std::string> items;   ///< choices of a list box, combo box or option group
+    double value = 0;               ///< chosen item (from 1) of a list, combo box or option
+                                    ///< group; 0/1 for a check box
+    std::string linkedCell;         ///< reference text of the cell that mirrors `value`, or ""
+    std::string caption;            ///< text shown on a button, check box or option group
+    std::vector<std::string> items; ///< choices of a list box, combo box or option group
     ObjectPosition position;
 
     friend bool operator==(const DrawingObject&, const DrawingObject&) = default;
@@ -78,4 +78,4 @@ private:
     std::vector<DrawingObject> m_objects;
 };
 
-}  // namespace wb
+} // namespace wb

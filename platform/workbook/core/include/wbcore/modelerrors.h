@@ -26,4 +26,4 @@ inline constexpr int kErrFileWrite = 20115;
 /// The document handed to the writer breaks one of its own rules (see validateDocument).
 inline constexpr int kErrDocumentInvalid = 20116;
 
-}  // namespace wb
+} // namespace wb

@@ -14,15 +14,15 @@ namespace wb {
 
 /// Page margins in inches.
 struct PageMargins {
-    double left = 0.75;    ///< PrintMargin42
-    double top = 1.0;      ///< PrintMargin43
-    double right = 0.75;   ///< PrintMargin44
-    double bottom = 1.0;   ///< PrintMargin45
+    double left = 0.75;  ///< PrintMargin42
+    double top = 1.0;    ///< PrintMargin43
+    double right = 0.75; ///< PrintMargin44
+    double bottom = 1.0; ///< PrintMargin45
     friend bool operator==(const PageMargins&, const PageMargins&) = default;
 };
 
 struct PageSetup {
-    static constexpr double kMaxMargin = 20.0;  ///< inches
+    static constexpr double kMaxMargin = 20.0; ///< inches
 
     /// Page header text with the control's page codes (&L, &C, &R, &B, &n, &D, &T).
     std::string header;
@@ -51,4 +51,4 @@ struct PageSetup {
     friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
 
-}  // namespace wb
+} // namespace wb

@@ -81,22 +81,22 @@ private:
 /// The view settings of one sheet (member names of the control in parentheses). Plain data:
 /// validateDocument checks the ranges before a document is written or after it is read.
 struct SheetView {
-    int maxRow = SheetLimits::maxRow;  ///< last row the view shows (MaxRow)
-    int maxCol = SheetLimits::maxCol;  ///< last column the view shows (MaxCol)
-    int minCol = 1;                    ///< first column the view shows (MinCol)
-    int fixedRow = 1;                  ///< first frozen title row (FixedRow)
-    int fixedRows = 0;                 ///< number of frozen title rows (FixedRows)
-    int fixedCol = 1;                  ///< first frozen title column (FixedCol)
-    int fixedCols = 0;                 ///< number of frozen title columns (FixedCols)
-    int topRow = 1;                    ///< top-most scrolled row (TopRow)
-    int leftCol = 1;                   ///< left-most scrolled column (LeftCol)
-    int hScrollMode = 1;               ///< horizontal scroll bar: 0 never, 1 as needed, 2 always
-    int vScrollMode = 1;               ///< vertical scroll bar: 0 never, 1 as needed, 2 always
-    bool protection = false;           ///< the sheet refuses user input to locked cells
-    std::vector<CellRange> selection{CellRange{}};  ///< selected ranges, at least one
-    int activeRow = 1;                 ///< active cell row
-    int activeCol = 1;                 ///< active cell column
-    NumberedSwitches switches;         ///< ViewOptionN, ViewColor32, UpdateSwitchN, Call242, ...
+    int maxRow = SheetLimits::maxRow; ///< last row the view shows (MaxRow)
+    int maxCol = SheetLimits::maxCol; ///< last column the view shows (MaxCol)
+    int minCol = 1;                   ///< first column the view shows (MinCol)
+    int fixedRow = 1;                 ///< first frozen title row (FixedRow)
+    int fixedRows = 0;                ///< number of frozen title rows (FixedRows)
+    int fixedCol = 1;                 ///< first frozen title column (FixedCol)
+    int fixedCols = 0;                ///< number of frozen title columns (FixedCols)
+    int topRow = 1;                   ///< top-most scrolled row (TopRow)
+    int leftCol = 1;                  ///< left-most scrolled column (LeftCol)
+    int hScrollMode = 1;              ///< horizontal scroll bar: 0 never, 1 as needed, 2 always
+    int vScrollMode = 1;              ///< vertical scroll bar: 0 never, 1 as needed, 2 always
+    bool protection = false;          ///< the sheet refuses user input to locked cells
+    std::vector<CellRange> selection{CellRange{}}; ///< selected ranges, at least one
+    int activeRow = 1;                             ///< active cell row
+    int activeCol = 1;                             ///< active cell column
+    NumberedSwitches switches; ///< ViewOptionN, ViewColor32, UpdateSwitchN, Call242, ...
 
     friend bool operator==(const SheetView&, const SheetView&) = default;
 };
@@ -135,10 +135,10 @@ public:
     friend bool operator==(const SheetLayout&, const SheetLayout&) = default;
 
 private:
-    Twips m_defaultRowHeight = 255;   // 12.75 points
+    Twips m_defaultRowHeight = 255; // 12.75 points
     Twips m_defaultColWidth = 1280;
     std::map<int, Twips> m_rowHeights;
     std::map<int, Twips> m_colWidths;
 };
 
-}  // namespace wb
+} // namespace wb

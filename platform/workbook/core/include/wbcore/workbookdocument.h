@@ -21,8 +21,8 @@ namespace wb {
 struct StoredValue {
     enum class Kind { Empty, Number, Text, Bool, Error };
     Kind kind = Kind::Empty;
-    double number = 0;  ///< Number: the value (finite); Bool: 1 for TRUE, 0 for FALSE
-    std::string text;   ///< Text: the text; Error: the error's text, one of kErrorTexts
+    double number = 0; ///< Number: the value (finite); Bool: 1 for TRUE, 0 for FALSE
+    std::string text;  ///< Text: the text; Error: the error's text, one of kErrorTexts
 
     static StoredValue ofNumber(double value) { return {Kind::Number, value, {}}; }
     static StoredValue ofText(std::string value) { return {Kind::Text, 0, std::move(value)}; }
@@ -43,23 +43,21 @@ inline constexpr const char* kErrorTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#
 struct CellRecord {
     enum class Kind { Empty, Number, Text, Bool, Error, Formula };
 
-    int row = 1;                   ///< from 1
-    int col = 1;                   ///< from 1
-    StoredValue value;             ///< the constant, or the formula's cached value
-    std::string formula;           ///< formula text without "=", empty for a constant
-    std::uint32_t format = 0;      ///< index into WorkbookDocument::formats
+    int row = 1;              ///< from 1
+    int col = 1;              ///< from 1
+    StoredValue value;        ///< the constant, or the formula's cached value
+    std::string formula;      ///< formula text without "=", empty for a constant
+    std::uint32_t format = 0; ///< index into WorkbookDocument::formats
 
     /// Formula when the cell has a formula, else the kind of its value.
-    Kind kind() const {
-        return formula.empty() ? static_cast<Kind>(value.kind) : Kind::Formula;
-    }
+    Kind kind() const { return formula.empty() ? static_cast<Kind>(value.kind) : Kind::Formula; }
 
     friend bool operator==(const CellRecord&, const CellRecord&) = default;
 };
 
 struct SheetRecord {
     std::string name;
-    std::vector<CellRecord> cells;  ///< any order; at most one record per cell
+    std::vector<CellRecord> cells; ///< any order; at most one record per cell
     SheetView view;
     SheetLayout layout;
     PageSetup pageSetup;
@@ -80,7 +78,7 @@ struct WorkbookDocument {
     std::vector<SheetRecord> sheets;               ///< in order; sheet n is sheets[n - 1]
     std::vector<CellFormat> formats{CellFormat()}; ///< the format table; cells index into it
     std::vector<NameRecord> names;
-    int activeSheet = 1;                           ///< from 1
+    int activeSheet = 1; ///< from 1
 
     friend bool operator==(const WorkbookDocument&, const WorkbookDocument&) = default;
 };
@@ -90,22 +88,22 @@ struct DocumentLimits {
     static constexpr std::size_t maxSheets = 256;
     static constexpr std::size_t maxFormats = 65536;
     static constexpr std::size_t maxNames = 100000;
-    static constexpr std::size_t maxCells = 1000000;          ///< all sheets together
+    static constexpr std::size_t maxCells = 1000000; ///< all sheets together
     static constexpr std::size_t maxObjectsPerSheet = 10000;
     static constexpr std::size_t maxObjectItems = 10000;
     static constexpr std::size_t maxSelectionRanges = 1000;
-    static constexpr std::size_t maxSheetName = 31;           ///< bytes
-    static constexpr std::size_t maxName = 255;               ///< bytes, workbook and object names
-    static constexpr std::size_t maxText = 65536;             ///< bytes, any other text
+    static constexpr std::size_t maxSheetName = 31; ///< bytes
+    static constexpr std::size_t maxName = 255;     ///< bytes, workbook and object names
+    static constexpr std::size_t maxText = 65536;   ///< bytes, any other text
 };
 
 /// The first rule of `document` that is broken, as a sentence naming the place ("sheet 3
 /// (CRA_One), cell at row 0, column 2: row out of range 1 to 65536"), or nothing when the
 /// document is sound. Checks: 1 to maxSheets sheets with unique names (ignoring ASCII case) of
-/// 1 to 31 characters without : \ / ? * [ ]; the active sheet; every row, column and format
+/// 1 to 31 bytes without : \ / ? * [ ]; the active sheet; every row, column and format
 /// index; one record per cell; finite numbers; known error texts; view settings in range;
 /// object ids positive and unique in the workbook; unique name texts (ignoring ASCII case);
 /// every count and text length within DocumentLimits; every text valid UTF-8.
 std::optional<std::string> validateDocument(const WorkbookDocument& document);
 
-}  // namespace wb
+} // namespace wb

@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxWorkbookFileSize = 16u * 1024 * 1024;
 
 struct WorkbookFile {
     WorkbookDocument document;
-    int fileType = kFileTypeWorkbook;  ///< kFileTypeWorkbook or kFileTypeTabText
+    int fileType = kFileTypeWorkbook; ///< kFileTypeWorkbook or kFileTypeTabText
 };
 
 /// Reads a file. Throws WorkbookError: kErrEmptyFile (20012) for a file of zero bytes,
@@ -69,4 +69,4 @@ struct FileWriteHooks {
 void writeWorkbookFile(const std::filesystem::path& path, const WorkbookDocument& document,
                        const FileWriteHooks& hooks = {});
 
-}  // namespace wb
+} // namespace wb
