@@ -22,7 +22,7 @@ const wb::CellFormat& defaultFormat() {
     return format;
 }
 
-}  // namespace
+} // namespace
 
 BookData::BookData() = default;
 BookData::~BookData() = default;
@@ -102,7 +102,8 @@ void BookData::load(const wb::WorkbookDocument& document) {
                 book.TextSRC(sheet, cell.row, cell.col, cell.value.text);
                 break;
             case wb::StoredValue::Kind::Bool:
-                book.FormulaSRC(sheet, cell.row, cell.col, cell.value.number != 0 ? "TRUE" : "FALSE");
+                book.FormulaSRC(sheet, cell.row, cell.col,
+                                cell.value.number != 0 ? "TRUE" : "FALSE");
                 break;
             case wb::StoredValue::Kind::Error:
                 book.FormulaSRC(sheet, cell.row, cell.col, cell.value.text);
@@ -126,10 +127,16 @@ std::shared_ptr<BookData> BookData::findByTitle(const std::string& title) {
     return nullptr;
 }
 
-void BookData::track(const std::shared_ptr<BookData>& data) { registry().push_back(data); }
+void BookData::track(const std::shared_ptr<BookData>& data) {
+    registry().push_back(data);
+}
 
-void BookData::addView(F1Book* view) { m_views.push_back(view); }
+void BookData::addView(F1Book* view) {
+    m_views.push_back(view);
+}
 
-void BookData::removeView(F1Book* view) { std::erase(m_views, view); }
+void BookData::removeView(F1Book* view) {
+    std::erase(m_views, view);
+}
 
-}  // namespace wbview
+} // namespace wbview

@@ -27,7 +27,7 @@ struct SheetExtras {
     wb::SheetLayout layout;
     wb::PageSetup pageSetup;
     wb::ObjectList objects;
-    std::map<std::pair<int, int>, wb::CellFormat> formats;  // by (row, col); absent = default
+    std::map<std::pair<int, int>, wb::CellFormat> formats; // by (row, col); absent = default
 };
 
 class BookData {
@@ -64,4 +64,4 @@ private:
     std::vector<F1Book*> m_views;
 };
 
-}  // namespace wbview
+} // namespace wbview

@@ -23,7 +23,7 @@ H effectiveHorizontal(const wb::CellFormat& format, const wb::CellValue& value) 
     }
     return value.isNumber() ? H::Right : (value.isText() ? H::Left : H::Center);
 }
-}  // namespace
+} // namespace
 
 bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value) {
     return value.isText() && effectiveHorizontal(format, value) == H::Left &&
@@ -33,9 +33,9 @@ bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value) {
 void drawCellText(QPainter& painter, const QRect& rect, int padding, const wb::CellFormat& format,
                   const wb::CellValue& value, const std::string& text) {
     const H h = effectiveHorizontal(format, value);
-    int flags = h == H::Right ? Qt::AlignRight
-                              : (h == H::Center || h == H::CenterAcross ? Qt::AlignHCenter
-                                                                        : Qt::AlignLeft);
+    int flags = h == H::Right
+                    ? Qt::AlignRight
+                    : (h == H::Center || h == H::CenterAcross ? Qt::AlignHCenter : Qt::AlignLeft);
     using V = wb::Alignment::Vertical;
     const V v = format.alignment().vertical;
     flags |= v == V::Top ? Qt::AlignTop : (v == V::Center ? Qt::AlignVCenter : Qt::AlignBottom);
@@ -48,4 +48,4 @@ void drawCellText(QPainter& painter, const QRect& rect, int padding, const wb::C
     painter.restore();
 }
 
-}  // namespace wbview
+} // namespace wbview

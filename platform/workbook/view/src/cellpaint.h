@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QPainter>
 #include <QRect>
-
 #include <cstdint>
 #include <string>
 
@@ -31,4 +30,4 @@ bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value);
 void drawCellText(QPainter& painter, const QRect& rect, int padding, const wb::CellFormat& format,
                   const wb::CellValue& value, const std::string& text);
 
-}  // namespace wbview
+} // namespace wbview

@@ -21,13 +21,17 @@ std::pair<std::string, std::string_view> splitSheetName(std::string_view text) {
 
 bool parseCellRef(std::string_view text, int& row, int& col) {
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '$') ++i;
+    if (i < text.size() && text[i] == '$')
+        ++i;
     const std::size_t letters = i;
-    while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+        ++i;
     col = wb::columnNumber(text.substr(letters, i - letters));
-    if (i < text.size() && text[i] == '$') ++i;
+    if (i < text.size() && text[i] == '$')
+        ++i;
     const std::size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
     if (col == 0 || i != text.size() || digits == i || i - digits > 7) {
         return false;
     }
@@ -35,4 +39,4 @@ bool parseCellRef(std::string_view text, int& row, int& col) {
     return row >= 1 && row <= wb::SheetLimits::maxRow;
 }
 
-}  // namespace wbview
+} // namespace wbview

@@ -14,4 +14,4 @@ std::pair<std::string, std::string_view> splitSheetName(std::string_view text);
 /// false for anything else.
 bool parseCellRef(std::string_view text, int& row, int& col);
 
-}  // namespace wbview
+} // namespace wbview

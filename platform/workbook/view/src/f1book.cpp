@@ -3,7 +3,6 @@
 #include "bookdata.h"
 #include "cellref.h"
 #include "gridview.h"
-
 #include "uiservices/uiservices.h"
 #include "wbcore/error.h"
 #include "wbcore/modelerrors.h"
@@ -14,7 +13,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTimer>
-
 #include <algorithm>
 #include <cctype>
 
@@ -34,7 +32,7 @@ void requireRange(const char* what, int value, int low, int high) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // --- construction ------------------------------------------------------------------------------
 
@@ -57,16 +55,25 @@ F1Book::~F1Book() {
     m_data->removeView(this);
 }
 
-void F1Book::resizeEvent(QResizeEvent*) { m_grid->setGeometry(rect()); }
+void F1Book::resizeEvent(QResizeEvent*) {
+    m_grid->setGeometry(rect());
+}
 
-void F1Book::keyPressEvent(QKeyEvent* event) { m_grid->handleQtKey(event); }
+void F1Book::keyPressEvent(QKeyEvent* event) {
+    m_grid->handleQtKey(event);
+}
 
-wb::Workbook& F1Book::workbook() { return m_data->workbook(); }
-const wb::Workbook& F1Book::workbook() const { return m_data->workbook(); }
+wb::Workbook& F1Book::workbook() {
+    return m_data->workbook();
+}
+const wb::Workbook& F1Book::workbook() const {
+    return m_data->workbook();
+}
 
 void F1Book::changed() {
     for (F1Book* view : m_data->views()) {
-        if (view->m_grid == nullptr) continue;
+        if (view->m_grid == nullptr)
+            continue;
         view->m_grid->objects().sync();
         view->m_grid->viewport()->update();
     }
@@ -127,14 +134,24 @@ void F1Book::setFormatAt(int sheet, int row, int col, const wb::CellFormat& form
     m_data->setFormat(sheet, row, col, format);
 }
 
-wb::SheetLayout& F1Book::layoutOf(int sheet) { return m_data->extras(sheet).layout; }
-const wb::SheetLayout& F1Book::layoutOf(int sheet) const { return m_data->extras(sheet).layout; }
-wb::ObjectList& F1Book::objectsOf(int sheet) { return m_data->extras(sheet).objects; }
-const wb::ObjectList& F1Book::objectsOf(int sheet) const { return m_data->extras(sheet).objects; }
+wb::SheetLayout& F1Book::layoutOf(int sheet) {
+    return m_data->extras(sheet).layout;
+}
+const wb::SheetLayout& F1Book::layoutOf(int sheet) const {
+    return m_data->extras(sheet).layout;
+}
+wb::ObjectList& F1Book::objectsOf(int sheet) {
+    return m_data->extras(sheet).objects;
+}
+const wb::ObjectList& F1Book::objectsOf(int sheet) const {
+    return m_data->extras(sheet).objects;
+}
 const std::map<std::pair<int, int>, wb::CellFormat>& F1Book::formattedCells(int sheet) const {
     return m_data->extras(sheet).formats;
 }
-wb::PageSetup& F1Book::pageSetupOf(int sheet) { return m_data->extras(sheet).pageSetup; }
+wb::PageSetup& F1Book::pageSetupOf(int sheet) {
+    return m_data->extras(sheet).pageSetup;
+}
 const wb::PageSetup& F1Book::pageSetupOf(int sheet) const {
     return m_data->extras(sheet).pageSetup;
 }
@@ -159,8 +176,12 @@ void F1Book::ReadFile(const std::filesystem::path& path, int& fileType) {
     changed();
 }
 
-std::string F1Book::Title() const { return m_data->title(); }
-void F1Book::Title(std::string_view title) { m_data->setTitle(std::string(title)); }
+std::string F1Book::Title() const {
+    return m_data->title();
+}
+void F1Book::Title(std::string_view title) {
+    m_data->setTitle(std::string(title));
+}
 
 void F1Book::Attach(std::string_view title) {
     auto data = BookData::findByTitle(std::string(title));
@@ -185,8 +206,12 @@ void F1Book::Attach(std::string_view title) {
 
 // --- sheets -----------------------------------------------------------------------------------
 
-int F1Book::SheetCount() const { return workbook().SheetCount(); }
-int F1Book::Sheet() const { return m_sheet; }
+int F1Book::SheetCount() const {
+    return workbook().SheetCount();
+}
+int F1Book::Sheet() const {
+    return m_sheet;
+}
 
 void F1Book::Sheet(int sheet) {
     requireRange("sheet", sheet, 1, SheetCount());
@@ -200,26 +225,64 @@ void F1Book::Sheet(int sheet) {
     viewChanged();
 }
 
-std::string F1Book::SheetName(int sheet) const { return workbook().SheetName(sheet); }
+std::string F1Book::SheetName(int sheet) const {
+    return workbook().SheetName(sheet);
+}
 
 // --- cells ------------------------------------------------------------------------------------
 
-double F1Book::NumberSRC(int s, int r, int c) const { return workbook().NumberSRC(s, r, c); }
-void F1Book::NumberSRC(int s, int r, int c, double v) { workbook().NumberSRC(s, r, c, v); changed(); }
-std::string F1Book::TextSRC(int s, int r, int c) const { return workbook().TextSRC(s, r, c); }
-void F1Book::TextSRC(int s, int r, int c, std::string_view t) { workbook().TextSRC(s, r, c, t); changed(); }
-std::string F1Book::EntrySRC(int s, int r, int c) const { return workbook().EntrySRC(s, r, c); }
-void F1Book::EntrySRC(int s, int r, int c, std::string_view e) { workbook().EntrySRC(s, r, c, e); changed(); }
-std::string F1Book::FormulaSRC(int s, int r, int c) const { return workbook().FormulaSRC(s, r, c); }
-void F1Book::FormulaSRC(int s, int r, int c, std::string_view f) { workbook().FormulaSRC(s, r, c, f); changed(); }
-double F1Book::NumberRC(int r, int c) const { return NumberSRC(m_sheet, r, c); }
-void F1Book::NumberRC(int r, int c, double v) { NumberSRC(m_sheet, r, c, v); }
-std::string F1Book::TextRC(int r, int c) const { return TextSRC(m_sheet, r, c); }
-void F1Book::TextRC(int r, int c, std::string_view t) { TextSRC(m_sheet, r, c, t); }
-std::string F1Book::EntryRC(int r, int c) const { return EntrySRC(m_sheet, r, c); }
-void F1Book::EntryRC(int r, int c, std::string_view e) { EntrySRC(m_sheet, r, c, e); }
-std::string F1Book::FormulaRC(int r, int c) const { return FormulaSRC(m_sheet, r, c); }
-void F1Book::FormulaRC(int r, int c, std::string_view f) { FormulaSRC(m_sheet, r, c, f); }
+double F1Book::NumberSRC(int s, int r, int c) const {
+    return workbook().NumberSRC(s, r, c);
+}
+void F1Book::NumberSRC(int s, int r, int c, double v) {
+    workbook().NumberSRC(s, r, c, v);
+    changed();
+}
+std::string F1Book::TextSRC(int s, int r, int c) const {
+    return workbook().TextSRC(s, r, c);
+}
+void F1Book::TextSRC(int s, int r, int c, std::string_view t) {
+    workbook().TextSRC(s, r, c, t);
+    changed();
+}
+std::string F1Book::EntrySRC(int s, int r, int c) const {
+    return workbook().EntrySRC(s, r, c);
+}
+void F1Book::EntrySRC(int s, int r, int c, std::string_view e) {
+    workbook().EntrySRC(s, r, c, e);
+    changed();
+}
+std::string F1Book::FormulaSRC(int s, int r, int c) const {
+    return workbook().FormulaSRC(s, r, c);
+}
+void F1Book::FormulaSRC(int s, int r, int c, std::string_view f) {
+    workbook().FormulaSRC(s, r, c, f);
+    changed();
+}
+double F1Book::NumberRC(int r, int c) const {
+    return NumberSRC(m_sheet, r, c);
+}
+void F1Book::NumberRC(int r, int c, double v) {
+    NumberSRC(m_sheet, r, c, v);
+}
+std::string F1Book::TextRC(int r, int c) const {
+    return TextSRC(m_sheet, r, c);
+}
+void F1Book::TextRC(int r, int c, std::string_view t) {
+    TextSRC(m_sheet, r, c, t);
+}
+std::string F1Book::EntryRC(int r, int c) const {
+    return EntrySRC(m_sheet, r, c);
+}
+void F1Book::EntryRC(int r, int c, std::string_view e) {
+    EntrySRC(m_sheet, r, c, e);
+}
+std::string F1Book::FormulaRC(int r, int c) const {
+    return FormulaSRC(m_sheet, r, c);
+}
+void F1Book::FormulaRC(int r, int c, std::string_view f) {
+    FormulaSRC(m_sheet, r, c, f);
+}
 
 int F1Book::TypeRC(int r, int c) const {
     m_data->workbook().Sheet(m_sheet);
@@ -236,7 +299,9 @@ int F1Book::LastCol() const {
     return workbook().LastCol();
 }
 
-std::string F1Book::DefinedName(std::string_view name) const { return workbook().DefinedName(name); }
+std::string F1Book::DefinedName(std::string_view name) const {
+    return workbook().DefinedName(name);
+}
 
 void F1Book::DefinedName(std::string_view name, std::string_view definition) {
     // A reference without a sheet names this view's sheet.
@@ -246,25 +311,40 @@ void F1Book::DefinedName(std::string_view name, std::string_view definition) {
 }
 
 void F1Book::Recalc() {
-    if (events.RecalcBegins) events.RecalcBegins();
+    if (events.RecalcBegins)
+        events.RecalcBegins();
     try {
         workbook().Recalc();
     } catch (...) {
-        if (events.RecalcEnds) events.RecalcEnds();
+        if (events.RecalcEnds)
+            events.RecalcEnds();
         throw;
     }
-    if (events.RecalcEnds) events.RecalcEnds();
+    if (events.RecalcEnds)
+        events.RecalcEnds();
     changed();
 }
 
 // --- the active cell --------------------------------------------------------------------------
 
-std::string F1Book::Text() const { return EntryRC(ActiveRow(), ActiveCol()); }
-void F1Book::Text(std::string_view entry) { EntryRC(ActiveRow(), ActiveCol(), entry); }
-std::string F1Book::Formula() const { return FormulaRC(ActiveRow(), ActiveCol()); }
-void F1Book::Formula(std::string_view formula) { FormulaRC(ActiveRow(), ActiveCol(), formula); }
-double F1Book::Number() const { return NumberRC(ActiveRow(), ActiveCol()); }
-void F1Book::Number(double value) { NumberRC(ActiveRow(), ActiveCol(), value); }
+std::string F1Book::Text() const {
+    return EntryRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Text(std::string_view entry) {
+    EntryRC(ActiveRow(), ActiveCol(), entry);
+}
+std::string F1Book::Formula() const {
+    return FormulaRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Formula(std::string_view formula) {
+    FormulaRC(ActiveRow(), ActiveCol(), formula);
+}
+double F1Book::Number() const {
+    return NumberRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Number(double value) {
+    NumberRC(ActiveRow(), ActiveCol(), value);
+}
 
 // --- formats ----------------------------------------------------------------------------------
 
@@ -314,9 +394,8 @@ void F1Book::SetFont(std::string_view name, int size, bool bold, bool italic, bo
     font.color = color;
     font.outline = outline;
     font.shadow = shadow;
-    forEachSelectedCell([&](int r, int c) {
-        setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withFont(font));
-    });
+    forEachSelectedCell(
+        [&](int r, int c) { setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withFont(font)); });
 }
 
 void F1Book::GetPattern(int& pattern, wb::Color& fore, wb::Color& back) const {
@@ -388,17 +467,23 @@ void F1Book::CellFormatRC(int row, int col, const wb::CellFormat& format) {
     changed();
 }
 
-int F1Book::RowHeight(int row) const { return layoutOf(m_sheet).rowHeight(row); }
+int F1Book::RowHeight(int row) const {
+    return layoutOf(m_sheet).rowHeight(row);
+}
 void F1Book::RowHeight(int row, int twips) {
     layoutOf(m_sheet).setRowHeight(row, row, twips);
-    for (F1Book* view : m_data->views()) view->m_grid->syncScrollBars();
+    for (F1Book* view : m_data->views())
+        view->m_grid->syncScrollBars();
     changed();
     viewChanged();
 }
-int F1Book::ColWidth(int col) const { return layoutOf(m_sheet).colWidth(col); }
+int F1Book::ColWidth(int col) const {
+    return layoutOf(m_sheet).colWidth(col);
+}
 void F1Book::ColWidth(int col, int twips) {
     layoutOf(m_sheet).setColWidth(col, col, twips);
-    for (F1Book* view : m_data->views()) view->m_grid->syncScrollBars();
+    for (F1Book* view : m_data->views())
+        view->m_grid->syncScrollBars();
     changed();
     viewChanged();
 }
@@ -410,50 +495,110 @@ void F1Book::checkSheetCell(int row, int col) const {
 
 // --- view settings ------------------------------------------------------------------------------
 
-#define WBVIEW_VIEW_MEMBER(Member, field, low, high)                                             \
-    int F1Book::Member() const { return view().field; }                                          \
-    void F1Book::Member(int value) {                                                             \
-        requireRange(#Member, value, low, high);                                                 \
-        view().field = value;                                                                    \
-        m_grid->syncScrollBars();                                                                \
-        m_grid->viewport()->update();                                                            \
-        viewChanged();                                                                           \
-    }
+// A limit or place of the view: checked, stored, and the grid laid out again.
+void F1Book::setViewField(int wb::SheetView::*field, const char* what, int value, int low,
+                          int high) {
+    requireRange(what, value, low, high);
+    view().*field = value;
+    m_grid->syncScrollBars();
+    m_grid->viewport()->update();
+    viewChanged();
+}
 
-WBVIEW_VIEW_MEMBER(MaxRow, maxRow, 1, wb::SheetLimits::maxRow)
-WBVIEW_VIEW_MEMBER(MaxCol, maxCol, 1, wb::SheetLimits::maxCol)
-WBVIEW_VIEW_MEMBER(MinCol, minCol, 1, wb::SheetLimits::maxCol)
-WBVIEW_VIEW_MEMBER(FixedRow, fixedRow, 1, wb::SheetLimits::maxRow)
-WBVIEW_VIEW_MEMBER(FixedRows, fixedRows, 0, wb::SheetLimits::maxRow)
-WBVIEW_VIEW_MEMBER(FixedCol, fixedCol, 1, wb::SheetLimits::maxCol)
-WBVIEW_VIEW_MEMBER(FixedCols, fixedCols, 0, wb::SheetLimits::maxCol)
-WBVIEW_VIEW_MEMBER(TopRow, topRow, 1, wb::SheetLimits::maxRow)
-WBVIEW_VIEW_MEMBER(LeftCol, leftCol, 1, wb::SheetLimits::maxCol)
-#undef WBVIEW_VIEW_MEMBER
+int F1Book::MaxRow() const {
+    return view().maxRow;
+}
+void F1Book::MaxRow(int value) {
+    setViewField(&wb::SheetView::maxRow, "MaxRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::MaxCol() const {
+    return view().maxCol;
+}
+void F1Book::MaxCol(int value) {
+    setViewField(&wb::SheetView::maxCol, "MaxCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::MinCol() const {
+    return view().minCol;
+}
+void F1Book::MinCol(int value) {
+    setViewField(&wb::SheetView::minCol, "MinCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::FixedRow() const {
+    return view().fixedRow;
+}
+void F1Book::FixedRow(int value) {
+    setViewField(&wb::SheetView::fixedRow, "FixedRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::FixedRows() const {
+    return view().fixedRows;
+}
+void F1Book::FixedRows(int value) {
+    setViewField(&wb::SheetView::fixedRows, "FixedRows", value, 0, wb::SheetLimits::maxRow);
+}
+int F1Book::FixedCol() const {
+    return view().fixedCol;
+}
+void F1Book::FixedCol(int value) {
+    setViewField(&wb::SheetView::fixedCol, "FixedCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::FixedCols() const {
+    return view().fixedCols;
+}
+void F1Book::FixedCols(int value) {
+    setViewField(&wb::SheetView::fixedCols, "FixedCols", value, 0, wb::SheetLimits::maxCol);
+}
+int F1Book::TopRow() const {
+    return view().topRow;
+}
+void F1Book::TopRow(int value) {
+    setViewField(&wb::SheetView::topRow, "TopRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::LeftCol() const {
+    return view().leftCol;
+}
+void F1Book::LeftCol(int value) {
+    setViewField(&wb::SheetView::leftCol, "LeftCol", value, 1, wb::SheetLimits::maxCol);
+}
 
-int F1Book::HScrollMode() const { return view().hScrollMode; }
+int F1Book::HScrollMode() const {
+    return view().hScrollMode;
+}
 void F1Book::HScrollMode(int mode) {
-    if (mode < 0 || mode > 2) fail(kErrInvalidPropertyValue, "Invalid property value: HScrollMode " + std::to_string(mode));
+    if (mode < 0 || mode > 2)
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: HScrollMode " + std::to_string(mode));
     view().hScrollMode = mode;
     m_grid->syncScrollBars();
 }
-int F1Book::VScrollMode() const { return view().vScrollMode; }
+int F1Book::VScrollMode() const {
+    return view().vScrollMode;
+}
 void F1Book::VScrollMode(int mode) {
-    if (mode < 0 || mode > 2) fail(kErrInvalidPropertyValue, "Invalid property value: VScrollMode " + std::to_string(mode));
+    if (mode < 0 || mode > 2)
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: VScrollMode " + std::to_string(mode));
     view().vScrollMode = mode;
     m_grid->syncScrollBars();
 }
 
-bool F1Book::Protection() const { return view().protection; }
-void F1Book::Protection(bool on) { view().protection = on; }
+bool F1Book::Protection() const {
+    return view().protection;
+}
+void F1Book::Protection(bool on) {
+    view().protection = on;
+}
 
-bool F1Book::ViewOption(int number) const { return view().switches.isOn("ViewOption", number); }
+bool F1Book::ViewOption(int number) const {
+    return view().switches.isOn("ViewOption", number);
+}
 void F1Book::ViewOption(int number, bool on) {
     view().switches.set("ViewOption", number, on ? 1 : 0);
     m_grid->syncScrollBars();
     m_grid->viewport()->update();
 }
-std::int64_t F1Book::ViewColor(int number) const { return view().switches.value("ViewColor", number); }
+std::int64_t F1Book::ViewColor(int number) const {
+    return view().switches.value("ViewColor", number);
+}
 void F1Book::ViewColor(int number, std::int64_t color) {
     view().switches.set("ViewColor", number, color);
     m_grid->viewport()->update();
@@ -463,13 +608,18 @@ bool F1Book::UpdateSwitch(int number) const {
                ? m_updateSwitches.isOn("UpdateSwitch", number)
                : wb::NumberedSwitches::defaultSwitchValue("UpdateSwitch", number) != 0;
 }
-void F1Book::UpdateSwitch(int number, bool on) { m_updateSwitches.set("UpdateSwitch", number, on ? 1 : 0); }
+void F1Book::UpdateSwitch(int number, bool on) {
+    m_updateSwitches.set("UpdateSwitch", number, on ? 1 : 0);
+}
 void F1Book::Call(int number, std::vector<std::int64_t> args) {
     view().switches.setArgs("Call", number, std::move(args));
 }
-std::int64_t F1Book::GridBackColor() const { return ViewColor(32); }
+std::int64_t F1Book::GridBackColor() const {
+    return ViewColor(32);
+}
 
-// --- selection ------------------------------------------------------------------------------------
+// --- selection
+// ------------------------------------------------------------------------------------
 
 namespace {
 std::string rangeText(const wb::CellRange& g) {
@@ -479,7 +629,7 @@ std::string rangeText(const wb::CellRange& g) {
     }
     return text;
 }
-}  // namespace
+} // namespace
 
 std::string F1Book::Selection() const {
     std::string text;
@@ -552,8 +702,12 @@ void F1Book::GetActiveCell(int& row, int& col) const {
     row = view().activeRow;
     col = view().activeCol;
 }
-int F1Book::ActiveRow() const { return view().activeRow; }
-int F1Book::ActiveCol() const { return view().activeCol; }
+int F1Book::ActiveRow() const {
+    return view().activeRow;
+}
+int F1Book::ActiveCol() const {
+    return view().activeCol;
+}
 
 void F1Book::ShowActiveCell() {
     m_grid->ensureVisible(ActiveRow(), ActiveCol());
@@ -561,10 +715,18 @@ void F1Book::ShowActiveCell() {
     viewChanged();
 }
 
-int F1Book::SelStartRow() const { return view().selection.front().row1; }
-int F1Book::SelEndRow() const { return view().selection.front().row2; }
-int F1Book::SelStartCol() const { return view().selection.front().col1; }
-int F1Book::SelEndCol() const { return view().selection.front().col2; }
+int F1Book::SelStartRow() const {
+    return view().selection.front().row1;
+}
+int F1Book::SelEndRow() const {
+    return view().selection.front().row2;
+}
+int F1Book::SelStartCol() const {
+    return view().selection.front().col1;
+}
+int F1Book::SelEndCol() const {
+    return view().selection.front().col2;
+}
 
 void F1Book::moveActive(int row, int col, bool extend, bool byUser) {
     auto& v = view();
@@ -608,7 +770,7 @@ void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
     }
     // Only a formatted cell can be unlocked, so the stops come from the sheet's formats:
     // ordered down the columns for Enter, along the rows for Tab, wrapping round the view.
-    std::vector<std::pair<int, int>> stops;  // (major, minor) in walking order
+    std::vector<std::pair<int, int>> stops; // (major, minor) in walking order
     for (const auto& [cell, format] : formattedCells(m_sheet)) {
         const auto [r, c] = cell;
         if (!format.protection().locked && r <= v.maxRow && c <= v.maxCol && m_grid->rowShown(r) &&
@@ -638,7 +800,9 @@ void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
 
 // --- editing ----------------------------------------------------------------------------------
 
-bool F1Book::isEditing() const { return m_editing; }
+bool F1Book::isEditing() const {
+    return m_editing;
+}
 std::string F1Book::editText() const {
     return m_editing ? m_grid->editor()->text().toStdString() : std::string();
 }
@@ -669,7 +833,9 @@ void F1Book::beginEdit(const std::string& initial, bool fromTyping) {
     m_grid->openEditor(QString::fromStdString(fromTyping ? initial : EntryRC(row, col)));
 }
 
-void F1Book::StartEdit() { beginEdit({}, false); }
+void F1Book::StartEdit() {
+    beginEdit({}, false);
+}
 
 void F1Book::CancelEdit() {
     if (!m_editing) {
@@ -732,13 +898,15 @@ F1Book::Commit F1Book::commitEdit() {
 }
 
 void F1Book::writeEntry(int sheet, int row, int col, const std::string& entry) {
-    if (events.RecalcBegins) events.RecalcBegins();
+    if (events.RecalcBegins)
+        events.RecalcBegins();
     try {
         workbook().EntrySRC(sheet, row, col, entry);
     } catch (const wb::WorkbookError&) {
         // A formula that does not read: the cell keeps its content and the user gets the
         // typed text back to mend.
-        if (events.RecalcEnds) events.RecalcEnds();
+        if (events.RecalcEnds)
+            events.RecalcEnds();
         m_services.beep();
         if (sheet == m_sheet && ActiveRow() == row && ActiveCol() == col) {
             m_editing = true;
@@ -750,7 +918,8 @@ void F1Book::writeEntry(int sheet, int row, int col, const std::string& entry) {
         }
         return;
     }
-    if (events.RecalcEnds) events.RecalcEnds();
+    if (events.RecalcEnds)
+        events.RecalcEnds();
     changed();
 }
 
@@ -783,16 +952,22 @@ bool F1Book::entryIsValid(int sheet, int row, int col, const std::string& entry)
             valid = verdict.error() == wb::CellError::Name;
         }
     } catch (const wb::WorkbookError&) {
-        valid = true;  // an entry or rule that does not read is left to the write
+        valid = true; // an entry or rule that does not read is left to the write
     }
     book.EntrySRC(sheet, scratchRow, scratchCol, "");
     if (!oldFormula.empty()) {
         book.FormulaSRC(sheet, row, col, oldFormula);
     } else {
         switch (oldValue.kind()) {
-        case wb::CellValue::Kind::Empty: book.EntrySRC(sheet, row, col, ""); break;
-        case wb::CellValue::Kind::Number: book.NumberSRC(sheet, row, col, oldValue.number()); break;
-        case wb::CellValue::Kind::Text: book.TextSRC(sheet, row, col, oldValue.text()); break;
+        case wb::CellValue::Kind::Empty:
+            book.EntrySRC(sheet, row, col, "");
+            break;
+        case wb::CellValue::Kind::Number:
+            book.NumberSRC(sheet, row, col, oldValue.number());
+            break;
+        case wb::CellValue::Kind::Text:
+            book.TextSRC(sheet, row, col, oldValue.text());
+            break;
         case wb::CellValue::Kind::Boolean:
             book.FormulaSRC(sheet, row, col, oldValue.boolean() ? "TRUE" : "FALSE");
             break;
@@ -865,14 +1040,29 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
                 moveAfterKey(code, shifted);
             }
             return;
-        case Key::Escape: CancelEdit(); return;
-        case Key::Backspace: editor->backspace(); return;
-        case Key::Delete: editor->del(); return;
-        case Key::Left: editor->cursorBackward(shifted); return;
-        case Key::Right: editor->cursorForward(shifted); return;
-        case Key::Home: editor->home(shifted); return;
-        case Key::End: editor->end(shifted); return;
-        default: return;
+        case Key::Escape:
+            CancelEdit();
+            return;
+        case Key::Backspace:
+            editor->backspace();
+            return;
+        case Key::Delete:
+            editor->del();
+            return;
+        case Key::Left:
+            editor->cursorBackward(shifted);
+            return;
+        case Key::Right:
+            editor->cursorForward(shifted);
+            return;
+        case Key::Home:
+            editor->home(shifted);
+            return;
+        case Key::End:
+            editor->end(shifted);
+            return;
+        default:
+            return;
         }
     }
     switch (code) {
@@ -887,14 +1077,19 @@ void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
     case Key::Home:
         moveAfterKey(code, shifted);
         return;
-    case Key::F2: StartEdit(); return;
-    case Key::Backspace: beginEdit({}, true); return;
+    case Key::F2:
+        StartEdit();
+        return;
+    case Key::Backspace:
+        beginEdit({}, true);
+        return;
     case Key::Delete:
         // Clearing a cell is an edit with an empty entry, through the same events.
         beginEdit({}, true);
         EndEdit();
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -912,13 +1107,16 @@ void F1Book::extendSelection(int dRow, int dCol) {
     const auto& g = v.selection.front();
     int endRow = g.row1 == v.activeRow ? g.row2 : g.row1;
     int endCol = g.col1 == v.activeCol ? g.col2 : g.col1;
-    if (dRow != 0) endRow = m_grid->stepRow(endRow, dRow);
-    if (dCol != 0) endCol = m_grid->stepCol(endCol, dCol);
+    if (dRow != 0)
+        endRow = m_grid->stepRow(endRow, dRow);
+    if (dCol != 0)
+        endCol = m_grid->stepCol(endCol, dCol);
     v.selection = {wb::CellRange{std::min(v.activeRow, endRow), std::min(v.activeCol, endCol),
                                  std::max(v.activeRow, endRow), std::max(v.activeCol, endCol)}};
     m_grid->ensureVisible(endRow, endCol);
     m_grid->viewport()->update();
-    if (events.SelectionMoved) events.SelectionMoved();
+    if (events.SelectionMoved)
+        events.SelectionMoved();
 }
 
 void F1Book::moveAfterKey(int code, bool shifted) {
@@ -926,8 +1124,12 @@ void F1Book::moveAfterKey(int code, bool shifted) {
     int row = v.activeRow;
     int col = v.activeCol;
     switch (code) {
-    case Key::Enter: moveToUnlocked(!shifted, false); return;
-    case Key::Tab: moveToUnlocked(!shifted, true); return;
+    case Key::Enter:
+        moveToUnlocked(!shifted, false);
+        return;
+    case Key::Tab:
+        moveToUnlocked(!shifted, true);
+        return;
     case Key::Up:
     case Key::Down:
         if (shifted) {
@@ -952,8 +1154,11 @@ void F1Book::moveAfterKey(int code, bool shifted) {
         }
         break;
     }
-    case Key::Home: col = m_grid->stepCol(0, 1); break;
-    default: return;
+    case Key::Home:
+        col = m_grid->stepCol(0, 1);
+        break;
+    default:
+        return;
     }
     if (row != v.activeRow || col != v.activeCol) {
         moveActive(row, col, false, true);
@@ -962,7 +1167,9 @@ void F1Book::moveAfterKey(int code, bool shifted) {
 
 // --- the control ------------------------------------------------------------------------------
 
-bool F1Book::Repaint() const { return m_repaint; }
+bool F1Book::Repaint() const {
+    return m_repaint;
+}
 void F1Book::Repaint(bool on) {
     m_repaint = on;
     if (on) {
@@ -971,20 +1178,33 @@ void F1Book::Repaint(bool on) {
     }
 }
 
-int F1Book::MousePointer() const { return m_mousePointer; }
+int F1Book::MousePointer() const {
+    return m_mousePointer;
+}
 void F1Book::MousePointer(int pointer) {
     switch (pointer) {
-    case 0: unsetCursor(); break;
-    case 1: setCursor(Qt::ArrowCursor); break;
-    case 11: setCursor(Qt::WaitCursor); break;
+    case 0:
+        unsetCursor();
+        break;
+    case 1:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case 11:
+        setCursor(Qt::WaitCursor);
+        break;
     default:
-        fail(kErrInvalidPropertyValue, "Invalid property value: MousePointer " + std::to_string(pointer));
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: MousePointer " + std::to_string(pointer));
     }
     m_mousePointer = pointer;
 }
 
-int F1Book::HelpContextID() const { return m_helpContext; }
-void F1Book::HelpContextID(int context) { m_helpContext = context; }
+int F1Book::HelpContextID() const {
+    return m_helpContext;
+}
+void F1Book::HelpContextID(int context) {
+    m_helpContext = context;
+}
 
 void F1Book::SetFocus() {
     if (m_editing) {
@@ -994,24 +1214,46 @@ void F1Book::SetFocus() {
     }
 }
 
-int F1Book::Left() const { return pixelsToTwips(x()); }
-void F1Book::Left(int twips) { move(twipsToPixels(twips), y()); }
-int F1Book::Top() const { return pixelsToTwips(y()); }
-void F1Book::Top(int twips) { move(x(), twipsToPixels(twips)); }
-int F1Book::Width() const { return pixelsToTwips(width()); }
+int F1Book::Left() const {
+    return pixelsToTwips(x());
+}
+void F1Book::Left(int twips) {
+    move(twipsToPixels(twips), y());
+}
+int F1Book::Top() const {
+    return pixelsToTwips(y());
+}
+void F1Book::Top(int twips) {
+    move(x(), twipsToPixels(twips));
+}
+int F1Book::Width() const {
+    return pixelsToTwips(width());
+}
 void F1Book::Width(int twips) {
-    if (twips < 0) fail(kErrInvalidPropertyValue, "Invalid property value: Width " + std::to_string(twips));
+    if (twips < 0)
+        fail(kErrInvalidPropertyValue, "Invalid property value: Width " + std::to_string(twips));
     resize(twipsToPixels(twips), height());
 }
-int F1Book::Height() const { return pixelsToTwips(height()); }
+int F1Book::Height() const {
+    return pixelsToTwips(height());
+}
 void F1Book::Height(int twips) {
-    if (twips < 0) fail(kErrInvalidPropertyValue, "Invalid property value: Height " + std::to_string(twips));
+    if (twips < 0)
+        fail(kErrInvalidPropertyValue, "Invalid property value: Height " + std::to_string(twips));
     resize(width(), twipsToPixels(twips));
 }
-bool F1Book::Visible() const { return !isHidden(); }
-void F1Book::Visible(bool on) { setVisible(on); }
-bool F1Book::Enabled() const { return isEnabled(); }
-void F1Book::Enabled(bool on) { setEnabled(on); }
+bool F1Book::Visible() const {
+    return !isHidden();
+}
+void F1Book::Visible(bool on) {
+    setVisible(on);
+}
+bool F1Book::Enabled() const {
+    return isEnabled();
+}
+void F1Book::Enabled(bool on) {
+    setEnabled(on);
+}
 
 TwipsRect F1Book::RangeToTwips(int row1, int col1, int row2, int col2) const {
     checkSheetCell(row1, col1);
@@ -1023,7 +1265,8 @@ TwipsRect F1Book::RangeToTwips(int row1, int col1, int row2, int col2) const {
         int to = -1;
         for (const auto& b : bands) {
             if (b.index >= first && b.index <= last) {
-                if (from < 0) from = b.pos;
+                if (from < 0)
+                    from = b.pos;
                 to = b.pos + b.size;
             }
         }
@@ -1033,33 +1276,56 @@ TwipsRect F1Book::RangeToTwips(int row1, int col1, int row2, int col2) const {
         }
         return std::pair<int, int>{from, to};
     };
-    const auto [top, bottom] = span(rows, std::min(row1, row2), std::max(row1, row2), m_grid->headingHeight());
-    const auto [left, right] = span(cols, std::min(col1, col2), std::max(col1, col2), m_grid->headingWidth());
+    const auto [top, bottom] =
+        span(rows, std::min(row1, row2), std::max(row1, row2), m_grid->headingHeight());
+    const auto [left, right] =
+        span(cols, std::min(col1, col2), std::max(col1, col2), m_grid->headingWidth());
     return {pixelsToTwips(left), pixelsToTwips(top), pixelsToTwips(right - left),
             pixelsToTwips(bottom - top)};
 }
 
 // --- drawing objects ----------------------------------------------------------------------------
 
-int F1Book::ObjectId(std::string_view name) const { return objectsOf(m_sheet).objectId(name); }
-bool F1Book::ObjectVisible(int id) const { return objectsOf(m_sheet).objectVisible(id); }
+int F1Book::ObjectId(std::string_view name) const {
+    return objectsOf(m_sheet).objectId(name);
+}
+bool F1Book::ObjectVisible(int id) const {
+    return objectsOf(m_sheet).objectVisible(id);
+}
 void F1Book::ObjectVisible(int id, bool visible) {
     objectsOf(m_sheet).setObjectVisible(id, visible);
     changed();
 }
-int F1Book::FirstObject() const { return objectsOf(m_sheet).firstObject(); }
-int F1Book::NextObject(int id) const { return objectsOf(m_sheet).nextObject(id); }
+int F1Book::FirstObject() const {
+    return objectsOf(m_sheet).firstObject();
+}
+int F1Book::NextObject(int id) const {
+    return objectsOf(m_sheet).nextObject(id);
+}
 
-// --- page setup -----------------------------------------------------------------------------------
+// --- page setup
+// -----------------------------------------------------------------------------------
 
-std::string F1Book::PrintText(int number) const { return pageSetupOf(m_sheet).printText(number); }
+std::string F1Book::PrintText(int number) const {
+    return pageSetupOf(m_sheet).printText(number);
+}
 void F1Book::PrintText(int number, std::string_view text) {
     pageSetupOf(m_sheet).setPrintText(number, std::string(text));
 }
-double F1Book::PrintMargin(int number) const { return pageSetupOf(m_sheet).printMargin(number); }
-void F1Book::PrintMargin(int number, double inches) { pageSetupOf(m_sheet).setPrintMargin(number, inches); }
-bool F1Book::PrintOption(int number) const { return pageSetupOf(m_sheet).printOption(number); }
-void F1Book::PrintOption(int number, bool on) { pageSetupOf(m_sheet).setPrintOption(number, on); }
-void F1Book::PrintToFile(const std::filesystem::path& pdfPath) { m_printFile = pdfPath; }
+double F1Book::PrintMargin(int number) const {
+    return pageSetupOf(m_sheet).printMargin(number);
+}
+void F1Book::PrintMargin(int number, double inches) {
+    pageSetupOf(m_sheet).setPrintMargin(number, inches);
+}
+bool F1Book::PrintOption(int number) const {
+    return pageSetupOf(m_sheet).printOption(number);
+}
+void F1Book::PrintOption(int number, bool on) {
+    pageSetupOf(m_sheet).setPrintOption(number, on);
+}
+void F1Book::PrintToFile(const std::filesystem::path& pdfPath) {
+    m_printFile = pdfPath;
+}
 
-}  // namespace wbview
+} // namespace wbview

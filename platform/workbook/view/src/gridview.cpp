@@ -1,16 +1,13 @@
 #include "gridview.h"
 
 #include "cellpaint.h"
-
-#include "wbview/f1book.h"
-
 #include "wbcore/reftext.h"
+#include "wbview/f1book.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <algorithm>
 
 namespace wbview {
@@ -19,31 +16,47 @@ namespace {
 
 constexpr int kRowHeadingWidth = 40;
 
-}  // namespace
+} // namespace
 
 int virtualKeyOf(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Backspace: return Key::Backspace;
+    case Qt::Key_Backspace:
+        return Key::Backspace;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return Key::Tab;
+    case Qt::Key_Backtab:
+        return Key::Tab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::Enter;
-    case Qt::Key_Escape: return Key::Escape;
-    case Qt::Key_PageUp: return Key::PageUp;
-    case Qt::Key_PageDown: return Key::PageDown;
-    case Qt::Key_End: return Key::End;
-    case Qt::Key_Home: return Key::Home;
-    case Qt::Key_Left: return Key::Left;
-    case Qt::Key_Up: return Key::Up;
-    case Qt::Key_Right: return Key::Right;
-    case Qt::Key_Down: return Key::Down;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return Key::Delete;
-    case Qt::Key_Space: return 32;
-    default: break;
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_PageUp:
+        return Key::PageUp;
+    case Qt::Key_PageDown:
+        return Key::PageDown;
+    case Qt::Key_End:
+        return Key::End;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Down:
+        return Key::Down;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return Key::Delete;
+    case Qt::Key_Space:
+        return 32;
+    default:
+        break;
     }
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-        return qtKey;  // Qt's codes of digits and letters are their ASCII codes
+        return qtKey; // Qt's codes of digits and letters are their ASCII codes
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
         return qtKey;
@@ -94,15 +107,15 @@ int GridView::firstScrollCol() const {
 
 bool GridView::rowShown(int row) const {
     const auto [f1, f2] = frozenRows();
-    const bool inRange = (row >= f1 && row <= f2) ||
-                         (row >= firstScrollRow() && row <= m_book.view().maxRow);
+    const bool inRange =
+        (row >= f1 && row <= f2) || (row >= firstScrollRow() && row <= m_book.view().maxRow);
     return inRange && m_book.layoutOf(m_book.m_sheet).rowHeight(row) > 0;
 }
 
 bool GridView::colShown(int col) const {
     const auto [f1, f2] = frozenCols();
-    const bool inRange = (col >= f1 && col <= f2) ||
-                         (col >= firstScrollCol() && col <= m_book.view().maxCol);
+    const bool inRange =
+        (col >= f1 && col <= f2) || (col >= firstScrollCol() && col <= m_book.view().maxCol);
     return inRange && m_book.layoutOf(m_book.m_sheet).colWidth(col) > 0;
 }
 
@@ -126,7 +139,9 @@ int GridView::stepCol(int from, int dir) const {
     return from;
 }
 
-int GridView::headingWidth() const { return m_book.ViewOption(1) ? kRowHeadingWidth : 0; }
+int GridView::headingWidth() const {
+    return m_book.ViewOption(1) ? kRowHeadingWidth : 0;
+}
 
 int GridView::headingHeight() const {
     return m_book.ViewOption(72) ? twipsToPixels(m_book.layoutOf(m_book.m_sheet).defaultRowHeight())
@@ -184,8 +199,10 @@ std::vector<Band> GridView::colBands() const {
 QRect GridView::cellRect(int row, int col) const {
     const auto rows = rowBands();
     const auto cols = colBands();
-    const auto r = std::find_if(rows.begin(), rows.end(), [&](const Band& b) { return b.index == row; });
-    const auto c = std::find_if(cols.begin(), cols.end(), [&](const Band& b) { return b.index == col; });
+    const auto r =
+        std::find_if(rows.begin(), rows.end(), [&](const Band& b) { return b.index == row; });
+    const auto c =
+        std::find_if(cols.begin(), cols.end(), [&](const Band& b) { return b.index == col; });
     if (r == rows.end() || c == cols.end()) {
         return {};
     }
@@ -481,10 +498,14 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     int shift = 0;
-    if (event->modifiers() & Qt::ShiftModifier) shift |= ShiftState::Shift;
-    if (event->modifiers() & Qt::ControlModifier) shift |= ShiftState::Control;
-    if (event->modifiers() & Qt::AltModifier) shift |= ShiftState::Alt;
-    const int button = event->button() == Qt::LeftButton ? 1 : (event->button() == Qt::RightButton ? 2 : 4);
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= ShiftState::Shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= ShiftState::Control;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= ShiftState::Alt;
+    const int button =
+        event->button() == Qt::LeftButton ? 1 : (event->button() == Qt::RightButton ? 2 : 4);
     if (m_book.events.CellMouseDown) {
         const QPoint pos = event->position().toPoint();
         m_book.events.CellMouseDown(button, shift, pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
@@ -545,16 +566,19 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridView::handleQtKey(QKeyEvent* event) {
     int shift = 0;
-    if (event->modifiers() & Qt::ShiftModifier) shift |= ShiftState::Shift;
-    if (event->modifiers() & Qt::ControlModifier) shift |= ShiftState::Control;
-    if (event->modifiers() & Qt::AltModifier) shift |= ShiftState::Alt;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= ShiftState::Shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= ShiftState::Control;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= ShiftState::Alt;
     if (event->key() == Qt::Key_Backtab) {
         shift |= ShiftState::Shift;
     }
     const int vk = virtualKeyOf(event->key());
     std::string text = event->text().toStdString();
     if (!text.empty() && (static_cast<unsigned char>(text[0]) < 32 || text[0] == 127)) {
-        text.clear();  // control characters come from the key code
+        text.clear(); // control characters come from the key code
     }
     if (vk == 0 && text.empty()) {
         return;
@@ -562,9 +586,13 @@ void GridView::handleQtKey(QKeyEvent* event) {
     m_book.handleKey(vk, shift, text);
 }
 
-void GridView::keyPressEvent(QKeyEvent* event) { handleQtKey(event); }
+void GridView::keyPressEvent(QKeyEvent* event) {
+    handleQtKey(event);
+}
 
-bool GridView::focusNextPrevChild(bool) { return false; }  // Tab belongs to the grid
+bool GridView::focusNextPrevChild(bool) {
+    return false;
+} // Tab belongs to the grid
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
@@ -582,4 +610,4 @@ void GridView::focusOutEvent(QFocusEvent* event) {
     m_book.focusLeft();
 }
 
-}  // namespace wbview
+} // namespace wbview

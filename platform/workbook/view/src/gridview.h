@@ -4,13 +4,11 @@
 // control, which raises the events.
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QLineEdit>
-
 #include "objectlayer.h"
 
+#include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -20,7 +18,7 @@ class F1Book;
 
 /// One row or column as placed on screen, in logical pixels within the viewport.
 struct Band {
-    int index = 0;  // row or column number
+    int index = 0; // row or column number
     int pos = 0;
     int size = 0;
 };
@@ -93,10 +91,14 @@ private:
 };
 
 /// Twips to logical pixels and back (15 twips a pixel).
-inline int twipsToPixels(int twips) { return (twips + 7) / 15; }
-inline int pixelsToTwips(int pixels) { return pixels * 15; }
+inline int twipsToPixels(int twips) {
+    return (twips + 7) / 15;
+}
+inline int pixelsToTwips(int pixels) {
+    return pixels * 15;
+}
 
 /// The platform's virtual-key code and shift bits of a Qt key event; 0 for keys without one.
 int virtualKeyOf(int qtKey);
 
-}  // namespace wbview
+} // namespace wbview

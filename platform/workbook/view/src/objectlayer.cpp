@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <cctype>
 #include <cmath>
 
@@ -27,7 +26,8 @@ using Kind = wb::DrawingObject::Kind;
 
 // The total size of rows (or columns) first to last of a layout, in twips.
 long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int last) {
-    if (last < first) return 0;
+    if (last < first)
+        return 0;
     long total = static_cast<long>(last - first + 1) * defaultSize;
     for (auto it = sized.lower_bound(first); it != sized.end() && it->first <= last; ++it) {
         total += it->second - defaultSize;
@@ -36,17 +36,18 @@ long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int 
 }
 
 // A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
-bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet, int& row,
-                  int& col) {
+bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet,
+                  int& row, int& col) {
     const auto [sheetName, ref] = splitSheetName(text);
     sheet = sheetName.empty() ? objectSheet : 0;
     for (int s = 1; s <= book.SheetCount() && !sheetName.empty(); ++s) {
-        if (book.SheetName(s) == sheetName) sheet = s;
+        if (book.SheetName(s) == sheetName)
+            sheet = s;
     }
     return sheet != 0 && parseCellRef(ref, row, col);
 }
 
-}  // namespace
+} // namespace
 
 ObjectLayer::ObjectLayer(F1Book& book, QWidget* viewport) : m_book(book), m_viewport(viewport) {}
 
@@ -58,22 +59,23 @@ QWidget* ObjectLayer::create(int sheet, int id) {
         return new QPushButton(caption, m_viewport);
     case Kind::CheckBox: {
         auto* box = new QCheckBox(caption, m_viewport);
-        QObject::connect(box, &QCheckBox::toggled, box, [this, sheet, id](bool on) {
-            userChanged(sheet, id, on ? 1 : 0);
-        });
+        QObject::connect(box, &QCheckBox::toggled, box,
+                         [this, sheet, id](bool on) { userChanged(sheet, id, on ? 1 : 0); });
         return box;
     }
     case Kind::ListBox: {
         auto* list = new QListWidget(m_viewport);
         QObject::connect(list, &QListWidget::currentRowChanged, list, [this, sheet, id](int row) {
-            if (row >= 0) userChanged(sheet, id, row + 1);
+            if (row >= 0)
+                userChanged(sheet, id, row + 1);
         });
         return list;
     }
     case Kind::ComboBox: {
         auto* combo = new QComboBox(m_viewport);
         QObject::connect(combo, &QComboBox::activated, combo, [this, sheet, id](int index) {
-            if (index >= 0) userChanged(sheet, id, index + 1);
+            if (index >= 0)
+                userChanged(sheet, id, index + 1);
         });
         return combo;
     }
@@ -82,9 +84,8 @@ QWidget* ObjectLayer::create(int sheet, int id) {
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(2, 2, 2, 2);
         auto* group = new QButtonGroup(frame);
-        QObject::connect(group, &QButtonGroup::idClicked, frame, [this, sheet, id](int index) {
-            userChanged(sheet, id, index + 1);
-        });
+        QObject::connect(group, &QButtonGroup::idClicked, frame,
+                         [this, sheet, id](int index) { userChanged(sheet, id, index + 1); });
         return frame;
     }
     case Kind::Chart: {
@@ -144,7 +145,7 @@ void ObjectLayer::sync() {
         }
         if (it->second.widget) {
             it->second.widget->hide();
-            it->second.widget->deleteLater();  // it may be the sender of the running signal
+            it->second.widget->deleteLater(); // it may be the sender of the running signal
         }
         it = m_shown.erase(it);
     }
@@ -160,8 +161,10 @@ void ObjectLayer::sync() {
     int screenY = grid.headingHeight();
     const auto [fr1, fr2] = grid.frozenRows();
     const auto [fc1, fc2] = grid.frozenCols();
-    screenX += twipsToPixels(static_cast<int>(spanTwips(layout.colWidths(), layout.defaultColWidth(), fc1, fc2)));
-    screenY += twipsToPixels(static_cast<int>(spanTwips(layout.rowHeights(), layout.defaultRowHeight(), fr1, fr2)));
+    screenX += twipsToPixels(
+        static_cast<int>(spanTwips(layout.colWidths(), layout.defaultColWidth(), fc1, fc2)));
+    screenY += twipsToPixels(
+        static_cast<int>(spanTwips(layout.rowHeights(), layout.defaultRowHeight(), fr1, fr2)));
 
     m_updating = true;
     for (const auto& object : objects.objects()) {
@@ -181,7 +184,8 @@ void ObjectLayer::sync() {
             auto* list = static_cast<QListWidget*>(w);
             if (shown.items != object.items) {
                 list->clear();
-                for (const auto& item : object.items) list->addItem(QString::fromStdString(item));
+                for (const auto& item : object.items)
+                    list->addItem(QString::fromStdString(item));
             }
             list->setCurrentRow(static_cast<int>(std::lround(object.value)) - 1);
             break;
@@ -190,7 +194,8 @@ void ObjectLayer::sync() {
             auto* combo = static_cast<QComboBox*>(w);
             if (shown.items != object.items) {
                 combo->clear();
-                for (const auto& item : object.items) combo->addItem(QString::fromStdString(item));
+                for (const auto& item : object.items)
+                    combo->addItem(QString::fromStdString(item));
             }
             combo->setCurrentIndex(static_cast<int>(std::lround(object.value)) - 1);
             break;
@@ -198,7 +203,8 @@ void ObjectLayer::sync() {
         case Kind::OptionGroup: {
             auto* group = w->findChild<QButtonGroup*>();
             if (shown.items != object.items) {
-                for (auto* b : group->buttons()) delete b;
+                for (auto* b : group->buttons())
+                    delete b;
                 for (std::size_t i = 0; i < object.items.size(); ++i) {
                     auto* radio = new QRadioButton(QString::fromStdString(object.items[i]), w);
                     w->layout()->addWidget(radio);
@@ -224,4 +230,4 @@ void ObjectLayer::sync() {
     m_updating = false;
 }
 
-}  // namespace wbview
+} // namespace wbview

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -37,8 +36,8 @@ private:
 
     F1Book& m_book;
     QWidget* m_viewport;
-    std::map<int, Shown> m_shown;  // by object id
+    std::map<int, Shown> m_shown; // by object id
     bool m_updating = false;
 };
 
-}  // namespace wbview
+} // namespace wbview

@@ -2,21 +2,18 @@
 // texts, the sheet's margins, the cells' own look, and the print options. Nothing of the
 // screen (selection, scroll bars, frozen panes) reaches the paper.
 
-#include "wbview/f1book.h"
-
 #include "bookdata.h"
 #include "cellpaint.h"
 #include "cellref.h"
-
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
+#include "wbview/f1book.h"
 
 #include <QDateTime>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,7 +22,8 @@ namespace wbview {
 
 bool PageTextSection::empty() const {
     return std::all_of(lines.begin(), lines.end(), [](const auto& line) {
-        return std::all_of(line.begin(), line.end(), [](const auto& run) { return run.text.empty(); });
+        return std::all_of(line.begin(), line.end(),
+                           [](const auto& run) { return run.text.empty(); });
     });
 }
 
@@ -64,13 +62,33 @@ PageText parsePageText(std::string_view text, std::string_view date, std::string
         const char code = text[++i];
         switch (std::toupper(static_cast<unsigned char>(code))) {
         // Each section starts in the plain 10-point font: codes act within their section.
-        case 'L': section = &page.left; bold = false; points = 10; break;
-        case 'C': section = &page.center; bold = false; points = 10; break;
-        case 'R': section = &page.right; bold = false; points = 10; break;
-        case 'B': bold = !bold; break;
-        case 'D': append(date); break;
-        case 'T': append(time); break;
-        case '&': append("&"); break;
+        case 'L':
+            section = &page.left;
+            bold = false;
+            points = 10;
+            break;
+        case 'C':
+            section = &page.center;
+            bold = false;
+            points = 10;
+            break;
+        case 'R':
+            section = &page.right;
+            bold = false;
+            points = 10;
+            break;
+        case 'B':
+            bold = !bold;
+            break;
+        case 'D':
+            append(date);
+            break;
+        case 'T':
+            append(time);
+            break;
+        case '&':
+            append("&");
+            break;
         default:
             if (std::isdigit(static_cast<unsigned char>(code))) {
                 int size = code - '0';
@@ -81,7 +99,7 @@ PageText parsePageText(std::string_view text, std::string_view date, std::string
                 }
                 points = std::clamp(size, 1, 409);
             }
-            break;  // an unknown code is dropped
+            break; // an unknown code is dropped
         }
     }
     return page;
@@ -107,7 +125,8 @@ PrintRange printRange(const F1Book& book) {
         fail("is not on the sheet shown");
     }
     const auto readCell = [&](std::string_view ref, int& row, int& col) {
-        if (!parseCellRef(ref, row, col)) fail("is not a range");
+        if (!parseCellRef(ref, row, col))
+            fail("is not a range");
     };
     PrintRange range;
     const auto colon = body.find(':');
@@ -118,8 +137,10 @@ PrintRange printRange(const F1Book& book) {
     } else {
         readCell(body.substr(colon + 1), range.row2, range.col2);
     }
-    if (range.row1 > range.row2) std::swap(range.row1, range.row2);
-    if (range.col1 > range.col2) std::swap(range.col1, range.col2);
+    if (range.row1 > range.row2)
+        std::swap(range.row1, range.row2);
+    if (range.col1 > range.col2)
+        std::swap(range.col1, range.col2);
     return range;
 }
 
@@ -134,7 +155,7 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
         return font;
     };
     const auto lineHeight = [&](const std::vector<PageTextRun>& line) {
-        int height = QFontMetrics(fontOf({}), painter.device()).height();  // an empty line
+        int height = QFontMetrics(fontOf({}), painter.device()).height(); // an empty line
         if (!line.empty()) {
             height = 0;
             for (const auto& run : line) {
@@ -145,10 +166,12 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     };
     const auto blockHeight = [&](const PageTextSection& section) {
         int height = 0;
-        for (const auto& line : section.lines) height += lineHeight(line);
+        for (const auto& line : section.lines)
+            height += lineHeight(line);
         return height;
     };
-    const int height = std::max({blockHeight(page.left), blockHeight(page.center), blockHeight(page.right)});
+    const int height =
+        std::max({blockHeight(page.left), blockHeight(page.center), blockHeight(page.right)});
     const int origin = fromBottom ? top - height : top;
     const auto drawSection = [&](const PageTextSection& section, int align) {
         int y = origin;
@@ -178,7 +201,7 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     return height;
 }
 
-}  // namespace
+} // namespace
 
 void F1Book::FilePrint(bool showDialog) {
     EndEdit();
@@ -225,10 +248,12 @@ void F1Book::FilePrint(bool showDialog) {
     std::vector<std::pair<int, int>> cols;
     const auto& layout = layoutOf(m_sheet);
     for (int r = range.row1; r <= range.row2; ++r) {
-        if (const int h = layout.rowHeight(r); h > 0) rows.push_back({r, h});
+        if (const int h = layout.rowHeight(r); h > 0)
+            rows.push_back({r, h});
     }
     for (int c = range.col1; c <= range.col2; ++c) {
-        if (const int w = layout.colWidth(c); w > 0) cols.push_back({c, w});
+        if (const int w = layout.colWidth(c); w > 0)
+            cols.push_back({c, w});
     }
     const int headingWidthTw = headings ? 600 : 0;
     const int headingHeightTw = headings ? layout.defaultRowHeight() : 0;
@@ -244,8 +269,12 @@ void F1Book::FilePrint(bool showDialog) {
     int bodyTop = paper.top() + marginTop;
     int bodyBottom = paper.bottom() - marginBottom;
 
-    const int totalWidthTw = headingWidthTw +
-        [&] { int w = 0; for (const auto& c : cols) w += c.second; return w; }();
+    const int totalWidthTw = headingWidthTw + [&] {
+        int w = 0;
+        for (const auto& c : cols)
+            w += c.second;
+        return w;
+    }();
     const double twip = dpi / 1440.0;
     double scale = 1.0;
     if (fitWidth && totalWidthTw * twip > bodyRight - bodyLeft && totalWidthTw > 0) {
@@ -266,18 +295,23 @@ void F1Book::FilePrint(bool showDialog) {
         strips.push_back({i, j});
         i = j;
     }
-    if (strips.empty()) strips.push_back({0, 0});
+    if (strips.empty())
+        strips.push_back({0, 0});
 
     bool firstPage = true;
     const auto startPage = [&] {
-        if (!firstPage) printer.newPage();
+        if (!firstPage)
+            printer.newPage();
         firstPage = false;
-        const int used = drawPageText(painter, header, bodyLeft, bodyRight, paper.top() + headerTop, false);
+        const int used =
+            drawPageText(painter, header, bodyLeft, bodyRight, paper.top() + headerTop, false);
         bodyTop = std::max(paper.top() + marginTop, paper.top() + headerTop + used + inch(0.1));
-        const int footerUsed = drawPageText(painter, footer, bodyLeft, bodyRight,
-                                            paper.bottom() - std::min(inch(0.3), marginBottom / 2), true);
+        const int footerUsed =
+            drawPageText(painter, footer, bodyLeft, bodyRight,
+                         paper.bottom() - std::min(inch(0.3), marginBottom / 2), true);
         bodyBottom = std::min(paper.bottom() - marginBottom,
-                              paper.bottom() - std::min(inch(0.3), marginBottom / 2) - footerUsed - inch(0.1));
+                              paper.bottom() - std::min(inch(0.3), marginBottom / 2) - footerUsed -
+                                  inch(0.1));
     };
 
     const wb::Workbook& book = workbook();
@@ -293,28 +327,34 @@ void F1Book::FilePrint(bool showDialog) {
             }
             // Cell places on this page.
             std::vector<int> xs{bodyLeft + dev(headingWidthTw)};
-            for (std::size_t c = c1; c < c2; ++c) xs.push_back(xs.back() + dev(cols[c].second));
+            for (std::size_t c = c1; c < c2; ++c)
+                xs.push_back(xs.back() + dev(cols[c].second));
             std::vector<int> ys{bodyTop + dev(headingHeightTw)};
-            for (std::size_t r = ri; r < rj; ++r) ys.push_back(ys.back() + dev(rows[r].second));
+            for (std::size_t r = ri; r < rj; ++r)
+                ys.push_back(ys.back() + dev(rows[r].second));
             if (headings) {
                 painter.setPen(Qt::black);
                 QFont font("Arial");
                 font.setPointSizeF(9 * scale);
                 painter.setFont(font);
                 for (std::size_t c = c1; c < c2; ++c) {
-                    const QRect rect(xs[c - c1], bodyTop, xs[c - c1 + 1] - xs[c - c1], dev(headingHeightTw));
+                    const QRect rect(xs[c - c1], bodyTop, xs[c - c1 + 1] - xs[c - c1],
+                                     dev(headingHeightTw));
                     painter.drawRect(rect);
-                    painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(wb::columnLetters(cols[c].first)));
+                    painter.drawText(rect, Qt::AlignCenter,
+                                     QString::fromStdString(wb::columnLetters(cols[c].first)));
                 }
                 for (std::size_t r = ri; r < rj; ++r) {
-                    const QRect rect(bodyLeft, ys[r - ri], dev(headingWidthTw), ys[r - ri + 1] - ys[r - ri]);
+                    const QRect rect(bodyLeft, ys[r - ri], dev(headingWidthTw),
+                                     ys[r - ri + 1] - ys[r - ri]);
                     painter.drawRect(rect);
                     painter.drawText(rect, Qt::AlignCenter, QString::number(rows[r].first));
                 }
             }
             for (std::size_t r = ri; r < rj; ++r) {
                 for (std::size_t c = c1; c < c2; ++c) {
-                    const QRect cell(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1], ys[r - ri + 1] - ys[r - ri]);
+                    const QRect cell(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
+                                     ys[r - ri + 1] - ys[r - ri]);
                     const auto& pattern = formatAt(m_sheet, rows[r].first, cols[c].first).pattern();
                     if (pattern.pattern != 0) {
                         painter.fillRect(cell, colorOf(pattern.fore));
@@ -330,11 +370,14 @@ void F1Book::FilePrint(bool showDialog) {
                     const int row = rows[r].first;
                     const int col = cols[c].first;
                     const wb::CellValue value = book.ValueSRC(m_sheet, row, col);
-                    if (value.isEmpty()) continue;
+                    if (value.isEmpty())
+                        continue;
                     const auto& format = formatAt(m_sheet, row, col);
-                    QRect rect(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1], ys[r - ri + 1] - ys[r - ri]);
+                    QRect rect(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
+                               ys[r - ri + 1] - ys[r - ri]);
                     if (runsLeft(format, value)) {
-                        for (std::size_t n = c + 1; n < c2 && book.ValueSRC(m_sheet, row, cols[n].first).isEmpty(); ++n) {
+                        for (std::size_t n = c + 1;
+                             n < c2 && book.ValueSRC(m_sheet, row, cols[n].first).isEmpty(); ++n) {
                             rect.setRight(xs[n - c1 + 1] - 1);
                         }
                     }
@@ -344,7 +387,8 @@ void F1Book::FilePrint(bool showDialog) {
                         font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
                         scaled = format.withFont(font);
                     }
-                    drawCellText(painter, rect, inch(0.03), scaled, value, book.TextSRC(m_sheet, row, col));
+                    drawCellText(painter, rect, inch(0.03), scaled, value,
+                                 book.TextSRC(m_sheet, row, col));
                 }
             }
             ri = rj;
@@ -353,4 +397,4 @@ void F1Book::FilePrint(bool showDialog) {
     painter.end();
 }
 
-}  // namespace wbview
+} // namespace wbview

@@ -2,7 +2,6 @@
 // driven by QTest keys and mouse clicks on an offscreen window.
 
 #include "testsupport.h"
-
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
 
@@ -11,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-
 #include <filesystem>
 
 namespace wbview::test {
@@ -41,9 +39,9 @@ TEST_F(GridFixture, TypingAndEnterRunTheEventsInOrder) {
     type("5");
     key(Qt::Key_Return);
     const Log expected = {
-        "KeyDown 53 0",         "KeyPress 53",        "EditStarting [7]",
-        "KeyDown 13 0",         "KeyPress 13",        "EditEnding [5] cell [7]",
-        "RecalcBegins",         "RecalcEnds",         "SelectionMoved",
+        "KeyDown 53 0", "KeyPress 53", "EditStarting [7]",
+        "KeyDown 13 0", "KeyPress 13", "EditEnding [5] cell [7]",
+        "RecalcBegins", "RecalcEnds",  "SelectionMoved",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(book->NumberRC(2, 2), 5);
@@ -61,7 +59,8 @@ TEST_F(GridFixture, HandlersShapeWhatLands) {
     };
     const std::vector<Case> cases = {
         {"handler replaces the entry", [](std::string& e, bool&) { e = "42"; }, "9", "42", false},
-        {"handler strips dollars", [](std::string& e, bool&) { std::erase(e, '$'); }, "$1250", "1250", false},
+        {"handler strips dollars", [](std::string& e, bool&) { std::erase(e, '$'); }, "$1250",
+         "1250", false},
         {"cancel keeps the edit open", [](std::string&, bool& c) { c = true; }, "9", "old", true},
     };
     for (const auto& c : cases) {
@@ -106,10 +105,12 @@ TEST_F(GridFixture, KeyPressGetsTheCharacterCode) {
     std::vector<int> codes;
     book->events.CellKeyPress = [&](int& a) {
         codes.push_back(a);
-        if (a == 'a') a = 'b';  // a handler may replace the character
+        if (a == 'a')
+            a = 'b'; // a handler may replace the character
     };
     type("a");
-    QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier,
+                     QString::fromUtf8("\xC3\xA9"));
     QApplication::sendEvent(book.get(), &eacute);
     EXPECT_EQ(codes, (std::vector<int>{'a', 0xE9}));
     EXPECT_EQ(book->editText(), "b\xC3\xA9");
@@ -117,13 +118,22 @@ TEST_F(GridFixture, KeyPressGetsTheCharacterCode) {
 
 TEST_F(GridFixture, SwallowedKeysStop) {
     book->SetActiveCell(1, 1);
-    book->events.CellKeyDown = [](int& k, int) { if (k == '7') k = 0; };
-    book->events.CellKeyPress = [](int& a) { if (a == '=') a = 0; };
+    book->events.CellKeyDown = [](int& k, int) {
+        if (k == '7')
+            k = 0;
+    };
+    book->events.CellKeyPress = [](int& a) {
+        if (a == '=')
+            a = 0;
+    };
     type("7=");
     EXPECT_FALSE(book->isEditing()) << "neither key may start an edit";
     type("8=9");
     EXPECT_EQ(book->editText(), "89");
-    book->events.CellKeyDown = [](int& k, int) { if (k == 40) k = 0; };
+    book->events.CellKeyDown = [](int& k, int) {
+        if (k == 40)
+            k = 0;
+    };
     key(Qt::Key_Escape);
     key(Qt::Key_Down);
     EXPECT_EQ(book->ActiveRow(), 1) << "a swallowed Down does not move";
@@ -147,7 +157,7 @@ TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
     struct Case {
         const char* name;
         int action;
-        const char* replaceWith;  // nullptr keeps the entry
+        const char* replaceWith; // nullptr keeps the entry
         const char* expectText;
     };
     const std::vector<Case> cases = {
@@ -162,9 +172,11 @@ TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
         std::string seenFormula = "unset";
         book->events.EntryRejected = [&](std::string& entry, int s, int r, int col,
                                          const std::string& text, int& action) {
-            log.push_back("EntryRejected [" + entry + "] " + std::to_string(s) + " " + rc(r, col) + " " + text);
+            log.push_back("EntryRejected [" + entry + "] " + std::to_string(s) + " " + rc(r, col) +
+                          " " + text);
             seenFormula = book->TextRC(2, 2);
-            if (c.replaceWith) entry = c.replaceWith;
+            if (c.replaceWith)
+                entry = c.replaceWith;
             action = c.action;
         };
         log.clear();
@@ -183,7 +195,9 @@ TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
     type("8");
     key(Qt::Key_Return);
     EXPECT_EQ(book->NumberRC(2, 2), 8);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& s) { return s.starts_with("EntryRejected"); }), 0);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& s) { return s.starts_with("EntryRejected"); }),
+              0);
 }
 
 TEST_F(GridFixture, EditStartTagsInTheRuleLetEntriesThrough) {
@@ -209,14 +223,18 @@ TEST_F(GridFixture, ProtectionRefusesTypingIntoLockedCellsAndEnterFindsUnlockedO
     EXPECT_EQ(ui.beepCount(), 1);
     EXPECT_EQ(book->TextRC(1, 1), "");
 
-    struct Step { Qt::Key key; Qt::KeyboardModifiers mods; int row, col; };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row, col;
+    };
     const std::vector<Step> steps = {
-        {Qt::Key_Return, Qt::NoModifier, 2, 2},     // down column A (none), then B2
-        {Qt::Key_Return, Qt::NoModifier, 4, 2},     // down column B
-        {Qt::Key_Return, Qt::NoModifier, 2, 4},     // on to column D
-        {Qt::Key_Return, Qt::ShiftModifier, 4, 2},  // back up
-        {Qt::Key_Tab, Qt::NoModifier, 2, 2},        // across row 4, wrapping to row 2... B2
-        {Qt::Key_Tab, Qt::NoModifier, 2, 4},        // across row 2
+        {Qt::Key_Return, Qt::NoModifier, 2, 2},    // down column A (none), then B2
+        {Qt::Key_Return, Qt::NoModifier, 4, 2},    // down column B
+        {Qt::Key_Return, Qt::NoModifier, 2, 4},    // on to column D
+        {Qt::Key_Return, Qt::ShiftModifier, 4, 2}, // back up
+        {Qt::Key_Tab, Qt::NoModifier, 2, 2},       // across row 4, wrapping to row 2... B2
+        {Qt::Key_Tab, Qt::NoModifier, 2, 4},       // across row 2
     };
     for (const auto& s : steps) {
         key(s.key, s.mods);
@@ -237,8 +255,14 @@ TEST_F(GridFixture, KeysFromTheKeystrokeQueueTakeTheTypedPath) {
     book->Protection(true);
     book->SetActiveCell(2, 2);
     book->events.CellKeyDown = [this](int& k, int) {
-        if (k == Key::Down) { k = 0; ui.sendKeys("{ENTER}"); }
-        if (k == Key::Up) { k = 0; ui.sendKeys("+{ENTER}"); }
+        if (k == Key::Down) {
+            k = 0;
+            ui.sendKeys("{ENTER}");
+        }
+        if (k == Key::Up) {
+            k = 0;
+            ui.sendKeys("+{ENTER}");
+        }
     };
     ui.setKeyTarget([this](const ui::KeyStroke& stroke) { book->typeKey(stroke); });
     key(Qt::Key_Down);
@@ -339,6 +363,30 @@ TEST_F(GridFixture, ControlMembers) {
     EXPECT_EQ(book->GridBackColor(), 0xFFFFFF);
 }
 
+TEST_F(GridFixture, HeadingsAndScrollModesShowAsSet) {
+    auto* area = book->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const std::vector<std::pair<int, Qt::ScrollBarPolicy>> modes = {
+        {0, Qt::ScrollBarAlwaysOff}, {1, Qt::ScrollBarAsNeeded}, {2, Qt::ScrollBarAlwaysOn}};
+    for (const auto& [mode, policy] : modes) {
+        book->HScrollMode(mode);
+        book->VScrollMode(mode);
+        EXPECT_EQ(area->horizontalScrollBarPolicy(), policy) << mode;
+        EXPECT_EQ(area->verticalScrollBarPolicy(), policy) << mode;
+    }
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 0);
+    book->ViewOption(1, true);   // row headings
+    book->ViewOption(72, true);  // column headings
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 600);
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).top, 255);
+    // Each sheet keeps its own settings.
+    book->Sheet(2);
+    EXPECT_FALSE(book->ViewOption(1));
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 0);
+    book->Sheet(1);
+    EXPECT_TRUE(book->ViewOption(72));
+}
+
 TEST_F(GridFixture, RangeToTwipsFollowsTheLayout) {
     book->resize(600, 400);
     book->ColWidth(1, 1500);
@@ -364,7 +412,10 @@ TEST_F(GridFixture, LostFocusEndsWithTheHandler) {
     book->SetFocus();
     book->SetActiveCell(1, 1);
     type("4");
-    book->events.LostFocus = [this] { log.push_back("LostFocus"); book->EndEdit(); };
+    book->events.LostFocus = [this] {
+        log.push_back("LostFocus");
+        book->EndEdit();
+    };
     other.activateWindow();
     other.setFocus();
     QApplication::processEvents();
@@ -437,7 +488,8 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     EXPECT_EQ(changes.back(), std::pair(2, 1));
 }
 
-// --- second views ---------------------------------------------------------------------------------
+// --- second views
+// ---------------------------------------------------------------------------------
 
 class SecondViewTest : public GridFixture {
 protected:
@@ -463,14 +515,16 @@ TEST_F(SecondViewTest, BothViewsShareTheWorkbookButNotSheetSelectionOrEdit) {
     book->SetActiveCell(2, 2);
     type("11");
     key(Qt::Key_Return);
-    EXPECT_EQ(second->NumberSRC(1, 2, 2), 11) << "an edit in the first lands in the shared workbook";
+    EXPECT_EQ(second->NumberSRC(1, 2, 2), 11)
+        << "an edit in the first lands in the shared workbook";
 
     QTest::keyClicks(second.get(), "6");
     EXPECT_TRUE(second->isEditing());
     EXPECT_FALSE(book->isEditing());
     QTest::keyClick(second.get(), Qt::Key_Return);
     EXPECT_EQ(book->NumberSRC(2, 5, 3), 6);
-    EXPECT_NE(std::find(secondLog.begin(), secondLog.end(), "EditEnding [6] cell []"), secondLog.end());
+    EXPECT_NE(std::find(secondLog.begin(), secondLog.end(), "EditEnding [6] cell []"),
+              secondLog.end());
     EXPECT_EQ(std::count(log.begin(), log.end(), "EditEnding [6] cell []"), 0)
         << "each view raises its own events";
 
@@ -505,5 +559,5 @@ TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {
     EXPECT_THROW(lonely.Attach("NoSuchBook"), wb::WorkbookError);
 }
 
-}  // namespace
-}  // namespace wbview::test
+} // namespace
+} // namespace wbview::test

@@ -1,11 +1,9 @@
 // Page texts and the printed report: a print area printed to PDF, read back with pdftotext.
 
 #include "testsupport.h"
-
 #include "wbcore/error.h"
 
 #include <QDate>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -18,10 +16,12 @@ namespace {
 std::string joined(const PageTextSection& section) {
     std::string out;
     for (std::size_t i = 0; i < section.lines.size(); ++i) {
-        if (i) out += "|";
+        if (i)
+            out += "|";
         for (const auto& run : section.lines[i]) {
             out += run.text;
-            if (run.bold) out += "<b>";
+            if (run.bold)
+                out += "<b>";
             out += "<" + std::to_string(run.points) + ">";
         }
     }
@@ -57,9 +57,11 @@ TEST(PageText, CodesSplitSectionsFontsAndLines) {
 std::string run(const std::string& command) {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr)
+        return out;
     std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
     ::pclose(pipe);
     return out;
 }
@@ -86,8 +88,9 @@ TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
     b.SetSelection(2, 2, 121, 2);
     b.NumberFormat("#,##0.00");
     b.DefinedName("Print_Area", "Report!$A$2:$B$121");
-    b.PrintText(40, "&C&B&11DUNMARROW&R&8QVDNMC 08/02 v.2005.0&L&10\u00A0\r\n\u00A0\r\n"
-                    "Client: Jane Roe\r\nWorksheet completed by: Sam Poe\r\nDate completed: 5/1/2005");
+    b.PrintText(40,
+                "&C&B&11DUNMARROW&R&8QVDNMC 08/02 v.2005.0&L&10\u00A0\r\n\u00A0\r\n"
+                "Client: Jane Roe\r\nWorksheet completed by: Sam Poe\r\nDate completed: 5/1/2005");
     b.PrintText(41, "&L&10Printed: &D / &T");
     b.PrintMargin(43, 1.5);
     b.PrintMargin(45, 0.75);
@@ -104,7 +107,8 @@ TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
     std::vector<std::string> pages;
     std::stringstream in(text);
     for (std::string page; std::getline(in, page, '\f');) {
-        if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+        if (page.find_first_not_of(" \n") != std::string::npos)
+            pages.push_back(page);
     }
     ASSERT_GE(pages.size(), 2u) << "120 rows need more than one page:\n" << text;
     const QDate today = QDate::currentDate();
@@ -147,5 +151,5 @@ TEST_F(PrintTest, APrintAreaOfAnotherSheetIsRefused) {
     EXPECT_THROW(book->FilePrint(false), wb::WorkbookError);
 }
 
-}  // namespace
-}  // namespace wbview::test
+} // namespace
+} // namespace wbview::test

@@ -2,15 +2,12 @@
 // with scripted UI services that records its events in order.
 #pragma once
 
-#include "wbview/f1book.h"
-
 #include "uiservices/scripteduiservices.h"
+#include "wbview/f1book.h"
 
 #include <QApplication>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +61,9 @@ protected:
         e.RecalcBegins = [&out] { out.push_back("RecalcBegins"); };
         e.RecalcEnds = [&out] { out.push_back("RecalcEnds"); };
         e.LostFocus = [&out] { out.push_back("LostFocus"); };
-        e.GridNotify = [&out](int n, int, int) { out.push_back("GridNotify " + std::to_string(n)); };
+        e.GridNotify = [&out](int n, int, int) {
+            out.push_back("GridNotify " + std::to_string(n));
+        };
     }
 
     static std::string rc(int r, int c) { return std::to_string(r) + "," + std::to_string(c); }
@@ -80,4 +79,4 @@ protected:
     std::vector<std::string> log;
 };
 
-}  // namespace wbview::test
+} // namespace wbview::test

@@ -19,7 +19,6 @@
 #include "wbcore/workbook.h"
 
 #include <QWidget>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,7 +32,7 @@
 namespace ui {
 class UiServices;
 struct KeyStroke;
-}  // namespace ui
+} // namespace ui
 
 namespace wbview {
 
@@ -50,14 +49,14 @@ inline constexpr int kErrControl = 20200;
 
 /// Key codes of CellKeyDown: the platform's virtual-key codes.
 namespace Key {
-inline constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, PageUp = 33,
-                     PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
-                     Down = 40, Delete = 46, F2 = 113, F7 = 118;
-}  // namespace Key
+inline constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, PageUp = 33, PageDown = 34,
+                     End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46,
+                     F2 = 113, F7 = 118;
+} // namespace Key
 /// Shift argument of CellKeyDown and CellMouseDown: a sum of these bits.
 namespace ShiftState {
 inline constexpr int Shift = 1, Control = 2, Alt = 4;
-}  // namespace ShiftState
+} // namespace ShiftState
 
 /// The GridNotify numbers this grid raises (the control's numbered notifications).
 namespace Notify {
@@ -69,7 +68,7 @@ inline constexpr int Scrolled = 10;
 /// A click landed on a heading or outside the cells (arguments: row and column of the
 /// heading, 0 for the other direction).
 inline constexpr int OutsideCells = 12;
-}  // namespace Notify
+} // namespace Notify
 
 /// The events of the control. Each is optional; an empty one is simply not raised. They run
 /// synchronously on the UI thread, in the order the grid documents below, and may call any
@@ -428,22 +427,23 @@ private:
     void extendSelection(int dRow, int dCol);
     void moveActive(int row, int col, bool extend, bool byUser);
     void moveToUnlocked(bool forward, bool acrossRows);
-    void focusLeft();         // the grid or its editor lost the focus
-    void changed();           // the workbook changed: every view repaints
-    void viewChanged();       // this view's visible part changed
+    void focusLeft();   // the grid or its editor lost the focus
+    void changed();     // the workbook changed: every view repaints
+    void viewChanged(); // this view's visible part changed
     void checkSheetCell(int row, int col) const;
+    void setViewField(int wb::SheetView::*field, const char* what, int value, int low, int high);
     void forEachSelectedCell(const std::function<void(int, int)>& fn);
 
     ui::UiServices& m_services;
     std::shared_ptr<BookData> m_data;
     bool m_attached = false;
-    std::vector<std::optional<wb::SheetView>> m_ownViews;  // attached views only, by sheet - 1
+    std::vector<std::optional<wb::SheetView>> m_ownViews; // attached views only, by sheet - 1
     int m_sheet = 1;
     bool m_repaint = true;
     bool m_viewChangePending = false;
     bool m_editing = false;
-    bool m_committing = false;      // inside CellEditEnding of a commit
-    unsigned m_editGeneration = 0;  // changes whenever an edit opens or closes
+    bool m_committing = false;     // inside CellEditEnding of a commit
+    unsigned m_editGeneration = 0; // changes whenever an edit opens or closes
     int m_editSheet = 1;
     int m_editRow = 1;
     int m_editCol = 1;
@@ -461,10 +461,10 @@ private:
 struct PageTextRun {
     std::string text;
     bool bold = false;
-    int points = 10;  ///< font size in points
+    int points = 10; ///< font size in points
 };
 struct PageTextSection {
-    std::vector<std::vector<PageTextRun>> lines;  ///< at least one line when not empty
+    std::vector<std::vector<PageTextRun>> lines; ///< at least one line when not empty
     bool empty() const;
 };
 struct PageText {
@@ -472,9 +472,10 @@ struct PageText {
 };
 
 /// Reads a page text with the control's codes: &L &C &R open the left, centre and right
-/// section in the plain 10-point font (text before any of them is centred), &B toggles bold, &n (one to three digits)
-/// sets the size in points, &D and &T give `date` and `time`, && an ampersand; a carriage
-/// return and line feed (or a lone one of them) breaks the line. An unknown code is dropped.
+/// section in the plain 10-point font (text before any of them is centred), &B toggles bold, &n
+/// (one to three digits) sets the size in points, &D and &T give `date` and `time`, && an
+/// ampersand; a carriage return and line feed (or a lone one of them) breaks the line. An unknown
+/// code is dropped.
 PageText parsePageText(std::string_view text, std::string_view date, std::string_view time);
 
-}  // namespace wbview
+} // namespace wbview
