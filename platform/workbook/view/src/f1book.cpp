@@ -115,7 +115,7 @@ const wb::SheetView& F1Book::viewOf(int sheet) const {
         return shared;
     }
     // An attached view starts each sheet from the owner's settings and keeps its own after.
-    auto& own = const_cast<std::vector<std::optional<wb::SheetView>>&>(m_ownViews);
+    auto& own = m_ownViews;
     if (own.size() < static_cast<std::size_t>(sheet)) {
         own.resize(static_cast<std::size_t>(sheet));
     }

@@ -437,7 +437,8 @@ private:
     ui::UiServices& m_services;
     std::shared_ptr<BookData> m_data;
     bool m_attached = false;
-    std::vector<std::optional<wb::SheetView>> m_ownViews; // attached views only, by sheet - 1
+    mutable std::vector<std::optional<wb::SheetView>>
+        m_ownViews; // filled on first use // attached views only, by sheet - 1
     int m_sheet = 1;
     bool m_repaint = true;
     bool m_viewChangePending = false;
