@@ -437,8 +437,8 @@ private:
     ui::UiServices& m_services;
     std::shared_ptr<BookData> m_data;
     bool m_attached = false;
-    mutable std::vector<std::optional<wb::SheetView>>
-        m_ownViews; // filled on first use // attached views only, by sheet - 1
+    // An attached view's own settings by sheet - 1, filled on first use.
+    mutable std::vector<std::optional<wb::SheetView>> m_ownViews;
     int m_sheet = 1;
     bool m_repaint = true;
     bool m_viewChangePending = false;
