@@ -138,7 +138,9 @@ public:
 
     // --- the workbook -------------------------------------------------------------------
 
-    /// The workbook this control shows (shared with every attached view).
+    /// The workbook this control shows (shared with every attached view). The views repaint
+    /// after writes made through the control's members; the workbook reports no changes of
+    /// its own yet, so a write made straight to it shows at the next repaint.
     wb::Workbook& workbook();
     const wb::Workbook& workbook() const;
 
