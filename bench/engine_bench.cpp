@@ -10,9 +10,11 @@
 //   argument is N, and the time should not grow with it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -107,19 +109,26 @@ struct TrustSetup {
     }
 };
 
+// One run of the builder's workbook calls; returns the two sums added.
+double runTrustBuilder(TrustSetup& setup) {
+    std::size_t i = 0;
+    for (int r = kFirst; r <= kLast; ++r) {
+        for (int c = 3; c <= 9; ++c) setup.book.FormulaSRC(kTrustTables, r, c, setup.formulas[i++]);
+    }
+    const double sums = setup.sumColumn('H') + setup.sumColumn('I');
+    for (int c = 3; c <= 9; ++c) {
+        for (int r = kFirst; r <= kLast; ++r) setup.book.FormulaSRC(kTrustTables, r, c, "0");
+    }
+    return sums;
+}
+
+// Repeated runs on one workbook, as when the user recalculates a trust again and again.
 void BM_TrustBuilderWorkload(benchmark::State& state) {
     TrustSetup setup;
     double sums = 0.0;
     const std::uint64_t evaluationsBefore = setup.book.evaluationCount();
     for (auto _ : state) {
-        std::size_t i = 0;
-        for (int r = kFirst; r <= kLast; ++r) {
-            for (int c = 3; c <= 9; ++c) setup.book.FormulaSRC(kTrustTables, r, c, setup.formulas[i++]);
-        }
-        sums = setup.sumColumn('H') + setup.sumColumn('I');
-        for (int c = 3; c <= 9; ++c) {
-            for (int r = kFirst; r <= kLast; ++r) setup.book.FormulaSRC(kTrustTables, r, c, "0");
-        }
+        sums = runTrustBuilder(setup);
         benchmark::DoNotOptimize(sums);
     }
     state.counters["sum"] = sums;
@@ -128,6 +137,23 @@ void BM_TrustBuilderWorkload(benchmark::State& state) {
         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TrustBuilderWorkload)->Unit(benchmark::kMicrosecond);
+
+// The first run on a freshly loaded workbook: no formula text has been parsed before.
+void BM_TrustBuilderWorkloadFirstRun(benchmark::State& state) {
+    double sums = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setup = std::make_unique<TrustSetup>();
+        state.ResumeTiming();
+        sums = runTrustBuilder(*setup);
+        benchmark::DoNotOptimize(sums);
+        state.PauseTiming();
+        setup.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sum"] = sums;
+}
+BENCHMARK(BM_TrustBuilderWorkloadFirstRun)->Unit(benchmark::kMicrosecond);
 
 double round10(double x) { return std::round(x * 1e10) / 1e10; }
 
@@ -185,7 +211,7 @@ void BM_RecalcAfterOneInput(benchmark::State& state) {
     }
     int value = 0;
     for (auto _ : state) {
-        book.NumberSRC(20, 7, 1, ++value % 100);
+        book.NumberSRC(20, std::min(7, rows), 1, ++value % 100);
         benchmark::DoNotOptimize(book.NumberSRC(1, 20, 2));
     }
     state.counters["evaluations"] = static_cast<double>(book.evaluationCount());

@@ -3,12 +3,16 @@
 namespace wb::detail {
 
 void DependencyTracker::addCellListener(CellKey source, CellKey listener) {
-    m_cellListeners[source].insert(listener);
+    const auto [index, isNew] =
+        m_cellIndex.insert(source, static_cast<std::uint32_t>(m_cellSets.size()));
+    if (isNew) m_cellSets.emplace_back();
+    m_cellSets[index].insert(listener);
 }
 
 void DependencyTracker::removeCellListener(CellKey source, CellKey listener) {
-    if (const auto it = m_cellListeners.find(source); it != m_cellListeners.end()) {
-        it->second.erase(listener);
+    // The cell's set stays, empty, for the next formula that reads the cell.
+    if (const std::uint32_t* i = m_cellIndex.find(source)) {
+        m_cellSets[*i].erase(listener);
     }
 }
 
@@ -29,7 +33,10 @@ void DependencyTracker::addAreaListener(const Area& area, CellKey listener) {
         } else {
             for (int c = area.col1; c <= area.col2; ++c) {
                 for (int b = area.row1 >> kBlockShift; b <= area.row2 >> kBlockShift; ++b) {
-                    m_blocks[blockKey(area.sheet, c, b)].push_back(id);
+                    const auto [index, isNew] = m_blockIndex.insert(
+                        blockKey(area.sheet, c, b), static_cast<std::uint32_t>(m_blockLists.size()));
+                    if (isNew) m_blockLists.emplace_back();
+                    m_blockLists[index].push_back(id);
                 }
             }
         }
@@ -177,10 +184,12 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
 }
 
 void DependencyTracker::clear() {
-    m_cellListeners.clear();
+    m_cellIndex.clear();
+    m_cellSets.clear();
     m_areaIds.clear();
     m_areas.clear();
-    m_blocks.clear();
+    m_blockIndex.clear();
+    m_blockLists.clear();
     m_bigAreas.clear();
     m_nameListeners.clear();
 }

@@ -67,10 +67,14 @@ private:
                (static_cast<std::uint64_t>(rowBlock) << 16) | static_cast<std::uint64_t>(col);
     }
 
-    std::unordered_map<CellKey, FlatKeySet> m_cellListeners;
+    // Cell -> index into m_cellSets; block -> index into m_blockLists. Open addressing: a
+    // lookup touches one or two cache lines, not a chain of nodes.
+    KeyIndexMap m_cellIndex;
+    std::vector<FlatKeySet> m_cellSets;
     std::unordered_map<Area, std::uint32_t, AreaHash> m_areaIds;
     std::vector<AreaEntry> m_areas;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_blocks;
+    KeyIndexMap m_blockIndex;
+    std::vector<std::vector<std::uint32_t>> m_blockLists;
     std::vector<std::uint32_t> m_bigAreas;
     std::vector<FlatKeySet> m_nameListeners;
 
@@ -80,7 +84,7 @@ private:
     static constexpr std::uint32_t kCircularBit = 0x80000000U;
 
     // Scratch space of recalculate, kept to avoid allocating on every change.
-    StampedKeyMap m_index;
+    KeyIndexMap m_index;
     std::vector<CellKey> m_nodes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_edges;
     std::vector<std::uint32_t> m_indegree, m_outStart, m_outEdges, m_queue, m_fill, m_sequence;
@@ -115,15 +119,14 @@ void DependencyTracker::recalculate(std::span<const CellKey> roots, Evaluate&& e
 
 template <class F>
 void DependencyTracker::forEachListener(CellKey cell, F&& f) const {
-    if (const auto it = m_cellListeners.find(cell); it != m_cellListeners.end()) {
-        it->second.forEach(f);
+    if (const std::uint32_t* i = m_cellIndex.find(cell)) {
+        m_cellSets[*i].forEach(f);
     }
     const int sheet = keySheet(cell);
     const int row = keyRow(cell);
     const int col = keyCol(cell);
-    if (const auto it = m_blocks.find(blockKey(sheet, col, row >> kBlockShift));
-        it != m_blocks.end()) {
-        for (std::uint32_t id : it->second) {
+    if (const std::uint32_t* b = m_blockIndex.find(blockKey(sheet, col, row >> kBlockShift))) {
+        for (std::uint32_t id : m_blockLists[*b]) {
             const AreaEntry& e = m_areas[id];
             if (e.area.contains(sheet, row, col)) e.listeners.forEach(f);
         }

@@ -87,10 +87,10 @@ private:
     std::size_t m_size = 0;
 };
 
-/// A map from 64-bit keys to small integers, cleared in O(1) by a generation stamp. Used for
-/// the per-recalculation bookkeeping, which is small most of the time but must not pay for
-/// the largest recalculation ever run.
-class StampedKeyMap {
+/// A map from 64-bit keys to small integers (indices), without erase, cleared in O(1) by a
+/// generation stamp: per-recalculation bookkeeping, which is small most of the time, does not
+/// pay for the largest recalculation ever run, and lasting indexes never call clear().
+class KeyIndexMap {
 public:
     void clear() {
         ++m_generation;
@@ -102,11 +102,11 @@ public:
     }
 
     /// The value of key, or nullptr.
-    std::uint32_t* find(std::uint64_t key) {
+    const std::uint32_t* find(std::uint64_t key) const {
         if (m_slots.empty()) return nullptr;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = mixKey(key) & mask;; i = (i + 1) & mask) {
-            Slot& s = m_slots[i];
+            const Slot& s = m_slots[i];
             if (s.generation != m_generation) return nullptr;
             if (s.key == key) return &s.value;
         }

@@ -25,32 +25,6 @@ std::string refPartText(const RefPart& p, const Origin& o) {
     return s;
 }
 
-bool needsQuotes(const std::string& sheet) {
-    if (sheet.empty()) {
-        return true;
-    }
-    for (char c : sheet) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '_' || c == '.';
-        if (!ok) {
-            return true;
-        }
-    }
-    return (sheet[0] >= '0' && sheet[0] <= '9') || sheet[0] == '.';
-}
-
-std::string sheetPrefix(const std::string& sheet) {
-    if (!needsQuotes(sheet)) {
-        return sheet + "!";
-    }
-    std::string s = "'";
-    for (char c : sheet) {
-        s += c;
-        if (c == '\'') s += '\'';
-    }
-    return s + "'!";
-}
-
 std::string numberText(double v) {
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -59,6 +33,23 @@ std::string numberText(double v) {
 
 
 }  // namespace
+
+std::string quotedSheetName(const std::string& sheet) {
+    bool plain = !sheet.empty() && !(sheet[0] >= '0' && sheet[0] <= '9') && sheet[0] != '.';
+    for (char c : sheet) {
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '.');
+    }
+    if (plain) {
+        return sheet;
+    }
+    std::string s = "'";
+    for (char c : sheet) {
+        s += c;
+        if (c == '\'') s += '\'';
+    }
+    return s + "'";
+}
 
 bool Formula::resolveCell(const Token& t, const Origin& origin, int& sheet, int& row, int& col) {
     sheet = t.sheet != 0 ? t.sheet : origin.sheet;
@@ -91,9 +82,9 @@ std::string Formula::render(const Origin& origin, const RenderNames& names,
     };
     auto prefix = [&](const Token& t) {
         if (t.sheet != 0) {
-            return sheetPrefix(names.sheetName(t.sheet));
+            return quotedSheetName(names.sheetName(t.sheet)) + "!";
         }
-        return qualifyAll ? sheetPrefix(names.sheetName(origin.sheet)) : std::string();
+        return qualifyAll ? quotedSheetName(names.sheetName(origin.sheet)) + "!" : std::string();
     };
     for (const Token& t : m_tokens) {
         switch (t.op) {

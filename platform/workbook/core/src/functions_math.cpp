@@ -24,6 +24,10 @@ public:
         m_sum = t;
     }
     double value() const { return m_sum + m_comp; }
+    void merge(const ExactSum& other) {
+        add(other.m_sum);
+        m_comp += other.m_comp;
+    }
 
 private:
     double m_sum = 0.0;
@@ -157,13 +161,15 @@ bool sumNumbers(const EvalContext& ctx, std::span<const StackValue> args, ExactS
             arg.area,
             [](void* p, const EvalContext::ValueRun& run) {
                 State& st = *static_cast<State*>(p);
-                ExactSum local = st.sum;
+                // Two independent running sums halve the chain of dependent additions.
+                ExactSum even = st.sum;
+                ExactSum odd;
                 long n = st.count;
                 bool ok = true;
                 for (std::size_t i = 0; i < run.count; ++i) {
                     const CellValue& v = run[i];
                     if (v.isNumber()) {
-                        local.add(v.number());
+                        (i & 1 ? odd : even).add(v.number());
                         ++n;
                     } else if (v.isError()) {
                         st.err = v.error();
@@ -171,7 +177,8 @@ bool sumNumbers(const EvalContext& ctx, std::span<const StackValue> args, ExactS
                         break;
                     }
                 }
-                st.sum = local;
+                even.merge(odd);
+                st.sum = even;
                 st.count = n;
                 return ok;
             },

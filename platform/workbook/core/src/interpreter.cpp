@@ -31,6 +31,7 @@ StackValue arithmetic(Op op, double a, double b) {
 }  // namespace
 
 CellValue Interpreter::evaluate(const Formula& formula, const Origin& origin) {
+    m_nameEvaluations = 0;
     CellValue value = toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
     m_ctx.releaseTexts();
     return value;
@@ -104,7 +105,7 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             StackValue result = info.impl(m_ctx, std::span<const StackValue>(
                                                      m_stack.data() + first, t.argc));
             m_stack.resize(first);
-            m_stack.push_back(std::move(result));
+            m_stack.push_back(result);
             break;
         }
         default: binary(t.op); break;
@@ -194,11 +195,15 @@ void Interpreter::pushName(NameId id) {
             m_stack.push_back(StackValue::err(CellError::Circular));
             return;
         }
+        if (++m_nameEvaluations > kMaxNameEvaluations) {
+            m_stack.push_back(StackValue::err(CellError::Num));
+            return;
+        }
         ++m_nameDepth;
         // Names are never redefined during evaluation, so `def` stays valid for the call.
         StackValue v = evaluateRaw(*def.formula, def.origin);
         --m_nameDepth;
-        m_stack.push_back(std::move(v));
+        m_stack.push_back(v);
         return;
     }
     }

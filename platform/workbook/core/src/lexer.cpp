@@ -103,53 +103,45 @@ LexToken Lexer::readNumber(std::size_t start) {
     return tok;
 }
 
+std::size_t Lexer::closingQuote(std::size_t start) const {
+    const char quote = m_text[start];
+    for (std::size_t p = start + 1; p < m_text.size(); ++p) {
+        if (m_text[p] != quote) continue;
+        if (p + 1 < m_text.size() && m_text[p + 1] == quote) {
+            ++p;  // a doubled quote stands for one
+            continue;
+        }
+        return p;
+    }
+    return std::string_view::npos;
+}
+
 LexToken Lexer::readString(std::size_t start) {
-    std::size_t p = start + 1;
     LexToken tok;
     tok.offset = start;
-    for (;;) {
-        if (p >= m_text.size()) {
-            tok.kind = LexKind::Invalid;  // no closing quote
-            tok.text = m_text.substr(start);
-            m_pos = p;
-            return tok;
-        }
-        if (m_text[p] == '"') {
-            if (p + 1 < m_text.size() && m_text[p + 1] == '"') {
-                p += 2;
-                continue;
-            }
-            break;
-        }
-        ++p;
+    const std::size_t close = closingQuote(start);
+    if (close == std::string_view::npos) {
+        tok.kind = LexKind::Invalid;  // no closing quote
+        tok.text = m_text.substr(start);
+        m_pos = m_text.size();
+        return tok;
     }
     tok.kind = LexKind::String;
-    tok.text = m_text.substr(start + 1, p - start - 1);
-    m_pos = p + 1;
+    tok.text = m_text.substr(start + 1, close - start - 1);
+    m_pos = close + 1;
     return tok;
 }
 
 LexToken Lexer::readQuotedSheet(std::size_t start) {
-    std::size_t p = start + 1;
     LexToken tok;
     tok.offset = start;
-    for (;;) {
-        if (p >= m_text.size()) {
-            tok.kind = LexKind::Invalid;
-            tok.text = m_text.substr(start);
-            m_pos = p;
-            return tok;
-        }
-        if (m_text[p] == '\'') {
-            if (p + 1 < m_text.size() && m_text[p + 1] == '\'') {
-                p += 2;
-                continue;
-            }
-            break;
-        }
-        ++p;
+    const std::size_t close = closingQuote(start);
+    if (close == std::string_view::npos) {
+        tok.kind = LexKind::Invalid;
+        tok.text = m_text.substr(start);
+        m_pos = m_text.size();
+        return tok;
     }
-    const std::size_t close = p;
     if (close + 1 >= m_text.size() || m_text[close + 1] != '!') {
         tok.kind = LexKind::Invalid;  // a quoted text is only a sheet name before "!"
         tok.text = m_text.substr(start, close + 1 - start);

@@ -17,6 +17,9 @@ public:
     LexToken next();
 
 private:
+    /// The position of the quote that closes the one at `start` (doubled quotes skipped), or
+    /// npos when the text ends first.
+    std::size_t closingQuote(std::size_t start) const;
     LexToken readNumber(std::size_t start);
     LexToken readString(std::size_t start);
     LexToken readQuotedSheet(std::size_t start);

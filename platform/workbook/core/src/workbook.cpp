@@ -96,21 +96,6 @@ std::string_view withoutEquals(std::string_view s) {
     return trimmed(s);
 }
 
-std::string quotedSheet(const std::string& name) {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-    for (char c : name) {
-        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '_' || c == '.');
-    }
-    if (plain) return name;
-    std::string s = "'";
-    for (char c : name) {
-        s += c;
-        if (c == '\'') s += '\'';
-    }
-    return s + "'";
-}
-
 DaySerial systemToday() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -128,11 +113,17 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     Interpreter interpreter{*this, names};
     std::function<DaySerial()> todaySource = systemToday;
     std::uint64_t evaluations = 0;
-    StampedKeyMap visitedNames;
-    // Formulas without relative references mean the same in every cell: one parsed form
-    // serves every cell that gets the same text. Cleared when sheets are renamed or removed,
-    // which changes what a sheet name in the text stands for.
-    std::unordered_map<std::string, FormulaPtr, TextHash, std::equal_to<>> formulaCache;
+    KeyIndexMap visitedNames;
+    // Parsed formulas by their text. A formula without relative references means the same
+    // in every cell, so one parsed form serves every cell that gets its text; one with them
+    // serves the cell it was parsed for (a builder that writes the same formulas into the same
+    // cells again parses them once). Cleared when sheets are renamed or removed, which changes
+    // what a sheet name in the text stands for.
+    struct CachedFormula {
+        FormulaPtr formula;
+        Origin origin;
+    };
+    std::unordered_map<std::string, CachedFormula, TextHash, std::equal_to<>> formulaCache;
 
     // --- EvalContext, RenderNames, ParseNames ---
 
@@ -283,14 +274,18 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
                                 "Invalid formula: longer than " +
                                     std::to_string(kMaxFormulaLength) + " characters");
         }
+        const Origin origin{sheet, row, col};
         if (const auto it = formulaCache.find(text); it != formulaCache.end()) {
-            return it->second;
+            const CachedFormula& cached = it->second;
+            if (!cached.formula->isRelative() ||
+                (cached.origin.sheet == sheet && cached.origin.row == row &&
+                 cached.origin.col == col)) {
+                return cached.formula;
+            }
         }
-        FormulaPtr f = parseFormula(text, {sheet, row, col}, *this);
-        if (!f->isRelative()) {
-            if (formulaCache.size() >= kMaxCachedFormulas) formulaCache.clear();
-            formulaCache.emplace(std::string(text), f);
-        }
+        FormulaPtr f = parseFormula(text, origin, *this);
+        if (formulaCache.size() >= kMaxCachedFormulas) formulaCache.clear();
+        formulaCache.insert_or_assign(std::string(text), CachedFormula{f, origin});
         return f;
     }
 
@@ -371,7 +366,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         case NameDefinition::Kind::Undefined: return {};
         case NameDefinition::Kind::Reference: {
             if (def.area.sheet > sheetCount()) return "#REF!";
-            std::string s = quotedSheet(sheetName(def.area.sheet)) + "!" +
+            std::string s = quotedSheetName(sheetName(def.area.sheet)) + "!" +
                             cellRefText(def.area.row1, def.area.col1, true);
             if (!def.area.isCell()) s += ":" + cellRefText(def.area.row2, def.area.col2, true);
             return s;
@@ -474,7 +469,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             return;
         }
         case ParsedEntry::Kind::Formula: {
-            FormulaPtr f = parseCellFormula(sheet, row, col, withoutEquals(e.text));
+            FormulaPtr f = parseCellFormula(sheet, row, col, trimmed(e.text));
             setContent(sheet, row, col, {}, std::move(f));
             return;
         }
