@@ -1090,7 +1090,12 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path) {
     if (bytes.empty()) {
         throw WorkbookError(kErrEmptyFile, "The workbook file " + quotedPath(path) + " is empty");
     }
-    return decodeWorkbookFile(bytes);
+    try {
+        return decodeWorkbookFile(bytes);
+    } catch (const WorkbookError& e) {
+        // The same error, told with the file it concerns.
+        throw WorkbookError(e.number(), quotedPath(path) + ": " + e.description());
+    }
 }
 
 std::string encodeWorkbookFile(const WorkbookDocument& document) {

@@ -355,6 +355,15 @@ TEST_F(WorkbookFileTest, OversizedFileIsRefusedBeforeItIsRead) {
     EXPECT_NE(why.find("limit"), std::string::npos) << why;
 }
 
+TEST_F(WorkbookFileTest, DamagedFileErrorNamesTheFile) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    put(file("cut.dnm"), sound.substr(0, sound.size() - 10));
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { readWorkbookFile(file("cut.dnm")); }, &why), kErrFileDamaged);
+    EXPECT_NE(why.find("cut.dnm\": The workbook file is damaged"), std::string::npos) << why;
+    EXPECT_NE(why.find("truncated"), std::string::npos) << why;
+}
+
 // Workbook files for the damage table are written as JSON text here, for legibility, and
 // encoded as the file's CBOR payload.
 std::string wbFileOf(const nlohmann::json& payload) {
