@@ -1,0 +1,484 @@
+// F1Book: the spreadsheet control that the windows hold (F1Book1, F1EstVue, F1State, F1Temp).
+//
+// One F1Book pairs a workbook with a grid widget. It offers the control's members under their
+// own names: the cell and name members forward to the wb::Workbook, the view members act on
+// the grid, and the events are synchronous callbacks (std::function members of `events`) whose
+// by-reference arguments a handler may change. Several F1Books can show one workbook: Attach
+// makes this control a second view of the workbook of another, and every view repaints at
+// once when any of them changes the workbook.
+//
+// Rows, columns and sheets count from 1. Places and sizes are in twips (15 twips make one
+// logical pixel; Qt scales logical pixels by the screen's device pixel ratio). Bad arguments
+// throw wb::WorkbookError with a number, a source and a description, like the workbook's own.
+#pragma once
+
+#include "wbcore/cellformat.h"
+#include "wbcore/drawingobject.h"
+#include "wbcore/pagesetup.h"
+#include "wbcore/sheetview.h"
+#include "wbcore/workbook.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+class UiServices;
+struct KeyStroke;
+} // namespace ui
+
+namespace wbview {
+
+class BookData;
+class GridView;
+class ObjectLayer;
+
+/// The error number the control raises for an invalid property value (a negative size, a
+/// mouse pointer or scroll mode it does not know), as the platform's controls did.
+inline constexpr int kErrInvalidPropertyValue = 380;
+/// The error number for a call the control cannot honour in its state (Attach to a title that
+/// no open workbook carries, a selection text it cannot read, printing without a print range).
+inline constexpr int kErrControl = 20200;
+
+/// Key codes of CellKeyDown: the platform's virtual-key codes.
+namespace Key {
+inline constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, PageUp = 33, PageDown = 34,
+                     End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46,
+                     F2 = 113, F7 = 118;
+} // namespace Key
+/// Shift argument of CellKeyDown and CellMouseDown: a sum of these bits.
+namespace ShiftState {
+inline constexpr int Shift = 1, Control = 2, Alt = 4;
+} // namespace ShiftState
+
+/// The GridNotify numbers this grid raises (the control's numbered notifications).
+namespace Notify {
+/// A mouse button went down anywhere in the grid (arguments: row and column under the
+/// pointer, 0 outside the cells). The state death tax dialog gives the grid the focus on it.
+inline constexpr int MouseDown = 3;
+/// The user scrolled the view (arguments: the new top row and left column).
+inline constexpr int Scrolled = 10;
+/// A click landed on a heading or outside the cells (arguments: row and column of the
+/// heading, 0 for the other direction).
+inline constexpr int OutsideCells = 12;
+} // namespace Notify
+
+/// The events of the control. Each is optional; an empty one is simply not raised. They run
+/// synchronously on the UI thread, in the order the grid documents below, and may call any
+/// member of the control (SetActiveCell, CancelEdit, ...).
+///
+/// Order of a typed key when no edit is open: CellKeyDown (key code 0 swallows the key and
+/// its character), CellKeyPress for a character (0 swallows it), then the grid's own handling
+/// (moving the active cell, or starting an edit: CellEditStarting).
+/// Order of a committed edit: CellEditEnding (the cell still holds its old content); the
+/// entry as the handler left it is checked against the cell's validation rule; a refused one
+/// raises EntryRejected, whose action 2 takes the entry as the handler left it and any other
+/// value keeps the old content; an accepted entry is written as typed between RecalcBegins
+/// and RecalcEnds. A handler that calls CancelEdit ends the commit there.
+/// Order of a mouse press on a cell: GridNotify(3), CellMouseDown, the selection moves
+/// (SelectionMoved); on release CellClick with the pressed cell. A double click raises
+/// CellDblClick and then starts an edit of the cell.
+struct F1BookEvents {
+    std::function<void(int row, int col)> CellClick;
+    std::function<void(int row, int col)> CellDblClick;
+    /// The user moved the selection or the active cell (never raised for changes by code).
+    std::function<void()> SelectionMoved;
+    /// button: 1 left, 2 right, 4 middle; shift: ShiftState bits; x, y in twips in the grid.
+    std::function<void(int button, int shift, int x, int y)> CellMouseDown;
+    /// keyCode: a virtual-key code (Key); set it to 0 to swallow the key.
+    std::function<void(int& keyCode, int shift)> CellKeyDown;
+    /// keyAscii: the character's code; set it to 0 to swallow the character.
+    std::function<void(int& keyAscii)> CellKeyPress;
+    /// text: the cell's entry; set cancel to refuse the edit (the cell keeps its content).
+    std::function<void(const std::string& text, bool& cancel)> CellEditStarting;
+    /// entry: what the user typed, which the handler may change; cancel keeps the edit open.
+    std::function<void(std::string& entry, bool& cancel)> CellEditEnding;
+    /// The entry broke the cell's validation rule. entry may be changed; action starts at 0:
+    /// 2 takes the entry as left, any other value keeps the cell's old content.
+    std::function<void(std::string& entry, int sheet, int row, int col,
+                       const std::string& validationText, int& action)>
+        EntryRejected;
+    std::function<void()> RecalcBegins;
+    std::function<void()> RecalcEnds;
+    /// The keyboard focus left the grid and its in-cell editor.
+    std::function<void()> LostFocus;
+    /// A numbered notification of the grid (Notify) with two arguments.
+    std::function<void(int number, int arg1, int arg2)> GridNotify;
+    /// The visible part of the view changed (scrolling, sheet, limits, size).
+    std::function<void()> ViewChanged;
+    /// The user changed the value of a drawing object (object id, new value).
+    std::function<void(int objectId, int value)> TrustInputChanged;
+};
+
+/// Left, top, width and height of a range in twips, relative to the grid's top-left corner.
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class F1Book : public QWidget {
+public:
+    /// A control with its own new workbook of one sheet. `services` gives beeps and messages
+    /// and must outlive the control.
+    explicit F1Book(ui::UiServices& services, QWidget* parent = nullptr);
+    ~F1Book() override;
+    F1Book(const F1Book&) = delete;
+    F1Book& operator=(const F1Book&) = delete;
+
+    F1BookEvents events;
+
+    // --- the workbook -------------------------------------------------------------------
+
+    /// The workbook this control shows (shared with every attached view). The views repaint
+    /// after writes made through the control's members; the workbook reports no changes of
+    /// its own yet, so a write made straight to it shows at the next repaint.
+    wb::Workbook& workbook();
+    const wb::Workbook& workbook() const;
+
+    /// Replaces the whole workbook by a file's content; fileType receives the file's type
+    /// (5 for a workbook file). Every view of the workbook shows the new content. Throws
+    /// WorkbookError from the reader; the workbook is unchanged then.
+    void ReadFile(const std::filesystem::path& path, int& fileType);
+    /// Writes the workbook as file type 5 (the only type written), atomically.
+    void WriteFile(const std::filesystem::path& path, int fileType);
+
+    /// The title under which the workbook is known to Attach. Empty until set.
+    std::string Title() const;
+    void Title(std::string_view title);
+    /// Makes this control a view of the open workbook carrying `title`; this control's own
+    /// workbook is dropped. The view keeps its own sheet, limits, switches, selection and
+    /// edit. Throws WorkbookError kErrControl when no open workbook has that title.
+    void Attach(std::string_view title);
+
+    // --- sheets ------------------------------------------------------------------------------
+
+    int SheetCount() const;
+    /// The sheet this view shows; switching ends an open edit first.
+    int Sheet() const;
+    void Sheet(int sheet);
+    std::string SheetName(int sheet) const;
+
+    // --- cells (forwarded to the workbook; the RC forms act on this view's sheet) -------------
+
+    double NumberSRC(int sheet, int row, int col) const;
+    void NumberSRC(int sheet, int row, int col, double value);
+    std::string TextSRC(int sheet, int row, int col) const;
+    void TextSRC(int sheet, int row, int col, std::string_view text);
+    std::string EntrySRC(int sheet, int row, int col) const;
+    void EntrySRC(int sheet, int row, int col, std::string_view entry);
+    std::string FormulaSRC(int sheet, int row, int col) const;
+    void FormulaSRC(int sheet, int row, int col, std::string_view formula);
+    double NumberRC(int row, int col) const;
+    void NumberRC(int row, int col, double value);
+    std::string TextRC(int row, int col) const;
+    void TextRC(int row, int col, std::string_view text);
+    std::string EntryRC(int row, int col) const;
+    void EntryRC(int row, int col, std::string_view entry);
+    std::string FormulaRC(int row, int col) const;
+    void FormulaRC(int row, int col, std::string_view formula);
+    int TypeRC(int row, int col) const;
+    /// Last used row and column of this view's sheet; 0 when it is empty.
+    int LastRow() const;
+    int LastCol() const;
+    std::string DefinedName(std::string_view name) const;
+    void DefinedName(std::string_view name, std::string_view definition);
+    /// Recalculates the whole workbook between RecalcBegins and RecalcEnds.
+    void Recalc();
+
+    // --- the active cell -------------------------------------------------------------------
+
+    /// The active cell's content in the form it is typed (its entry: digits for a number,
+    /// M/D/YYYY for a date, "=" and the formula for a formula), so that it can be typed back.
+    std::string Text() const;
+    void Text(std::string_view entry);
+    /// The active cell's formula without "=", "" when it holds none; setting stores a formula.
+    std::string Formula() const;
+    void Formula(std::string_view formula);
+    double Number() const;
+    void Number(double value);
+
+    // --- formats of the active cell (SetX applies to every cell of the selection) ------------
+
+    /// size receives twentieths of a point.
+    void GetFont(std::string& name, int& size, bool& bold, bool& italic, bool& underline,
+                 bool& strikeout, wb::Color& color, bool& outline, bool& shadow) const;
+    /// size in points (negative: twentieths of a point, as wb::Font::setSize).
+    void SetFont(std::string_view name, int size, bool bold, bool italic, bool underline,
+                 bool strikeout, wb::Color color, bool outline, bool shadow);
+    void GetPattern(int& pattern, wb::Color& fore, wb::Color& back) const;
+    void SetPattern(int pattern, wb::Color fore, wb::Color back);
+    void GetAlignment(wb::Alignment& alignment) const;
+    void SetAlignment(const wb::Alignment& alignment);
+    /// The number format code of the active cell; "General" for none.
+    std::string NumberFormat() const;
+    void NumberFormat(std::string_view code);
+    void GetProtection(bool& locked, bool& hidden) const;
+    void SetProtection(bool locked, bool hidden);
+    /// rule: the validation formula (or a tag standing in its place); text: the validation text.
+    void GetValidation(std::string& rule, std::string& text) const;
+    void SetValidation(std::string_view rule, std::string_view text);
+    /// The whole format of any cell of this view's sheet.
+    wb::CellFormat CellFormatRC(int row, int col) const;
+    void CellFormatRC(int row, int col, const wb::CellFormat& format);
+
+    /// Row height and column width in twips (0 hides the row or column).
+    int RowHeight(int row) const;
+    void RowHeight(int row, int twips);
+    int ColWidth(int col) const;
+    void ColWidth(int col, int twips);
+
+    // --- view settings of this view's sheet ---------------------------------------------------
+
+    int MaxRow() const;
+    void MaxRow(int row);
+    int MaxCol() const;
+    void MaxCol(int col);
+    int MinCol() const;
+    void MinCol(int col);
+    int FixedRow() const;
+    void FixedRow(int row);
+    int FixedRows() const;
+    void FixedRows(int count);
+    int FixedCol() const;
+    void FixedCol(int col);
+    int FixedCols() const;
+    void FixedCols(int count);
+    int TopRow() const;
+    void TopRow(int row);
+    int LeftCol() const;
+    void LeftCol(int col);
+    /// 0 no scroll bar, 1 as needed, 2 always; other values raise 380.
+    int HScrollMode() const;
+    void HScrollMode(int mode);
+    int VScrollMode() const;
+    void VScrollMode(int mode);
+    /// The sheet's protection: locked cells refuse user input while it is on.
+    bool Protection() const;
+    void Protection(bool on);
+
+    /// The numbered switches of this view's sheet, kept by number. Those with a meaning in
+    /// the grid (the rest are only stored and read back):
+    ///   ViewOption1   row headings shown
+    ///   ViewOption72  column headings shown
+    ///   ViewOption75  gridlines shown
+    ///   ViewColor32   background colour of the cells (&H00BBGGRR; GridBackColor)
+    bool ViewOption(int number) const;
+    void ViewOption(int number, bool on);
+    std::int64_t ViewColor(int number) const;
+    void ViewColor(int number, std::int64_t color);
+    /// UpdateSwitchN: stored per view; they do not change what the grid shows.
+    bool UpdateSwitch(int number) const;
+    void UpdateSwitch(int number, bool on);
+    /// CallN(arguments...): a call-like switch (Call242(15, 20, True)), stored.
+    void Call(int number, std::vector<std::int64_t> args);
+    /// The background colour of the cells, ViewColor32.
+    std::int64_t GridBackColor() const;
+
+    // --- selection and active cell ----------------------------------------------------------
+    // Changes made by these members never raise SelectionMoved.
+
+    /// The selection as A1 text ("D36", "C5:D9"; ranges joined by ",").
+    std::string Selection() const;
+    /// Accepts "D36", "$C$52", "B2:D4", "A1,C3" and a sheet name before "!" (ignored).
+    /// The active cell becomes the first cell of the first range. Throws kErrControl for
+    /// text it cannot read.
+    void Selection(std::string_view text);
+    void SetSelection(int row1, int col1, int row2, int col2);
+    void SetActiveCell(int row, int col);
+    void GetActiveCell(int& row, int& col) const;
+    int ActiveRow() const;
+    int ActiveCol() const;
+    /// Scrolls the view so that the active cell is visible.
+    void ShowActiveCell();
+    int SelStartRow() const;
+    int SelEndRow() const;
+    int SelStartCol() const;
+    int SelEndCol() const;
+
+    // --- in-cell editing ------------------------------------------------------------------------
+
+    /// Starts an edit of the active cell with its entry, through CellEditStarting (nothing
+    /// when one is open or the cell refuses input).
+    void StartEdit();
+    /// Commits an open edit through the same path as Enter (events, validation); nothing when
+    /// none is open.
+    void EndEdit();
+    /// Abandons an open edit; the cell keeps its content.
+    void CancelEdit();
+    bool isEditing() const;
+    /// The text of the open edit ("" when none).
+    std::string editText() const;
+
+    // --- the control ------------------------------------------------------------------------
+
+    /// While false the grid does not paint; setting it true repaints once.
+    bool Repaint() const;
+    void Repaint(bool on);
+    /// 0 default, 1 arrow, 11 busy (hourglass); other values raise 380.
+    int MousePointer() const;
+    void MousePointer(int pointer);
+    int HelpContextID() const;
+    void HelpContextID(int context);
+    void SetFocus();
+    /// Place and size in twips within the parent; a negative width or height raises 380.
+    int Left() const;
+    void Left(int twips);
+    int Top() const;
+    void Top(int twips);
+    int Width() const;
+    void Width(int twips);
+    int Height() const;
+    void Height(int twips);
+    bool Visible() const;
+    void Visible(bool on);
+    bool Enabled() const;
+    void Enabled(bool on);
+    /// Where the range lies in the grid as shown now, in twips from the grid's top-left
+    /// corner; rows or columns out of view give the place they would have after the last
+    /// visible one (width or height 0 when entirely outside).
+    TwipsRect RangeToTwips(int row1, int col1, int row2, int col2) const;
+
+    // --- drawing objects of this view's sheet --------------------------------------------------
+
+    int ObjectId(std::string_view name) const;
+    bool ObjectVisible(int id) const;
+    void ObjectVisible(int id, bool visible);
+    int FirstObject() const;
+    int NextObject(int id) const;
+
+    // --- page setup and printing of this view's sheet ------------------------------------------
+
+    /// PrintTextN: 40 the page header, 41 the footer; page codes &L &C &R &B &n (size in
+    /// points) &D &T, lines broken by a carriage return and line feed.
+    std::string PrintText(int number) const;
+    void PrintText(int number, std::string_view text);
+    /// PrintMarginN in inches: 42 left, 43 top, 44 right, 45 bottom.
+    double PrintMargin(int number) const;
+    void PrintMargin(int number, double inches);
+    /// PrintOptionN. Meaning in the printout (the print run sets 35 off and 48 on for every
+    /// report, and 37 on for the tabular ones: rate tables, the state table, schedules):
+    ///   PrintOption35  row and column headings printed
+    ///   PrintOption37  gridlines printed
+    ///   PrintOption48  the print area is scaled down to fit the page width
+    bool PrintOption(int number) const;
+    void PrintOption(int number, bool on);
+    /// Prints the range named Print_Area (the used range when it is not defined) of this
+    /// view's sheet, page after page. With showDialog the system print dialog lets the user
+    /// choose a printer or a PDF file; a cancelled dialog prints nothing. Without it the pages
+    /// go to the file set by PrintToFile or else to the default printer. Throws kErrControl
+    /// for a Print_Area of another sheet or one that is not a range.
+    void FilePrint(bool showDialog);
+    /// Sends later prints without a dialog to this PDF file ("" restores the default printer).
+    void PrintToFile(const std::filesystem::path& pdfPath);
+
+    // --- keys from the keystroke queue --------------------------------------------------------
+
+    /// Handles one keystroke as if typed into the grid (or its open editor): the path of
+    /// ScriptedUiServices::setKeyTarget and of keys the UI services queue.
+    void typeKey(const ui::KeyStroke& key);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    /// Keys sent to the control itself go the way of keys typed into its grid.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Tab moves within the grid, never the focus out of it.
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    friend class GridView;
+    friend class ObjectLayer;
+
+    // View settings of a sheet for this view: the workbook's own for the control that owns
+    // it, a copy of this view's own for an attached one.
+    wb::SheetView& viewOf(int sheet);
+    const wb::SheetView& viewOf(int sheet) const;
+    wb::SheetView& view() { return viewOf(m_sheet); }
+    const wb::SheetView& view() const { return viewOf(m_sheet); }
+    // Facts the workbook will hold: formats, layout, page setup and objects of a sheet.
+    const wb::CellFormat& formatAt(int sheet, int row, int col) const;
+    void setFormatAt(int sheet, int row, int col, const wb::CellFormat& format);
+    wb::SheetLayout& layoutOf(int sheet);
+    const wb::SheetLayout& layoutOf(int sheet) const;
+    wb::ObjectList& objectsOf(int sheet);
+    const wb::ObjectList& objectsOf(int sheet) const;
+    // Every cell of a sheet with a format of its own, by (row, column).
+    const std::map<std::pair<int, int>, wb::CellFormat>& formattedCells(int sheet) const;
+    wb::PageSetup& pageSetupOf(int sheet);
+    const wb::PageSetup& pageSetupOf(int sheet) const;
+
+    // The whole path of a typed key: events, then the grid's own handling.
+    void handleKey(int keyCode, int shift, const std::string& character);
+    // Commit of the open edit.
+    enum class Commit { Ended, Abandoned, KeptOpen };
+    Commit commitEdit();
+    void writeEntry(int sheet, int row, int col, const std::string& entry);
+    bool entryIsValid(int sheet, int row, int col, const std::string& entry);
+    bool isLocked(int row, int col) const;
+    void beginEdit(const std::string& initial, bool fromTyping);
+    void handleTyped(const std::string& character);
+    void moveAfterKey(int keyCode, bool shifted);
+    void extendSelection(int dRow, int dCol);
+    void moveActive(int row, int col, bool extend, bool byUser);
+    void moveToUnlocked(bool forward, bool acrossRows);
+    void focusLeft();   // the grid or its editor lost the focus
+    void changed();     // the workbook changed: every view repaints
+    void viewChanged(); // this view's visible part changed
+    void checkSheetCell(int row, int col) const;
+    void setViewField(int wb::SheetView::*field, const char* what, int value, int low, int high);
+    void forEachSelectedCell(const std::function<void(int, int)>& fn);
+
+    ui::UiServices& m_services;
+    std::shared_ptr<BookData> m_data;
+    bool m_attached = false;
+    // An attached view's own settings by sheet - 1, filled on first use.
+    mutable std::vector<std::optional<wb::SheetView>> m_ownViews;
+    int m_sheet = 1;
+    bool m_repaint = true;
+    bool m_viewChangePending = false;
+    bool m_editing = false;
+    bool m_committing = false;     // inside CellEditEnding of a commit
+    unsigned m_editGeneration = 0; // changes whenever an edit opens or closes
+    int m_editSheet = 1;
+    int m_editRow = 1;
+    int m_editCol = 1;
+    int m_mousePointer = 0;
+    int m_helpContext = 0;
+    wb::NumberedSwitches m_updateSwitches;
+    std::filesystem::path m_printFile;
+    GridView* m_grid = nullptr;
+
+    friend class BookData;
+};
+
+/// The sections of one page text after its codes are read: left, centre and right, each a list
+/// of lines of runs with their font settings.
+struct PageTextRun {
+    std::string text;
+    bool bold = false;
+    int points = 10; ///< font size in points
+};
+struct PageTextSection {
+    std::vector<std::vector<PageTextRun>> lines; ///< at least one line when not empty
+    bool empty() const;
+};
+struct PageText {
+    PageTextSection left, center, right;
+};
+
+/// Reads a page text with the control's codes: &L &C &R open the left, centre and right
+/// section in the plain 10-point font (text before any of them is centred), &B toggles bold, &n
+/// (one to three digits) sets the size in points, &D and &T give `date` and `time`, && an
+/// ampersand; a carriage return and line feed (or a lone one of them) breaks the line. An unknown
+/// code is dropped.
+PageText parsePageText(std::string_view text, std::string_view date, std::string_view time);
+
+} // namespace wbview

@@ -1,0 +1,1331 @@
+#include "wbview/f1book.h"
+
+#include "bookdata.h"
+#include "cellref.h"
+#include "gridview.h"
+#include "uiservices/uiservices.h"
+#include "wbcore/error.h"
+#include "wbcore/modelerrors.h"
+#include "wbcore/numberformat.h"
+#include "wbcore/reftext.h"
+#include "wbcore/workbookfile.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+
+namespace wbview {
+
+namespace {
+
+[[noreturn]] void fail(int number, const std::string& description) {
+    throw wb::WorkbookError(number, description, "F1Book");
+}
+
+void requireRange(const char* what, int value, int low, int high) {
+    if (value < low || value > high) {
+        fail(wb::kErrInvalidArgument, std::string(what) + " " + std::to_string(value) +
+                                          " is outside " + std::to_string(low) + " to " +
+                                          std::to_string(high));
+    }
+}
+
+} // namespace
+
+// --- construction ------------------------------------------------------------------------------
+
+F1Book::F1Book(ui::UiServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_data(std::make_shared<BookData>()) {
+    BookData::track(m_data);
+    m_data->addView(this);
+    m_grid = new GridView(*this);
+    m_grid->setGeometry(rect());
+    setFocusProxy(m_grid);
+    m_grid->syncScrollBars();
+}
+
+F1Book::~F1Book() {
+    // The grid goes first, while the control is whole: its focus changes on the way out must
+    // not reach handlers of a half-destroyed control.
+    events = {};
+    delete m_grid;
+    m_grid = nullptr;
+    m_data->removeView(this);
+}
+
+void F1Book::resizeEvent(QResizeEvent*) {
+    m_grid->setGeometry(rect());
+}
+
+void F1Book::keyPressEvent(QKeyEvent* event) {
+    m_grid->handleQtKey(event);
+}
+
+wb::Workbook& F1Book::workbook() {
+    return m_data->workbook();
+}
+const wb::Workbook& F1Book::workbook() const {
+    return m_data->workbook();
+}
+
+void F1Book::changed() {
+    for (F1Book* view : m_data->views()) {
+        if (view->m_grid == nullptr)
+            continue;
+        view->m_grid->objects().sync();
+        view->m_grid->viewport()->update();
+    }
+}
+
+void F1Book::viewChanged() {
+    if (!events.ViewChanged || m_viewChangePending) {
+        return;
+    }
+    // Coalesced: a run of settings raises one ViewChanged once the running code has returned.
+    m_viewChangePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_viewChangePending = false;
+        if (events.ViewChanged) {
+            events.ViewChanged();
+        }
+    });
+}
+
+void F1Book::focusLeft() {
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && (now == this || isAncestorOf(now))) {
+        return;
+    }
+    if (events.LostFocus) {
+        events.LostFocus();
+    }
+}
+
+// --- facts the workbook will hold ---------------------------------------------------------------
+
+wb::SheetView& F1Book::viewOf(int sheet) {
+    return const_cast<wb::SheetView&>(std::as_const(*this).viewOf(sheet));
+}
+
+const wb::SheetView& F1Book::viewOf(int sheet) const {
+    const wb::SheetView& shared = m_data->extras(sheet).view;
+    if (!m_attached) {
+        return shared;
+    }
+    // An attached view starts each sheet from the owner's settings and keeps its own after.
+    auto& own = m_ownViews;
+    if (own.size() < static_cast<std::size_t>(sheet)) {
+        own.resize(static_cast<std::size_t>(sheet));
+    }
+    auto& slot = own[static_cast<std::size_t>(sheet - 1)];
+    if (!slot) {
+        slot = shared;
+    }
+    return *slot;
+}
+
+const wb::CellFormat& F1Book::formatAt(int sheet, int row, int col) const {
+    return m_data->format(sheet, row, col);
+}
+
+void F1Book::setFormatAt(int sheet, int row, int col, const wb::CellFormat& format) {
+    m_data->setFormat(sheet, row, col, format);
+}
+
+wb::SheetLayout& F1Book::layoutOf(int sheet) {
+    return m_data->extras(sheet).layout;
+}
+const wb::SheetLayout& F1Book::layoutOf(int sheet) const {
+    return m_data->extras(sheet).layout;
+}
+wb::ObjectList& F1Book::objectsOf(int sheet) {
+    return m_data->extras(sheet).objects;
+}
+const wb::ObjectList& F1Book::objectsOf(int sheet) const {
+    return m_data->extras(sheet).objects;
+}
+const std::map<std::pair<int, int>, wb::CellFormat>& F1Book::formattedCells(int sheet) const {
+    return m_data->extras(sheet).formats;
+}
+wb::PageSetup& F1Book::pageSetupOf(int sheet) {
+    return m_data->extras(sheet).pageSetup;
+}
+const wb::PageSetup& F1Book::pageSetupOf(int sheet) const {
+    return m_data->extras(sheet).pageSetup;
+}
+
+// --- files and attaching ----------------------------------------------------------------------
+
+void F1Book::ReadFile(const std::filesystem::path& path, int& fileType) {
+    CancelEdit();
+    const wb::WorkbookFile file = wb::readWorkbookFile(path);
+    m_data->load(file.document);
+    fileType = file.fileType;
+    for (F1Book* view : m_data->views()) {
+        view->m_grid->objects().reset();
+        view->m_ownViews.clear();
+        view->m_sheet = std::clamp(view->m_sheet, 1, view->SheetCount());
+        if (view != this) {
+            view->CancelEdit();
+        }
+        view->m_grid->syncScrollBars();
+        view->viewChanged();
+    }
+    changed();
+}
+
+std::string F1Book::Title() const {
+    return m_data->title();
+}
+void F1Book::Title(std::string_view title) {
+    m_data->setTitle(std::string(title));
+}
+
+void F1Book::Attach(std::string_view title) {
+    auto data = BookData::findByTitle(std::string(title));
+    if (!data) {
+        fail(kErrControl, "no open workbook has the title \"" + std::string(title) + "\"");
+    }
+    if (data == m_data) {
+        return;
+    }
+    CancelEdit();
+    m_data->removeView(this);
+    m_data = std::move(data);
+    m_data->addView(this);
+    m_attached = true;
+    m_ownViews.clear();
+    m_grid->objects().reset();
+    m_sheet = std::clamp(m_sheet, 1, SheetCount());
+    m_grid->syncScrollBars();
+    m_grid->viewport()->update();
+    viewChanged();
+}
+
+// --- sheets -----------------------------------------------------------------------------------
+
+int F1Book::SheetCount() const {
+    return workbook().SheetCount();
+}
+int F1Book::Sheet() const {
+    return m_sheet;
+}
+
+void F1Book::Sheet(int sheet) {
+    requireRange("sheet", sheet, 1, SheetCount());
+    if (sheet == m_sheet) {
+        return;
+    }
+    EndEdit();
+    m_sheet = sheet;
+    m_grid->syncScrollBars();
+    m_grid->viewport()->update();
+    viewChanged();
+}
+
+std::string F1Book::SheetName(int sheet) const {
+    return workbook().SheetName(sheet);
+}
+
+// --- cells ------------------------------------------------------------------------------------
+
+double F1Book::NumberSRC(int s, int r, int c) const {
+    return workbook().NumberSRC(s, r, c);
+}
+void F1Book::NumberSRC(int s, int r, int c, double v) {
+    workbook().NumberSRC(s, r, c, v);
+    changed();
+}
+std::string F1Book::TextSRC(int s, int r, int c) const {
+    return workbook().TextSRC(s, r, c);
+}
+void F1Book::TextSRC(int s, int r, int c, std::string_view t) {
+    workbook().TextSRC(s, r, c, t);
+    changed();
+}
+std::string F1Book::EntrySRC(int s, int r, int c) const {
+    return workbook().EntrySRC(s, r, c);
+}
+void F1Book::EntrySRC(int s, int r, int c, std::string_view e) {
+    workbook().EntrySRC(s, r, c, e);
+    changed();
+}
+std::string F1Book::FormulaSRC(int s, int r, int c) const {
+    return workbook().FormulaSRC(s, r, c);
+}
+void F1Book::FormulaSRC(int s, int r, int c, std::string_view f) {
+    workbook().FormulaSRC(s, r, c, f);
+    changed();
+}
+double F1Book::NumberRC(int r, int c) const {
+    return NumberSRC(m_sheet, r, c);
+}
+void F1Book::NumberRC(int r, int c, double v) {
+    NumberSRC(m_sheet, r, c, v);
+}
+std::string F1Book::TextRC(int r, int c) const {
+    return TextSRC(m_sheet, r, c);
+}
+void F1Book::TextRC(int r, int c, std::string_view t) {
+    TextSRC(m_sheet, r, c, t);
+}
+std::string F1Book::EntryRC(int r, int c) const {
+    return EntrySRC(m_sheet, r, c);
+}
+void F1Book::EntryRC(int r, int c, std::string_view e) {
+    EntrySRC(m_sheet, r, c, e);
+}
+std::string F1Book::FormulaRC(int r, int c) const {
+    return FormulaSRC(m_sheet, r, c);
+}
+void F1Book::FormulaRC(int r, int c, std::string_view f) {
+    FormulaSRC(m_sheet, r, c, f);
+}
+
+int F1Book::TypeRC(int r, int c) const {
+    m_data->workbook().Sheet(m_sheet);
+    return workbook().TypeRC(r, c);
+}
+
+int F1Book::LastRow() const {
+    m_data->workbook().Sheet(m_sheet);
+    return workbook().LastRow();
+}
+
+int F1Book::LastCol() const {
+    m_data->workbook().Sheet(m_sheet);
+    return workbook().LastCol();
+}
+
+std::string F1Book::DefinedName(std::string_view name) const {
+    return workbook().DefinedName(name);
+}
+
+void F1Book::DefinedName(std::string_view name, std::string_view definition) {
+    // A reference without a sheet names this view's sheet.
+    m_data->workbook().Sheet(m_sheet);
+    workbook().DefinedName(name, definition);
+    changed();
+}
+
+void F1Book::Recalc() {
+    if (events.RecalcBegins)
+        events.RecalcBegins();
+    try {
+        workbook().Recalc();
+    } catch (...) {
+        if (events.RecalcEnds)
+            events.RecalcEnds();
+        throw;
+    }
+    if (events.RecalcEnds)
+        events.RecalcEnds();
+    changed();
+}
+
+// --- the active cell --------------------------------------------------------------------------
+
+std::string F1Book::Text() const {
+    return EntryRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Text(std::string_view entry) {
+    EntryRC(ActiveRow(), ActiveCol(), entry);
+}
+std::string F1Book::Formula() const {
+    return FormulaRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Formula(std::string_view formula) {
+    FormulaRC(ActiveRow(), ActiveCol(), formula);
+}
+double F1Book::Number() const {
+    return NumberRC(ActiveRow(), ActiveCol());
+}
+void F1Book::Number(double value) {
+    NumberRC(ActiveRow(), ActiveCol(), value);
+}
+
+// --- formats ----------------------------------------------------------------------------------
+
+void F1Book::forEachSelectedCell(const std::function<void(int, int)>& fn) {
+    for (const auto& range : view().selection) {
+        for (int r = range.row1; r <= range.row2; ++r) {
+            for (int c = range.col1; c <= range.col2; ++c) {
+                fn(r, c);
+            }
+        }
+    }
+    // The active cell counts as selected even when code put it outside the selection.
+    const auto& v = view();
+    const bool inside = std::any_of(v.selection.begin(), v.selection.end(), [&](const auto& g) {
+        return v.activeRow >= g.row1 && v.activeRow <= g.row2 && v.activeCol >= g.col1 &&
+               v.activeCol <= g.col2;
+    });
+    if (!inside) {
+        fn(v.activeRow, v.activeCol);
+    }
+    changed();
+}
+
+void F1Book::GetFont(std::string& name, int& size, bool& bold, bool& italic, bool& underline,
+                     bool& strikeout, wb::Color& color, bool& outline, bool& shadow) const {
+    const wb::Font& f = formatAt(m_sheet, ActiveRow(), ActiveCol()).font();
+    name = f.name;
+    size = f.size;
+    bold = f.bold;
+    italic = f.italic;
+    underline = f.underline;
+    strikeout = f.strikeout;
+    color = f.color;
+    outline = f.outline;
+    shadow = f.shadow;
+}
+
+void F1Book::SetFont(std::string_view name, int size, bool bold, bool italic, bool underline,
+                     bool strikeout, wb::Color color, bool outline, bool shadow) {
+    wb::Font font;
+    font.name = std::string(name);
+    font.setSize(size);
+    font.bold = bold;
+    font.italic = italic;
+    font.underline = underline;
+    font.strikeout = strikeout;
+    font.color = color;
+    font.outline = outline;
+    font.shadow = shadow;
+    forEachSelectedCell(
+        [&](int r, int c) { setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withFont(font)); });
+}
+
+void F1Book::GetPattern(int& pattern, wb::Color& fore, wb::Color& back) const {
+    const wb::Pattern& p = formatAt(m_sheet, ActiveRow(), ActiveCol()).pattern();
+    pattern = p.pattern;
+    fore = p.fore;
+    back = p.back;
+}
+
+void F1Book::SetPattern(int pattern, wb::Color fore, wb::Color back) {
+    forEachSelectedCell([&](int r, int c) {
+        setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withPattern({pattern, fore, back}));
+    });
+}
+
+void F1Book::GetAlignment(wb::Alignment& alignment) const {
+    alignment = formatAt(m_sheet, ActiveRow(), ActiveCol()).alignment();
+}
+
+void F1Book::SetAlignment(const wb::Alignment& alignment) {
+    forEachSelectedCell([&](int r, int c) {
+        setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withAlignment(alignment));
+    });
+}
+
+std::string F1Book::NumberFormat() const {
+    const auto format = workbook().NumberFormatSRC(m_sheet, ActiveRow(), ActiveCol());
+    return format ? format->code() : "General";
+}
+
+void F1Book::NumberFormat(std::string_view code) {
+    const auto format = wb::NumberFormat::parse(code);
+    forEachSelectedCell([&](int r, int c) { workbook().NumberFormatSRC(m_sheet, r, c, format); });
+}
+
+void F1Book::GetProtection(bool& locked, bool& hidden) const {
+    const wb::Protection& p = formatAt(m_sheet, ActiveRow(), ActiveCol()).protection();
+    locked = p.locked;
+    hidden = p.hidden;
+}
+
+void F1Book::SetProtection(bool locked, bool hidden) {
+    forEachSelectedCell([&](int r, int c) {
+        setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withProtection({locked, hidden}));
+    });
+}
+
+void F1Book::GetValidation(std::string& rule, std::string& text) const {
+    const wb::Validation& v = formatAt(m_sheet, ActiveRow(), ActiveCol()).validation();
+    rule = v.rule;
+    text = v.text;
+}
+
+void F1Book::SetValidation(std::string_view rule, std::string_view text) {
+    const wb::Validation validation{std::string(rule), std::string(text)};
+    forEachSelectedCell([&](int r, int c) {
+        setFormatAt(m_sheet, r, c, formatAt(m_sheet, r, c).withValidation(validation));
+    });
+}
+
+wb::CellFormat F1Book::CellFormatRC(int row, int col) const {
+    checkSheetCell(row, col);
+    return formatAt(m_sheet, row, col);
+}
+
+void F1Book::CellFormatRC(int row, int col, const wb::CellFormat& format) {
+    checkSheetCell(row, col);
+    setFormatAt(m_sheet, row, col, format);
+    changed();
+}
+
+int F1Book::RowHeight(int row) const {
+    return layoutOf(m_sheet).rowHeight(row);
+}
+void F1Book::RowHeight(int row, int twips) {
+    layoutOf(m_sheet).setRowHeight(row, row, twips);
+    for (F1Book* view : m_data->views())
+        view->m_grid->syncScrollBars();
+    changed();
+    viewChanged();
+}
+int F1Book::ColWidth(int col) const {
+    return layoutOf(m_sheet).colWidth(col);
+}
+void F1Book::ColWidth(int col, int twips) {
+    layoutOf(m_sheet).setColWidth(col, col, twips);
+    for (F1Book* view : m_data->views())
+        view->m_grid->syncScrollBars();
+    changed();
+    viewChanged();
+}
+
+void F1Book::checkSheetCell(int row, int col) const {
+    requireRange("row", row, 1, wb::SheetLimits::maxRow);
+    requireRange("column", col, 1, wb::SheetLimits::maxCol);
+}
+
+// --- view settings ------------------------------------------------------------------------------
+
+// A limit or place of the view: checked, stored, and the grid laid out again.
+void F1Book::setViewField(int wb::SheetView::*field, const char* what, int value, int low,
+                          int high) {
+    requireRange(what, value, low, high);
+    view().*field = value;
+    m_grid->syncScrollBars();
+    m_grid->viewport()->update();
+    viewChanged();
+}
+
+int F1Book::MaxRow() const {
+    return view().maxRow;
+}
+void F1Book::MaxRow(int value) {
+    setViewField(&wb::SheetView::maxRow, "MaxRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::MaxCol() const {
+    return view().maxCol;
+}
+void F1Book::MaxCol(int value) {
+    setViewField(&wb::SheetView::maxCol, "MaxCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::MinCol() const {
+    return view().minCol;
+}
+void F1Book::MinCol(int value) {
+    setViewField(&wb::SheetView::minCol, "MinCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::FixedRow() const {
+    return view().fixedRow;
+}
+void F1Book::FixedRow(int value) {
+    setViewField(&wb::SheetView::fixedRow, "FixedRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::FixedRows() const {
+    return view().fixedRows;
+}
+void F1Book::FixedRows(int value) {
+    setViewField(&wb::SheetView::fixedRows, "FixedRows", value, 0, wb::SheetLimits::maxRow);
+}
+int F1Book::FixedCol() const {
+    return view().fixedCol;
+}
+void F1Book::FixedCol(int value) {
+    setViewField(&wb::SheetView::fixedCol, "FixedCol", value, 1, wb::SheetLimits::maxCol);
+}
+int F1Book::FixedCols() const {
+    return view().fixedCols;
+}
+void F1Book::FixedCols(int value) {
+    setViewField(&wb::SheetView::fixedCols, "FixedCols", value, 0, wb::SheetLimits::maxCol);
+}
+int F1Book::TopRow() const {
+    return view().topRow;
+}
+void F1Book::TopRow(int value) {
+    setViewField(&wb::SheetView::topRow, "TopRow", value, 1, wb::SheetLimits::maxRow);
+}
+int F1Book::LeftCol() const {
+    return view().leftCol;
+}
+void F1Book::LeftCol(int value) {
+    setViewField(&wb::SheetView::leftCol, "LeftCol", value, 1, wb::SheetLimits::maxCol);
+}
+
+int F1Book::HScrollMode() const {
+    return view().hScrollMode;
+}
+void F1Book::HScrollMode(int mode) {
+    if (mode < 0 || mode > 2)
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: HScrollMode " + std::to_string(mode));
+    view().hScrollMode = mode;
+    m_grid->syncScrollBars();
+}
+int F1Book::VScrollMode() const {
+    return view().vScrollMode;
+}
+void F1Book::VScrollMode(int mode) {
+    if (mode < 0 || mode > 2)
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: VScrollMode " + std::to_string(mode));
+    view().vScrollMode = mode;
+    m_grid->syncScrollBars();
+}
+
+bool F1Book::Protection() const {
+    return view().protection;
+}
+void F1Book::Protection(bool on) {
+    view().protection = on;
+}
+
+bool F1Book::ViewOption(int number) const {
+    return view().switches.isOn("ViewOption", number);
+}
+void F1Book::ViewOption(int number, bool on) {
+    view().switches.set("ViewOption", number, on ? 1 : 0);
+    m_grid->syncScrollBars();
+    m_grid->viewport()->update();
+}
+std::int64_t F1Book::ViewColor(int number) const {
+    return view().switches.value("ViewColor", number);
+}
+void F1Book::ViewColor(int number, std::int64_t color) {
+    view().switches.set("ViewColor", number, color);
+    m_grid->viewport()->update();
+}
+bool F1Book::UpdateSwitch(int number) const {
+    return m_updateSwitches.isSet("UpdateSwitch", number)
+               ? m_updateSwitches.isOn("UpdateSwitch", number)
+               : wb::NumberedSwitches::defaultSwitchValue("UpdateSwitch", number) != 0;
+}
+void F1Book::UpdateSwitch(int number, bool on) {
+    m_updateSwitches.set("UpdateSwitch", number, on ? 1 : 0);
+}
+void F1Book::Call(int number, std::vector<std::int64_t> args) {
+    view().switches.setArgs("Call", number, std::move(args));
+}
+std::int64_t F1Book::GridBackColor() const {
+    return ViewColor(32);
+}
+
+// --- selection
+// ------------------------------------------------------------------------------------
+
+namespace {
+std::string rangeText(const wb::CellRange& g) {
+    std::string text = wb::cellRefText(g.row1, g.col1, false);
+    if (g.row1 != g.row2 || g.col1 != g.col2) {
+        text += ":" + wb::cellRefText(g.row2, g.col2, false);
+    }
+    return text;
+}
+} // namespace
+
+std::string F1Book::Selection() const {
+    std::string text;
+    for (const auto& g : view().selection) {
+        text += (text.empty() ? "" : ",") + rangeText(g);
+    }
+    return text;
+}
+
+void F1Book::Selection(std::string_view text) {
+    std::string_view body = splitSheetName(text).second;
+    std::vector<wb::CellRange> ranges;
+    while (!body.empty()) {
+        const auto comma = body.find(',');
+        const std::string_view part = body.substr(0, comma);
+        body = comma == std::string_view::npos ? std::string_view{} : body.substr(comma + 1);
+        const auto colon = part.find(':');
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        bool ok = parseCellRef(part.substr(0, colon), r1, c1);
+        if (colon == std::string_view::npos) {
+            r2 = r1;
+            c2 = c1;
+        } else {
+            ok = ok && parseCellRef(part.substr(colon + 1), r2, c2);
+        }
+        if (!ok || ranges.size() >= wb::DocumentLimits::maxSelectionRanges) {
+            fail(kErrControl, "cannot read the selection \"" + std::string(text) + "\"");
+        }
+        ranges.push_back({std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)});
+    }
+    if (ranges.empty()) {
+        fail(kErrControl, "the selection text is empty");
+    }
+    auto& v = view();
+    v.selection = ranges;
+    v.activeRow = ranges.front().row1;
+    v.activeCol = ranges.front().col1;
+    m_grid->viewport()->update();
+}
+
+void F1Book::SetSelection(int row1, int col1, int row2, int col2) {
+    checkSheetCell(row1, col1);
+    checkSheetCell(row2, col2);
+    auto& v = view();
+    const wb::CellRange range{std::min(row1, row2), std::min(col1, col2), std::max(row1, row2),
+                              std::max(col1, col2)};
+    v.selection = {range};
+    // The active cell stays when it lies in the new range, else it becomes the range's first.
+    if (v.activeRow < range.row1 || v.activeRow > range.row2 || v.activeCol < range.col1 ||
+        v.activeCol > range.col2) {
+        v.activeRow = range.row1;
+        v.activeCol = range.col1;
+    }
+    m_grid->viewport()->update();
+}
+
+void F1Book::SetActiveCell(int row, int col) {
+    checkSheetCell(row, col);
+    if (isEditing() && !m_committing && (row != ActiveRow() || col != ActiveCol())) {
+        EndEdit();
+    }
+    auto& v = view();
+    v.activeRow = row;
+    v.activeCol = col;
+    v.selection = {wb::CellRange{row, col, row, col}};
+    m_grid->viewport()->update();
+}
+
+void F1Book::GetActiveCell(int& row, int& col) const {
+    row = view().activeRow;
+    col = view().activeCol;
+}
+int F1Book::ActiveRow() const {
+    return view().activeRow;
+}
+int F1Book::ActiveCol() const {
+    return view().activeCol;
+}
+
+void F1Book::ShowActiveCell() {
+    m_grid->ensureVisible(ActiveRow(), ActiveCol());
+    m_grid->viewport()->update();
+    viewChanged();
+}
+
+int F1Book::SelStartRow() const {
+    return view().selection.front().row1;
+}
+int F1Book::SelEndRow() const {
+    return view().selection.front().row2;
+}
+int F1Book::SelStartCol() const {
+    return view().selection.front().col1;
+}
+int F1Book::SelEndCol() const {
+    return view().selection.front().col2;
+}
+
+void F1Book::moveActive(int row, int col, bool extend, bool byUser) {
+    auto& v = view();
+    if (extend) {
+        const int anchorRow = v.activeRow;
+        const int anchorCol = v.activeCol;
+        v.selection = {wb::CellRange{std::min(anchorRow, row), std::min(anchorCol, col),
+                                     std::max(anchorRow, row), std::max(anchorCol, col)}};
+        m_grid->ensureVisible(row, col);
+    } else {
+        v.activeRow = row;
+        v.activeCol = col;
+        v.selection = {wb::CellRange{row, col, row, col}};
+        m_grid->ensureVisible(row, col);
+    }
+    m_grid->viewport()->update();
+    if (byUser && events.SelectionMoved) {
+        events.SelectionMoved();
+    }
+}
+
+bool F1Book::isLocked(int row, int col) const {
+    return view().protection && formatAt(m_sheet, row, col).protection().locked;
+}
+
+// Enter walks down the columns, Tab across the rows; under protection only unlocked cells
+// are stops, without it every shown cell is.
+void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
+    const auto& v = view();
+    const int dir = forward ? 1 : -1;
+    int row = v.activeRow;
+    int col = v.activeCol;
+    if (!v.protection) {
+        if (acrossRows) {
+            col = m_grid->stepCol(col, dir);
+        } else {
+            row = m_grid->stepRow(row, dir);
+        }
+        moveActive(row, col, false, true);
+        return;
+    }
+    // Only a formatted cell can be unlocked, so the stops come from the sheet's formats:
+    // ordered down the columns for Enter, along the rows for Tab, wrapping round the view.
+    std::vector<std::pair<int, int>> stops; // (major, minor) in walking order
+    for (const auto& [cell, format] : formattedCells(m_sheet)) {
+        const auto [r, c] = cell;
+        if (!format.protection().locked && r <= v.maxRow && c <= v.maxCol && m_grid->rowShown(r) &&
+            m_grid->colShown(c)) {
+            stops.push_back(acrossRows ? std::pair{r, c} : std::pair{c, r});
+        }
+    }
+    if (stops.empty()) {
+        return;
+    }
+    std::sort(stops.begin(), stops.end());
+    const std::pair<int, int> here = acrossRows ? std::pair{row, col} : std::pair{col, row};
+    std::pair<int, int> next;
+    if (forward) {
+        const auto it = std::upper_bound(stops.begin(), stops.end(), here);
+        next = it == stops.end() ? stops.front() : *it;
+    } else {
+        const auto it = std::lower_bound(stops.begin(), stops.end(), here);
+        next = it == stops.begin() ? stops.back() : *std::prev(it);
+    }
+    if (acrossRows) {
+        moveActive(next.first, next.second, false, true);
+    } else {
+        moveActive(next.second, next.first, false, true);
+    }
+}
+
+// --- editing ----------------------------------------------------------------------------------
+
+bool F1Book::isEditing() const {
+    return m_editing;
+}
+std::string F1Book::editText() const {
+    return m_editing ? m_grid->editor()->text().toStdString() : std::string();
+}
+
+void F1Book::beginEdit(const std::string& initial, bool fromTyping) {
+    if (m_editing) {
+        return;
+    }
+    const int row = ActiveRow();
+    const int col = ActiveCol();
+    if (isLocked(row, col)) {
+        m_services.beep();
+        return;
+    }
+    bool cancel = false;
+    if (events.CellEditStarting) {
+        events.CellEditStarting(EntryRC(row, col), cancel);
+    }
+    if (cancel || m_editing || ActiveRow() != row || ActiveCol() != col) {
+        return;
+    }
+    m_editing = true;
+    ++m_editGeneration;
+    m_editRow = row;
+    m_editCol = col;
+    m_editSheet = m_sheet;
+    m_grid->ensureVisible(row, col);
+    m_grid->openEditor(QString::fromStdString(fromTyping ? initial : EntryRC(row, col)));
+}
+
+void F1Book::StartEdit() {
+    beginEdit({}, false);
+}
+
+void F1Book::CancelEdit() {
+    if (!m_editing) {
+        return;
+    }
+    m_editing = false;
+    ++m_editGeneration;
+    m_grid->closeEditor();
+}
+
+void F1Book::EndEdit() {
+    // Inside the commit's own handlers the edit is already being ended.
+    if (m_editing && !m_committing) {
+        commitEdit();
+    }
+}
+
+// Ended: the entry was taken or refused; Abandoned: a handler called CancelEdit; KeptOpen: the
+// ending handler set cancel.
+F1Book::Commit F1Book::commitEdit() {
+    if (!m_editing) {
+        return Commit::Ended;
+    }
+    std::string entry = m_grid->editor()->text().toStdString();
+    bool cancel = false;
+    const auto generation = m_editGeneration;
+    if (events.CellEditEnding) {
+        m_committing = true;
+        try {
+            events.CellEditEnding(entry, cancel);
+        } catch (...) {
+            m_committing = false;
+            throw;
+        }
+        m_committing = false;
+    }
+    if (!m_editing || m_editGeneration != generation) {
+        return Commit::Abandoned;
+    }
+    if (cancel) {
+        return Commit::KeptOpen;
+    }
+    const int sheet = m_editSheet;
+    const int row = m_editRow;
+    const int col = m_editCol;
+    CancelEdit();
+    if (!entryIsValid(sheet, row, col, entry)) {
+        int action = 0;
+        if (events.EntryRejected) {
+            const std::string text = formatAt(sheet, row, col).validation().text;
+            events.EntryRejected(entry, sheet, row, col, text, action);
+        }
+        if (action != 2) {
+            changed();
+            return Commit::Ended;
+        }
+    }
+    writeEntry(sheet, row, col, entry);
+    return Commit::Ended;
+}
+
+void F1Book::writeEntry(int sheet, int row, int col, const std::string& entry) {
+    if (events.RecalcBegins)
+        events.RecalcBegins();
+    try {
+        workbook().EntrySRC(sheet, row, col, entry);
+    } catch (const wb::WorkbookError&) {
+        // A formula that does not read: the cell keeps its content and the user gets the
+        // typed text back to mend.
+        if (events.RecalcEnds)
+            events.RecalcEnds();
+        m_services.beep();
+        if (sheet == m_sheet && ActiveRow() == row && ActiveCol() == col) {
+            m_editing = true;
+            ++m_editGeneration;
+            m_editRow = row;
+            m_editCol = col;
+            m_editSheet = sheet;
+            m_grid->openEditor(QString::fromStdString(entry));
+        }
+        return;
+    }
+    if (events.RecalcEnds)
+        events.RecalcEnds();
+    changed();
+}
+
+// Checks an entry against the cell's validation rule, a formula that refers to the cell
+// itself. The workbook offers no way to evaluate a rule against a proposed entry yet, so the
+// entry is put into the cell for the check and the old content restored after it; the rule is
+// evaluated in the sheet's last cell. A rule that is no formula (the tags PseudoProtected and
+// DrillDown stand there) or names something undefined lets every entry through.
+bool F1Book::entryIsValid(int sheet, int row, int col, const std::string& entry) {
+    const std::string& rule = formatAt(sheet, row, col).validation().rule;
+    if (rule.empty()) {
+        return true;
+    }
+    wb::Workbook& book = workbook();
+    const std::string oldFormula = book.FormulaSRC(sheet, row, col);
+    const wb::CellValue oldValue = book.ValueSRC(sheet, row, col);
+    const auto oldFormat = book.NumberFormatSRC(sheet, row, col);
+    const int scratchRow = wb::kMaxRows;
+    const int scratchCol = wb::kMaxCols;
+    bool valid = true;
+    try {
+        book.EntrySRC(sheet, row, col, entry);
+        book.FormulaSRC(sheet, scratchRow, scratchCol, rule);
+        const wb::CellValue verdict = book.ValueSRC(sheet, scratchRow, scratchCol);
+        if (verdict.isBoolean()) {
+            valid = verdict.boolean();
+        } else if (verdict.isNumber()) {
+            valid = verdict.number() != 0;
+        } else if (verdict.isError()) {
+            valid = verdict.error() == wb::CellError::Name;
+        }
+    } catch (const wb::WorkbookError&) {
+        valid = true; // an entry or rule that does not read is left to the write
+    }
+    book.EntrySRC(sheet, scratchRow, scratchCol, "");
+    if (!oldFormula.empty()) {
+        book.FormulaSRC(sheet, row, col, oldFormula);
+    } else {
+        switch (oldValue.kind()) {
+        case wb::CellValue::Kind::Empty:
+            book.EntrySRC(sheet, row, col, "");
+            break;
+        case wb::CellValue::Kind::Number:
+            book.NumberSRC(sheet, row, col, oldValue.number());
+            break;
+        case wb::CellValue::Kind::Text:
+            book.TextSRC(sheet, row, col, oldValue.text());
+            break;
+        case wb::CellValue::Kind::Boolean:
+            book.FormulaSRC(sheet, row, col, oldValue.boolean() ? "TRUE" : "FALSE");
+            break;
+        case wb::CellValue::Kind::Error:
+            book.FormulaSRC(sheet, row, col, std::string(wb::errorText(oldValue.error())));
+            break;
+        }
+    }
+    book.NumberFormatSRC(sheet, row, col, oldFormat);
+    return valid;
+}
+
+// --- keys -------------------------------------------------------------------------------------
+
+void F1Book::typeKey(const ui::KeyStroke& key) {
+    int shift = (key.shift ? ShiftState::Shift : 0) | (key.control ? ShiftState::Control : 0) |
+                (key.alt ? ShiftState::Alt : 0);
+    std::string text;
+    if (key.character >= 32 && key.character < 127) {
+        text = std::string(1, key.character);
+    }
+    handleKey(key.keyCode, shift, text);
+}
+
+void F1Book::handleKey(int keyCode, int shift, const std::string& character) {
+    if (!isEnabled()) {
+        return;
+    }
+    int code = keyCode;
+    if (code != 0 && events.CellKeyDown) {
+        events.CellKeyDown(code, shift);
+        if (code == 0) {
+            return;
+        }
+    }
+    // The character the key types: printable text, or Backspace, Enter and Esc.
+    int ascii = 0;
+    if (!character.empty()) {
+        // KeyAscii is the character's code: Latin-1 characters keep theirs, others give "?".
+        const QString text = QString::fromStdString(character);
+        ascii = text.isEmpty() ? 0 : (text.at(0).unicode() < 256 ? text.at(0).unicode() : '?');
+    } else if ((shift & (ShiftState::Control | ShiftState::Alt)) == 0 &&
+               (code == Key::Backspace || code == Key::Enter || code == Key::Escape)) {
+        ascii = code;
+    }
+    if (ascii != 0 && events.CellKeyPress) {
+        const int before = ascii;
+        events.CellKeyPress(ascii);
+        if (ascii == 0) {
+            return;
+        }
+        if (ascii != before && ascii >= 32 && ascii < 256 && !character.empty()) {
+            handleTyped(QString(QChar(ascii)).toStdString());
+            return;
+        }
+    }
+    if (!character.empty()) {
+        handleTyped(character);
+        return;
+    }
+    const bool shifted = (shift & ShiftState::Shift) != 0;
+    if (m_editing) {
+        QLineEdit* editor = m_grid->editor();
+        switch (code) {
+        case Key::Enter:
+        case Key::Tab:
+        case Key::Up:
+        case Key::Down:
+            if (commitEdit() == Commit::Ended && !m_editing) {
+                moveAfterKey(code, shifted);
+            }
+            return;
+        case Key::Escape:
+            CancelEdit();
+            return;
+        case Key::Backspace:
+            editor->backspace();
+            return;
+        case Key::Delete:
+            editor->del();
+            return;
+        case Key::Left:
+            editor->cursorBackward(shifted);
+            return;
+        case Key::Right:
+            editor->cursorForward(shifted);
+            return;
+        case Key::Home:
+            editor->home(shifted);
+            return;
+        case Key::End:
+            editor->end(shifted);
+            return;
+        default:
+            return;
+        }
+    }
+    switch (code) {
+    case Key::Enter:
+    case Key::Tab:
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::Home:
+        moveAfterKey(code, shifted);
+        return;
+    case Key::F2:
+        StartEdit();
+        return;
+    case Key::Backspace:
+        beginEdit({}, true);
+        return;
+    case Key::Delete:
+        // Clearing a cell is an edit with an empty entry, through the same events.
+        beginEdit({}, true);
+        EndEdit();
+        return;
+    default:
+        return;
+    }
+}
+
+void F1Book::handleTyped(const std::string& character) {
+    if (m_editing) {
+        m_grid->editor()->insert(QString::fromStdString(character));
+    } else {
+        beginEdit(character, true);
+    }
+}
+
+// Shift+arrow: the selection's far corner moves one shown row or column; the active cell stays.
+void F1Book::extendSelection(int dRow, int dCol) {
+    auto& v = view();
+    const auto& g = v.selection.front();
+    int endRow = g.row1 == v.activeRow ? g.row2 : g.row1;
+    int endCol = g.col1 == v.activeCol ? g.col2 : g.col1;
+    if (dRow != 0)
+        endRow = m_grid->stepRow(endRow, dRow);
+    if (dCol != 0)
+        endCol = m_grid->stepCol(endCol, dCol);
+    v.selection = {wb::CellRange{std::min(v.activeRow, endRow), std::min(v.activeCol, endCol),
+                                 std::max(v.activeRow, endRow), std::max(v.activeCol, endCol)}};
+    m_grid->ensureVisible(endRow, endCol);
+    m_grid->viewport()->update();
+    if (events.SelectionMoved)
+        events.SelectionMoved();
+}
+
+void F1Book::moveAfterKey(int code, bool shifted) {
+    const auto& v = view();
+    int row = v.activeRow;
+    int col = v.activeCol;
+    switch (code) {
+    case Key::Enter:
+        moveToUnlocked(!shifted, false);
+        return;
+    case Key::Tab:
+        moveToUnlocked(!shifted, true);
+        return;
+    case Key::Up:
+    case Key::Down:
+        if (shifted) {
+            extendSelection(code == Key::Down ? 1 : -1, 0);
+            return;
+        }
+        row = m_grid->stepRow(row, code == Key::Down ? 1 : -1);
+        break;
+    case Key::Left:
+    case Key::Right:
+        if (shifted) {
+            extendSelection(0, code == Key::Right ? 1 : -1);
+            return;
+        }
+        col = m_grid->stepCol(col, code == Key::Right ? 1 : -1);
+        break;
+    case Key::PageUp:
+    case Key::PageDown: {
+        const int page = std::max(1, static_cast<int>(m_grid->rowBands().size()) - 1);
+        for (int i = 0; i < page; ++i) {
+            row = m_grid->stepRow(row, code == Key::PageDown ? 1 : -1);
+        }
+        break;
+    }
+    case Key::Home:
+        col = m_grid->stepCol(0, 1);
+        break;
+    default:
+        return;
+    }
+    if (row != v.activeRow || col != v.activeCol) {
+        moveActive(row, col, false, true);
+    }
+}
+
+// --- the control ------------------------------------------------------------------------------
+
+bool F1Book::Repaint() const {
+    return m_repaint;
+}
+void F1Book::Repaint(bool on) {
+    m_repaint = on;
+    if (on) {
+        m_grid->syncScrollBars();
+        m_grid->viewport()->update();
+    }
+}
+
+int F1Book::MousePointer() const {
+    return m_mousePointer;
+}
+void F1Book::MousePointer(int pointer) {
+    switch (pointer) {
+    case 0:
+        unsetCursor();
+        break;
+    case 1:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case 11:
+        setCursor(Qt::WaitCursor);
+        break;
+    default:
+        fail(kErrInvalidPropertyValue,
+             "Invalid property value: MousePointer " + std::to_string(pointer));
+    }
+    m_mousePointer = pointer;
+}
+
+int F1Book::HelpContextID() const {
+    return m_helpContext;
+}
+void F1Book::HelpContextID(int context) {
+    m_helpContext = context;
+}
+
+void F1Book::SetFocus() {
+    if (m_editing) {
+        m_grid->editor()->setFocus();
+    } else {
+        m_grid->setFocus();
+    }
+}
+
+int F1Book::Left() const {
+    return pixelsToTwips(x());
+}
+void F1Book::Left(int twips) {
+    move(twipsToPixels(twips), y());
+}
+int F1Book::Top() const {
+    return pixelsToTwips(y());
+}
+void F1Book::Top(int twips) {
+    move(x(), twipsToPixels(twips));
+}
+int F1Book::Width() const {
+    return pixelsToTwips(width());
+}
+void F1Book::Width(int twips) {
+    if (twips < 0)
+        fail(kErrInvalidPropertyValue, "Invalid property value: Width " + std::to_string(twips));
+    resize(twipsToPixels(twips), height());
+}
+int F1Book::Height() const {
+    return pixelsToTwips(height());
+}
+void F1Book::Height(int twips) {
+    if (twips < 0)
+        fail(kErrInvalidPropertyValue, "Invalid property value: Height " + std::to_string(twips));
+    resize(width(), twipsToPixels(twips));
+}
+bool F1Book::Visible() const {
+    return !isHidden();
+}
+void F1Book::Visible(bool on) {
+    setVisible(on);
+}
+bool F1Book::Enabled() const {
+    return isEnabled();
+}
+void F1Book::Enabled(bool on) {
+    setEnabled(on);
+}
+
+TwipsRect F1Book::RangeToTwips(int row1, int col1, int row2, int col2) const {
+    checkSheetCell(row1, col1);
+    checkSheetCell(row2, col2);
+    const auto rows = m_grid->rowBands();
+    const auto cols = m_grid->colBands();
+    const auto span = [](const std::vector<Band>& bands, int first, int last, int start) {
+        int from = -1;
+        int to = -1;
+        for (const auto& b : bands) {
+            if (b.index >= first && b.index <= last) {
+                if (from < 0)
+                    from = b.pos;
+                to = b.pos + b.size;
+            }
+        }
+        if (from < 0) {
+            const int end = bands.empty() ? start : bands.back().pos + bands.back().size;
+            return std::pair<int, int>{end, end};
+        }
+        return std::pair<int, int>{from, to};
+    };
+    const auto [top, bottom] =
+        span(rows, std::min(row1, row2), std::max(row1, row2), m_grid->headingHeight());
+    const auto [left, right] =
+        span(cols, std::min(col1, col2), std::max(col1, col2), m_grid->headingWidth());
+    return {pixelsToTwips(left), pixelsToTwips(top), pixelsToTwips(right - left),
+            pixelsToTwips(bottom - top)};
+}
+
+// --- drawing objects ----------------------------------------------------------------------------
+
+int F1Book::ObjectId(std::string_view name) const {
+    return objectsOf(m_sheet).objectId(name);
+}
+bool F1Book::ObjectVisible(int id) const {
+    return objectsOf(m_sheet).objectVisible(id);
+}
+void F1Book::ObjectVisible(int id, bool visible) {
+    objectsOf(m_sheet).setObjectVisible(id, visible);
+    changed();
+}
+int F1Book::FirstObject() const {
+    return objectsOf(m_sheet).firstObject();
+}
+int F1Book::NextObject(int id) const {
+    return objectsOf(m_sheet).nextObject(id);
+}
+
+// --- page setup
+// -----------------------------------------------------------------------------------
+
+std::string F1Book::PrintText(int number) const {
+    return pageSetupOf(m_sheet).printText(number);
+}
+void F1Book::PrintText(int number, std::string_view text) {
+    pageSetupOf(m_sheet).setPrintText(number, std::string(text));
+}
+double F1Book::PrintMargin(int number) const {
+    return pageSetupOf(m_sheet).printMargin(number);
+}
+void F1Book::PrintMargin(int number, double inches) {
+    pageSetupOf(m_sheet).setPrintMargin(number, inches);
+}
+bool F1Book::PrintOption(int number) const {
+    return pageSetupOf(m_sheet).printOption(number);
+}
+void F1Book::PrintOption(int number, bool on) {
+    pageSetupOf(m_sheet).setPrintOption(number, on);
+}
+void F1Book::PrintToFile(const std::filesystem::path& pdfPath) {
+    m_printFile = pdfPath;
+}
+
+} // namespace wbview

@@ -1,0 +1,613 @@
+#include "gridview.h"
+
+#include "cellpaint.h"
+#include "wbcore/reftext.h"
+#include "wbview/f1book.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace wbview {
+
+namespace {
+
+constexpr int kRowHeadingWidth = 40;
+
+} // namespace
+
+int virtualKeyOf(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return Key::Backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Key::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_PageUp:
+        return Key::PageUp;
+    case Qt::Key_PageDown:
+        return Key::PageDown;
+    case Qt::Key_End:
+        return Key::End;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Down:
+        return Key::Down;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return Key::Delete;
+    case Qt::Key_Space:
+        return 32;
+    default:
+        break;
+    }
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        return qtKey; // Qt's codes of digits and letters are their ASCII codes
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+        return qtKey;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) {
+        return 112 + (qtKey - Qt::Key_F1);
+    }
+    return 0;
+}
+
+GridView::GridView(F1Book& book) : QAbstractScrollArea(&book), m_book(book) {
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(false);
+    m_editor = new QLineEdit(viewport());
+    m_editor->setFrame(false);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    m_objects = std::make_unique<ObjectLayer>(book, viewport());
+}
+
+std::pair<int, int> GridView::frozenRows() const {
+    const auto& v = m_book.view();
+    if (v.fixedRows <= 0) {
+        return {1, 0};
+    }
+    return {v.fixedRow, std::min(v.maxRow, v.fixedRow + v.fixedRows - 1)};
+}
+
+std::pair<int, int> GridView::frozenCols() const {
+    const auto& v = m_book.view();
+    if (v.fixedCols <= 0) {
+        return {1, 0};
+    }
+    return {v.fixedCol, std::min(v.maxCol, v.fixedCol + v.fixedCols - 1)};
+}
+
+// Rows before the frozen block are not part of the view; the scrolled part follows it.
+int GridView::firstScrollRow() const {
+    const auto& v = m_book.view();
+    return v.fixedRows > 0 ? v.fixedRow + v.fixedRows : 1;
+}
+
+int GridView::firstScrollCol() const {
+    const auto& v = m_book.view();
+    return v.fixedCols > 0 ? std::max(v.minCol, v.fixedCol + v.fixedCols) : v.minCol;
+}
+
+bool GridView::rowShown(int row) const {
+    const auto [f1, f2] = frozenRows();
+    const bool inRange =
+        (row >= f1 && row <= f2) || (row >= firstScrollRow() && row <= m_book.view().maxRow);
+    return inRange && m_book.layoutOf(m_book.m_sheet).rowHeight(row) > 0;
+}
+
+bool GridView::colShown(int col) const {
+    const auto [f1, f2] = frozenCols();
+    const bool inRange =
+        (col >= f1 && col <= f2) || (col >= firstScrollCol() && col <= m_book.view().maxCol);
+    return inRange && m_book.layoutOf(m_book.m_sheet).colWidth(col) > 0;
+}
+
+int GridView::stepRow(int from, int dir) const {
+    const int limit = m_book.view().maxRow;
+    for (int r = from + dir; r >= 1 && r <= limit; r += dir) {
+        if (rowShown(r)) {
+            return r;
+        }
+    }
+    return from;
+}
+
+int GridView::stepCol(int from, int dir) const {
+    const int limit = m_book.view().maxCol;
+    for (int c = from + dir; c >= 1 && c <= limit; c += dir) {
+        if (colShown(c)) {
+            return c;
+        }
+    }
+    return from;
+}
+
+int GridView::headingWidth() const {
+    return m_book.ViewOption(1) ? kRowHeadingWidth : 0;
+}
+
+int GridView::headingHeight() const {
+    return m_book.ViewOption(72) ? twipsToPixels(m_book.layoutOf(m_book.m_sheet).defaultRowHeight())
+                                 : 0;
+}
+
+std::vector<Band> GridView::rowBands() const {
+    std::vector<Band> bands;
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto& v = m_book.view();
+    int y = headingHeight();
+    const int bottom = viewport()->height();
+    const auto [f1, f2] = frozenRows();
+    for (int r = f1; r <= f2 && y < bottom; ++r) {
+        const int h = twipsToPixels(layout.rowHeight(r));
+        if (h > 0) {
+            bands.push_back({r, y, h});
+            y += h;
+        }
+    }
+    for (int r = std::max(v.topRow, firstScrollRow()); r <= v.maxRow && y < bottom; ++r) {
+        const int h = twipsToPixels(layout.rowHeight(r));
+        if (h > 0) {
+            bands.push_back({r, y, h});
+            y += h;
+        }
+    }
+    return bands;
+}
+
+std::vector<Band> GridView::colBands() const {
+    std::vector<Band> bands;
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto& v = m_book.view();
+    int x = headingWidth();
+    const int right = viewport()->width();
+    const auto [f1, f2] = frozenCols();
+    for (int c = f1; c <= f2 && x < right; ++c) {
+        const int w = twipsToPixels(layout.colWidth(c));
+        if (w > 0) {
+            bands.push_back({c, x, w});
+            x += w;
+        }
+    }
+    for (int c = std::max(v.leftCol, firstScrollCol()); c <= v.maxCol && x < right; ++c) {
+        const int w = twipsToPixels(layout.colWidth(c));
+        if (w > 0) {
+            bands.push_back({c, x, w});
+            x += w;
+        }
+    }
+    return bands;
+}
+
+QRect GridView::cellRect(int row, int col) const {
+    const auto rows = rowBands();
+    const auto cols = colBands();
+    const auto r =
+        std::find_if(rows.begin(), rows.end(), [&](const Band& b) { return b.index == row; });
+    const auto c =
+        std::find_if(cols.begin(), cols.end(), [&](const Band& b) { return b.index == col; });
+    if (r == rows.end() || c == cols.end()) {
+        return {};
+    }
+    return QRect(c->pos, r->pos, c->size, r->size);
+}
+
+std::pair<int, int> GridView::cellAt(const QPoint& point) const {
+    int row = 0;
+    int col = 0;
+    for (const auto& b : rowBands()) {
+        if (point.y() >= b.pos && point.y() < b.pos + b.size) {
+            row = b.index;
+        }
+    }
+    for (const auto& b : colBands()) {
+        if (point.x() >= b.pos && point.x() < b.pos + b.size) {
+            col = b.index;
+        }
+    }
+    return {row, col};
+}
+
+// The largest top row that still fills the viewport to the last row.
+int GridView::lastTopRow() const {
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto& v = m_book.view();
+    int space = viewport()->height() - headingHeight();
+    const auto [f1, f2] = frozenRows();
+    for (int r = f1; r <= f2; ++r) {
+        space -= twipsToPixels(layout.rowHeight(r));
+    }
+    int top = v.maxRow;
+    for (int r = v.maxRow; r >= firstScrollRow(); --r) {
+        space -= twipsToPixels(layout.rowHeight(r));
+        if (space < 0) {
+            break;
+        }
+        top = r;
+    }
+    return std::max(firstScrollRow(), top);
+}
+
+int GridView::lastLeftCol() const {
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto& v = m_book.view();
+    int space = viewport()->width() - headingWidth();
+    const auto [f1, f2] = frozenCols();
+    for (int c = f1; c <= f2; ++c) {
+        space -= twipsToPixels(layout.colWidth(c));
+    }
+    int left = v.maxCol;
+    for (int c = v.maxCol; c >= firstScrollCol(); --c) {
+        space -= twipsToPixels(layout.colWidth(c));
+        if (space < 0) {
+            break;
+        }
+        left = c;
+    }
+    return std::max(firstScrollCol(), left);
+}
+
+void GridView::syncScrollBars() {
+    m_syncing = true;
+    auto& v = m_book.view();
+    const auto policy = [](int mode) {
+        return mode == 0 ? Qt::ScrollBarAlwaysOff
+                         : (mode == 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    };
+    setHorizontalScrollBarPolicy(policy(v.hScrollMode));
+    setVerticalScrollBarPolicy(policy(v.vScrollMode));
+    const int lastTop = lastTopRow();
+    const int lastLeft = lastLeftCol();
+    v.topRow = std::clamp(v.topRow, firstScrollRow(), std::max(firstScrollRow(), lastTop));
+    v.leftCol = std::clamp(v.leftCol, firstScrollCol(), std::max(firstScrollCol(), lastLeft));
+    verticalScrollBar()->setRange(firstScrollRow(), lastTop);
+    verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(rowBands().size())));
+    verticalScrollBar()->setValue(v.topRow);
+    horizontalScrollBar()->setRange(firstScrollCol(), lastLeft);
+    horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(colBands().size()) / 2));
+    horizontalScrollBar()->setValue(v.leftCol);
+    m_syncing = false;
+    m_objects->sync();
+}
+
+void GridView::ensureVisible(int row, int col) {
+    auto& v = m_book.view();
+    const auto [fr1, fr2] = frozenRows();
+    if (row >= firstScrollRow() && !(row >= fr1 && row <= fr2)) {
+        if (row < v.topRow) {
+            v.topRow = row;
+        } else {
+            // Move the top down until the row's bottom edge fits.
+            const auto& layout = m_book.layoutOf(m_book.m_sheet);
+            int space = viewport()->height() - headingHeight();
+            for (int r = fr1; r <= fr2; ++r) {
+                space -= twipsToPixels(layout.rowHeight(r));
+            }
+            int top = row;
+            int used = twipsToPixels(layout.rowHeight(row));
+            while (top > v.topRow && top > firstScrollRow()) {
+                const int h = twipsToPixels(layout.rowHeight(top - 1));
+                if (used + h > space) {
+                    break;
+                }
+                used += h;
+                --top;
+            }
+            if (top > v.topRow) {
+                v.topRow = top;
+            }
+        }
+    }
+    const auto [fc1, fc2] = frozenCols();
+    if (col >= firstScrollCol() && !(col >= fc1 && col <= fc2)) {
+        if (col < v.leftCol) {
+            v.leftCol = col;
+        } else {
+            const auto& layout = m_book.layoutOf(m_book.m_sheet);
+            int space = viewport()->width() - headingWidth();
+            for (int c = fc1; c <= fc2; ++c) {
+                space -= twipsToPixels(layout.colWidth(c));
+            }
+            int left = col;
+            int used = twipsToPixels(layout.colWidth(col));
+            while (left > v.leftCol && left > firstScrollCol()) {
+                const int w = twipsToPixels(layout.colWidth(left - 1));
+                if (used + w > space) {
+                    break;
+                }
+                used += w;
+                --left;
+            }
+            if (left > v.leftCol) {
+                v.leftCol = left;
+            }
+        }
+    }
+    syncScrollBars();
+}
+
+void GridView::scrollContentsBy(int, int) {
+    if (m_syncing) {
+        return;
+    }
+    auto& v = m_book.view();
+    v.topRow = verticalScrollBar()->value();
+    v.leftCol = horizontalScrollBar()->value();
+    if (m_book.isEditing()) {
+        const QRect rect = cellRect(m_book.ActiveRow(), m_book.ActiveCol());
+        m_editor->setGeometry(rect);
+        m_editor->setVisible(!rect.isEmpty());
+    }
+    m_objects->sync();
+    viewport()->update();
+    if (m_book.events.GridNotify) {
+        m_book.events.GridNotify(Notify::Scrolled, v.topRow, v.leftCol);
+    }
+    m_book.viewChanged();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    syncScrollBars();
+    m_book.viewChanged();
+}
+
+void GridView::paintEvent(QPaintEvent*) {
+    if (!m_book.Repaint()) {
+        return;
+    }
+    QPainter p(viewport());
+    const auto& wbook = m_book.workbook();
+    const int sheet = m_book.m_sheet;
+    const auto& v = m_book.view();
+    p.fillRect(viewport()->rect(), colorOf(m_book.GridBackColor()));
+    const auto rows = rowBands();
+    const auto cols = colBands();
+    const bool gridlines = m_book.ViewOption(75);
+    const int width = cols.empty() ? headingWidth() : cols.back().pos + cols.back().size;
+    const int height = rows.empty() ? headingHeight() : rows.back().pos + rows.back().size;
+
+    // Fills, then gridlines, then texts (which may run over empty neighbours), then selection.
+    for (const auto& r : rows) {
+        for (const auto& c : cols) {
+            const auto& pattern = m_book.formatAt(sheet, r.index, c.index).pattern();
+            if (pattern.pattern != 0) {
+                p.fillRect(QRect(c.pos, r.pos, c.size, r.size), colorOf(pattern.fore));
+            }
+        }
+    }
+    if (gridlines) {
+        p.setPen(QColor(192, 192, 192));
+        for (const auto& r : rows) {
+            p.drawLine(headingWidth(), r.pos + r.size - 1, width - 1, r.pos + r.size - 1);
+        }
+        for (const auto& c : cols) {
+            p.drawLine(c.pos + c.size - 1, headingHeight(), c.pos + c.size - 1, height - 1);
+        }
+    }
+    for (const auto& r : rows) {
+        for (std::size_t ci = 0; ci < cols.size(); ++ci) {
+            const auto& c = cols[ci];
+            const wb::CellValue value = wbook.ValueSRC(sheet, r.index, c.index);
+            if (value.isEmpty()) {
+                continue;
+            }
+            const auto& format = m_book.formatAt(sheet, r.index, c.index);
+            QRect rect(c.pos, r.pos, c.size, r.size);
+            // Left-aligned text runs on over empty cells to its right, as far as they go.
+            if (runsLeft(format, value)) {
+                for (std::size_t n = ci + 1; n < cols.size(); ++n) {
+                    if (!wbook.ValueSRC(sheet, r.index, cols[n].index).isEmpty()) {
+                        break;
+                    }
+                    rect.setRight(cols[n].pos + cols[n].size - 1);
+                }
+            }
+            drawCellText(p, rect, 2, format, value, wbook.TextSRC(sheet, r.index, c.index));
+        }
+    }
+    // Selection: a light wash over the selected cells and a frame round the active cell.
+    for (const auto& range : v.selection) {
+        if (range.row1 == range.row2 && range.col1 == range.col2) {
+            continue;
+        }
+        for (const auto& r : rows) {
+            for (const auto& c : cols) {
+                if (r.index >= range.row1 && r.index <= range.row2 && c.index >= range.col1 &&
+                    c.index <= range.col2) {
+                    p.fillRect(QRect(c.pos, r.pos, c.size, r.size), QColor(0, 0, 128, 40));
+                }
+            }
+        }
+    }
+    const QRect active = cellRect(v.activeRow, v.activeCol);
+    if (!active.isEmpty()) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawRect(active.adjusted(1, 1, -1, -1));
+    }
+    // Headings.
+    p.setFont(font());
+    p.setPen(Qt::black);
+    if (headingHeight() > 0) {
+        for (const auto& c : cols) {
+            const QRect rect(c.pos, 0, c.size, headingHeight());
+            p.fillRect(rect, QColor(224, 224, 224));
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+            p.drawText(rect, Qt::AlignCenter, QString::fromStdString(wb::columnLetters(c.index)));
+        }
+    }
+    if (headingWidth() > 0) {
+        for (const auto& r : rows) {
+            const QRect rect(0, r.pos, headingWidth(), r.size);
+            p.fillRect(rect, QColor(224, 224, 224));
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+            p.drawText(rect, Qt::AlignCenter, QString::number(r.index));
+        }
+    }
+}
+
+void GridView::openEditor(const QString& text) {
+    const QRect rect = cellRect(m_book.ActiveRow(), m_book.ActiveCol());
+    m_editor->setGeometry(rect.isEmpty() ? QRect(0, 0, 80, 20) : rect);
+    m_editor->setText(text);
+    m_editor->setCursorPosition(static_cast<int>(text.size()));
+    m_editor->show();
+    m_editor->setFocus();
+}
+
+void GridView::closeEditor() {
+    // The grid takes the focus before the editor hides, so that the focus never wanders out
+    // of the control on the way.
+    if (m_editor->hasFocus()) {
+        setFocus();
+    }
+    m_editor->hide();
+    m_editor->clear();
+    viewport()->update();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const auto [row, col] = cellAt(event->position().toPoint());
+    if (m_book.isEditing() && m_book.commitEdit() == F1Book::Commit::KeptOpen) {
+        return;
+    }
+    if (m_book.events.GridNotify) {
+        m_book.events.GridNotify(Notify::MouseDown, row, col);
+    }
+    if (row == 0 || col == 0) {
+        if (m_book.events.GridNotify) {
+            m_book.events.GridNotify(Notify::OutsideCells, row, col);
+        }
+        return;
+    }
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= ShiftState::Shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= ShiftState::Control;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= ShiftState::Alt;
+    const int button =
+        event->button() == Qt::LeftButton ? 1 : (event->button() == Qt::RightButton ? 2 : 4);
+    if (m_book.events.CellMouseDown) {
+        const QPoint pos = event->position().toPoint();
+        m_book.events.CellMouseDown(button, shift, pixelsToTwips(pos.x()), pixelsToTwips(pos.y()));
+    }
+    if (button != 1) {
+        return;
+    }
+    m_book.moveActive(row, col, (shift & ShiftState::Shift) != 0, true);
+    m_pressRow = row;
+    m_pressCol = col;
+    m_dragging = true;
+    m_dragMoved = false;
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging) {
+        return;
+    }
+    const auto [row, col] = cellAt(event->position().toPoint());
+    if (row == 0 || col == 0) {
+        return;
+    }
+    auto& v = m_book.view();
+    const wb::CellRange range{std::min(m_pressRow, row), std::min(m_pressCol, col),
+                              std::max(m_pressRow, row), std::max(m_pressCol, col)};
+    if (v.selection.size() != 1 || !(v.selection.front() == range)) {
+        v.selection = {range};
+        m_dragMoved = true;
+        viewport()->update();
+    }
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_dragging = false;
+    if (m_dragMoved && m_book.events.SelectionMoved) {
+        m_book.events.SelectionMoved();
+    }
+    if (m_book.events.CellClick) {
+        m_book.events.CellClick(m_pressRow, m_pressCol);
+    }
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const auto [row, col] = cellAt(event->position().toPoint());
+    if (row == 0 || col == 0 || event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (m_book.events.CellDblClick) {
+        m_book.events.CellDblClick(row, col);
+    }
+    if (m_book.ActiveRow() == row && m_book.ActiveCol() == col && !m_book.isEditing()) {
+        m_book.StartEdit();
+    }
+}
+
+void GridView::handleQtKey(QKeyEvent* event) {
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= ShiftState::Shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= ShiftState::Control;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= ShiftState::Alt;
+    if (event->key() == Qt::Key_Backtab) {
+        shift |= ShiftState::Shift;
+    }
+    const int vk = virtualKeyOf(event->key());
+    std::string text = event->text().toStdString();
+    if (!text.empty() && (static_cast<unsigned char>(text[0]) < 32 || text[0] == 127)) {
+        text.clear(); // control characters come from the key code
+    }
+    if (vk == 0 && text.empty()) {
+        return;
+    }
+    m_book.handleKey(vk, shift, text);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    handleQtKey(event);
+}
+
+bool GridView::focusNextPrevChild(bool) {
+    return false;
+} // Tab belongs to the grid
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        handleQtKey(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        m_book.focusLeft();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    m_book.focusLeft();
+}
+
+} // namespace wbview

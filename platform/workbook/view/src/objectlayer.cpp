@@ -1,0 +1,233 @@
+#include "objectlayer.h"
+
+#include "bookdata.h"
+#include "cellref.h"
+#include "gridview.h"
+#include "wbview/f1book.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <cctype>
+#include <cmath>
+
+namespace wbview {
+
+namespace {
+
+using Kind = wb::DrawingObject::Kind;
+
+// The total size of rows (or columns) first to last of a layout, in twips.
+long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int last) {
+    if (last < first)
+        return 0;
+    long total = static_cast<long>(last - first + 1) * defaultSize;
+    for (auto it = sized.lower_bound(first); it != sized.end() && it->first <= last; ++it) {
+        total += it->second - defaultSize;
+    }
+    return total;
+}
+
+// A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
+bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet,
+                  int& row, int& col) {
+    const auto [sheetName, ref] = splitSheetName(text);
+    sheet = sheetName.empty() ? objectSheet : 0;
+    for (int s = 1; s <= book.SheetCount() && !sheetName.empty(); ++s) {
+        if (book.SheetName(s) == sheetName)
+            sheet = s;
+    }
+    return sheet != 0 && parseCellRef(ref, row, col);
+}
+
+} // namespace
+
+ObjectLayer::ObjectLayer(F1Book& book, QWidget* viewport) : m_book(book), m_viewport(viewport) {}
+
+QWidget* ObjectLayer::create(int sheet, int id) {
+    const wb::DrawingObject& object = m_book.objectsOf(sheet).object(id);
+    const QString caption = QString::fromStdString(object.caption);
+    switch (object.kind) {
+    case Kind::Button:
+        return new QPushButton(caption, m_viewport);
+    case Kind::CheckBox: {
+        auto* box = new QCheckBox(caption, m_viewport);
+        QObject::connect(box, &QCheckBox::toggled, box,
+                         [this, sheet, id](bool on) { userChanged(sheet, id, on ? 1 : 0); });
+        return box;
+    }
+    case Kind::ListBox: {
+        auto* list = new QListWidget(m_viewport);
+        QObject::connect(list, &QListWidget::currentRowChanged, list, [this, sheet, id](int row) {
+            if (row >= 0)
+                userChanged(sheet, id, row + 1);
+        });
+        return list;
+    }
+    case Kind::ComboBox: {
+        auto* combo = new QComboBox(m_viewport);
+        QObject::connect(combo, &QComboBox::activated, combo, [this, sheet, id](int index) {
+            if (index >= 0)
+                userChanged(sheet, id, index + 1);
+        });
+        return combo;
+    }
+    case Kind::OptionGroup: {
+        auto* frame = new QFrame(m_viewport);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(2, 2, 2, 2);
+        auto* group = new QButtonGroup(frame);
+        QObject::connect(group, &QButtonGroup::idClicked, frame,
+                         [this, sheet, id](int index) { userChanged(sheet, id, index + 1); });
+        return frame;
+    }
+    case Kind::Chart: {
+        auto* label = new QLabel(caption, m_viewport);
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
+    }
+    return new QWidget(m_viewport);
+}
+
+void ObjectLayer::userChanged(int sheet, int id, double value) {
+    if (m_updating) {
+        return;
+    }
+    auto& objects = m_book.objectsOf(sheet);
+    wb::DrawingObject& object = objects.object(id);
+    if (object.value == value) {
+        return;
+    }
+    object.value = value;
+    int s = 0, r = 0, c = 0;
+    if (!object.linkedCell.empty() && linkedCellOf(m_book, sheet, object.linkedCell, s, r, c)) {
+        m_book.workbook().NumberSRC(s, r, c, value);
+    }
+    m_book.changed();
+    if (m_book.events.TrustInputChanged) {
+        m_book.events.TrustInputChanged(id, static_cast<int>(std::lround(value)));
+    }
+}
+
+void ObjectLayer::reset() {
+    for (auto& [id, shown] : m_shown) {
+        if (shown.widget) {
+            shown.widget->hide();
+            shown.widget->deleteLater();
+        }
+    }
+    m_shown.clear();
+}
+
+void ObjectLayer::sync() {
+    const int sheet = m_book.Sheet();
+    const auto& objects = m_book.objectsOf(sheet);
+    // Widgets of objects that are gone, changed kind or belong to another sheet go.
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        bool keep = false;
+        if (it->second.sheet == sheet && it->second.widget) {
+            for (const auto& o : objects.objects()) {
+                keep = keep || (o.id == it->first && static_cast<int>(o.kind) == it->second.kind);
+            }
+        }
+        if (keep) {
+            ++it;
+            continue;
+        }
+        if (it->second.widget) {
+            it->second.widget->hide();
+            it->second.widget->deleteLater(); // it may be the sender of the running signal
+        }
+        it = m_shown.erase(it);
+    }
+    const auto& layout = m_book.layoutOf(sheet);
+    const auto& view = m_book.view();
+    // Sheet twips of the scrolled part's top-left corner, and where it lies on screen.
+    const GridView& grid = *m_book.m_grid;
+    const long originX = spanTwips(layout.colWidths(), layout.defaultColWidth(), 1,
+                                   std::max(view.leftCol, grid.firstScrollCol()) - 1);
+    const long originY = spanTwips(layout.rowHeights(), layout.defaultRowHeight(), 1,
+                                   std::max(view.topRow, grid.firstScrollRow()) - 1);
+    int screenX = grid.headingWidth();
+    int screenY = grid.headingHeight();
+    const auto [fr1, fr2] = grid.frozenRows();
+    const auto [fc1, fc2] = grid.frozenCols();
+    screenX += twipsToPixels(
+        static_cast<int>(spanTwips(layout.colWidths(), layout.defaultColWidth(), fc1, fc2)));
+    screenY += twipsToPixels(
+        static_cast<int>(spanTwips(layout.rowHeights(), layout.defaultRowHeight(), fr1, fr2)));
+
+    m_updating = true;
+    for (const auto& object : objects.objects()) {
+        auto& shown = m_shown[object.id];
+        if (!shown.widget) {
+            shown.widget = create(sheet, object.id);
+            shown.kind = static_cast<int>(object.kind);
+            shown.sheet = sheet;
+        }
+        QWidget* w = shown.widget;
+        const QSignalBlocker blocker(w);
+        switch (object.kind) {
+        case Kind::CheckBox:
+            static_cast<QCheckBox*>(w)->setChecked(object.value != 0);
+            break;
+        case Kind::ListBox: {
+            auto* list = static_cast<QListWidget*>(w);
+            if (shown.items != object.items) {
+                list->clear();
+                for (const auto& item : object.items)
+                    list->addItem(QString::fromStdString(item));
+            }
+            list->setCurrentRow(static_cast<int>(std::lround(object.value)) - 1);
+            break;
+        }
+        case Kind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(w);
+            if (shown.items != object.items) {
+                combo->clear();
+                for (const auto& item : object.items)
+                    combo->addItem(QString::fromStdString(item));
+            }
+            combo->setCurrentIndex(static_cast<int>(std::lround(object.value)) - 1);
+            break;
+        }
+        case Kind::OptionGroup: {
+            auto* group = w->findChild<QButtonGroup*>();
+            if (shown.items != object.items) {
+                for (auto* b : group->buttons())
+                    delete b;
+                for (std::size_t i = 0; i < object.items.size(); ++i) {
+                    auto* radio = new QRadioButton(QString::fromStdString(object.items[i]), w);
+                    w->layout()->addWidget(radio);
+                    group->addButton(radio, static_cast<int>(i));
+                }
+            }
+            const QSignalBlocker groupBlocker(group);
+            if (auto* b = group->button(static_cast<int>(std::lround(object.value)) - 1)) {
+                b->setChecked(true);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        shown.items = object.items;
+        const auto& p = object.position;
+        w->setGeometry(screenX + twipsToPixels(static_cast<int>(p.left - originX)),
+                       screenY + twipsToPixels(static_cast<int>(p.top - originY)),
+                       twipsToPixels(p.width), twipsToPixels(p.height));
+        w->setVisible(object.visible);
+    }
+    m_updating = false;
+}
+
+} // namespace wbview

@@ -1,0 +1,43 @@
+// The drawing objects of the sheet a grid shows (buttons, list and combo boxes, option groups,
+// check boxes, chart placeholders) as widgets over the cells, kept in step with the objects'
+// values, visibility and places. A user's change of a value is written to the object and its
+// linked cell and reported as TrustInputChanged.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wbview {
+
+class F1Book;
+
+class ObjectLayer {
+public:
+    ObjectLayer(F1Book& book, QWidget* viewport);
+
+    /// Brings the widgets in line with the objects of the control's sheet and places them for
+    /// the current scroll position.
+    void sync();
+    /// Drops every widget (the workbook was replaced).
+    void reset();
+
+private:
+    struct Shown {
+        QPointer<QWidget> widget;
+        int kind = 0;
+        int sheet = 0;
+        std::vector<std::string> items;
+    };
+    QWidget* create(int sheet, int id);
+    void userChanged(int sheet, int id, double value);
+
+    F1Book& m_book;
+    QWidget* m_viewport;
+    std::map<int, Shown> m_shown; // by object id
+    bool m_updating = false;
+};
+
+} // namespace wbview

@@ -1,0 +1,400 @@
+// Printing a sheet's print area as a paginated report: page header and footer from the page
+// texts, the sheet's margins, the cells' own look, and the print options. Nothing of the
+// screen (selection, scroll bars, frozen panes) reaches the paper.
+
+#include "bookdata.h"
+#include "cellpaint.h"
+#include "cellref.h"
+#include "wbcore/error.h"
+#include "wbcore/numberformat.h"
+#include "wbcore/reftext.h"
+#include "wbview/f1book.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace wbview {
+
+bool PageTextSection::empty() const {
+    return std::all_of(lines.begin(), lines.end(), [](const auto& line) {
+        return std::all_of(line.begin(), line.end(),
+                           [](const auto& run) { return run.text.empty(); });
+    });
+}
+
+PageText parsePageText(std::string_view text, std::string_view date, std::string_view time) {
+    PageText page;
+    PageTextSection* section = &page.center;
+    bool bold = false;
+    int points = 10;
+    const auto append = [&](std::string_view piece) {
+        if (section->lines.empty()) {
+            section->lines.emplace_back();
+        }
+        auto& line = section->lines.back();
+        if (line.empty() || line.back().bold != bold || line.back().points != points) {
+            line.push_back({std::string(piece), bold, points});
+        } else {
+            line.back().text += piece;
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            if (section->lines.empty()) {
+                section->lines.emplace_back();
+            }
+            section->lines.emplace_back();
+            continue;
+        }
+        if (ch != '&' || i + 1 >= text.size()) {
+            append(std::string_view(&text[i], 1));
+            continue;
+        }
+        const char code = text[++i];
+        switch (std::toupper(static_cast<unsigned char>(code))) {
+        // Each section starts in the plain 10-point font: codes act within their section.
+        case 'L':
+            section = &page.left;
+            bold = false;
+            points = 10;
+            break;
+        case 'C':
+            section = &page.center;
+            bold = false;
+            points = 10;
+            break;
+        case 'R':
+            section = &page.right;
+            bold = false;
+            points = 10;
+            break;
+        case 'B':
+            bold = !bold;
+            break;
+        case 'D':
+            append(date);
+            break;
+        case 'T':
+            append(time);
+            break;
+        case '&':
+            append("&");
+            break;
+        default:
+            if (std::isdigit(static_cast<unsigned char>(code))) {
+                int size = code - '0';
+                for (int n = 0; n < 2 && i + 1 < text.size() &&
+                                std::isdigit(static_cast<unsigned char>(text[i + 1]));
+                     ++n) {
+                    size = size * 10 + (text[++i] - '0');
+                }
+                points = std::clamp(size, 1, 409);
+            }
+            break; // an unknown code is dropped
+        }
+    }
+    return page;
+}
+
+namespace {
+
+struct PrintRange {
+    int row1 = 1, col1 = 1, row2 = 0, col2 = 0;
+};
+
+// The rectangle of the sheet's Print_Area, or its used range when the name is not defined.
+PrintRange printRange(const F1Book& book) {
+    const std::string definition = book.DefinedName("Print_Area");
+    if (definition.empty()) {
+        return {1, 1, book.LastRow(), book.LastCol()};
+    }
+    const auto fail = [&](const std::string& why) {
+        throw wb::WorkbookError(kErrControl, "Print_Area \"" + definition + "\" " + why, "F1Book");
+    };
+    const auto [sheetName, body] = splitSheetName(definition);
+    if (!sheetName.empty() && sheetName != book.SheetName(book.Sheet())) {
+        fail("is not on the sheet shown");
+    }
+    const auto readCell = [&](std::string_view ref, int& row, int& col) {
+        if (!parseCellRef(ref, row, col))
+            fail("is not a range");
+    };
+    PrintRange range;
+    const auto colon = body.find(':');
+    readCell(body.substr(0, colon), range.row1, range.col1);
+    if (colon == std::string_view::npos) {
+        range.row2 = range.row1;
+        range.col2 = range.col1;
+    } else {
+        readCell(body.substr(colon + 1), range.row2, range.col2);
+    }
+    if (range.row1 > range.row2)
+        std::swap(range.row1, range.row2);
+    if (range.col1 > range.col2)
+        std::swap(range.col1, range.col2);
+    return range;
+}
+
+// One page text block drawn between `left` and `right` from `top` down (or up from `top` when
+// `fromBottom`); returns its height in device units.
+int drawPageText(QPainter& painter, const PageText& page, int left, int right, int top,
+                 bool fromBottom) {
+    const auto fontOf = [](const PageTextRun& run) {
+        QFont font("Arial");
+        font.setPointSizeF(run.points);
+        font.setBold(run.bold);
+        return font;
+    };
+    const auto lineHeight = [&](const std::vector<PageTextRun>& line) {
+        int height = QFontMetrics(fontOf({}), painter.device()).height(); // an empty line
+        if (!line.empty()) {
+            height = 0;
+            for (const auto& run : line) {
+                height = std::max(height, QFontMetrics(fontOf(run), painter.device()).height());
+            }
+        }
+        return height;
+    };
+    const auto blockHeight = [&](const PageTextSection& section) {
+        int height = 0;
+        for (const auto& line : section.lines)
+            height += lineHeight(line);
+        return height;
+    };
+    const int height =
+        std::max({blockHeight(page.left), blockHeight(page.center), blockHeight(page.right)});
+    const int origin = fromBottom ? top - height : top;
+    const auto drawSection = [&](const PageTextSection& section, int align) {
+        int y = origin;
+        for (const auto& line : section.lines) {
+            int width = 0;
+            for (const auto& run : line) {
+                width += QFontMetrics(fontOf(run), painter.device())
+                             .horizontalAdvance(QString::fromStdString(run.text));
+            }
+            int x = align == 0 ? left : (align == 1 ? (left + right - width) / 2 : right - width);
+            const int h = lineHeight(line);
+            for (const auto& run : line) {
+                const QFont font = fontOf(run);
+                painter.setFont(font);
+                const QString text = QString::fromStdString(run.text);
+                const QFontMetrics metrics(font, painter.device());
+                painter.drawText(x, y + h - metrics.descent(), text);
+                x += metrics.horizontalAdvance(text);
+            }
+            y += h;
+        }
+    };
+    painter.setPen(Qt::black);
+    drawSection(page.left, 0);
+    drawSection(page.center, 1);
+    drawSection(page.right, 2);
+    return height;
+}
+
+} // namespace
+
+void F1Book::FilePrint(bool showDialog) {
+    EndEdit();
+    const PrintRange range = printRange(*this);
+    const wb::PageSetup& setup = pageSetupOf(m_sheet);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(SheetName(m_sheet)));
+    if (showDialog) {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+    } else if (!m_printFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(m_printFile.string()));
+    }
+    if (!printer.isValid()) {
+        throw wb::WorkbookError(kErrControl, "no printer is available", "F1Book");
+    }
+
+    // Device units: the printer's dots; a twip is 1/1440 inch.
+    const double dpi = printer.resolution();
+    const auto inch = [&](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const int marginLeft = inch(setup.printMargin(42));
+    const int marginTop = inch(setup.printMargin(43));
+    const int marginRight = inch(setup.printMargin(44));
+    const int marginBottom = inch(setup.printMargin(45));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string date = wb::shortDateText(QDate(1899, 12, 30).daysTo(now.date()));
+    const std::string time = now.time().toString("h:mm AP").toStdString();
+    const PageText header = parsePageText(setup.printText(40), date, time);
+    const PageText footer = parsePageText(setup.printText(41), date, time);
+
+    const bool headings = setup.printOption(35);
+    const bool gridlines = setup.printOption(37);
+    const bool fitWidth = setup.printOption(48);
+
+    // The rows and columns to print (hidden ones are left out) with their sizes in twips.
+    std::vector<std::pair<int, int>> rows;
+    std::vector<std::pair<int, int>> cols;
+    const auto& layout = layoutOf(m_sheet);
+    for (int r = range.row1; r <= range.row2; ++r) {
+        if (const int h = layout.rowHeight(r); h > 0)
+            rows.push_back({r, h});
+    }
+    for (int c = range.col1; c <= range.col2; ++c) {
+        if (const int w = layout.colWidth(c); w > 0)
+            cols.push_back({c, w});
+    }
+    const int headingWidthTw = headings ? 600 : 0;
+    const int headingHeightTw = headings ? layout.defaultRowHeight() : 0;
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw wb::WorkbookError(kErrControl, "the printer cannot be opened", "F1Book");
+    }
+    // The header keeps to the top margin and pushes the body down if it is taller.
+    const int headerTop = std::min(inch(0.3), marginTop / 2);
+    const int bodyLeft = paper.left() + marginLeft;
+    const int bodyRight = paper.right() - marginRight;
+    int bodyTop = paper.top() + marginTop;
+    int bodyBottom = paper.bottom() - marginBottom;
+
+    const int totalWidthTw = headingWidthTw + [&] {
+        int w = 0;
+        for (const auto& c : cols)
+            w += c.second;
+        return w;
+    }();
+    const double twip = dpi / 1440.0;
+    double scale = 1.0;
+    if (fitWidth && totalWidthTw * twip > bodyRight - bodyLeft && totalWidthTw > 0) {
+        scale = (bodyRight - bodyLeft) / (totalWidthTw * twip);
+    }
+    const auto dev = [&](int twips) { return static_cast<int>(std::lround(twips * twip * scale)); };
+
+    // Split the columns into page-wide strips and the rows into page-high runs; pages go down
+    // each strip, then across.
+    std::vector<std::pair<std::size_t, std::size_t>> strips;
+    for (std::size_t i = 0; i < cols.size();) {
+        std::size_t j = i;
+        int width = dev(headingWidthTw);
+        while (j < cols.size() && (j == i || width + dev(cols[j].second) <= bodyRight - bodyLeft)) {
+            width += dev(cols[j].second);
+            ++j;
+        }
+        strips.push_back({i, j});
+        i = j;
+    }
+    if (strips.empty())
+        strips.push_back({0, 0});
+
+    bool firstPage = true;
+    const auto startPage = [&] {
+        if (!firstPage)
+            printer.newPage();
+        firstPage = false;
+        const int used =
+            drawPageText(painter, header, bodyLeft, bodyRight, paper.top() + headerTop, false);
+        bodyTop = std::max(paper.top() + marginTop, paper.top() + headerTop + used + inch(0.1));
+        const int footerUsed =
+            drawPageText(painter, footer, bodyLeft, bodyRight,
+                         paper.bottom() - std::min(inch(0.3), marginBottom / 2), true);
+        bodyBottom = std::min(paper.bottom() - marginBottom,
+                              paper.bottom() - std::min(inch(0.3), marginBottom / 2) - footerUsed -
+                                  inch(0.1));
+    };
+
+    const wb::Workbook& book = workbook();
+    for (const auto& [c1, c2] : strips) {
+        std::size_t ri = 0;
+        do {
+            startPage();
+            int y = bodyTop + dev(headingHeightTw);
+            std::size_t rj = ri;
+            while (rj < rows.size() && (rj == ri || y + dev(rows[rj].second) <= bodyBottom)) {
+                y += dev(rows[rj].second);
+                ++rj;
+            }
+            // Cell places on this page.
+            std::vector<int> xs{bodyLeft + dev(headingWidthTw)};
+            for (std::size_t c = c1; c < c2; ++c)
+                xs.push_back(xs.back() + dev(cols[c].second));
+            std::vector<int> ys{bodyTop + dev(headingHeightTw)};
+            for (std::size_t r = ri; r < rj; ++r)
+                ys.push_back(ys.back() + dev(rows[r].second));
+            if (headings) {
+                painter.setPen(Qt::black);
+                QFont font("Arial");
+                font.setPointSizeF(9 * scale);
+                painter.setFont(font);
+                for (std::size_t c = c1; c < c2; ++c) {
+                    const QRect rect(xs[c - c1], bodyTop, xs[c - c1 + 1] - xs[c - c1],
+                                     dev(headingHeightTw));
+                    painter.drawRect(rect);
+                    painter.drawText(rect, Qt::AlignCenter,
+                                     QString::fromStdString(wb::columnLetters(cols[c].first)));
+                }
+                for (std::size_t r = ri; r < rj; ++r) {
+                    const QRect rect(bodyLeft, ys[r - ri], dev(headingWidthTw),
+                                     ys[r - ri + 1] - ys[r - ri]);
+                    painter.drawRect(rect);
+                    painter.drawText(rect, Qt::AlignCenter, QString::number(rows[r].first));
+                }
+            }
+            for (std::size_t r = ri; r < rj; ++r) {
+                for (std::size_t c = c1; c < c2; ++c) {
+                    const QRect cell(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
+                                     ys[r - ri + 1] - ys[r - ri]);
+                    const auto& pattern = formatAt(m_sheet, rows[r].first, cols[c].first).pattern();
+                    if (pattern.pattern != 0) {
+                        painter.fillRect(cell, colorOf(pattern.fore));
+                    }
+                    if (gridlines) {
+                        painter.setPen(QPen(Qt::gray, 0));
+                        painter.drawRect(cell);
+                    }
+                }
+            }
+            for (std::size_t r = ri; r < rj; ++r) {
+                for (std::size_t c = c1; c < c2; ++c) {
+                    const int row = rows[r].first;
+                    const int col = cols[c].first;
+                    const wb::CellValue value = book.ValueSRC(m_sheet, row, col);
+                    if (value.isEmpty())
+                        continue;
+                    const auto& format = formatAt(m_sheet, row, col);
+                    QRect rect(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
+                               ys[r - ri + 1] - ys[r - ri]);
+                    if (runsLeft(format, value)) {
+                        for (std::size_t n = c + 1;
+                             n < c2 && book.ValueSRC(m_sheet, row, cols[n].first).isEmpty(); ++n) {
+                            rect.setRight(xs[n - c1 + 1] - 1);
+                        }
+                    }
+                    wb::CellFormat scaled = format;
+                    if (scale != 1.0) {
+                        wb::Font font = format.font();
+                        font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
+                        scaled = format.withFont(font);
+                    }
+                    drawCellText(painter, rect, inch(0.03), scaled, value,
+                                 book.TextSRC(m_sheet, row, col));
+                }
+            }
+            ri = rj;
+        } while (ri < rows.size());
+    }
+    painter.end();
+}
+
+} // namespace wbview

@@ -1,0 +1,563 @@
+// The control's events, editing, selection, protection, second views and control members,
+// driven by QTest keys and mouse clicks on an offscreen window.
+
+#include "testsupport.h"
+#include "wbcore/error.h"
+#include "wbcore/workbookfile.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <filesystem>
+
+namespace wbview::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The pixel centre of a cell as the grid shows it now.
+QPoint centreOf(const F1Book& book, int row, int col) {
+    const TwipsRect r = book.RangeToTwips(row, col, row, col);
+    return {(r.left + r.width / 2) / 15, (r.top + r.height / 2) / 15};
+}
+
+QWidget* gridViewport(F1Book& book) {
+    // The grid is the control's only child scroll area; its viewport takes the mouse.
+    for (QObject* child : book.children()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(child)) {
+            return area->viewport();
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(GridFixture, TypingAndEnterRunTheEventsInOrder) {
+    book->NumberRC(2, 2, 7);
+    book->SetActiveCell(2, 2);
+    type("5");
+    key(Qt::Key_Return);
+    const Log expected = {
+        "KeyDown 53 0", "KeyPress 53", "EditStarting [7]",
+        "KeyDown 13 0", "KeyPress 13", "EditEnding [5] cell [7]",
+        "RecalcBegins", "RecalcEnds",  "SelectionMoved",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(book->NumberRC(2, 2), 5);
+    EXPECT_EQ(book->ActiveRow(), 3) << "Enter moves down on an unprotected sheet";
+    EXPECT_FALSE(book->isEditing());
+}
+
+TEST_F(GridFixture, HandlersShapeWhatLands) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string&, bool&)> ending;
+        const char* typed;
+        const char* expectCell;
+        bool expectEditing;
+    };
+    const std::vector<Case> cases = {
+        {"handler replaces the entry", [](std::string& e, bool&) { e = "42"; }, "9", "42", false},
+        {"handler strips dollars", [](std::string& e, bool&) { std::erase(e, '$'); }, "$1250",
+         "1250", false},
+        {"cancel keeps the edit open", [](std::string&, bool& c) { c = true; }, "9", "old", true},
+    };
+    for (const auto& c : cases) {
+        book->CancelEdit();
+        book->TextRC(4, 1, "old");
+        book->SetActiveCell(4, 1);
+        book->events.CellEditEnding = c.ending;
+        type(c.typed);
+        key(Qt::Key_Return);
+        EXPECT_EQ(book->TextRC(4, 1), c.expectCell) << c.name;
+        EXPECT_EQ(book->isEditing(), c.expectEditing) << c.name;
+    }
+}
+
+TEST_F(GridFixture, CancelEditInsideEndingStopsTheCommit) {
+    book->NumberRC(1, 1, 3);
+    book->SetActiveCell(1, 1);
+    book->events.CellEditEnding = [this](std::string&, bool&) { book->CancelEdit(); };
+    type("1/2");
+    key(Qt::Key_Return);
+    EXPECT_EQ(book->NumberRC(1, 1), 3);
+    EXPECT_FALSE(book->isEditing());
+    EXPECT_EQ(book->ActiveRow(), 1) << "an abandoned edit does not move on";
+}
+
+TEST_F(GridFixture, HandlersMayMoveTheActiveCellDuringACommit) {
+    book->SetActiveCell(2, 2);
+    int endings = 0;
+    book->events.CellEditEnding = [&](std::string&, bool&) {
+        ++endings;
+        book->SetActiveCell(9, 1);
+        book->EndEdit();
+    };
+    type("5");
+    book->EndEdit();
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(book->NumberRC(2, 2), 5) << "the entry lands in the edited cell";
+    EXPECT_EQ(book->ActiveRow(), 9);
+}
+
+TEST_F(GridFixture, KeyPressGetsTheCharacterCode) {
+    std::vector<int> codes;
+    book->events.CellKeyPress = [&](int& a) {
+        codes.push_back(a);
+        if (a == 'a')
+            a = 'b'; // a handler may replace the character
+    };
+    type("a");
+    QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier,
+                     QString::fromUtf8("\xC3\xA9"));
+    QApplication::sendEvent(book.get(), &eacute);
+    EXPECT_EQ(codes, (std::vector<int>{'a', 0xE9}));
+    EXPECT_EQ(book->editText(), "b\xC3\xA9");
+}
+
+TEST_F(GridFixture, SwallowedKeysStop) {
+    book->SetActiveCell(1, 1);
+    book->events.CellKeyDown = [](int& k, int) {
+        if (k == '7')
+            k = 0;
+    };
+    book->events.CellKeyPress = [](int& a) {
+        if (a == '=')
+            a = 0;
+    };
+    type("7=");
+    EXPECT_FALSE(book->isEditing()) << "neither key may start an edit";
+    type("8=9");
+    EXPECT_EQ(book->editText(), "89");
+    book->events.CellKeyDown = [](int& k, int) {
+        if (k == 40)
+            k = 0;
+    };
+    key(Qt::Key_Escape);
+    key(Qt::Key_Down);
+    EXPECT_EQ(book->ActiveRow(), 1) << "a swallowed Down does not move";
+}
+
+TEST_F(GridFixture, EndEditCommitsThroughTheSamePathAndIsQuietWithoutEdit) {
+    book->EndEdit();
+    EXPECT_TRUE(log.empty());
+    book->SetActiveCell(2, 3);
+    book->StartEdit();
+    book->editText();
+    type("12");
+    log.clear();
+    book->EndEdit();
+    const Log expected = {"EditEnding [12] cell []", "RecalcBegins", "RecalcEnds"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(book->NumberRC(2, 3), 12);
+}
+
+TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
+    struct Case {
+        const char* name;
+        int action;
+        const char* replaceWith; // nullptr keeps the entry
+        const char* expectText;
+    };
+    const std::vector<Case> cases = {
+        {"action 0 keeps the old content", 0, nullptr, "7"},
+        {"action 2 takes the entry as typed", 2, nullptr, "abc"},
+        {"action 2 takes the entry as the handler left it", 2, "9", "9"},
+    };
+    for (const auto& c : cases) {
+        book->NumberRC(2, 2, 7);
+        book->SetActiveCell(2, 2);
+        book->SetValidation("ISNUMBER(B2)", "TextErr");
+        std::string seenFormula = "unset";
+        book->events.EntryRejected = [&](std::string& entry, int s, int r, int col,
+                                         const std::string& text, int& action) {
+            log.push_back("EntryRejected [" + entry + "] " + std::to_string(s) + " " + rc(r, col) +
+                          " " + text);
+            seenFormula = book->TextRC(2, 2);
+            if (c.replaceWith)
+                entry = c.replaceWith;
+            action = c.action;
+        };
+        log.clear();
+        type("abc");
+        key(Qt::Key_Return);
+        EXPECT_EQ(book->TextRC(2, 2), c.expectText) << c.name;
+        EXPECT_EQ(seenFormula, "7") << c.name << ": the cell holds its old content meanwhile";
+        EXPECT_NE(std::find(log.begin(), log.end(), "EntryRejected [abc] 1 2,2 TextErr"), log.end())
+            << c.name;
+        EXPECT_EQ(book->LastRow(), 2) << c.name << ": the rule check leaves no trace";
+        EXPECT_EQ(book->LastCol(), 2) << c.name;
+    }
+    // A valid entry passes without the event.
+    log.clear();
+    book->SetActiveCell(2, 2);
+    type("8");
+    key(Qt::Key_Return);
+    EXPECT_EQ(book->NumberRC(2, 2), 8);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& s) { return s.starts_with("EntryRejected"); }),
+              0);
+}
+
+TEST_F(GridFixture, EditStartTagsInTheRuleLetEntriesThrough) {
+    book->SetActiveCell(1, 1);
+    book->SetValidation("PseudoProtected", "PseudoProtected");
+    type("x");
+    key(Qt::Key_Return);
+    EXPECT_EQ(book->TextRC(1, 1), "x");
+}
+
+TEST_F(GridFixture, ProtectionRefusesTypingIntoLockedCellsAndEnterFindsUnlockedOnes) {
+    // Unlocked inputs at B2, B4 and D2 of a protected sheet; every other cell is locked.
+    for (auto [r, c] : {std::pair{2, 2}, {4, 2}, {2, 4}}) {
+        book->SetActiveCell(r, c);
+        book->SetProtection(false, false);
+    }
+    book->MaxRow(10);
+    book->MaxCol(5);
+    book->Protection(true);
+    book->SetActiveCell(1, 1);
+    type("5");
+    EXPECT_FALSE(book->isEditing());
+    EXPECT_EQ(ui.beepCount(), 1);
+    EXPECT_EQ(book->TextRC(1, 1), "");
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row, col;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Return, Qt::NoModifier, 2, 2},    // down column A (none), then B2
+        {Qt::Key_Return, Qt::NoModifier, 4, 2},    // down column B
+        {Qt::Key_Return, Qt::NoModifier, 2, 4},    // on to column D
+        {Qt::Key_Return, Qt::ShiftModifier, 4, 2}, // back up
+        {Qt::Key_Tab, Qt::NoModifier, 2, 2},       // across row 4, wrapping to row 2... B2
+        {Qt::Key_Tab, Qt::NoModifier, 2, 4},       // across row 2
+    };
+    for (const auto& s : steps) {
+        key(s.key, s.mods);
+        EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()), std::pair(s.row, s.col))
+            << "after key " << s.key;
+    }
+    type("3");
+    key(Qt::Key_Return);
+    EXPECT_EQ(book->NumberRC(2, 4), 3) << "an unlocked cell takes typing";
+}
+
+TEST_F(GridFixture, KeysFromTheKeystrokeQueueTakeTheTypedPath) {
+    // The main window turns Down into a queued Enter and Up into a queued Shift+Enter.
+    for (auto [r, c] : {std::pair{2, 2}, {5, 2}}) {
+        book->SetActiveCell(r, c);
+        book->SetProtection(false, false);
+    }
+    book->Protection(true);
+    book->SetActiveCell(2, 2);
+    book->events.CellKeyDown = [this](int& k, int) {
+        if (k == Key::Down) {
+            k = 0;
+            ui.sendKeys("{ENTER}");
+        }
+        if (k == Key::Up) {
+            k = 0;
+            ui.sendKeys("+{ENTER}");
+        }
+    };
+    ui.setKeyTarget([this](const ui::KeyStroke& stroke) { book->typeKey(stroke); });
+    key(Qt::Key_Down);
+    EXPECT_EQ(book->ActiveRow(), 2) << "the queued key arrives after the handler";
+    EXPECT_EQ(ui.deliverKeys(), 1);
+    EXPECT_EQ(book->ActiveRow(), 5);
+    key(Qt::Key_Up);
+    ui.deliverKeys();
+    EXPECT_EQ(book->ActiveRow(), 2);
+    ui.sendKeys("7{ENTER}");
+    ui.deliverKeys();
+    EXPECT_EQ(book->NumberRC(2, 2), 7);
+    EXPECT_EQ(book->ActiveRow(), 5);
+}
+
+TEST_F(GridFixture, ViewChangedComesOnceAfterARunOfSettings) {
+    int raised = 0;
+    book->events.ViewChanged = [&] { ++raised; };
+    book->Sheet(2);
+    book->MaxRow(40);
+    book->TopRow(5);
+    book->LeftCol(2);
+    EXPECT_EQ(raised, 0) << "raised once the running code has returned";
+    QApplication::processEvents();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(book->TopRow(), 5);
+}
+
+TEST_F(GridFixture, SelectionByCodeRaisesNothingAndByUserRaisesSelectionMoved) {
+    book->SetActiveCell(3, 2);
+    book->SetSelection(2, 2, 4, 3);
+    EXPECT_EQ(book->Selection(), "B2:C4");
+    EXPECT_EQ(book->ActiveRow(), 3) << "the active cell stays inside the new range";
+    book->Selection("EstateTax!$D$36");
+    EXPECT_EQ(book->Selection(), "D36");
+    EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()), std::pair(36, 4));
+    book->Selection("A1:B2,D4");
+    EXPECT_EQ(book->Selection(), "A1:B2,D4");
+    EXPECT_EQ(book->SelEndRow(), 2);
+    book->ShowActiveCell();
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_THROW(book->Selection("not a cell"), wb::WorkbookError);
+
+    book->SetActiveCell(5, 5);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    const Log expected = {"KeyDown 39 0", "SelectionMoved", "KeyDown 40 1", "SelectionMoved"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(book->Selection(), "F5:F6");
+    EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()), std::pair(5, 6));
+}
+
+TEST_F(GridFixture, MouseClicksAndDoubleClicksRaiseTheirEvents) {
+    book->ColWidth(1, 1500);
+    book->ColWidth(2, 1500);
+    book->RowHeight(3, 300);
+    book->TextRC(3, 2, "here");
+    QWidget* viewport = gridViewport(*book);
+    ASSERT_NE(viewport, nullptr);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(*book, 3, 2));
+    const Log expected = {"GridNotify 3", "MouseDown 1", "SelectionMoved", "Click 3,2"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()), std::pair(3, 2));
+    log.clear();
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(*book, 3, 2));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "DblClick 3,2");
+    EXPECT_EQ(log.back(), "EditStarting [here]");
+    EXPECT_EQ(book->editText(), "here");
+}
+
+TEST_F(GridFixture, ControlMembers) {
+    book->Width(1500);
+    book->Height(750);
+    EXPECT_EQ(book->width(), 100);
+    EXPECT_EQ(book->height(), 50);
+    EXPECT_EQ(book->Height(), 750);
+    try {
+        book->Height(-15);
+        ADD_FAILURE() << "a negative height must be refused";
+    } catch (const wb::WorkbookError& e) {
+        EXPECT_EQ(e.number(), 380);
+    }
+    EXPECT_EQ(book->Height(), 750);
+    book->MousePointer(11);
+    EXPECT_EQ(book->cursor().shape(), Qt::WaitCursor);
+    book->MousePointer(1);
+    EXPECT_EQ(book->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_THROW(book->MousePointer(5), wb::WorkbookError);
+    EXPECT_THROW(book->HScrollMode(3), wb::WorkbookError);
+    book->HelpContextID(1000);
+    EXPECT_EQ(book->HelpContextID(), 1000);
+    EXPECT_TRUE(book->UpdateSwitch(62)) << "update switches start on";
+    book->UpdateSwitch(62, false);
+    EXPECT_FALSE(book->UpdateSwitch(62));
+    book->ViewOption(75, true);
+    EXPECT_TRUE(book->ViewOption(75));
+    EXPECT_EQ(book->GridBackColor(), 0xFFFFFF);
+}
+
+TEST_F(GridFixture, HeadingsAndScrollModesShowAsSet) {
+    auto* area = book->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const std::vector<std::pair<int, Qt::ScrollBarPolicy>> modes = {
+        {0, Qt::ScrollBarAlwaysOff}, {1, Qt::ScrollBarAsNeeded}, {2, Qt::ScrollBarAlwaysOn}};
+    for (const auto& [mode, policy] : modes) {
+        book->HScrollMode(mode);
+        book->VScrollMode(mode);
+        EXPECT_EQ(area->horizontalScrollBarPolicy(), policy) << mode;
+        EXPECT_EQ(area->verticalScrollBarPolicy(), policy) << mode;
+    }
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 0);
+    book->ViewOption(1, true);   // row headings
+    book->ViewOption(72, true);  // column headings
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 600);
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).top, 255);
+    // Each sheet keeps its own settings.
+    book->Sheet(2);
+    EXPECT_FALSE(book->ViewOption(1));
+    EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 0);
+    book->Sheet(1);
+    EXPECT_TRUE(book->ViewOption(72));
+}
+
+TEST_F(GridFixture, RangeToTwipsFollowsTheLayout) {
+    book->resize(600, 400);
+    book->ColWidth(1, 1500);
+    book->ColWidth(2, 3000);
+    book->RowHeight(1, 300);
+    book->RowHeight(2, 450);
+    const TwipsRect r = book->RangeToTwips(2, 2, 3, 2);
+    EXPECT_EQ(r.left, 1500);
+    EXPECT_EQ(r.top, 300);
+    EXPECT_EQ(r.width, 3000);
+    EXPECT_EQ(r.height, 450 + 255);
+    // Frozen rows come first, then the scrolled part from TopRow.
+    book->FixedRow(1);
+    book->FixedRows(1);
+    book->TopRow(5);
+    EXPECT_EQ(book->RangeToTwips(5, 1, 5, 1).top, 300);
+}
+
+TEST_F(GridFixture, LostFocusEndsWithTheHandler) {
+    QLineEdit other;
+    other.show();
+    book->activateWindow();
+    book->SetFocus();
+    book->SetActiveCell(1, 1);
+    type("4");
+    book->events.LostFocus = [this] {
+        log.push_back("LostFocus");
+        book->EndEdit();
+    };
+    other.activateWindow();
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(std::find(log.begin(), log.end(), "LostFocus"), log.end());
+    EXPECT_EQ(book->NumberRC(1, 1), 4);
+}
+
+// --- drawing objects ----------------------------------------------------------------------------
+
+std::filesystem::path tempFile(const char* name) {
+    const char* tmp = std::getenv("DNMC_TEST_TMP");
+    std::filesystem::path dir = tmp ? tmp : "/tmp";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
+    wb::WorkbookDocument doc;
+    doc.sheets.resize(1);
+    doc.sheets[0].name = "CRA_One";
+    wb::DrawingObject list;
+    list.id = 1;
+    list.name = "lstCRA_OneLifeTable";
+    list.kind = wb::DrawingObject::Kind::ListBox;
+    list.items = {"80CNSMT", "90CM"};
+    list.value = 1;
+    list.linkedCell = "CRA_One!$D$14";
+    list.position = {1500, 600, 1800, 900};
+    wb::DrawingObject check;
+    check.id = 2;
+    check.name = "chkOption";
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    doc.sheets[0].objects.add(list);
+    doc.sheets[0].objects.add(check);
+    const auto path = tempFile("wbview_objects.dnm");
+    wb::writeWorkbookFile(path, doc);
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(book->ObjectId("lstCRA_OneLifeTable"), 1);
+    EXPECT_EQ(book->FirstObject(), 1);
+    EXPECT_EQ(book->NextObject(1), 2);
+    EXPECT_EQ(book->NextObject(2), 0);
+
+    auto* listWidget = book->findChild<QListWidget*>();
+    ASSERT_NE(listWidget, nullptr);
+    EXPECT_EQ(listWidget->currentRow(), 0) << "the object's value 1 is the first item";
+    EXPECT_EQ(listWidget->geometry(), QRect(100, 40, 120, 60)) << "placed in twips on the sheet";
+
+    std::vector<std::pair<int, int>> changes;
+    book->events.TrustInputChanged = [&](int id, int value) { changes.push_back({id, value}); };
+    book->ObjectVisible(1, false);
+    EXPECT_FALSE(listWidget->isVisibleTo(book.get()));
+    book->ObjectVisible(1, true);
+    EXPECT_TRUE(changes.empty()) << "changes by code raise nothing";
+
+    QListWidgetItem* second = listWidget->item(1);
+    QTest::mouseClick(listWidget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      listWidget->visualItemRect(second).center());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], std::pair(1, 2));
+    EXPECT_EQ(book->NumberSRC(1, 14, 4), 2) << "the linked cell follows the choice";
+
+    auto* box = book->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_EQ(changes.back(), std::pair(2, 1));
+}
+
+// --- second views
+// ---------------------------------------------------------------------------------
+
+class SecondViewTest : public GridFixture {
+protected:
+    SecondViewTest() {
+        book->Title("F1Book1");
+        second = std::make_unique<F1Book>(ui);
+        second->resize(400, 300);
+        second->show();
+        logEvents(*second, secondLog);
+        second->Attach("F1Book1");
+    }
+    std::unique_ptr<F1Book> second;
+    Log secondLog;
+};
+
+TEST_F(SecondViewTest, BothViewsShareTheWorkbookButNotSheetSelectionOrEdit) {
+    EXPECT_EQ(&second->workbook(), &book->workbook());
+    second->Sheet(2);
+    second->SetActiveCell(5, 3);
+    EXPECT_EQ(book->Sheet(), 1);
+    EXPECT_EQ(book->ActiveRow(), 1);
+
+    book->SetActiveCell(2, 2);
+    type("11");
+    key(Qt::Key_Return);
+    EXPECT_EQ(second->NumberSRC(1, 2, 2), 11)
+        << "an edit in the first lands in the shared workbook";
+
+    QTest::keyClicks(second.get(), "6");
+    EXPECT_TRUE(second->isEditing());
+    EXPECT_FALSE(book->isEditing());
+    QTest::keyClick(second.get(), Qt::Key_Return);
+    EXPECT_EQ(book->NumberSRC(2, 5, 3), 6);
+    EXPECT_NE(std::find(secondLog.begin(), secondLog.end(), "EditEnding [6] cell []"),
+              secondLog.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "EditEnding [6] cell []"), 0)
+        << "each view raises its own events";
+
+    second->ViewOption(75, true);
+    second->MaxRow(20);
+    EXPECT_FALSE(book->ViewOption(75));
+    EXPECT_NE(book->MaxRow(), 20) << "limits and switches belong to each view";
+}
+
+TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
+    wb::WorkbookDocument doc;
+    doc.sheets.resize(2);
+    doc.sheets[0].name = "Info";
+    doc.sheets[1].name = "EstateTax";
+    doc.sheets[1].cells.push_back({3, 2, wb::StoredValue::ofText("from the file"), "", 0});
+    doc.names.push_back({"dcClient", "Info!$C$9"});
+    const auto path = tempFile("wbview_second.dnm");
+    wb::writeWorkbookFile(path, doc);
+    second->Sheet(3);
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    EXPECT_EQ(fileType, 5);
+    EXPECT_EQ(second->SheetCount(), 2);
+    EXPECT_EQ(second->Sheet(), 2) << "the second view's sheet stays within the new workbook";
+    EXPECT_EQ(second->TextRC(3, 2), "from the file");
+    EXPECT_EQ(second->DefinedName("dcClient"), "Info!$C$9");
+    std::filesystem::remove(path);
+}
+
+TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {
+    F1Book lonely(ui);
+    EXPECT_THROW(lonely.Attach("NoSuchBook"), wb::WorkbookError);
+}
+
+} // namespace
+} // namespace wbview::test

@@ -1,0 +1,155 @@
+// Page texts and the printed report: a print area printed to PDF, read back with pdftotext.
+
+#include "testsupport.h"
+#include "wbcore/error.h"
+
+#include <QDate>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wbview::test {
+namespace {
+
+std::string joined(const PageTextSection& section) {
+    std::string out;
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+        if (i)
+            out += "|";
+        for (const auto& run : section.lines[i]) {
+            out += run.text;
+            if (run.bold)
+                out += "<b>";
+            out += "<" + std::to_string(run.points) + ">";
+        }
+    }
+    return out;
+}
+
+TEST(PageText, CodesSplitSectionsFontsAndLines) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* left;
+        const char* center;
+        const char* right;
+    };
+    const std::vector<Case> cases = {
+        {"plain text is centred", "Title", "", "Title<10>", ""},
+        {"three sections", "&La&Cb&Rc", "a<10>", "b<10>", "c<10>"},
+        {"bold and size", "&C&B&11DUNMARROW", "", "DUNMARROW<b><11>", ""},
+        {"a section starts plain", "&C&B&11T&Rv&L&8x", "x<8>", "T<b><11>", "v<10>"},
+        {"date and time", "&L&10Printed: &D / &T", "Printed: 3/4/2005 / 2:05 PM<10>", "", ""},
+        {"line breaks", "&Lone\r\ntwo\nthree", "one<10>|two<10>|three<10>", "", ""},
+        {"ampersand and unknown code", "&CA && B&Q", "", "A & B<10>", ""},
+        {"size of three digits is capped", "&C&999x", "", "x<409>", ""},
+    };
+    for (const auto& c : cases) {
+        const PageText page = parsePageText(c.text, "3/4/2005", "2:05 PM");
+        EXPECT_EQ(joined(page.left), c.left) << c.name;
+        EXPECT_EQ(joined(page.center), c.center) << c.name;
+        EXPECT_EQ(joined(page.right), c.right) << c.name;
+    }
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
+    ::pclose(pipe);
+    return out;
+}
+
+class PrintTest : public GridFixture {
+protected:
+    std::filesystem::path pdf() const {
+        const char* tmp = std::getenv("DNMC_TEST_TMP");
+        std::filesystem::path dir = tmp ? tmp : "/tmp";
+        std::filesystem::create_directories(dir);
+        return dir / "wbview_print.pdf";
+    }
+};
+
+TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
+    auto& b = *book;
+    b.workbook().SheetName(1, "Report");
+    b.TextRC(1, 1, "Outside the area");
+    for (int r = 2; r <= 121; ++r) {
+        b.TextRC(r, 1, "Line " + std::to_string(r));
+        b.NumberRC(r, 2, r * 1000.5);
+    }
+    b.SetActiveCell(2, 2);
+    b.SetSelection(2, 2, 121, 2);
+    b.NumberFormat("#,##0.00");
+    b.DefinedName("Print_Area", "Report!$A$2:$B$121");
+    b.PrintText(40,
+                "&C&B&11DUNMARROW&R&8QVDNMC 08/02 v.2005.0&L&10\u00A0\r\n\u00A0\r\n"
+                "Client: Jane Roe\r\nWorksheet completed by: Sam Poe\r\nDate completed: 5/1/2005");
+    b.PrintText(41, "&L&10Printed: &D / &T");
+    b.PrintMargin(43, 1.5);
+    b.PrintMargin(45, 0.75);
+    b.PrintMargin(42, 0.5);
+    b.PrintMargin(44, 0.5);
+    b.PrintOption(48, true);
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.PrintToFile(path);
+    b.FilePrint(false);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    const std::string text = run("pdftotext -layout '" + path.string() + "' -");
+    std::vector<std::string> pages;
+    std::stringstream in(text);
+    for (std::string page; std::getline(in, page, '\f');) {
+        if (page.find_first_not_of(" \n") != std::string::npos)
+            pages.push_back(page);
+    }
+    ASSERT_GE(pages.size(), 2u) << "120 rows need more than one page:\n" << text;
+    const QDate today = QDate::currentDate();
+    const std::string printed = "Printed: " + std::to_string(today.month()) + "/" +
+                                std::to_string(today.day()) + "/" + std::to_string(today.year());
+    std::size_t lastLine = 1;
+    for (const auto& page : pages) {
+        const auto title = page.find("DUNMARROW");
+        const auto client = page.find("Client: Jane Roe");
+        const auto footer = page.find(printed);
+        ASSERT_NE(title, std::string::npos) << page;
+        EXPECT_NE(page.find("v.2005.0"), std::string::npos);
+        EXPECT_NE(page.find("Worksheet completed by: Sam Poe"), std::string::npos);
+        EXPECT_NE(page.find("Date completed: 5/1/2005"), std::string::npos);
+        ASSERT_NE(client, std::string::npos);
+        ASSERT_NE(footer, std::string::npos) << page;
+        // Cells between header and footer, in row order, continuing across pages.
+        const auto first = page.find("Line ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_LT(client, first);
+        EXPECT_LT(page.rfind("Line "), footer);
+        std::size_t pos = first;
+        while ((pos = page.find("Line ", pos)) != std::string::npos) {
+            const std::size_t line = std::stoul(page.substr(pos + 5));
+            EXPECT_EQ(line, lastLine + 1) << "rows print in order";
+            lastLine = line;
+            pos += 5;
+        }
+        EXPECT_EQ(page.find("Outside the area"), std::string::npos);
+    }
+    EXPECT_EQ(lastLine, 121u);
+    EXPECT_NE(text.find("121,060.50"), std::string::npos) << "cells print through their format";
+    std::filesystem::remove(path);
+}
+
+TEST_F(PrintTest, APrintAreaOfAnotherSheetIsRefused) {
+    book->workbook().SheetName(2, "Other");
+    book->DefinedName("Print_Area", "Other!$A$1:$B$2");
+    book->PrintToFile(pdf());
+    EXPECT_THROW(book->FilePrint(false), wb::WorkbookError);
+}
+
+} // namespace
+} // namespace wbview::test
