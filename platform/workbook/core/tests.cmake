@@ -34,5 +34,6 @@ dnmc_add_test(wbcore_model_tests LABELS workbook
             tests/model_sheetview_test.cpp
             tests/model_drawingobject_test.cpp
             tests/model_workbookfile_test.cpp
+            tests/model_workbook_test.cpp
     LIBS wbcore nlohmann_json::nlohmann_json)
 dnmc_add_fuzzer(workbookfile SOURCES tests/model_fuzz_workbookfile.cpp LIBS wbcore)
