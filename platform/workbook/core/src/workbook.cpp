@@ -4,6 +4,7 @@
 #include "interpreter.h"
 #include "names.h"
 #include "parser.h"
+#include "refadjust.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/errornumbers.h"
@@ -431,6 +432,159 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         recalc({&key, 1});
         notify(d.formula ? WorkbookChange::What::Formula : WorkbookChange::What::Value, sheet, row,
                col, row, col);
+    }
+
+    // --- structure edits ---
+
+    // The format of a cell at `origin`, going to row `newRow`, whose validation rule follows
+    // the edit. The rule is text read from its own cell, so a moved cell's rule is written
+    // again from its new place. The same index when nothing changes (or the rule is no formula,
+    // as a tag).
+    std::uint32_t ruleFollowing(std::uint32_t index, const Origin& origin, const RowShift& edit,
+                                int newRow) {
+        const CellFormat format = formats.at(index);
+        FormulaPtr rule;
+        try {
+            rule = parseFormula(withoutEquals(format.validation().rule), origin, *this);
+        } catch (const WorkbookError&) {
+            return index;
+        }
+        FormulaPtr moved = adjustForRowShift(*rule, origin, edit);
+        if (!moved && newRow == origin.row)
+            return index;
+        if (!moved)
+            moved = rule;
+        Validation validation = format.validation();
+        validation.rule = moved->render({origin.sheet, newRow, origin.col}, *this, false);
+        return formats.intern(format.withValidation(std::move(validation)));
+    }
+
+    // The top of a row of a sheet in twips, and the left of a column.
+    static int rowTop(const SheetLayout& layout, int row) {
+        int y = 0;
+        for (int r = 1; r < row; ++r)
+            y += layout.rowHeight(r);
+        return y;
+    }
+    // The row a height in twips falls in, and how far into it.
+    static std::pair<int, int> rowAt(const SheetLayout& layout, int y) {
+        int top = 0;
+        for (int r = 1; r < kMaxRows; ++r) {
+            const int height = layout.rowHeight(r);
+            if (y < top + height)
+                return {r, y - top};
+            top += height;
+        }
+        return {kMaxRows, std::max(0, y - top)};
+    }
+    static int colLeft(const SheetLayout& layout, int col) {
+        int x = 0;
+        for (int c = 1; c < col; ++c)
+            x += layout.colWidth(c);
+        return x;
+    }
+
+    void shiftRows(const RowShift& edit) {
+        // Names first: their definitions hold no place of their own.
+        for (NameId id = 0; id < names.size(); ++id) {
+            if (names[id].kind == NameDefinition::Kind::Undefined)
+                continue;
+            if (auto moved = adjustNameForRowShift(names[id], edit, *this)) {
+                std::string spelling = std::move(names[id].spelling);
+                names[id] = std::move(*moved);
+                names[id].spelling = std::move(spelling);
+            }
+        }
+        // Every formula and validation rule of the workbook follows; the cells of the edited
+        // block move (taken out first, put back after, so no cell overwrites one not yet moved).
+        struct Moving {
+            int row;
+            int col;
+            CellData data;
+        };
+        for (int s = 1; s <= sheetCount(); ++s) {
+            SheetData& data = sheets[static_cast<std::size_t>(s - 1)];
+            std::vector<Moving> moving;
+            data.forEachCell([&](int row, int col, const CellData& cell) {
+                CellData& d = const_cast<CellData&>(cell); // this workbook's own cell
+                if (d.isBlank())
+                    return;
+                const bool inBlock = edit.coversColumn(s, col);
+                const int to = inBlock ? edit.movedRow(s, row, col) : row;
+                if (d.formula) {
+                    if (FormulaPtr moved = adjustForRowShift(*d.formula, {s, row, col}, edit))
+                        d.formula = std::move(moved);
+                }
+                if (to != 0 && d.format != 0 && !formats.at(d.format).validation().rule.empty())
+                    d.format = ruleFollowing(d.format, {s, row, col}, edit, to);
+                if (to != row) {
+                    if (to != 0)
+                        moving.push_back({to, col, std::move(d)});
+                    d = CellData{};
+                }
+            });
+            for (Moving& m : moving)
+                data.get(m.row, m.col) = std::move(m.data);
+        }
+
+        SheetData& sheet = sheets[static_cast<std::size_t>(edit.sheet - 1)];
+        const SheetLayout before = sheet.layout;
+        if (edit.col1 == 1 && edit.col2 == kMaxCols) {
+            SheetLayout layout;
+            layout.setDefaultRowHeight(before.defaultRowHeight());
+            layout.setDefaultColWidth(before.defaultColWidth());
+            for (const auto& [col, width] : before.colWidths())
+                layout.setColWidth(col, col, width);
+            for (const auto& [row, height] : before.rowHeights()) {
+                if (const int to = edit.movedRow(edit.sheet, row, 1); to != 0)
+                    layout.setRowHeight(to, to, height);
+            }
+            sheet.layout = std::move(layout);
+        }
+        // Objects over the moved columns go with the cell under their top-left corner (to the
+        // first row of the edit when that cell is deleted).
+        const int left = colLeft(before, edit.col1);
+        const int right = colLeft(before, edit.col2 + 1);
+        for (const DrawingObject& o : std::vector<DrawingObject>(sheet.objects.objects())) {
+            if (o.position.left < left || o.position.left >= right)
+                continue;
+            const auto [row, offset] = rowAt(before, o.position.top);
+            const int to = edit.movedRow(edit.sheet, row, edit.col1);
+            if (to == row)
+                continue;
+            sheet.objects.object(o.id).position.top =
+                to == 0 ? rowTop(sheet.layout, edit.row1) : rowTop(sheet.layout, to) + offset;
+        }
+
+        // Every dependency is registered again from the new formulas and names.
+        tracker.clear();
+        formulaCache.clear();
+        for (std::size_t s = 0; s < sheets.size(); ++s) {
+            const int sh = static_cast<int>(s) + 1;
+            sheets[s].forEachCell([&](int row, int col, const CellData& d) {
+                if (d.formula)
+                    track(cellKey(sh, row, col), *d.formula, {sh, row, col}, true);
+            });
+        }
+        recalcAll();
+        notify(WorkbookChange::What::Structure, edit.sheet);
+    }
+
+    RowShift checkedShift(int sheet, int row1, int col1, int row2, int col2, int mode,
+                          bool insert) const {
+        check(sheet, row1, col1);
+        check(sheet, row2, col2);
+        if (row1 > row2 || col1 > col2) {
+            throw WorkbookError(ErrorNumber::BadArgument,
+                                "Invalid range: the first row and column come before the last");
+        }
+        if (mode != 3) {
+            throw WorkbookError(ErrorNumber::BadArgument,
+                                "Invalid mode " + std::to_string(mode) +
+                                    ": rows are moved with mode 3, the one mode offered");
+        }
+        return insert ? RowShift::insertRows(sheet, row1, row2 - row1 + 1, col1, col2)
+                      : RowShift::deleteRows(sheet, row1, row2, col1, col2);
     }
 
     // --- formats ---
@@ -1150,8 +1304,12 @@ void Workbook::Paste(int sheet, int row1, int col1, int row2, int col2) {
             if (d.formula)
                 m.track(key, *d.formula, {sheet, r, c}, false);
             // Formulas keep their references relative to their own cell, so the same parsed
-            // formula reads its new neighbours here.
+            // formula reads its new neighbours here; one that falls off the sheet keeps #REF!.
             d.formula = from.formula;
+            if (d.formula) {
+                if (FormulaPtr adjusted = adjustForPaste(*d.formula, {sheet, r, c}))
+                    d.formula = std::move(adjusted);
+            }
             d.value = from.value;
             d.format = from.format;
             if (d.formula)
@@ -1201,6 +1359,16 @@ void Workbook::SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
     }
     m.recalc(roots);
     m.notify(WorkbookChange::What::Value, sheet, row1, col1, row2, col2);
+}
+
+// --- structure edits --------------------------------------------------------------------------
+
+void Workbook::InsertRange(int sheet, int row1, int col1, int row2, int col2, int mode) {
+    m_impl->shiftRows(m_impl->checkedShift(sheet, row1, col1, row2, col2, mode, true));
+}
+
+void Workbook::DeleteRange(int sheet, int row1, int col1, int row2, int col2, int mode) {
+    m_impl->shiftRows(m_impl->checkedShift(sheet, row1, col1, row2, col2, mode, false));
 }
 
 // --- files ------------------------------------------------------------------------------------

@@ -413,5 +413,82 @@ TEST_F(WorkbookModelTest, ScratchWorkbookOfAConversion) {
               ErrorNumber::BadArgument);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Structure edits
+
+// A table in rows 10 to 12 of columns A to C with a total below it, a name over it, a
+// validation rule on each row, a cell beside it in column E and an object over it.
+Workbook tableWorkbook() {
+    Workbook book({"State", "Other"});
+    for (int r = 10; r <= 12; ++r) {
+        book.NumberSRC(1, r, 1, r);
+        book.NumberSRC(1, r, 3, r * 100);
+        book.CellFormatSRC(1, r, 2,
+                           CellFormat().withValidation({"B" + std::to_string(r) + ">=0", "TextErr"}));
+        book.NumberSRC(1, r, 5, -r);
+    }
+    book.FormulaSRC(1, 14, 3, "SUM(C10:C12)");
+    book.FormulaSRC(1, 15, 3, "C11*2");
+    book.FormulaSRC(2, 1, 1, "State!C12+State!E12");
+    book.DefinedName("dtStateDthTaxTbl", "State!$A$10:$C$12");
+    book.DefinedName("dtLast", "State!$C$12");
+    book.DefinedName("dtMiddle", "State!$C$11");
+    book.SetRowHeight(1, 11, 11, 500);
+    DrawingObject button;
+    button.position = {10, 20000, 100, 100}; // over column A, well below the table
+    book.AddObject(1, button);
+    return book;
+}
+
+TEST_F(WorkbookModelTest, InsertedRowsCarryReferencesNamesAndRulesAlong) {
+    Workbook book = tableWorkbook();
+    int structureChanges = 0;
+    book.addChangeListener([&](const WorkbookChange& c) {
+        structureChanges += c.what == WorkbookChange::What::Structure;
+    });
+    const int objectTop = book.ObjectsOf(1).objects()[0].position.top;
+    book.InsertRange(1, 11, 1, 12, 3, 3); // two rows before row 11, columns A to C
+
+    EXPECT_EQ(structureChanges, 1);
+    EXPECT_EQ(book.NumberSRC(1, 10, 1), 10) << "above the edit";
+    EXPECT_EQ(book.TypeSRC(1, 11, 1), TypeEmpty);
+    EXPECT_EQ(book.NumberSRC(1, 13, 3), 1100) << "row 11 moved to 13";
+    EXPECT_EQ(book.NumberSRC(1, 11, 5), -11) << "column E is outside the edit";
+    EXPECT_EQ(book.FormulaSRC(1, 16, 3), "SUM(C10:C14)") << "the range grows";
+    EXPECT_EQ(book.FormulaSRC(1, 17, 3), "C13*2");
+    EXPECT_EQ(book.NumberSRC(1, 16, 3), 3300);
+    EXPECT_EQ(book.FormulaSRC(2, 1, 1), "State!C14+State!E12");
+    EXPECT_EQ(book.DefinedName("dtStateDthTaxTbl"), "State!$A$10:$C$14");
+    EXPECT_EQ(book.DefinedName("dtLast"), "State!$C$14");
+    EXPECT_EQ(book.CellFormatSRC(1, 13, 2).validation().rule, "B13>=0");
+    EXPECT_EQ(book.CellFormatSRC(1, 11, 2), CellFormat()) << "new cells are unformatted";
+    EXPECT_FALSE(book.EntryIsValidSRC(1, 14, 2, "-1"));
+    EXPECT_EQ(book.SheetLayoutOf(1).rowHeight(11), 500) << "row heights stay with a block";
+    EXPECT_EQ(book.ObjectsOf(1).objects()[0].position.top, objectTop + 2 * 255)
+        << "the object stays over its cell, two (default-height) rows further down";
+
+    // Dependencies follow too: a write to the moved cell reaches the moved total.
+    book.NumberSRC(1, 14, 3, 0);
+    EXPECT_EQ(book.NumberSRC(1, 16, 3), 2100);
+    EXPECT_EQ(book.NumberSRC(2, 1, 1), -12);
+}
+
+TEST_F(WorkbookModelTest, DeletedRowsLeaveRefErrorsAndShrinkRanges) {
+    Workbook book = tableWorkbook();
+    book.DeleteRange(1, 11, 1, 11, 3, 3);
+    EXPECT_EQ(book.NumberSRC(1, 11, 3), 1200) << "row 12 moved up";
+    EXPECT_EQ(book.FormulaSRC(1, 13, 3), "SUM(C10:C11)");
+    EXPECT_EQ(book.NumberSRC(1, 13, 3), 2200);
+    EXPECT_EQ(book.TextSRC(1, 14, 3), "#REF!") << "C11 was deleted";
+    EXPECT_EQ(book.DefinedName("dtStateDthTaxTbl"), "State!$A$10:$C$11");
+    EXPECT_EQ(book.DefinedName("dtMiddle"), "#REF!");
+    EXPECT_EQ(book.CellFormatSRC(1, 11, 2).validation().rule, "B11>=0") << "row 12's rule, moved";
+    EXPECT_EQ(book.NumberSRC(2, 1, 1), 1200 - 12);
+
+    const int lastRow = book.LastRow(1);
+    EXPECT_EQ(errorNumber([&] { book.DeleteRange(1, 1, 1, 1, 1, 2); }), ErrorNumber::BadArgument);
+    EXPECT_EQ(book.LastRow(1), lastRow);
+}
+
 } // namespace
 } // namespace wb

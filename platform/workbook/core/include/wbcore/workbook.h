@@ -208,6 +208,20 @@ public:
     void SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
                        const std::vector<CellValue>& values);
 
+    // --- structure edits -------------------------------------------------------------------------
+
+    /// Inserts empty cells in rows row1 to row2, columns col1 to col2 of a sheet: the cells of
+    /// those columns from row1 down move down by row2 - row1 + 1 rows (mode 3, the one mode
+    /// offered; any other throws). Formulas, names and validation rules anywhere in the
+    /// workbook follow the cells they name; a cell pushed past the last row is lost. Formats
+    /// move with their cells, and so do the drawing objects over the moved columns; row
+    /// heights move only when the edit spans every column. Recalculates.
+    void InsertRange(int sheet, int row1, int col1, int row2, int col2, int mode);
+    /// Deletes the cells of rows row1 to row2, columns col1 to col2, moving the cells below up
+    /// (mode 3). References to deleted cells become #REF!, ranges shrink; otherwise as
+    /// InsertRange.
+    void DeleteRange(int sheet, int row1, int col1, int row2, int col2, int mode);
+
     // --- files -----------------------------------------------------------------------------------
 
     /// Replaces the whole workbook by a file's content: a workbook file (fileType 5) or tab
