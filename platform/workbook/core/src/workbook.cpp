@@ -25,7 +25,7 @@ using namespace detail;
 
 namespace {
 
-constexpr int kChunkShift = 8; // a column keeps its cells in chunks of 256 rows
+constexpr int kChunkShift = 6; // a column keeps its cells in chunks of 64 rows
 constexpr int kChunkSize = 1 << kChunkShift;
 constexpr std::size_t kMaxFormulaLength = 65536;
 constexpr std::size_t kMaxCachedFormulas = 4096;
@@ -1456,16 +1456,18 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
         for (const DrawingObject& o : record.objects.objects())
             m.nextObjectId = std::max(m.nextObjectId, o.id + 1);
         for (const CellRecord& cell : record.cells) {
-            const std::string place = "sheet " + std::to_string(sheet) + " (" + record.name +
-                                      "), cell " + cellRefText(cell.row, cell.col, false);
+            const auto place = [&] {
+                return "sheet " + std::to_string(sheet) + " (" + record.name + "), cell " +
+                       cellRefText(cell.row, cell.col, false);
+            };
             if (!validRow(cell.row) || !validCol(cell.col) || cell.format >= formatIndex.size())
-                damaged(place + ": out of range");
+                damaged(place() + ": out of range");
             CellData& d = data.get(cell.row, cell.col);
             d.format = formatIndex[cell.format];
             if (cell.formula.empty()) {
                 const auto value = cellValue(cell.value);
                 if (!value)
-                    damaged(place + ": unknown value");
+                    damaged(place() + ": unknown value");
                 d.value = *value;
                 continue;
             }
@@ -1473,7 +1475,7 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
                 d.formula = m.parseCellFormula(sheet, cell.row, cell.col, cell.formula);
             } catch (const WorkbookError& e) {
                 if (!formulasAsText)
-                    damaged(place + ": " + e.description());
+                    damaged(place() + ": " + e.description());
                 d.value = CellValue::text("=" + cell.formula);
                 continue;
             }
