@@ -1234,6 +1234,19 @@ int Workbook::SheetOfObject(ObjectId id) const {
     return m_impl->sheetOfObject(id);
 }
 
+SheetView& Workbook::editSheetView(int sheet) {
+    return m_impl->sheetAt(sheet).view;
+}
+SheetLayout& Workbook::editSheetLayout(int sheet) {
+    return m_impl->sheetAt(sheet).layout;
+}
+PageSetup& Workbook::editPageSetup(int sheet) {
+    return m_impl->sheetAt(sheet).pageSetup;
+}
+ObjectList& Workbook::editObjects(int sheet) {
+    return m_impl->sheetAt(sheet).objects;
+}
+
 void Workbook::Call(int number, std::vector<std::int64_t> args) {
     SheetData& data = m_impl->sheetAt(m_impl->current);
     data.view.switches.setArgs("Call", number,
@@ -1535,6 +1548,10 @@ int Workbook::addChangeListener(ChangeListener listener) {
     const int token = m_impl->nextListenerToken++;
     m_impl->listeners.emplace_back(token, std::move(listener));
     return token;
+}
+
+void Workbook::reportChange(const WorkbookChange& change) {
+    m_impl->notify(change.what, change.sheet, change.row1, change.col1, change.row2, change.col2);
 }
 
 void Workbook::removeChangeListener(int token) {

@@ -554,6 +554,57 @@ TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
     std::filesystem::remove(path);
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(SecondViewTest, EveryChangeOfTheWorkbookRepaintsTheSecondView) {
+    QWidget* viewport = second->findChild<QAbstractScrollArea*>()->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    const auto repainted = [&] {
+        counter.count = 0;
+        QApplication::processEvents();
+        return counter.count > 0;
+    };
+    repainted();
+    ASSERT_FALSE(repainted()) << "a quiet grid paints nothing";
+
+    wb::Workbook& shared = book->workbook();
+    const auto path = tempFile("wbview_repaint.dnm");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a value written by program code", [&] { shared.NumberSRC(1, 2, 2, 5); }},
+        {"a formula", [&] { shared.FormulaSRC(1, 3, 2, "B2*2"); }},
+        {"a format", [&] { shared.CellFormatSRC(1, 2, 2, wb::CellFormat().withNumberFormat("0.0")); }},
+        {"a name", [&] { shared.DefinedName("dRate", "0.5"); }},
+        {"a row height", [&] { shared.SetRowHeight(1, 2, 2, 600); }},
+        {"a pasted block", [&] { shared.Copy(1, 2, 2, 3, 2); shared.Paste(1, 2, 3, 3, 3); }},
+        {"inserted rows", [&] { shared.InsertRange(1, 1, 1, 1, 5, 3); }},
+        {"an edit in the first view", [&] { book->SetActiveCell(1, 1); book->Text("7"); }},
+        {"a file written and read into the first view", [&] {
+             book->WriteFile(path, 5);
+             int fileType = 0;
+             book->ReadFile(path, fileType);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(repainted()) << what;
+    }
+    EXPECT_EQ(second->NumberSRC(1, 4, 3), 10) << "the pasted formula, moved down by the insert";
+    EXPECT_EQ(second->TextSRC(1, 3, 2), "5.0");
+    std::filesystem::remove(path);
+}
+
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {
     F1Book lonely(ui);
     EXPECT_THROW(lonely.Attach("NoSuchBook"), wb::WorkbookError);

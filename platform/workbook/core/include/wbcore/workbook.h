@@ -189,6 +189,15 @@ public:
     /// The sheet holding the object with this id, 0 when none does.
     int SheetOfObject(ObjectId id) const;
 
+    /// The same settings for change in place, by a view that changes many of them in a row
+    /// (the active cell at every key). Changes made through these references are not reported
+    /// by themselves: the caller reports them with reportChange.
+    SheetView& editSheetView(int sheet);
+    SheetLayout& editSheetLayout(int sheet);
+    PageSetup& editPageSetup(int sheet);
+    /// Object ids must stay unique in the workbook: add objects with AddObject.
+    ObjectList& editObjects(int sheet);
+
     /// CallN of the control: a call-like switch stored in the current sheet's view switches
     /// (no arguments store the single value 1).
     void Call(int number, std::vector<std::int64_t> args = {});
@@ -245,6 +254,8 @@ public:
     /// removeChangeListener. A listener must not add or remove listeners.
     int addChangeListener(ChangeListener listener);
     void removeChangeListener(int token);
+    /// Reports a change made through an edit... reference to every listener.
+    void reportChange(const WorkbookChange& change);
 
     // --- recalculation --------------------------------------------------------------------------
 
