@@ -487,6 +487,35 @@ void F1Book::CellFormatRC(int row, int col, const wb::CellFormat& format) {
 int F1Book::RowHeight(int row) const {
     return layoutOf(m_sheet).rowHeight(row);
 }
+void F1Book::Copy() {
+    const wb::CellRange& r = view().selection.front();
+    workbook().Copy(m_sheet, r.row1, r.col1, r.row2, r.col2);
+}
+
+void F1Book::Paste() {
+    const wb::CellRange& r = view().selection.front();
+    workbook().Paste(m_sheet, r.row1, r.col1, r.row2, r.col2);
+}
+
+void F1Book::SetRowHeight(int row1, int row2, int twips) {
+    workbook().SetRowHeight(m_sheet, row1, row2, twips);
+}
+
+void F1Book::SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                           const std::vector<wb::CellValue>& values) {
+    workbook().SetRangeArray(sheet, row1, col1, row2, col2, values);
+}
+
+void F1Book::InsertRange(int row1, int col1, int row2, int col2, int mode) {
+    CancelEdit();
+    workbook().InsertRange(m_sheet, row1, col1, row2, col2, mode);
+}
+
+void F1Book::DeleteRange(int row1, int col1, int row2, int col2, int mode) {
+    CancelEdit();
+    workbook().DeleteRange(m_sheet, row1, col1, row2, col2, mode);
+}
+
 void F1Book::RowHeight(int row, int twips) {
     layoutOf(m_sheet).setRowHeight(row, row, twips);
     for (F1Book* view : m_data->views())

@@ -423,6 +423,26 @@ TEST_F(GridFixture, LostFocusEndsWithTheHandler) {
     EXPECT_EQ(book->NumberRC(1, 1), 4);
 }
 
+TEST_F(GridFixture, CopyPasteAndStructureEditsWorkOnTheSelection) {
+    book->NumberRC(1, 1, 2);
+    book->FormulaRC(1, 2, "A1*10");
+    book->SetSelection(1, 1, 1, 2);
+    book->Copy();
+    book->SetSelection(2, 1, 4, 2);
+    book->Paste(); // the copied row over three rows
+    EXPECT_EQ(book->FormulaRC(4, 2), "A4*10");
+    book->SetRangeArray(1, 2, 1, 4, 1,
+                        {wb::CellValue::number(3), wb::CellValue::number(4), wb::CellValue::number(5)});
+    EXPECT_EQ(book->NumberRC(4, 2), 50);
+    book->SetRowHeight(2, 4, 347);
+    EXPECT_EQ(book->RowHeight(3), 347);
+    book->DeleteRange(2, 1, 2, 2, 3);
+    EXPECT_EQ(book->FormulaRC(3, 2), "A3*10");
+    EXPECT_EQ(book->NumberRC(3, 2), 50);
+    book->InsertRange(1, 1, 1, 2, 3);
+    EXPECT_EQ(book->NumberRC(2, 2), 20);
+}
+
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {

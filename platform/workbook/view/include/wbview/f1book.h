@@ -230,6 +230,23 @@ public:
     wb::CellFormat CellFormatRC(int row, int col) const;
     void CellFormatRC(int row, int col, const wb::CellFormat& format);
 
+    // --- ranges and structure (the workbook's members on this view's sheet) ------------------
+
+    /// Copies the first range of the selection (values, formulas, formats) to the workbook's
+    /// clipboard.
+    void Copy();
+    /// Pastes the clipboard over the first range of the selection (wb::Workbook::Paste).
+    void Paste();
+    /// Sets rows row1 to row2 to a height in twips.
+    void SetRowHeight(int row1, int row2, int twips);
+    /// Writes values into a range of a sheet row by row (wb::Workbook::SetRangeArray).
+    void SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                       const std::vector<wb::CellValue>& values);
+    /// Inserts or deletes cells, moving the rows below within the columns (mode 3;
+    /// wb::Workbook::InsertRange, DeleteRange).
+    void InsertRange(int row1, int col1, int row2, int col2, int mode);
+    void DeleteRange(int row1, int col1, int row2, int col2, int mode);
+
     /// Row height and column width in twips (0 hides the row or column).
     int RowHeight(int row) const;
     void RowHeight(int row, int twips);
