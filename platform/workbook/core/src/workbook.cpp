@@ -705,8 +705,8 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         } catch (const WorkbookError&) {
             return true; // an entry or a rule that does not read is left to the write
         }
-        const ProposedCell context(*this, sheet, row, col, std::move(proposed));
-        Interpreter checker{const_cast<ProposedCell&>(context), names};
+        ProposedCell context(*this, sheet, row, col, std::move(proposed));
+        Interpreter checker{context, names};
         const CellValue verdict = checker.evaluate(*ruleFormula, origin);
         switch (verdict.kind()) {
         case CellValue::Kind::Boolean:

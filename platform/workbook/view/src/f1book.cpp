@@ -136,7 +136,7 @@ wb::SheetView& F1Book::viewOf(int sheet) {
 }
 
 const wb::SheetView& F1Book::viewOf(int sheet) const {
-    const wb::SheetView& shared = const_cast<wb::Workbook&>(workbook()).editSheetView(sheet);
+    const wb::SheetView& shared = m_data->workbook().editSheetView(sheet);
     if (!m_attached) {
         return shared;
     }

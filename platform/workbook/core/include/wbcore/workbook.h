@@ -243,8 +243,9 @@ public:
     void WriteFile(const std::filesystem::path& path, int fileType) const;
     /// Everything the workbook holds, as a document.
     WorkbookDocument toDocument() const;
-    /// A workbook holding a document's content. Throws WorkbookError kErrFileDamaged naming
-    /// the first cell or name that does not read.
+    /// A workbook holding a document's content. Throws WorkbookError kErrDocumentInvalid for a
+    /// document that breaks a rule of validateDocument, kErrFileDamaged naming the first cell
+    /// or name that does not read.
     static Workbook fromDocument(const WorkbookDocument& document);
 
     // --- change notification ----------------------------------------------------------------------
@@ -254,7 +255,7 @@ public:
     /// removeChangeListener. A listener must not add or remove listeners.
     int addChangeListener(ChangeListener listener);
     void removeChangeListener(int token);
-    /// Reports a change made through an edit... reference to every listener.
+    /// Reports a change made through one of the edit... references to every listener.
     void reportChange(const WorkbookChange& change);
 
     // --- recalculation --------------------------------------------------------------------------
