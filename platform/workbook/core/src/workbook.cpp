@@ -171,7 +171,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     KeyIndexMap visitedNames;
     // Parsed formulas by their text. A formula without relative references means the same
     // in every cell, so one parsed form serves every cell that gets its text; one with them
-    // serves the cell it was parsed for (a builder that writes the same formulas into the same
+    // serves its row and column (a builder that writes the same formulas into the same
     // cells again parses them once). Cleared when sheets are renamed or removed, which changes
     // what a sheet name in the text stands for.
     struct CachedFormula {
@@ -402,9 +402,12 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         const Origin origin{sheet, row, col};
         if (const auto it = formulaCache.find(text); it != formulaCache.end()) {
             const CachedFormula& cached = it->second;
+            // References without a sheet name the formula's own sheet, so a relative formula
+            // means the same at its row and column on any sheet, unless its text names a sheet
+            // (whether "A1:Sheet1!B2" reads depends on the sheet it stands on).
             if (!cached.formula->isRelative() ||
-                (cached.origin.sheet == sheet && cached.origin.row == row &&
-                 cached.origin.col == col)) {
+                (cached.origin.row == row && cached.origin.col == col &&
+                 (cached.origin.sheet == sheet || text.find('!') == std::string_view::npos))) {
                 return cached.formula;
             }
         }
