@@ -197,6 +197,20 @@ TEST_F(WorkbookModelTest, OneRowLimitForCellsAndLayout) {
     EXPECT_EQ(book.SheetViewOf(1).maxRow, 65536) << "what a view shows stays a view setting";
 }
 
+TEST_F(WorkbookModelTest, OneFormulaTextReadsItsOwnSheetOnEverySheet) {
+    Workbook book({"One", "Two"});
+    book.NumberSRC(1, 1, 1, 1);
+    book.NumberSRC(2, 1, 1, 2);
+    book.FormulaSRC(1, 1, 2, "A1*2");
+    book.FormulaSRC(2, 1, 2, "A1*2");
+    EXPECT_EQ(book.NumberSRC(1, 1, 2), 2);
+    EXPECT_EQ(book.NumberSRC(2, 1, 2), 4);
+    book.FormulaSRC(1, 1, 3, "SUM(A1:One!A2)");
+    EXPECT_EQ(errorNumber([&] { book.FormulaSRC(2, 1, 3, "SUM(A1:One!A2)"); }),
+              ErrorNumber::BadFormula)
+        << "on sheet Two the corners lie on two sheets";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files
 
