@@ -1,5 +1,8 @@
 // Saving and opening a case: a workbook file of 38 sheets, 20,000 cells and 2,000 names, the
-// size of a filled-in case. Goal: each well under 15 ms. Linked with benchmark_main.
+// size of a filled-in case, through the workbook itself: WriteFile from a workbook, ReadFile into
+// one (decoding, building the workbook aside, one recalculation). Goal: each well under 15 ms.
+// Linked with benchmark_main.
+#include "wbcore/workbook.h"
 #include "wbcore/workbookfile.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +53,8 @@ wb::WorkbookDocument caseSizedDocument() {
         }
         doc.sheets[static_cast<std::size_t>(i % kSheets)].cells.push_back(std::move(cell));
     }
-    for (int n = 0; n < 2000; ++n) {
+    doc.names.push_back({"dRate", "0.55"});
+    for (int n = 1; n < 2000; ++n) {
         doc.names.push_back(
             {"dcName" + std::to_string(n),
              "Sheet" + std::to_string(1 + n % kSheets) + "!$C$" + std::to_string(1 + n)});
@@ -64,10 +68,10 @@ std::filesystem::path benchFile() {
 }
 
 void BM_WriteCase(benchmark::State& state) {
-    const wb::WorkbookDocument doc = caseSizedDocument();
+    const wb::Workbook book = wb::Workbook::fromDocument(caseSizedDocument());
     const auto path = benchFile();
     for (auto _ : state)
-        wb::writeWorkbookFile(path, doc);
+        book.WriteFile(path, wb::kFileTypeWorkbook);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
@@ -76,8 +80,10 @@ BENCHMARK(BM_WriteCase)->Unit(benchmark::kMillisecond);
 void BM_ReadCase(benchmark::State& state) {
     const auto path = benchFile();
     wb::writeWorkbookFile(path, caseSizedDocument());
+    wb::Workbook book;
+    int fileType = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(wb::readWorkbookFile(path));
+        book.ReadFile(path, fileType);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadCase)->Unit(benchmark::kMillisecond);

@@ -14,5 +14,6 @@ list(APPEND WBCORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/src/functions_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/functions_date.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/refadjust.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/dependencytracker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/workbook.cpp)

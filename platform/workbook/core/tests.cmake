@@ -34,5 +34,18 @@ dnmc_add_test(wbcore_model_tests LABELS workbook
             tests/model_sheetview_test.cpp
             tests/model_drawingobject_test.cpp
             tests/model_workbookfile_test.cpp
+            tests/model_workbook_test.cpp
     LIBS wbcore nlohmann_json::nlohmann_json)
 dnmc_add_fuzzer(workbookfile SOURCES tests/model_fuzz_workbookfile.cpp LIBS wbcore)
+
+# --- refs ---
+dnmc_add_test(wbcore_refs_tests LABELS workbook
+    SOURCES tests/refadjust_test.cpp
+    LIBS wbcore)
+if(TARGET wbcore_refs_tests)
+    target_include_directories(wbcore_refs_tests PRIVATE src)
+endif()
+dnmc_add_fuzzer(formula SOURCES tests/fuzz_formula.cpp LIBS wbcore)
+if(TARGET fuzz_formula)
+    target_include_directories(fuzz_formula PRIVATE src)
+endif()

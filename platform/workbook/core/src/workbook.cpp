@@ -4,15 +4,20 @@
 #include "interpreter.h"
 #include "names.h"
 #include "parser.h"
+#include "refadjust.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/errornumbers.h"
+#include "wbcore/modelerrors.h"
 #include "wbcore/numberformat.h"
+#include "wbcore/workbookdocument.h"
+#include "wbcore/workbookfile.h"
 
 #include <array>
 #include <cmath>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace wb {
 
@@ -20,7 +25,7 @@ using namespace detail;
 
 namespace {
 
-constexpr int kChunkShift = 8; // a column keeps its cells in chunks of 256 rows
+constexpr int kChunkShift = 6; // a column keeps its cells in chunks of 64 rows
 constexpr int kChunkSize = 1 << kChunkShift;
 constexpr std::size_t kMaxFormulaLength = 65536;
 constexpr std::size_t kMaxCachedFormulas = 4096;
@@ -33,9 +38,10 @@ struct TextHash {
 struct CellData {
     CellValue value; // the constant, or the formula's last value
     FormulaPtr formula;
-    std::shared_ptr<const NumberFormat> format;
+    std::uint32_t format = 0; // index into the workbook's FormatTable; 0 is the default
 
     bool hasContent() const { return formula != nullptr || !value.isEmpty(); }
+    bool isBlank() const { return !hasContent() && format == 0; }
 };
 
 struct Chunk {
@@ -49,6 +55,10 @@ struct Column {
 struct SheetData {
     std::string name;
     std::vector<Column> columns; // grows to the last column written
+    SheetView view;
+    SheetLayout layout;
+    PageSetup pageSetup;
+    ObjectList objects;
 
     const CellData* find(int row, int col) const {
         if (static_cast<std::size_t>(col) > columns.size())
@@ -73,7 +83,7 @@ struct SheetData {
         return chunks[chunk]->cells[static_cast<std::size_t>(row & (kChunkSize - 1))];
     }
 
-    template <class F> void forEachCell(F&& f) {
+    template <class F> void forEachCell(F&& f) const {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             auto& chunks = columns[c].chunks;
             for (std::size_t k = 0; k < chunks.size(); ++k) {
@@ -82,7 +92,8 @@ struct SheetData {
                 for (int i = 0; i < kChunkSize; ++i) {
                     const int row = static_cast<int>(k) * kChunkSize + i;
                     if (row >= 1)
-                        f(row, static_cast<int>(c) + 1, chunks[k]->cells[i]);
+                        f(row, static_cast<int>(c) + 1,
+                          static_cast<const CellData&>(chunks[k]->cells[i]));
                 }
             }
         }
@@ -102,6 +113,42 @@ std::string_view withoutEquals(std::string_view s) {
     if (!s.empty() && s.front() == '=')
         s.remove_prefix(1);
     return trimmed(s);
+}
+
+StoredValue storedValue(const CellValue& v) {
+    switch (v.kind()) {
+    case CellValue::Kind::Empty:
+        return {};
+    case CellValue::Kind::Number:
+        return StoredValue::ofNumber(v.number());
+    case CellValue::Kind::Text:
+        return StoredValue::ofText(v.text());
+    case CellValue::Kind::Boolean:
+        return StoredValue::ofBool(v.boolean());
+    case CellValue::Kind::Error:
+        return StoredValue::ofError(std::string(errorText(v.error())));
+    }
+    return {};
+}
+
+// The value of a stored constant; null when it names no error the engine knows (which
+// validateDocument has ruled out for a document that was read).
+std::optional<CellValue> cellValue(const StoredValue& v) {
+    switch (v.kind) {
+    case StoredValue::Kind::Empty:
+        return CellValue();
+    case StoredValue::Kind::Number:
+        return CellValue::number(v.number);
+    case StoredValue::Kind::Text:
+        return CellValue::text(v.text);
+    case StoredValue::Kind::Bool:
+        return CellValue::boolean(v.number != 0);
+    case StoredValue::Kind::Error:
+        if (const auto e = errorFromText(v.text))
+            return CellValue::error(*e);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 DaySerial systemToday() {
@@ -124,7 +171,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     KeyIndexMap visitedNames;
     // Parsed formulas by their text. A formula without relative references means the same
     // in every cell, so one parsed form serves every cell that gets its text; one with them
-    // serves the cell it was parsed for (a builder that writes the same formulas into the same
+    // serves its row and column (a builder that writes the same formulas into the same
     // cells again parses them once). Cleared when sheets are renamed or removed, which changes
     // what a sheet name in the text stands for.
     struct CachedFormula {
@@ -132,6 +179,59 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         Origin origin;
     };
     std::unordered_map<std::string, CachedFormula, TextHash, std::equal_to<>> formulaCache;
+    // Every distinct cell format once; cells hold indices. The parsed number format of each
+    // entry is made when a cell first shows a value through it.
+    FormatTable formats;
+    mutable std::vector<std::shared_ptr<const NumberFormat>> numberFormats;
+    ObjectId nextObjectId = 1;
+    // The clipboard of Copy and Paste: a block of cells, row by row.
+    struct ClipCell {
+        CellValue value;
+        FormulaPtr formula;
+        std::uint32_t format = 0;
+    };
+    int clipRows = 0;
+    int clipCols = 0;
+    std::vector<ClipCell> clipboard;
+    std::vector<std::pair<int, ChangeListener>> listeners;
+    int nextListenerToken = 1;
+
+    void notify(WorkbookChange::What what, int sheet = 0, int row1 = 0, int col1 = 0,
+                int row2 = 0, int col2 = 0) {
+        if (listeners.empty())
+            return;
+        const WorkbookChange change{what, sheet, row1, col1, row2, col2};
+        // A copy: a listener may be removed while the change is reported.
+        const auto current = listeners;
+        for (const auto& [token, listener] : current)
+            listener(change);
+    }
+
+    SheetData& sheetAt(int sheet) {
+        checkSheet(sheet);
+        return sheets[static_cast<std::size_t>(sheet - 1)];
+    }
+    const SheetData& sheetAt(int sheet) const {
+        checkSheet(sheet);
+        return sheets[static_cast<std::size_t>(sheet - 1)];
+    }
+
+    // The parsed number format of a format index; null for General.
+    const std::shared_ptr<const NumberFormat>& numberFormatOf(std::uint32_t index) const {
+        static const std::shared_ptr<const NumberFormat> general;
+        if (index == 0)
+            return general;
+        if (numberFormats.size() <= index)
+            numberFormats.resize(formats.size());
+        auto& parsed = numberFormats[index];
+        if (!parsed) {
+            const std::string& code = formats.at(index).numberFormat();
+            if (code.empty())
+                return general;
+            parsed = NumberFormat::parse(code);
+        }
+        return parsed;
+    }
 
     // --- EvalContext, RenderNames, ParseNames ---
 
@@ -283,7 +383,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     void recalcAll() {
         std::vector<CellKey> roots;
         for (std::size_t s = 0; s < sheets.size(); ++s) {
-            sheets[s].forEachCell([&](int row, int col, CellData& d) {
+            sheets[s].forEachCell([&](int row, int col, const CellData& d) {
                 if (d.formula)
                     roots.push_back(cellKey(static_cast<int>(s) + 1, row, col));
             });
@@ -302,9 +402,12 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         const Origin origin{sheet, row, col};
         if (const auto it = formulaCache.find(text); it != formulaCache.end()) {
             const CachedFormula& cached = it->second;
+            // References without a sheet name the formula's own sheet, so a relative formula
+            // means the same at its row and column on any sheet, unless its text names a sheet
+            // (whether "A1:Sheet1!B2" reads depends on the sheet it stands on).
             if (!cached.formula->isRelative() ||
-                (cached.origin.sheet == sheet && cached.origin.row == row &&
-                 cached.origin.col == col)) {
+                (cached.origin.row == row && cached.origin.col == col &&
+                 (cached.origin.sheet == sheet || text.find('!') == std::string_view::npos))) {
                 return cached.formula;
             }
         }
@@ -330,6 +433,296 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         if (d.formula)
             track(key, *d.formula, origin, true);
         recalc({&key, 1});
+        notify(d.formula ? WorkbookChange::What::Formula : WorkbookChange::What::Value, sheet, row,
+               col, row, col);
+    }
+
+    // --- structure edits ---
+
+    // The format of a cell at `origin`, going to row `newRow`, whose validation rule follows
+    // the edit. The rule is text read from its own cell, so a moved cell's rule is written
+    // again from its new place. The same index when nothing changes (or the rule is no formula,
+    // as a tag).
+    std::uint32_t ruleFollowing(std::uint32_t index, const Origin& origin, const RowShift& edit,
+                                int newRow) {
+        const CellFormat format = formats.at(index);
+        FormulaPtr rule;
+        try {
+            rule = parseFormula(withoutEquals(format.validation().rule), origin, *this);
+        } catch (const WorkbookError&) {
+            return index;
+        }
+        FormulaPtr moved = adjustForRowShift(*rule, origin, edit);
+        if (!moved && newRow == origin.row)
+            return index;
+        if (!moved)
+            moved = rule;
+        Validation validation = format.validation();
+        validation.rule = moved->render({origin.sheet, newRow, origin.col}, *this, false);
+        return formats.intern(format.withValidation(std::move(validation)));
+    }
+
+    // The top of a row of a sheet in twips, and the left of a column.
+    static int rowTop(const SheetLayout& layout, int row) {
+        int y = 0;
+        for (int r = 1; r < row; ++r)
+            y += layout.rowHeight(r);
+        return y;
+    }
+    // The row a height in twips falls in, and how far into it.
+    static std::pair<int, int> rowAt(const SheetLayout& layout, int y) {
+        int top = 0;
+        for (int r = 1; r < kMaxRows; ++r) {
+            const int height = layout.rowHeight(r);
+            if (y < top + height)
+                return {r, y - top};
+            top += height;
+        }
+        return {kMaxRows, std::max(0, y - top)};
+    }
+    static int colLeft(const SheetLayout& layout, int col) {
+        int x = 0;
+        for (int c = 1; c < col; ++c)
+            x += layout.colWidth(c);
+        return x;
+    }
+
+    void shiftRows(const RowShift& edit) {
+        // Names first: their definitions hold no place of their own.
+        for (NameId id = 0; id < names.size(); ++id) {
+            if (names[id].kind == NameDefinition::Kind::Undefined)
+                continue;
+            if (auto moved = adjustNameForRowShift(names[id], edit, *this)) {
+                std::string spelling = std::move(names[id].spelling);
+                names[id] = std::move(*moved);
+                names[id].spelling = std::move(spelling);
+            }
+        }
+        // Every formula and validation rule of the workbook follows; the cells of the edited
+        // block move (taken out first, put back after, so no cell overwrites one not yet moved).
+        struct Moving {
+            int row;
+            int col;
+            CellData data;
+        };
+        for (int s = 1; s <= sheetCount(); ++s) {
+            SheetData& data = sheets[static_cast<std::size_t>(s - 1)];
+            std::vector<Moving> moving;
+            data.forEachCell([&](int row, int col, const CellData& cell) {
+                CellData& d = const_cast<CellData&>(cell); // this workbook's own cell
+                if (d.isBlank())
+                    return;
+                const bool inBlock = edit.coversColumn(s, col);
+                const int to = inBlock ? edit.movedRow(s, row, col) : row;
+                if (d.formula) {
+                    if (FormulaPtr moved = adjustForRowShift(*d.formula, {s, row, col}, edit))
+                        d.formula = std::move(moved);
+                }
+                if (to != 0 && d.format != 0 && !formats.at(d.format).validation().rule.empty())
+                    d.format = ruleFollowing(d.format, {s, row, col}, edit, to);
+                if (to != row) {
+                    if (to != 0)
+                        moving.push_back({to, col, std::move(d)});
+                    d = CellData{};
+                }
+            });
+            for (Moving& m : moving)
+                data.get(m.row, m.col) = std::move(m.data);
+        }
+
+        SheetData& sheet = sheets[static_cast<std::size_t>(edit.sheet - 1)];
+        const SheetLayout before = sheet.layout;
+        if (edit.col1 == 1 && edit.col2 == kMaxCols) {
+            SheetLayout layout;
+            layout.setDefaultRowHeight(before.defaultRowHeight());
+            layout.setDefaultColWidth(before.defaultColWidth());
+            for (const auto& [col, width] : before.colWidths())
+                layout.setColWidth(col, col, width);
+            for (const auto& [row, height] : before.rowHeights()) {
+                if (const int to = edit.movedRow(edit.sheet, row, 1); to != 0)
+                    layout.setRowHeight(to, to, height);
+            }
+            sheet.layout = std::move(layout);
+        }
+        // Objects over the moved columns go with the cell under their top-left corner (to the
+        // first row of the edit when that cell is deleted).
+        const int left = colLeft(before, edit.col1);
+        const int right = colLeft(before, edit.col2 + 1);
+        for (const DrawingObject& o : std::vector<DrawingObject>(sheet.objects.objects())) {
+            if (o.position.left < left || o.position.left >= right)
+                continue;
+            const auto [row, offset] = rowAt(before, o.position.top);
+            const int to = edit.movedRow(edit.sheet, row, edit.col1);
+            if (to == row)
+                continue;
+            sheet.objects.object(o.id).position.top =
+                to == 0 ? rowTop(sheet.layout, edit.row1) : rowTop(sheet.layout, to) + offset;
+        }
+
+        // Every dependency is registered again from the new formulas and names.
+        tracker.clear();
+        formulaCache.clear();
+        for (std::size_t s = 0; s < sheets.size(); ++s) {
+            const int sh = static_cast<int>(s) + 1;
+            sheets[s].forEachCell([&](int row, int col, const CellData& d) {
+                if (d.formula)
+                    track(cellKey(sh, row, col), *d.formula, {sh, row, col}, true);
+            });
+        }
+        recalcAll();
+        notify(WorkbookChange::What::Structure, edit.sheet);
+    }
+
+    RowShift checkedShift(int sheet, int row1, int col1, int row2, int col2, int mode,
+                          bool insert) const {
+        check(sheet, row1, col1);
+        check(sheet, row2, col2);
+        if (row1 > row2 || col1 > col2) {
+            throw WorkbookError(ErrorNumber::BadArgument,
+                                "Invalid range: the first row and column come before the last");
+        }
+        if (mode != 3) {
+            throw WorkbookError(ErrorNumber::BadArgument,
+                                "Invalid mode " + std::to_string(mode) +
+                                    ": rows are moved with mode 3, the one mode offered");
+        }
+        return insert ? RowShift::insertRows(sheet, row1, row2 - row1 + 1, col1, col2)
+                      : RowShift::deleteRows(sheet, row1, row2, col1, col2);
+    }
+
+    // --- formats ---
+
+    const CellFormat& formatAt(int sheet, int row, int col) const {
+        const CellData* d = find(sheet, row, col);
+        return formats.at(d ? d->format : 0);
+    }
+
+    void setFormat(int sheet, int row, int col, const CellFormat& format) {
+        check(sheet, row, col);
+        const std::uint32_t index = formats.intern(format);
+        SheetData& data = sheets[static_cast<std::size_t>(sheet - 1)];
+        if (index == 0 && data.find(row, col) == nullptr)
+            return;
+        CellData& d = data.get(row, col);
+        if (d.format == index)
+            return;
+        d.format = index;
+        notify(WorkbookChange::What::Format, sheet, row, col, row, col);
+    }
+
+    // --- objects ---
+
+    int sheetOfObject(ObjectId id) const {
+        for (std::size_t s = 0; s < sheets.size(); ++s) {
+            for (const DrawingObject& o : sheets[s].objects.objects()) {
+                if (o.id == id)
+                    return static_cast<int>(s) + 1;
+            }
+        }
+        return 0;
+    }
+
+    void setObjects(int sheet, ObjectList objects) {
+        SheetData& target = sheetAt(sheet);
+        for (const DrawingObject& o : objects.objects()) {
+            const int other = sheetOfObject(o.id);
+            if (other != 0 && other != sheet) {
+                throw WorkbookError(kErrInvalidArgument,
+                                    "Object id " + std::to_string(o.id) + " is used on sheet " +
+                                        std::to_string(other));
+            }
+            nextObjectId = std::max(nextObjectId, o.id + 1);
+        }
+        target.objects = std::move(objects);
+        notify(WorkbookChange::What::View, sheet);
+    }
+
+    // --- validation ---
+
+    // The workbook as a formula reads it with one cell holding a proposed value instead of its
+    // own.
+    struct ProposedCell final : EvalContext {
+        const Impl& base;
+        int sheet, row, col;
+        CellValue value;
+
+        ProposedCell(const Impl& b, int s, int r, int c, CellValue v)
+            : base(b), sheet(s), row(r), col(c), value(std::move(v)) {}
+
+        const CellValue* cell(int s, int r, int c) const override {
+            if (s == sheet && r == row && c == col)
+                return value.isEmpty() ? nullptr : &value;
+            return base.cell(s, r, c);
+        }
+        int sheetCount() const override { return base.sheetCount(); }
+        double today() const override { return base.today(); }
+        bool visitRuns(const Area& a, VisitRun visit, void* state) const override {
+            if (!a.contains(sheet, row, col))
+                return base.visitRuns(a, visit, state);
+            // The columns before the cell's, the cell's column above it, the cell itself, below
+            // it, then the columns after it.
+            if (a.col1 < col && !base.visitRuns({a.sheet, a.row1, a.col1, a.row2, col - 1}, visit,
+                                                state))
+                return false;
+            if (a.row1 < row &&
+                !base.visitRuns({a.sheet, a.row1, col, row - 1, col}, visit, state))
+                return false;
+            if (!visit(state, ValueRun{&value, 1, sizeof(CellValue)}))
+                return false;
+            if (row < a.row2 &&
+                !base.visitRuns({a.sheet, row + 1, col, a.row2, col}, visit, state))
+                return false;
+            return col >= a.col2 ||
+                   base.visitRuns({a.sheet, a.row1, col + 1, a.row2, a.col2}, visit, state);
+        }
+    };
+
+    bool entryIsValid(int sheet, int row, int col, std::string_view entry) {
+        const std::string& rule = formatAt(sheet, row, col).validation().rule;
+        const std::string_view ruleText = withoutEquals(rule);
+        if (ruleText.empty())
+            return true;
+        const Origin origin{sheet, row, col};
+        CellValue proposed;
+        FormulaPtr ruleFormula;
+        try {
+            const ParsedEntry e = parseEntry(entry);
+            switch (e.kind) {
+            case ParsedEntry::Kind::Empty:
+                break;
+            case ParsedEntry::Kind::Number:
+            case ParsedEntry::Kind::Date:
+                proposed = CellValue::number(e.number);
+                break;
+            case ParsedEntry::Kind::Text:
+                proposed = CellValue::text(e.text);
+                break;
+            case ParsedEntry::Kind::Formula: {
+                const FormulaPtr f = parseFormula(trimmed(e.text), origin, *this);
+                Interpreter own{*this, names};
+                proposed = own.evaluate(*f, origin);
+                break;
+            }
+            }
+            ruleFormula = parseFormula(ruleText, origin, *this);
+        } catch (const WorkbookError&) {
+            return true; // an entry or a rule that does not read is left to the write
+        }
+        ProposedCell context(*this, sheet, row, col, std::move(proposed));
+        Interpreter checker{context, names};
+        const CellValue verdict = checker.evaluate(*ruleFormula, origin);
+        switch (verdict.kind()) {
+        case CellValue::Kind::Boolean:
+            return verdict.boolean();
+        case CellValue::Kind::Number:
+            return verdict.number() != 0;
+        case CellValue::Kind::Error:
+            return verdict.error() == CellError::Name;
+        case CellValue::Kind::Empty:
+        case CellValue::Kind::Text:
+            return true;
+        }
+        return true;
     }
 
     // --- names ---
@@ -385,6 +778,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             track(key, *d.formula, {keySheet(key), keyRow(key), keyCol(key)}, true);
         }
         recalc(listeners);
+        notify(WorkbookChange::What::Formula);
     }
 
     std::string definitionText(std::string_view name) const {
@@ -434,7 +828,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         std::string name = "Sheet" + std::to_string(number);
         for (int k = number; sheetIndex(name) != 0; ++k)
             name = "Sheet" + std::to_string(k + 1);
-        sheets.push_back({name, {}});
+        sheets.push_back({name, {}, {}, {}, {}, {}});
     }
 
     void setSheetCount(int count) {
@@ -443,12 +837,15 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
                                                               std::to_string(count) +
                                                               ": 1 to 32767 sheets");
         }
+        const int before = sheetCount();
         while (sheetCount() < count)
             addSheet();
+        if (before < count)
+            notify(WorkbookChange::What::Structure);
         if (sheetCount() == count)
             return;
         for (int s = count + 1; s <= sheetCount(); ++s) {
-            sheets[static_cast<std::size_t>(s - 1)].forEachCell([&](int row, int col, CellData& d) {
+            sheets[static_cast<std::size_t>(s - 1)].forEachCell([&](int row, int col, const CellData& d) {
                 if (d.formula)
                     track(cellKey(s, row, col), *d.formula, {s, row, col}, false);
             });
@@ -457,6 +854,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         formulaCache.clear();
         current = std::min(current, count);
         recalcAll();
+        notify(WorkbookChange::What::Structure);
     }
 
     // --- reading ---
@@ -468,10 +866,14 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         switch (v.kind()) {
         case CellValue::Kind::Empty:
             return {};
-        case CellValue::Kind::Number:
-            return d->format ? d->format->formatNumber(v.number()) : formatGeneral(v.number());
-        case CellValue::Kind::Text:
-            return d->format ? d->format->formatText(v.text()) : v.text();
+        case CellValue::Kind::Number: {
+            const auto& format = numberFormatOf(d->format);
+            return format ? format->formatNumber(v.number()) : formatGeneral(v.number());
+        }
+        case CellValue::Kind::Text: {
+            const auto& format = numberFormatOf(d->format);
+            return format ? format->formatText(v.text()) : v.text();
+        }
         case CellValue::Kind::Boolean:
             return v.boolean() ? "TRUE" : "FALSE";
         case CellValue::Kind::Error:
@@ -489,9 +891,11 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         switch (v.kind()) {
         case CellValue::Kind::Empty:
             return {};
-        case CellValue::Kind::Number:
-            return d->format && d->format->isDate() ? shortDateText(v.number())
-                                                    : plainNumberText(v.number());
+        case CellValue::Kind::Number: {
+            const auto& format = numberFormatOf(d->format);
+            return format && format->isDate() ? shortDateText(v.number())
+                                              : plainNumberText(v.number());
+        }
         case CellValue::Kind::Text:
             return v.text();
         case CellValue::Kind::Boolean:
@@ -514,8 +918,8 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             return;
         case ParsedEntry::Kind::Date: {
             CellData& d = sheets[static_cast<std::size_t>(sheet - 1)].get(row, col);
-            if (!d.format)
-                d.format = NumberFormat::parse("m/d/yyyy");
+            if (formats.at(d.format).numberFormat().empty())
+                d.format = formats.intern(formats.at(d.format).withNumberFormat("m/d/yyyy"));
             setContent(sheet, row, col, CellValue::number(e.number), nullptr);
             return;
         }
@@ -539,7 +943,7 @@ Workbook::Workbook(const std::vector<std::string>& sheetNames) : m_impl(std::mak
     }
     for (std::size_t i = 0; i < sheetNames.size(); ++i) {
         m_impl->checkSheetName(0, sheetNames[i]);
-        m_impl->sheets.push_back({sheetNames[i], {}});
+        m_impl->sheets.push_back({sheetNames[i], {}, {}, {}, {}, {}});
     }
 }
 
@@ -572,6 +976,7 @@ void Workbook::SheetName(int sheet, std::string_view name) {
     m_impl->checkSheetName(sheet, name);
     m_impl->sheets[static_cast<std::size_t>(sheet - 1)].name = std::string(name);
     m_impl->formulaCache.clear();
+    m_impl->notify(WorkbookChange::What::Structure, sheet);
 }
 
 double Workbook::NumberSRC(int sheet, int row, int col) const {
@@ -630,13 +1035,44 @@ CellValue Workbook::ValueSRC(int sheet, int row, int col) const {
 
 std::shared_ptr<const NumberFormat> Workbook::NumberFormatSRC(int sheet, int row, int col) const {
     const CellData* d = m_impl->find(sheet, row, col);
-    return d ? d->format : nullptr;
+    return d ? m_impl->numberFormatOf(d->format) : nullptr;
 }
 
 void Workbook::NumberFormatSRC(int sheet, int row, int col,
                                std::shared_ptr<const NumberFormat> format) {
-    m_impl->check(sheet, row, col);
-    m_impl->sheets[static_cast<std::size_t>(sheet - 1)].get(row, col).format = std::move(format);
+    const CellFormat& current = m_impl->formatAt(sheet, row, col);
+    const std::string code = format ? format->code() : std::string();
+    if (current.numberFormat() == code)
+        return;
+    m_impl->setFormat(sheet, row, col, current.withNumberFormat(code));
+    // The parsed form the caller holds serves every cell of the new format.
+    if (format) {
+        const std::uint32_t index = m_impl->sheets[static_cast<std::size_t>(sheet - 1)].find(row, col)->format;
+        if (m_impl->numberFormats.size() <= index)
+            m_impl->numberFormats.resize(m_impl->formats.size());
+        if (!m_impl->numberFormats[index])
+            m_impl->numberFormats[index] = std::move(format);
+    }
+}
+
+const CellFormat& Workbook::CellFormatSRC(int sheet, int row, int col) const {
+    return m_impl->formatAt(sheet, row, col);
+}
+
+void Workbook::CellFormatSRC(int sheet, int row, int col, const CellFormat& format) {
+    m_impl->setFormat(sheet, row, col, format);
+}
+
+void Workbook::forEachFormattedCell(
+    int sheet, const std::function<void(int, int, const CellFormat&)>& fn) const {
+    m_impl->sheetAt(sheet).forEachCell([&](int row, int col, const CellData& d) {
+        if (d.format != 0)
+            fn(row, col, m_impl->formats.at(d.format));
+    });
+}
+
+bool Workbook::EntryIsValidSRC(int sheet, int row, int col, std::string_view entry) const {
+    return m_impl->entryIsValid(sheet, row, col, entry);
 }
 
 double Workbook::NumberRC(int row, int col) const {
@@ -659,7 +1095,11 @@ void Workbook::EntryRC(int row, int col, std::string_view entry) {
 }
 
 int Workbook::TypeRC(int row, int col) const {
-    const CellData* d = m_impl->find(m_impl->current, row, col);
+    return TypeSRC(m_impl->current, row, col);
+}
+
+int Workbook::TypeSRC(int sheet, int row, int col) const {
+    const CellData* d = m_impl->find(sheet, row, col);
     if (d == nullptr)
         return TypeEmpty;
     if (d->formula)
@@ -680,8 +1120,16 @@ int Workbook::TypeRC(int row, int col) const {
 }
 
 int Workbook::LastRow() const {
+    return LastRow(m_impl->current);
+}
+
+int Workbook::LastCol() const {
+    return LastCol(m_impl->current);
+}
+
+int Workbook::LastRow(int sheet) const {
     int last = 0;
-    m_impl->sheets[static_cast<std::size_t>(m_impl->current - 1)].forEachCell(
+    m_impl->sheetAt(sheet).forEachCell(
         [&](int row, int, const CellData& d) {
             if (d.hasContent())
                 last = std::max(last, row);
@@ -689,9 +1137,9 @@ int Workbook::LastRow() const {
     return last;
 }
 
-int Workbook::LastCol() const {
+int Workbook::LastCol(int sheet) const {
     int last = 0;
-    m_impl->sheets[static_cast<std::size_t>(m_impl->current - 1)].forEachCell(
+    m_impl->sheetAt(sheet).forEachCell(
         [&](int, int col, const CellData& d) {
             if (d.hasContent())
                 last = std::max(last, col);
@@ -713,6 +1161,7 @@ void Workbook::DefinedName(std::string_view name, std::string_view definition) {
 
 void Workbook::Recalc() {
     m_impl->recalcAll();
+    m_impl->notify(WorkbookChange::What::Workbook);
 }
 
 std::uint64_t Workbook::evaluationCount() const {
@@ -721,6 +1170,395 @@ std::uint64_t Workbook::evaluationCount() const {
 
 void Workbook::setTodaySource(std::function<DaySerial()> today) {
     m_impl->todaySource = today ? std::move(today) : std::function<DaySerial()>(systemToday);
+}
+
+std::vector<std::string> Workbook::DefinedNames() const {
+    std::vector<std::string> out;
+    for (NameId id = 0; id < m_impl->names.size(); ++id) {
+        if (m_impl->names[id].kind != NameDefinition::Kind::Undefined)
+            out.push_back(m_impl->names[id].spelling);
+    }
+    return out;
+}
+
+// --- sheet settings ---------------------------------------------------------------------------
+
+const SheetView& Workbook::SheetViewOf(int sheet) const {
+    return m_impl->sheetAt(sheet).view;
+}
+
+void Workbook::SheetViewOf(int sheet, SheetView view) {
+    m_impl->sheetAt(sheet).view = std::move(view);
+    m_impl->notify(WorkbookChange::What::View, sheet);
+}
+
+const SheetLayout& Workbook::SheetLayoutOf(int sheet) const {
+    return m_impl->sheetAt(sheet).layout;
+}
+
+void Workbook::SheetLayoutOf(int sheet, SheetLayout layout) {
+    m_impl->sheetAt(sheet).layout = std::move(layout);
+    m_impl->notify(WorkbookChange::What::Format, sheet);
+}
+
+void Workbook::SetRowHeight(int sheet, int row1, int row2, Twips height) {
+    m_impl->sheetAt(sheet).layout.setRowHeight(row1, row2, height);
+    m_impl->notify(WorkbookChange::What::Format, sheet, std::min(row1, row2), 1,
+                   std::max(row1, row2), kMaxCols);
+}
+
+const PageSetup& Workbook::PageSetupOf(int sheet) const {
+    return m_impl->sheetAt(sheet).pageSetup;
+}
+
+void Workbook::PageSetupOf(int sheet, PageSetup setup) {
+    m_impl->sheetAt(sheet).pageSetup = std::move(setup);
+    m_impl->notify(WorkbookChange::What::View, sheet);
+}
+
+const ObjectList& Workbook::ObjectsOf(int sheet) const {
+    return m_impl->sheetAt(sheet).objects;
+}
+
+void Workbook::ObjectsOf(int sheet, ObjectList objects) {
+    m_impl->setObjects(sheet, std::move(objects));
+}
+
+ObjectId Workbook::AddObject(int sheet, DrawingObject object) {
+    SheetData& data = m_impl->sheetAt(sheet);
+    object.id = m_impl->nextObjectId++;
+    const ObjectId id = object.id;
+    data.objects.add(std::move(object));
+    m_impl->notify(WorkbookChange::What::View, sheet);
+    return id;
+}
+
+int Workbook::SheetOfObject(ObjectId id) const {
+    return m_impl->sheetOfObject(id);
+}
+
+SheetView& Workbook::editSheetView(int sheet) {
+    return m_impl->sheetAt(sheet).view;
+}
+SheetLayout& Workbook::editSheetLayout(int sheet) {
+    return m_impl->sheetAt(sheet).layout;
+}
+PageSetup& Workbook::editPageSetup(int sheet) {
+    return m_impl->sheetAt(sheet).pageSetup;
+}
+ObjectList& Workbook::editObjects(int sheet) {
+    return m_impl->sheetAt(sheet).objects;
+}
+
+void Workbook::Call(int number, std::vector<std::int64_t> args) {
+    SheetData& data = m_impl->sheetAt(m_impl->current);
+    data.view.switches.setArgs("Call", number,
+                               args.empty() ? std::vector<std::int64_t>{1} : std::move(args));
+    m_impl->notify(WorkbookChange::What::View, m_impl->current);
+}
+
+// --- ranges -----------------------------------------------------------------------------------
+
+namespace {
+
+void checkRange(int row1, int col1, int row2, int col2) {
+    if (row1 > row2 || col1 > col2) {
+        throw WorkbookError(ErrorNumber::BadArgument,
+                            "Invalid range: the first row and column come before the last");
+    }
+}
+
+} // namespace
+
+void Workbook::Copy(int sheet, int row1, int col1, int row2, int col2) {
+    Impl& m = *m_impl;
+    m.check(sheet, row1, col1);
+    m.check(sheet, row2, col2);
+    checkRange(row1, col1, row2, col2);
+    std::vector<Impl::ClipCell> clip;
+    clip.reserve(static_cast<std::size_t>(row2 - row1 + 1) *
+                 static_cast<std::size_t>(col2 - col1 + 1));
+    const SheetData& data = m.sheets[static_cast<std::size_t>(sheet - 1)];
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            const CellData* d = data.find(r, c);
+            clip.push_back(d ? Impl::ClipCell{d->value, d->formula, d->format} : Impl::ClipCell{});
+        }
+    }
+    m.clipboard = std::move(clip);
+    m.clipRows = row2 - row1 + 1;
+    m.clipCols = col2 - col1 + 1;
+}
+
+void Workbook::Paste(int sheet, int row1, int col1, int row2, int col2) {
+    Impl& m = *m_impl;
+    m.check(sheet, row1, col1);
+    m.check(sheet, row2, col2);
+    checkRange(row1, col1, row2, col2);
+    if (m.clipRows == 0)
+        throw WorkbookError(ErrorNumber::BadArgument, "Nothing to paste: nothing was copied");
+    const int timesDown = std::max(1, (row2 - row1 + 1) / m.clipRows);
+    const int timesAcross = std::max(1, (col2 - col1 + 1) / m.clipCols);
+    const int lastRow = row1 + timesDown * m.clipRows - 1;
+    const int lastCol = col1 + timesAcross * m.clipCols - 1;
+    if (!validRow(lastRow) || !validCol(lastCol))
+        throw WorkbookError(ErrorNumber::BadArgument, "Cannot paste: the block leaves the sheet");
+    // A paste that the clipboard's own cells overlap reads them from this copy.
+    const std::vector<Impl::ClipCell> clip = m.clipboard;
+    std::vector<CellKey> roots;
+    SheetData& data = m.sheets[static_cast<std::size_t>(sheet - 1)];
+    for (int r = row1; r <= lastRow; ++r) {
+        for (int c = col1; c <= lastCol; ++c) {
+            const Impl::ClipCell& from =
+                clip[static_cast<std::size_t>((r - row1) % m.clipRows * m.clipCols +
+                                              (c - col1) % m.clipCols)];
+            if (from.formula == nullptr && from.value.isEmpty() && from.format == 0 &&
+                data.find(r, c) == nullptr)
+                continue;
+            const CellKey key = cellKey(sheet, r, c);
+            CellData& d = data.get(r, c);
+            if (d.formula)
+                m.track(key, *d.formula, {sheet, r, c}, false);
+            // Formulas keep their references relative to their own cell, so the same parsed
+            // formula reads its new neighbours here; one that falls off the sheet keeps #REF!.
+            d.formula = from.formula;
+            if (d.formula) {
+                if (FormulaPtr adjusted = adjustForPaste(*d.formula, {sheet, r, c}))
+                    d.formula = std::move(adjusted);
+            }
+            d.value = from.value;
+            d.format = from.format;
+            if (d.formula)
+                m.track(key, *d.formula, {sheet, r, c}, true);
+            roots.push_back(key);
+        }
+    }
+    m.recalc(roots);
+    m.notify(WorkbookChange::What::Formula, sheet, row1, col1, lastRow, lastCol);
+}
+
+void Workbook::SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                             const std::vector<CellValue>& values) {
+    Impl& m = *m_impl;
+    m.check(sheet, row1, col1);
+    m.check(sheet, row2, col2);
+    checkRange(row1, col1, row2, col2);
+    const std::size_t cols = static_cast<std::size_t>(col2 - col1 + 1);
+    if (values.size() != static_cast<std::size_t>(row2 - row1 + 1) * cols) {
+        throw WorkbookError(ErrorNumber::BadArgument,
+                            "SetRangeArray: " + std::to_string(values.size()) +
+                                " values for a range of " +
+                                std::to_string((row2 - row1 + 1) * (col2 - col1 + 1)) +
+                                " cells");
+    }
+    for (const CellValue& v : values) {
+        if (v.isNumber() && !std::isfinite(v.number()))
+            throw WorkbookError(ErrorNumber::BadArgument, "Invalid number: not finite");
+    }
+    std::vector<CellKey> roots;
+    SheetData& data = m.sheets[static_cast<std::size_t>(sheet - 1)];
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            const CellValue& v =
+                values[static_cast<std::size_t>(r - row1) * cols + static_cast<std::size_t>(c - col1)];
+            if (v.isEmpty() && data.find(r, c) == nullptr)
+                continue;
+            const CellKey key = cellKey(sheet, r, c);
+            CellData& d = data.get(r, c);
+            if (d.formula) {
+                m.track(key, *d.formula, {sheet, r, c}, false);
+                d.formula = nullptr;
+            }
+            d.value = v;
+            roots.push_back(key);
+        }
+    }
+    m.recalc(roots);
+    m.notify(WorkbookChange::What::Value, sheet, row1, col1, row2, col2);
+}
+
+// --- structure edits --------------------------------------------------------------------------
+
+void Workbook::InsertRange(int sheet, int row1, int col1, int row2, int col2, int mode) {
+    m_impl->shiftRows(m_impl->checkedShift(sheet, row1, col1, row2, col2, mode, true));
+}
+
+void Workbook::DeleteRange(int sheet, int row1, int col1, int row2, int col2, int mode) {
+    m_impl->shiftRows(m_impl->checkedShift(sheet, row1, col1, row2, col2, mode, false));
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+WorkbookDocument Workbook::toDocument() const {
+    const Impl& m = *m_impl;
+    WorkbookDocument doc;
+    // Only the formats that cells use, the default first.
+    doc.formats.clear();
+    std::unordered_map<std::uint32_t, std::uint32_t> written;
+    const auto formatIndex = [&](std::uint32_t index) {
+        const auto [it, added] =
+            written.try_emplace(index, static_cast<std::uint32_t>(doc.formats.size()));
+        if (added)
+            doc.formats.push_back(m.formats.at(index));
+        return it->second;
+    };
+    formatIndex(0);
+    doc.sheets.reserve(m.sheets.size());
+    for (std::size_t s = 0; s < m.sheets.size(); ++s) {
+        const SheetData& data = m.sheets[s];
+        const int sheet = static_cast<int>(s) + 1;
+        SheetRecord record;
+        record.name = data.name;
+        record.view = data.view;
+        record.layout = data.layout;
+        record.pageSetup = data.pageSetup;
+        record.objects = data.objects;
+        data.forEachCell([&](int row, int col, const CellData& d) {
+            if (d.isBlank())
+                return;
+            CellRecord cell;
+            cell.row = row;
+            cell.col = col;
+            cell.value = storedValue(d.value);
+            if (d.formula)
+                cell.formula = d.formula->render({sheet, row, col}, m, false);
+            cell.format = formatIndex(d.format);
+            record.cells.push_back(std::move(cell));
+        });
+        doc.sheets.push_back(std::move(record));
+    }
+    for (NameId id = 0; id < m.names.size(); ++id) {
+        const NameDefinition& def = m.names[id];
+        if (def.kind != NameDefinition::Kind::Undefined)
+            doc.names.push_back({def.spelling, m.definitionText(def.spelling)});
+    }
+    doc.activeSheet = m.current;
+    return doc;
+}
+
+namespace {
+
+[[noreturn]] void damaged(const std::string& what) {
+    throw WorkbookError(kErrFileDamaged, "The workbook file is damaged: " + what);
+}
+
+} // namespace
+
+// Fills an empty workbook of the document's sheets: names first (formulas find them), then
+// every cell directly, without recalculating per cell; one recalculation at the end gives
+// every formula its value from the cells read, whatever values the file had cached.
+// `formulasAsText`: a formula that does not parse is kept as the text of its entry (tab text)
+// instead of failing the load.
+void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
+    Impl& m = *m_impl;
+    std::vector<std::uint32_t> formatIndex(document.formats.size());
+    for (std::size_t i = 0; i < document.formats.size(); ++i)
+        formatIndex[i] = m.formats.intern(document.formats[i]);
+    for (const NameRecord& name : document.names) {
+        try {
+            m.defineName(name.name, name.definition);
+        } catch (const WorkbookError& e) {
+            damaged("name " + name.name + ": " + e.description());
+        }
+    }
+    for (std::size_t s = 0; s < document.sheets.size(); ++s) {
+        const SheetRecord& record = document.sheets[s];
+        const int sheet = static_cast<int>(s) + 1;
+        SheetData& data = m.sheets[s];
+        data.view = record.view;
+        data.layout = record.layout;
+        data.pageSetup = record.pageSetup;
+        data.objects = record.objects;
+        for (const DrawingObject& o : record.objects.objects())
+            m.nextObjectId = std::max(m.nextObjectId, o.id + 1);
+        for (const CellRecord& cell : record.cells) {
+            const auto place = [&] {
+                return "sheet " + std::to_string(sheet) + " (" + record.name + "), cell " +
+                       cellRefText(cell.row, cell.col, false);
+            };
+            if (!validRow(cell.row) || !validCol(cell.col) || cell.format >= formatIndex.size())
+                damaged(place() + ": out of range");
+            CellData& d = data.get(cell.row, cell.col);
+            d.format = formatIndex[cell.format];
+            if (cell.formula.empty()) {
+                const auto value = cellValue(cell.value);
+                if (!value)
+                    damaged(place() + ": unknown value");
+                d.value = *value;
+                continue;
+            }
+            try {
+                d.formula = m.parseCellFormula(sheet, cell.row, cell.col, cell.formula);
+            } catch (const WorkbookError& e) {
+                if (!formulasAsText)
+                    damaged(place() + ": " + e.description());
+                d.value = CellValue::text("=" + cell.formula);
+                continue;
+            }
+            d.value = cellValue(cell.value).value_or(CellValue());
+            m.track(cellKey(sheet, cell.row, cell.col), *d.formula, {sheet, cell.row, cell.col},
+                    true);
+        }
+    }
+    m.current = std::clamp(document.activeSheet, 1, m.sheetCount());
+    m.recalcAll();
+}
+
+Workbook Workbook::fromDocument(const WorkbookDocument& document) {
+    if (const auto broken = validateDocument(document))
+        throw WorkbookError(kErrDocumentInvalid, "Invalid workbook document: " + *broken);
+    std::vector<std::string> names;
+    for (const SheetRecord& sheet : document.sheets)
+        names.push_back(sheet.name);
+    Workbook book(names);
+    book.load(document, false);
+    return book;
+}
+
+void Workbook::ReadFile(const std::filesystem::path& path, int& fileType) {
+    const WorkbookFile file = readWorkbookFile(path);
+    std::vector<std::string> sheetNames;
+    for (const SheetRecord& sheet : file.document.sheets)
+        sheetNames.push_back(sheet.name);
+    Workbook next(sheetNames);
+    next.m_impl->todaySource = m_impl->todaySource;
+    try {
+        next.load(file.document, file.fileType == kFileTypeTabText);
+    } catch (const WorkbookError& e) {
+        throw WorkbookError(e.number(), "\"" + path.string() + "\": " + e.description());
+    }
+    // Complete: it takes this workbook's place, keeping the listeners and the evaluation count.
+    next.m_impl->listeners = std::move(m_impl->listeners);
+    next.m_impl->nextListenerToken = m_impl->nextListenerToken;
+    next.m_impl->evaluations += m_impl->evaluations;
+    m_impl = std::move(next.m_impl);
+    fileType = file.fileType;
+    m_impl->notify(WorkbookChange::What::Workbook);
+}
+
+void Workbook::WriteFile(const std::filesystem::path& path, int fileType) const {
+    if (fileType != kFileTypeWorkbook) {
+        throw WorkbookError(kErrInvalidArgument, "WriteFile writes file type " +
+                                                     std::to_string(kFileTypeWorkbook) +
+                                                     " only, not " + std::to_string(fileType));
+    }
+    writeWorkbookFile(path, toDocument());
+}
+
+// --- change notification ----------------------------------------------------------------------
+
+int Workbook::addChangeListener(ChangeListener listener) {
+    const int token = m_impl->nextListenerToken++;
+    m_impl->listeners.emplace_back(token, std::move(listener));
+    return token;
+}
+
+void Workbook::reportChange(const WorkbookChange& change) {
+    m_impl->notify(change.what, change.sheet, change.row1, change.col1, change.row2, change.col2);
+}
+
+void Workbook::removeChangeListener(int token) {
+    std::erase_if(m_impl->listeners, [token](const auto& entry) { return entry.first == token; });
 }
 
 } // namespace wb

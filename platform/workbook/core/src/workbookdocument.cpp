@@ -1,6 +1,7 @@
 #include "wbcore/workbookdocument.h"
 
 #include "textcheck.h"
+#include "wbcore/cellvalue.h"
 
 #include <cmath>
 #include <string_view>
@@ -96,10 +97,9 @@ void checkValue(const StoredValue& value, const std::string& place) {
         checkText(value.text, DocumentLimits::maxText, place, "text");
         return;
     case StoredValue::Kind::Error:
-        for (const char* known : kErrorTexts) {
-            if (value.text == known)
-                return;
-        }
+        // Exactly the engine's own texts (errorText), so that every stored error reads back.
+        if (const auto known = errorFromText(value.text); known && errorText(*known) == value.text)
+            return;
         throw Broken{place + ": unknown error value " + quoted(value.text)};
     }
     throw Broken{place + ": unknown value kind"};

@@ -1,6 +1,7 @@
 #include "wbcore/workbookfile.h"
 
 #include "textcheck.h"
+#include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/modelerrors.h"
 
@@ -837,6 +838,9 @@ std::string latin1ToUtf8(std::string_view bytes) {
     return out;
 }
 
+// Tab text: a field typed as a date gets this format, the document's second.
+constexpr std::uint32_t kDateFormat = 1;
+
 WorkbookDocument decodeTabText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
@@ -884,18 +888,32 @@ WorkbookDocument decodeTabText(std::string_view bytes) {
             CellRecord cell;
             cell.row = row;
             cell.col = col;
-            double number = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(number)) {
-                cell.value = StoredValue::ofNumber(number);
-            } else {
+            const ParsedEntry entry = parseEntry(text);
+            switch (entry.kind) {
+            case ParsedEntry::Kind::Empty:
+                continue;
+            case ParsedEntry::Kind::Number:
+                cell.value = StoredValue::ofNumber(entry.number);
+                break;
+            case ParsedEntry::Kind::Date:
+                cell.value = StoredValue::ofNumber(entry.number);
+                cell.format = kDateFormat;
+                break;
+            case ParsedEntry::Kind::Formula:
+                cell.formula = entry.text;
+                if (cell.formula.empty())
+                    cell.value = StoredValue::ofText(std::string(text));
+                break;
+            case ParsedEntry::Kind::Text:
                 cell.value = StoredValue::ofText(std::string(text));
+                break;
             }
             sheet.cells.push_back(std::move(cell));
         }
     }
     WorkbookDocument doc;
     doc.sheets.push_back(std::move(sheet));
+    doc.formats.push_back(CellFormat().withNumberFormat("m/d/yyyy")); // kDateFormat
     return doc;
 }
 

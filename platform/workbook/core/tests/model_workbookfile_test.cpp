@@ -290,18 +290,27 @@ TEST_F(WorkbookFileTest, WriteReplacesAnOlderFileAndKeepsItsMode) {
 // ---------------------------------------------------------------------------------------------
 // Tab-separated text
 
-TEST_F(WorkbookFileTest, TabSeparatedTextIsReadAsOneSheet) {
-    const WorkbookFile read = decodeWorkbookFile("1\t2.5\tabc\r\n\t-3e2\n\n x \t=A1+1\n");
+TEST_F(WorkbookFileTest, TabSeparatedTextIsReadAsTypedEntries) {
+    const WorkbookFile read =
+        decodeWorkbookFile("1\t2.5\tabc\r\n\t-3e2\n\n x \t=A1+1\t1,234\t50%\t1/2/2001\t=\n");
     EXPECT_EQ(read.fileType, kFileTypeTabText);
     ASSERT_EQ(read.document.sheets.size(), 1u);
     const SheetRecord& s = read.document.sheets[0];
     EXPECT_EQ(s.name, "Sheet1");
+    CellRecord formula = cell(4, 2, StoredValue());
+    formula.formula = "A1+1";
+    CellRecord date = cell(4, 5, StoredValue::ofNumber(36893));
+    date.format = 1;
     const std::vector<CellRecord> expected = {
-        cell(1, 1, StoredValue::ofNumber(1)),   cell(1, 2, StoredValue::ofNumber(2.5)),
-        cell(1, 3, StoredValue::ofText("abc")), cell(2, 2, StoredValue::ofNumber(-300)),
-        cell(4, 1, StoredValue::ofText(" x ")), cell(4, 2, StoredValue::ofText("=A1+1")),
+        cell(1, 1, StoredValue::ofNumber(1)),    cell(1, 2, StoredValue::ofNumber(2.5)),
+        cell(1, 3, StoredValue::ofText("abc")),  cell(2, 2, StoredValue::ofNumber(-300)),
+        cell(4, 1, StoredValue::ofText(" x ")),  formula,
+        cell(4, 3, StoredValue::ofNumber(1234)), cell(4, 4, StoredValue::ofNumber(0.5)),
+        date,                                    cell(4, 6, StoredValue::ofText("=")),
     };
-    EXPECT_EQ(s.cells, expected) << "formulas in a text file stay text";
+    EXPECT_EQ(s.cells, expected);
+    ASSERT_EQ(read.document.formats.size(), 2u);
+    EXPECT_EQ(read.document.formats[1].numberFormat(), "m/d/yyyy");
 }
 
 TEST_F(WorkbookFileTest, SingleByteTextIsTakenAsLatin1) {
@@ -492,9 +501,9 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "limit"},
         // Bad rows, columns and indices.
         {"row 0", payload(oneCell("0", "1", "0", "n", "5")), kErrFileDamaged,
-         "cell 1: row: 0 is out of range 1 to 65536"},
-        {"row past the last", payload(oneCell("65537", "1", "0", "n", "5")), kErrFileDamaged,
-         "row: 65537"},
+         "cell 1: row: 0 is out of range 1 to 1048576"},
+        {"row past the last", payload(oneCell("1048577", "1", "0", "n", "5")), kErrFileDamaged,
+         "row: 1048577"},
         {"column past ZZ", payload(oneCell("1", "703", "0", "n", "5")), kErrFileDamaged,
          "column: 703"},
         {"negative column", payload(oneCell("1", "-2", "0", "n", "5")), kErrFileDamaged,

@@ -40,6 +40,7 @@ F1Book::F1Book(ui::UiServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_data(std::make_shared<BookData>()) {
     BookData::track(m_data);
     m_data->addView(this);
+    listen();
     m_grid = new GridView(*this);
     m_grid->setGeometry(rect());
     setFocusProxy(m_grid);
@@ -50,6 +51,7 @@ F1Book::~F1Book() {
     // The grid goes first, while the control is whole: its focus changes on the way out must
     // not reach handlers of a half-destroyed control.
     events = {};
+    workbook().removeChangeListener(m_listenerToken);
     delete m_grid;
     m_grid = nullptr;
     m_data->removeView(this);
@@ -71,12 +73,36 @@ const wb::Workbook& F1Book::workbook() const {
 }
 
 void F1Book::changed() {
-    for (F1Book* view : m_data->views()) {
-        if (view->m_grid == nullptr)
-            continue;
-        view->m_grid->objects().sync();
-        view->m_grid->viewport()->update();
+    workbook().reportChange({wb::WorkbookChange::What::View, m_sheet});
+}
+
+void F1Book::listen() {
+    m_listenerToken =
+        workbook().addChangeListener([this](const wb::WorkbookChange& c) { workbookChanged(c); });
+}
+
+// Every change of the workbook, whoever made it (this view, another one, program code writing
+// straight to the workbook, a file read), repaints this view.
+void F1Book::workbookChanged(const wb::WorkbookChange& change) {
+    if (m_grid == nullptr)
+        return;
+    using What = wb::WorkbookChange::What;
+    if (change.what == What::Workbook || change.what == What::Structure) {
+        if (change.what == What::Workbook) {
+            // A new workbook: its own objects and view settings, no edit of the old one.
+            if (m_editing)
+                CancelEdit();
+            m_grid->objects().reset();
+            m_ownViews.clear();
+        }
+        m_sheet = std::clamp(m_sheet, 1, SheetCount());
+        m_grid->syncScrollBars();
+        viewChanged();
+    } else if (change.what == What::Format) {
+        m_grid->syncScrollBars(); // row heights and column widths
     }
+    m_grid->objects().sync();
+    m_grid->viewport()->update();
 }
 
 void F1Book::viewChanged() {
@@ -110,7 +136,7 @@ wb::SheetView& F1Book::viewOf(int sheet) {
 }
 
 const wb::SheetView& F1Book::viewOf(int sheet) const {
-    const wb::SheetView& shared = m_data->extras(sheet).view;
+    const wb::SheetView& shared = m_data->workbook().editSheetView(sheet);
     if (!m_attached) {
         return shared;
     }
@@ -127,53 +153,42 @@ const wb::SheetView& F1Book::viewOf(int sheet) const {
 }
 
 const wb::CellFormat& F1Book::formatAt(int sheet, int row, int col) const {
-    return m_data->format(sheet, row, col);
+    return workbook().CellFormatSRC(sheet, row, col);
 }
 
 void F1Book::setFormatAt(int sheet, int row, int col, const wb::CellFormat& format) {
-    m_data->setFormat(sheet, row, col, format);
+    workbook().CellFormatSRC(sheet, row, col, format);
 }
 
 wb::SheetLayout& F1Book::layoutOf(int sheet) {
-    return m_data->extras(sheet).layout;
+    return workbook().editSheetLayout(sheet);
 }
 const wb::SheetLayout& F1Book::layoutOf(int sheet) const {
-    return m_data->extras(sheet).layout;
+    return workbook().SheetLayoutOf(sheet);
 }
 wb::ObjectList& F1Book::objectsOf(int sheet) {
-    return m_data->extras(sheet).objects;
+    return workbook().editObjects(sheet);
 }
 const wb::ObjectList& F1Book::objectsOf(int sheet) const {
-    return m_data->extras(sheet).objects;
-}
-const std::map<std::pair<int, int>, wb::CellFormat>& F1Book::formattedCells(int sheet) const {
-    return m_data->extras(sheet).formats;
+    return workbook().ObjectsOf(sheet);
 }
 wb::PageSetup& F1Book::pageSetupOf(int sheet) {
-    return m_data->extras(sheet).pageSetup;
+    return workbook().editPageSetup(sheet);
 }
 const wb::PageSetup& F1Book::pageSetupOf(int sheet) const {
-    return m_data->extras(sheet).pageSetup;
+    return workbook().PageSetupOf(sheet);
 }
 
 // --- files and attaching ----------------------------------------------------------------------
 
 void F1Book::ReadFile(const std::filesystem::path& path, int& fileType) {
     CancelEdit();
-    const wb::WorkbookFile file = wb::readWorkbookFile(path);
-    m_data->load(file.document);
-    fileType = file.fileType;
-    for (F1Book* view : m_data->views()) {
-        view->m_grid->objects().reset();
-        view->m_ownViews.clear();
-        view->m_sheet = std::clamp(view->m_sheet, 1, view->SheetCount());
-        if (view != this) {
-            view->CancelEdit();
-        }
-        view->m_grid->syncScrollBars();
-        view->viewChanged();
-    }
-    changed();
+    // Every view, this one included, takes up the new workbook from its change notification.
+    workbook().ReadFile(path, fileType);
+}
+
+void F1Book::WriteFile(const std::filesystem::path& path, int fileType) {
+    workbook().WriteFile(path, fileType);
 }
 
 std::string F1Book::Title() const {
@@ -192,9 +207,11 @@ void F1Book::Attach(std::string_view title) {
         return;
     }
     CancelEdit();
+    workbook().removeChangeListener(m_listenerToken);
     m_data->removeView(this);
     m_data = std::move(data);
     m_data->addView(this);
+    listen();
     m_attached = true;
     m_ownViews.clear();
     m_grid->objects().reset();
@@ -470,6 +487,35 @@ void F1Book::CellFormatRC(int row, int col, const wb::CellFormat& format) {
 int F1Book::RowHeight(int row) const {
     return layoutOf(m_sheet).rowHeight(row);
 }
+void F1Book::Copy() {
+    const wb::CellRange& r = view().selection.front();
+    workbook().Copy(m_sheet, r.row1, r.col1, r.row2, r.col2);
+}
+
+void F1Book::Paste() {
+    const wb::CellRange& r = view().selection.front();
+    workbook().Paste(m_sheet, r.row1, r.col1, r.row2, r.col2);
+}
+
+void F1Book::SetRowHeight(int row1, int row2, int twips) {
+    workbook().SetRowHeight(m_sheet, row1, row2, twips);
+}
+
+void F1Book::SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                           const std::vector<wb::CellValue>& values) {
+    workbook().SetRangeArray(sheet, row1, col1, row2, col2, values);
+}
+
+void F1Book::InsertRange(int row1, int col1, int row2, int col2, int mode) {
+    CancelEdit();
+    workbook().InsertRange(m_sheet, row1, col1, row2, col2, mode);
+}
+
+void F1Book::DeleteRange(int row1, int col1, int row2, int col2, int mode) {
+    CancelEdit();
+    workbook().DeleteRange(m_sheet, row1, col1, row2, col2, mode);
+}
+
 void F1Book::RowHeight(int row, int twips) {
     layoutOf(m_sheet).setRowHeight(row, row, twips);
     for (F1Book* view : m_data->views())
@@ -771,13 +817,12 @@ void F1Book::moveToUnlocked(bool forward, bool acrossRows) {
     // Only a formatted cell can be unlocked, so the stops come from the sheet's formats:
     // ordered down the columns for Enter, along the rows for Tab, wrapping round the view.
     std::vector<std::pair<int, int>> stops; // (major, minor) in walking order
-    for (const auto& [cell, format] : formattedCells(m_sheet)) {
-        const auto [r, c] = cell;
+    workbook().forEachFormattedCell(m_sheet, [&](int r, int c, const wb::CellFormat& format) {
         if (!format.protection().locked && r <= v.maxRow && c <= v.maxCol && m_grid->rowShown(r) &&
             m_grid->colShown(c)) {
             stops.push_back(acrossRows ? std::pair{r, c} : std::pair{c, r});
         }
-    }
+    });
     if (stops.empty()) {
         return;
     }
@@ -923,61 +968,8 @@ void F1Book::writeEntry(int sheet, int row, int col, const std::string& entry) {
     changed();
 }
 
-// Checks an entry against the cell's validation rule, a formula that refers to the cell
-// itself. The workbook offers no way to evaluate a rule against a proposed entry yet, so the
-// entry is put into the cell for the check and the old content restored after it; the rule is
-// evaluated in the sheet's last cell. A rule that is no formula (the tags PseudoProtected and
-// DrillDown stand there) or names something undefined lets every entry through.
 bool F1Book::entryIsValid(int sheet, int row, int col, const std::string& entry) {
-    const std::string& rule = formatAt(sheet, row, col).validation().rule;
-    if (rule.empty()) {
-        return true;
-    }
-    wb::Workbook& book = workbook();
-    const std::string oldFormula = book.FormulaSRC(sheet, row, col);
-    const wb::CellValue oldValue = book.ValueSRC(sheet, row, col);
-    const auto oldFormat = book.NumberFormatSRC(sheet, row, col);
-    const int scratchRow = wb::kMaxRows;
-    const int scratchCol = wb::kMaxCols;
-    bool valid = true;
-    try {
-        book.EntrySRC(sheet, row, col, entry);
-        book.FormulaSRC(sheet, scratchRow, scratchCol, rule);
-        const wb::CellValue verdict = book.ValueSRC(sheet, scratchRow, scratchCol);
-        if (verdict.isBoolean()) {
-            valid = verdict.boolean();
-        } else if (verdict.isNumber()) {
-            valid = verdict.number() != 0;
-        } else if (verdict.isError()) {
-            valid = verdict.error() == wb::CellError::Name;
-        }
-    } catch (const wb::WorkbookError&) {
-        valid = true; // an entry or rule that does not read is left to the write
-    }
-    book.EntrySRC(sheet, scratchRow, scratchCol, "");
-    if (!oldFormula.empty()) {
-        book.FormulaSRC(sheet, row, col, oldFormula);
-    } else {
-        switch (oldValue.kind()) {
-        case wb::CellValue::Kind::Empty:
-            book.EntrySRC(sheet, row, col, "");
-            break;
-        case wb::CellValue::Kind::Number:
-            book.NumberSRC(sheet, row, col, oldValue.number());
-            break;
-        case wb::CellValue::Kind::Text:
-            book.TextSRC(sheet, row, col, oldValue.text());
-            break;
-        case wb::CellValue::Kind::Boolean:
-            book.FormulaSRC(sheet, row, col, oldValue.boolean() ? "TRUE" : "FALSE");
-            break;
-        case wb::CellValue::Kind::Error:
-            book.FormulaSRC(sheet, row, col, std::string(wb::errorText(oldValue.error())));
-            break;
-        }
-    }
-    book.NumberFormatSRC(sheet, row, col, oldFormat);
-    return valid;
+    return workbook().EntryIsValidSRC(sheet, row, col, entry);
 }
 
 // --- keys -------------------------------------------------------------------------------------

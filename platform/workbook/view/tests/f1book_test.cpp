@@ -423,6 +423,26 @@ TEST_F(GridFixture, LostFocusEndsWithTheHandler) {
     EXPECT_EQ(book->NumberRC(1, 1), 4);
 }
 
+TEST_F(GridFixture, CopyPasteAndStructureEditsWorkOnTheSelection) {
+    book->NumberRC(1, 1, 2);
+    book->FormulaRC(1, 2, "A1*10");
+    book->SetSelection(1, 1, 1, 2);
+    book->Copy();
+    book->SetSelection(2, 1, 4, 2);
+    book->Paste(); // the copied row over three rows
+    EXPECT_EQ(book->FormulaRC(4, 2), "A4*10");
+    book->SetRangeArray(1, 2, 1, 4, 1,
+                        {wb::CellValue::number(3), wb::CellValue::number(4), wb::CellValue::number(5)});
+    EXPECT_EQ(book->NumberRC(4, 2), 50);
+    book->SetRowHeight(2, 4, 347);
+    EXPECT_EQ(book->RowHeight(3), 347);
+    book->DeleteRange(2, 1, 2, 2, 3);
+    EXPECT_EQ(book->FormulaRC(3, 2), "A3*10");
+    EXPECT_EQ(book->NumberRC(3, 2), 50);
+    book->InsertRange(1, 1, 1, 2, 3);
+    EXPECT_EQ(book->NumberRC(2, 2), 20);
+}
+
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {
@@ -551,6 +571,57 @@ TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
     EXPECT_EQ(second->Sheet(), 2) << "the second view's sheet stays within the new workbook";
     EXPECT_EQ(second->TextRC(3, 2), "from the file");
     EXPECT_EQ(second->DefinedName("dcClient"), "Info!$C$9");
+    std::filesystem::remove(path);
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(SecondViewTest, EveryChangeOfTheWorkbookRepaintsTheSecondView) {
+    QWidget* viewport = second->findChild<QAbstractScrollArea*>()->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    const auto repainted = [&] {
+        counter.count = 0;
+        QApplication::processEvents();
+        return counter.count > 0;
+    };
+    repainted();
+    ASSERT_FALSE(repainted()) << "a quiet grid paints nothing";
+
+    wb::Workbook& shared = book->workbook();
+    const auto path = tempFile("wbview_repaint.dnm");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a value written by program code", [&] { shared.NumberSRC(1, 2, 2, 5); }},
+        {"a formula", [&] { shared.FormulaSRC(1, 3, 2, "B2*2"); }},
+        {"a format", [&] { shared.CellFormatSRC(1, 2, 2, wb::CellFormat().withNumberFormat("0.0")); }},
+        {"a name", [&] { shared.DefinedName("dRate", "0.5"); }},
+        {"a row height", [&] { shared.SetRowHeight(1, 2, 2, 600); }},
+        {"a pasted block", [&] { shared.Copy(1, 2, 2, 3, 2); shared.Paste(1, 2, 3, 3, 3); }},
+        {"inserted rows", [&] { shared.InsertRange(1, 1, 1, 1, 5, 3); }},
+        {"an edit in the first view", [&] { book->SetActiveCell(1, 1); book->Text("7"); }},
+        {"a file written and read into the first view", [&] {
+             book->WriteFile(path, 5);
+             int fileType = 0;
+             book->ReadFile(path, fileType);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(repainted()) << what;
+    }
+    EXPECT_EQ(second->NumberSRC(1, 4, 3), 10) << "the pasted formula, moved down by the insert";
+    EXPECT_EQ(second->TextSRC(1, 3, 2), "5.0");
     std::filesystem::remove(path);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wbcore/cellformat.h"
+#include "wbcore/reftext.h"
 
 #include <compare>
 #include <cstdint>
@@ -15,10 +16,11 @@
 
 namespace wb {
 
-/// The size of a sheet. Rows and columns count from 1; column 702 is ZZ.
+/// The size of a sheet: the cell-address limits of the whole component. Rows and columns
+/// count from 1; column 702 is ZZ. How much of it a view shows is SheetView::maxRow.
 struct SheetLimits {
-    static constexpr int maxRow = 65536;
-    static constexpr int maxCol = 702;
+    static constexpr int maxRow = kMaxRows;
+    static constexpr int maxCol = kMaxCols;
 };
 
 /// A rectangle of cells, rows and columns from 1, first <= last in both directions.
@@ -81,7 +83,8 @@ private:
 /// The view settings of one sheet (member names of the control in parentheses). Plain data:
 /// validateDocument checks the ranges before a document is written or after it is read.
 struct SheetView {
-    int maxRow = SheetLimits::maxRow; ///< last row the view shows (MaxRow)
+    static constexpr int kDefaultMaxRow = 65536;
+    int maxRow = kDefaultMaxRow;      ///< last row the view shows (MaxRow)
     int maxCol = SheetLimits::maxCol; ///< last column the view shows (MaxCol)
     int minCol = 1;                   ///< first column the view shows (MinCol)
     int fixedRow = 1;                 ///< first frozen title row (FixedRow)

@@ -3,10 +3,15 @@
 // the windows pairs one Workbook with a grid view.
 #pragma once
 
+#include "wbcore/cellformat.h"
 #include "wbcore/cellvalue.h"
 #include "wbcore/dateserial.h"
+#include "wbcore/drawingobject.h"
+#include "wbcore/pagesetup.h"
+#include "wbcore/sheetview.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +21,24 @@
 namespace wb {
 
 class NumberFormat;
+struct WorkbookDocument;
+
+/// What a change notification reports. Cells recalculated because of a change are not listed
+/// one by one: after a Value or Formula change any formula cell may show a new value.
+struct WorkbookChange {
+    enum class What {
+        Value,     ///< constants written in the region
+        Formula,   ///< formulas written in the region (or a name redefined: sheet 0)
+        Format,    ///< cell formats, row heights or column widths of the region
+        View,      ///< the sheet's view settings, page setup or drawing objects
+        Structure, ///< cells moved, sheets added, removed or renamed
+        Workbook,  ///< the whole workbook replaced (a file read) or recalculated
+    };
+    What what = What::Value;
+    int sheet = 0; ///< the sheet, 0 for every sheet
+    /// The region, rows and columns from 1; all 0 for the whole sheet.
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+};
 
 /// What TypeRC reports for a cell.
 enum CellType : int {
@@ -91,8 +114,26 @@ public:
 
     /// The cell's number format; null means General.
     std::shared_ptr<const NumberFormat> NumberFormatSRC(int sheet, int row, int col) const;
-    /// Sets the cell's number format (null for General). Formats are shared and immutable.
+    /// Sets the cell's number format (null for General): the number format code of the
+    /// cell's CellFormat, which is the one place the code is kept.
     void NumberFormatSRC(int sheet, int row, int col, std::shared_ptr<const NumberFormat> format);
+
+    /// The cell's whole format (the default CellFormat for a cell never formatted).
+    const CellFormat& CellFormatSRC(int sheet, int row, int col) const;
+    /// Sets the cell's format. Formats are kept once each in the workbook's format table.
+    void CellFormatSRC(int sheet, int row, int col, const CellFormat& format);
+    /// Calls fn(row, col, format) for every cell of a sheet whose format is not the default,
+    /// column by column, top to bottom.
+    void forEachFormattedCell(int sheet,
+                              const std::function<void(int, int, const CellFormat&)>& fn) const;
+
+    /// Whether `entry`, typed into the cell, meets the cell's validation rule. The rule is
+    /// evaluated at the cell as if the cell held the entry's value (a formula entry: its
+    /// result); the workbook is not touched. An empty rule, a rule that does not parse or
+    /// names something undefined (the tags "PseudoProtected" and "DrillDown" stand in some
+    /// rules), a text result and an entry that is a formula that does not parse are valid;
+    /// FALSE, 0 and any other error are not.
+    bool EntryIsValidSRC(int sheet, int row, int col, std::string_view entry) const;
 
     // --- cells of the current sheet ---------------------------------------------------------
 
@@ -105,9 +146,13 @@ public:
     /// The kind of content: a CellType (-1 formula, 0 empty, 1 number, 2 text, 3 boolean,
     /// 4 error).
     int TypeRC(int row, int col) const;
-    /// The last row and column of the current sheet that hold content; 0 when it has none.
+    int TypeSRC(int sheet, int row, int col) const;
+    /// The last row and column of the current sheet (or of `sheet`) that hold content; 0 when
+    /// it has none.
     int LastRow() const;
     int LastCol() const;
+    int LastRow(int sheet) const;
+    int LastCol(int sheet) const;
     /// A cell reference without a sheet: "C52", or "$C$52" when `absolute`.
     std::string RefText(int row, int col, bool absolute) const;
 
@@ -122,6 +167,96 @@ public:
     /// name the current sheet. Every cell that depends on the name is recalculated before the
     /// call returns. Names are case-insensitive. Throws for an invalid name or definition.
     void DefinedName(std::string_view name, std::string_view definition);
+    /// Every defined name as first spelt, in order of first use.
+    std::vector<std::string> DefinedNames() const;
+
+    // --- sheet settings: view, row heights and column widths, page setup, objects -------------
+
+    const SheetView& SheetViewOf(int sheet) const;
+    void SheetViewOf(int sheet, SheetView view);
+    const SheetLayout& SheetLayoutOf(int sheet) const;
+    void SheetLayoutOf(int sheet, SheetLayout layout);
+    /// Sets rows row1 to row2 of a sheet to a height in twips (SheetLayout::setRowHeight).
+    void SetRowHeight(int sheet, int row1, int row2, Twips height);
+    const PageSetup& PageSetupOf(int sheet) const;
+    void PageSetupOf(int sheet, PageSetup setup);
+    const ObjectList& ObjectsOf(int sheet) const;
+    /// Replaces a sheet's objects. Throws WorkbookError kErrInvalidArgument when an id is
+    /// already used on another sheet (ids are unique in the workbook and never 0).
+    void ObjectsOf(int sheet, ObjectList objects);
+    /// Adds an object to a sheet with a new id, which it returns.
+    ObjectId AddObject(int sheet, DrawingObject object);
+    /// The sheet holding the object with this id, 0 when none does.
+    int SheetOfObject(ObjectId id) const;
+
+    /// The same settings for change in place, by a view that changes many of them in a row
+    /// (the active cell at every key). Changes made through these references are not reported
+    /// by themselves: the caller reports them with reportChange.
+    SheetView& editSheetView(int sheet);
+    SheetLayout& editSheetLayout(int sheet);
+    PageSetup& editPageSetup(int sheet);
+    /// Object ids must stay unique in the workbook: add objects with AddObject.
+    ObjectList& editObjects(int sheet);
+
+    /// CallN of the control: a call-like switch stored in the current sheet's view switches
+    /// (no arguments store the single value 1).
+    void Call(int number, std::vector<std::int64_t> args = {});
+
+    // --- ranges: clipboard, bulk writes -----------------------------------------------------------
+
+    /// Copies the cells of a range (values, formulas, formats) to the workbook's clipboard.
+    void Copy(int sheet, int row1, int col1, int row2, int col2);
+    /// Pastes the clipboard into a range: the copied block is repeated over the range as many
+    /// whole times as it fits in each direction (at least once, from the top-left cell).
+    /// Relative references of pasted formulas follow their new place; one that falls off the
+    /// sheet gives #REF!. Throws WorkbookError when the clipboard is empty or the block would
+    /// leave the sheet.
+    void Paste(int sheet, int row1, int col1, int row2, int col2);
+    /// Writes values into a range row by row (`values` holds rows x columns values; an empty
+    /// value empties the cell), replacing formulas; recalculates once.
+    void SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                       const std::vector<CellValue>& values);
+
+    // --- structure edits -------------------------------------------------------------------------
+
+    /// Inserts empty cells in rows row1 to row2, columns col1 to col2 of a sheet: the cells of
+    /// those columns from row1 down move down by row2 - row1 + 1 rows (mode 3, the one mode
+    /// offered; any other throws). Formulas, names and validation rules anywhere in the
+    /// workbook follow the cells they name; a cell pushed past the last row is lost. Formats
+    /// move with their cells, and so do the drawing objects over the moved columns; row
+    /// heights move only when the edit spans every column. Recalculates.
+    void InsertRange(int sheet, int row1, int col1, int row2, int col2, int mode);
+    /// Deletes the cells of rows row1 to row2, columns col1 to col2, moving the cells below up
+    /// (mode 3). References to deleted cells become #REF!, ranges shrink; otherwise as
+    /// InsertRange.
+    void DeleteRange(int sheet, int row1, int col1, int row2, int col2, int mode);
+
+    // --- files -----------------------------------------------------------------------------------
+
+    /// Replaces the whole workbook by a file's content: a workbook file (fileType 5) or tab
+    /// separated text (fileType 3, each field read as a typed entry). The new workbook is
+    /// built aside and takes the place of this one only when it is complete; on any error
+    /// (WorkbookError from the reader: 20012 for an empty file, ...) this workbook is
+    /// untouched. Formulas are recalculated once after the load. Change listeners stay.
+    void ReadFile(const std::filesystem::path& path, int& fileType);
+    /// Writes the workbook as a workbook file (fileType must be 5), atomically.
+    void WriteFile(const std::filesystem::path& path, int fileType) const;
+    /// Everything the workbook holds, as a document.
+    WorkbookDocument toDocument() const;
+    /// A workbook holding a document's content. Throws WorkbookError kErrDocumentInvalid for a
+    /// document that breaks a rule of validateDocument, kErrFileDamaged naming the first cell
+    /// or name that does not read.
+    static Workbook fromDocument(const WorkbookDocument& document);
+
+    // --- change notification ----------------------------------------------------------------------
+
+    using ChangeListener = std::function<void(const WorkbookChange&)>;
+    /// Registers a listener called after every change, whoever made it; returns a token for
+    /// removeChangeListener. A listener must not add or remove listeners.
+    int addChangeListener(ChangeListener listener);
+    void removeChangeListener(int token);
+    /// Reports a change made through one of the edit... references to every listener.
+    void reportChange(const WorkbookChange& change);
 
     // --- recalculation --------------------------------------------------------------------------
 
@@ -137,6 +272,8 @@ public:
     void setTodaySource(std::function<DaySerial()> today);
 
 private:
+    void load(const WorkbookDocument& document, bool formulasAsText);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

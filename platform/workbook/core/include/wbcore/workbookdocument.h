@@ -22,7 +22,7 @@ struct StoredValue {
     enum class Kind { Empty, Number, Text, Bool, Error };
     Kind kind = Kind::Empty;
     double number = 0; ///< Number: the value (finite); Bool: 1 for TRUE, 0 for FALSE
-    std::string text;  ///< Text: the text; Error: the error's text, one of kErrorTexts
+    std::string text;  ///< Text: the text; Error: an error's text as errorText gives it
 
     static StoredValue ofNumber(double value) { return {Kind::Number, value, {}}; }
     static StoredValue ofText(std::string value) { return {Kind::Text, 0, std::move(value)}; }
@@ -34,9 +34,6 @@ struct StoredValue {
     friend bool operator==(const StoredValue&, const StoredValue&) = default;
 };
 
-/// The error values a cell can hold.
-inline constexpr const char* kErrorTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
-                                              "#NAME?", "#NUM!",   "#N/A"};
 
 /// One cell of a sheet. A record exists for every cell with a value, a formula or a format
 /// other than index 0.
@@ -98,7 +95,7 @@ struct DocumentLimits {
 };
 
 /// The first rule of `document` that is broken, as a sentence naming the place ("sheet 3
-/// (CRA_One), cell at row 0, column 2: row out of range 1 to 65536"), or nothing when the
+/// (CRA_One), cell at row 0, column 2: row out of range 1 to 1048576"), or nothing when the
 /// document is sound. Checks: 1 to maxSheets sheets with unique names (ignoring ASCII case) of
 /// 1 to 31 bytes without : \ / ? * [ ]; the active sheet; every row, column and format
 /// index; one record per cell; finite numbers; known error texts; view settings in range;

@@ -41,8 +41,8 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path);
 
 /// Decodes the bytes of a file. A workbook file gives its document and kFileTypeWorkbook;
 /// text without control characters other than tab, carriage return and line feed gives one
-/// sheet "Sheet1" of its tab-separated fields (numbers as numbers, everything else as text)
-/// and kFileTypeTabText. Throws WorkbookError: kErrEmptyFile for no bytes;
+/// sheet "Sheet1" of its tab-separated fields, each read as a typed entry (parseEntry:
+/// numbers, dates with the format m/d/yyyy, formulas after "=", texts), and kFileTypeTabText. Throws WorkbookError: kErrEmptyFile for no bytes;
 /// kErrFileNotWorkbook for other bytes; kErrFileVersion for a later format version;
 /// kErrFileDamaged for a bad header line, malformed or truncated data, a wrong type, a bad
 /// row, column or index or a broken rule of validateDocument; kErrFileTooLarge for a count

@@ -138,9 +138,9 @@ public:
 
     // --- the workbook -------------------------------------------------------------------
 
-    /// The workbook this control shows (shared with every attached view). The views repaint
-    /// after writes made through the control's members; the workbook reports no changes of
-    /// its own yet, so a write made straight to it shows at the next repaint.
+    /// The workbook this control shows (shared with every attached view). Every view repaints
+    /// on every change the workbook reports, whoever made it: through any view's members, or
+    /// program code writing straight to the workbook.
     wb::Workbook& workbook();
     const wb::Workbook& workbook() const;
 
@@ -229,6 +229,23 @@ public:
     /// The whole format of any cell of this view's sheet.
     wb::CellFormat CellFormatRC(int row, int col) const;
     void CellFormatRC(int row, int col, const wb::CellFormat& format);
+
+    // --- ranges and structure (the workbook's members on this view's sheet) ------------------
+
+    /// Copies the first range of the selection (values, formulas, formats) to the workbook's
+    /// clipboard.
+    void Copy();
+    /// Pastes the clipboard over the first range of the selection (wb::Workbook::Paste).
+    void Paste();
+    /// Sets rows row1 to row2 to a height in twips.
+    void SetRowHeight(int row1, int row2, int twips);
+    /// Writes values into a range of a sheet row by row (wb::Workbook::SetRangeArray).
+    void SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
+                       const std::vector<wb::CellValue>& values);
+    /// Inserts or deletes cells, moving the rows below within the columns (mode 3;
+    /// wb::Workbook::InsertRange, DeleteRange).
+    void InsertRange(int row1, int col1, int row2, int col2, int mode);
+    void DeleteRange(int row1, int col1, int row2, int col2, int mode);
 
     /// Row height and column width in twips (0 hides the row or column).
     int RowHeight(int row) const;
@@ -403,15 +420,13 @@ private:
     const wb::SheetView& viewOf(int sheet) const;
     wb::SheetView& view() { return viewOf(m_sheet); }
     const wb::SheetView& view() const { return viewOf(m_sheet); }
-    // Facts the workbook will hold: formats, layout, page setup and objects of a sheet.
+    // Formats, layout, page setup and objects of a sheet, as the workbook holds them.
     const wb::CellFormat& formatAt(int sheet, int row, int col) const;
     void setFormatAt(int sheet, int row, int col, const wb::CellFormat& format);
     wb::SheetLayout& layoutOf(int sheet);
     const wb::SheetLayout& layoutOf(int sheet) const;
     wb::ObjectList& objectsOf(int sheet);
     const wb::ObjectList& objectsOf(int sheet) const;
-    // Every cell of a sheet with a format of its own, by (row, column).
-    const std::map<std::pair<int, int>, wb::CellFormat>& formattedCells(int sheet) const;
     wb::PageSetup& pageSetupOf(int sheet);
     const wb::PageSetup& pageSetupOf(int sheet) const;
 
@@ -430,7 +445,9 @@ private:
     void moveActive(int row, int col, bool extend, bool byUser);
     void moveToUnlocked(bool forward, bool acrossRows);
     void focusLeft();   // the grid or its editor lost the focus
-    void changed();     // the workbook changed: every view repaints
+    void changed();     // this view changed shared settings: every view repaints
+    void listen();      // registers workbookChanged with the workbook shown
+    void workbookChanged(const wb::WorkbookChange& change);
     void viewChanged(); // this view's visible part changed
     void checkSheetCell(int row, int col) const;
     void setViewField(int wb::SheetView::*field, const char* what, int value, int low, int high);
@@ -438,6 +455,7 @@ private:
 
     ui::UiServices& m_services;
     std::shared_ptr<BookData> m_data;
+    int m_listenerToken = 0;
     bool m_attached = false;
     // An attached view's own settings by sheet - 1, filled on first use.
     mutable std::vector<std::optional<wb::SheetView>> m_ownViews;
