@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -487,6 +488,73 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         return x;
     }
 
+    // A drawing object's linked cell, read from its reference text: "CRA_One!$D$14",
+    // "'My Sheet'!D3", or "D3" for a cell of the object's own sheet.
+    struct LinkedCell {
+        int sheet = 0;
+        int row = 0;
+        int col = 0;
+        std::string_view prefix; ///< the text up to and including "!", "" when it names no sheet
+    };
+    // Nothing when the text names no sheet of the workbook or no cell: such a link is left as
+    // it is by the edits below.
+    std::optional<LinkedCell> linkedCell(int objectSheet, std::string_view text) const {
+        LinkedCell cell;
+        const auto bang = text.rfind('!');
+        if (bang != std::string_view::npos)
+            cell.prefix = text.substr(0, bang + 1);
+        std::string name(cell.prefix.substr(0, cell.prefix.empty() ? 0 : bang));
+        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+            name = name.substr(1, name.size() - 2);
+            for (auto q = name.find("''"); q != std::string::npos; q = name.find("''", q + 1))
+                name.erase(q, 1);
+        }
+        cell.sheet = cell.prefix.empty() ? objectSheet : sheetIndex(name);
+        bool rowAbs = false;
+        bool colAbs = false;
+        if (cell.sheet == 0 ||
+            !parseCellRef(text.substr(cell.prefix.size()), cell.row, cell.col, rowAbs, colAbs))
+            return std::nullopt;
+        return cell;
+    }
+
+    // Linked cells follow the row edit as references do; a link whose cell is deleted or
+    // pushed off the sheet is cleared, since no cell is left to mirror the object's value.
+    void followLinkedCells(const RowShift& edit) {
+        for (int s = 1; s <= sheetCount(); ++s) {
+            ObjectList& objects = sheets[static_cast<std::size_t>(s - 1)].objects;
+            for (const DrawingObject& o : objects.objects()) {
+                const auto cell = linkedCell(s, o.linkedCell);
+                if (!cell || !edit.coversColumn(cell->sheet, cell->col))
+                    continue;
+                const int to = edit.movedRow(cell->sheet, cell->row, cell->col);
+                if (to == cell->row)
+                    continue;
+                // The row is the trailing digits; the sheet and the "$" flags stay as written.
+                const std::string& text = o.linkedCell;
+                objects.object(o.id).linkedCell =
+                    to == 0 ? std::string()
+                            : text.substr(0, text.find_last_not_of("0123456789") + 1) +
+                                  std::to_string(to);
+            }
+        }
+    }
+
+    // Linked cells that name sheet `sheet` by its name name it by `newName`; called before the
+    // sheet takes the new name.
+    void renameInLinkedCells(int sheet, const std::string& newName) {
+        for (int s = 1; s <= sheetCount(); ++s) {
+            ObjectList& objects = sheets[static_cast<std::size_t>(s - 1)].objects;
+            for (const DrawingObject& o : objects.objects()) {
+                const auto cell = linkedCell(s, o.linkedCell);
+                if (!cell || cell->sheet != sheet || cell->prefix.empty())
+                    continue;
+                objects.object(o.id).linkedCell =
+                    quotedSheetName(newName) + "!" + o.linkedCell.substr(cell->prefix.size());
+            }
+        }
+    }
+
     void shiftRows(const RowShift& edit) {
         // Names first: their definitions hold no place of their own.
         for (NameId id = 0; id < names.size(); ++id) {
@@ -558,6 +626,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
             sheet.objects.object(o.id).position.top =
                 to == 0 ? rowTop(sheet.layout, edit.row1) : rowTop(sheet.layout, to) + offset;
         }
+        followLinkedCells(edit);
 
         // Every dependency is registered again from the new formulas and names.
         tracker.clear();
@@ -974,6 +1043,7 @@ std::string Workbook::SheetName(int sheet) const {
 void Workbook::SheetName(int sheet, std::string_view name) {
     m_impl->checkSheet(sheet);
     m_impl->checkSheetName(sheet, name);
+    m_impl->renameInLinkedCells(sheet, std::string(name));
     m_impl->sheets[static_cast<std::size_t>(sheet - 1)].name = std::string(name);
     m_impl->formulaCache.clear();
     m_impl->notify(WorkbookChange::What::Structure, sheet);

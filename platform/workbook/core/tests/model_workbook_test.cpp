@@ -504,5 +504,90 @@ TEST_F(WorkbookModelTest, DeletedRowsLeaveRefErrorsAndShrinkRanges) {
     EXPECT_EQ(book.LastRow(1), lastRow);
 }
 
+// A drawing object's linked cell names a cell as a reference does: it follows the rows
+// inserted or deleted in its column block, and a deleted cell leaves the object unlinked.
+TEST_F(WorkbookModelTest, LinkedCellsFollowInsertedAndDeletedRows) {
+    enum Edit { Insert, Delete };
+    struct Case {
+        const char* name;
+        Edit edit;      // on sheet 1 ("State"), columns A to C: Insert 2 rows before row 11,
+                        // Delete rows 11 and 12
+        int sheet;      // the object's sheet
+        const char* linked;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"qualified, from another sheet", Insert, 2, "State!$C$11", "State!$C$13"},
+        {"own sheet, no sheet named", Insert, 1, "C11", "C13"},
+        {"mixed $ flags are kept", Insert, 1, "$C11", "$C13"},
+        {"sheet spelt in other case", Insert, 2, "state!A12", "state!A14"},
+        {"quoted sheet name", Insert, 2, "'State'!$C$11", "'State'!$C$13"},
+        {"above the edit", Insert, 1, "$C$10", "$C$10"},
+        {"column outside the block", Insert, 1, "State!$E$11", "State!$E$11"},
+        {"names the object's own other sheet", Insert, 2, "C11", "C11"},
+        {"names an unknown sheet", Insert, 1, "Nowhere!$C$11", "Nowhere!$C$11"},
+        {"not a cell", Insert, 1, "State!C", "State!C"},
+        {"no link", Insert, 1, "", ""},
+        {"pushed past the last row", Insert, 1, "$C$1048575", ""},
+        {"deleted cell", Delete, 2, "State!$C$11", ""},
+        {"deleted cell, own sheet", Delete, 1, "C12", ""},
+        {"below the deleted rows", Delete, 1, "State!$C$13", "State!$C$11"},
+        {"far below", Delete, 1, "$C$20", "$C$18"},
+        {"beside the block", Delete, 1, "$D$12", "$D$12"},
+    };
+    for (const Case& c : cases) {
+        Workbook book = tableWorkbook();
+        DrawingObject list;
+        list.kind = DrawingObject::Kind::ListBox;
+        list.linkedCell = c.linked;
+        const ObjectId id = book.AddObject(c.sheet, list);
+        if (c.edit == Insert)
+            book.InsertRange(1, 11, 1, 12, 3, 3);
+        else
+            book.DeleteRange(1, 11, 1, 12, 3, 3);
+        EXPECT_EQ(book.ObjectsOf(c.sheet).object(id).linkedCell, c.expected)
+            << c.name << ": " << (c.edit == Insert ? "insert" : "delete") << " on sheet 1, "
+            << "object on sheet " << c.sheet << " linked to \"" << c.linked << "\"";
+    }
+}
+
+// A linked cell that names a sheet follows the sheet's new name, quoted where a formula quotes
+// it, and still follows row edits on the renamed sheet.
+TEST_F(WorkbookModelTest, LinkedCellsFollowARenamedSheet) {
+    struct Case {
+        int sheet; // the object's sheet; sheets are "State" and "Other"
+        const char* linked;
+        int renamed;
+        const char* newName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, "State!$C$11", 1, "Estate Tax", "'Estate Tax'!$C$11"},
+        {1, "'Other'!B2", 2, "Bob's", "'Bob''s'!B2"},
+        {1, "STATE!B2", 1, "State", "State!B2"},
+        {1, "C11", 1, "Estate", "C11"},
+        {1, "Other!B2", 1, "Estate", "Other!B2"},
+    };
+    for (const Case& c : cases) {
+        Workbook book = tableWorkbook();
+        DrawingObject box;
+        box.kind = DrawingObject::Kind::CheckBox;
+        box.linkedCell = c.linked;
+        const ObjectId id = book.AddObject(c.sheet, box);
+        book.SheetName(c.renamed, c.newName);
+        EXPECT_EQ(book.ObjectsOf(c.sheet).object(id).linkedCell, c.expected)
+            << "object on sheet " << c.sheet << " linked to \"" << c.linked << "\", sheet "
+            << c.renamed << " renamed \"" << c.newName << "\"";
+    }
+
+    Workbook book = tableWorkbook();
+    DrawingObject box;
+    box.linkedCell = "Other!$B$2";
+    const ObjectId id = book.AddObject(1, box);
+    book.SheetName(2, "Bob's");
+    book.InsertRange(2, 1, 1, 1, 5, 3);
+    EXPECT_EQ(book.ObjectsOf(1).object(id).linkedCell, "'Bob''s'!$B$3");
+}
+
 } // namespace
 } // namespace wb

@@ -84,7 +84,8 @@ public:
     void Sheet(int sheet);
     std::string SheetName(int sheet) const;
     /// Renames a sheet. A name is 1 to 31 characters, none of : \ / ? * [ ] and unique among
-    /// the sheets (case-insensitive). Formulas that name the sheet follow the new name.
+    /// the sheets (case-insensitive). Formulas and the linked cells of drawing objects that
+    /// name the sheet follow the new name.
     void SheetName(int sheet, std::string_view name);
 
     // --- cells by sheet, row, column ------------------------------------------------------
@@ -224,10 +225,13 @@ public:
     /// offered; any other throws). Formulas, names and validation rules anywhere in the
     /// workbook follow the cells they name; a cell pushed past the last row is lost. Formats
     /// move with their cells, and so do the drawing objects over the moved columns; row
-    /// heights move only when the edit spans every column. Recalculates.
+    /// heights move only when the edit spans every column. A drawing object's linked cell
+    /// follows its cell as a reference does; when that cell is lost, the link is cleared ("").
+    /// Recalculates.
     void InsertRange(int sheet, int row1, int col1, int row2, int col2, int mode);
     /// Deletes the cells of rows row1 to row2, columns col1 to col2, moving the cells below up
-    /// (mode 3). References to deleted cells become #REF!, ranges shrink; otherwise as
+    /// (mode 3). References to deleted cells become #REF!, ranges shrink; a drawing object
+    /// linked to a deleted cell loses its link (linkedCell becomes ""); otherwise as
     /// InsertRange.
     void DeleteRange(int sheet, int row1, int col1, int row2, int col2, int mode);
 
