@@ -1,29 +1,13 @@
-// Compilation of the template source: a Workbook computes the values, the document carries
-// them with everything else the source says.
+// Compilation of the template source: a Workbook holding everything the source says, with the
+// values a full recalculation gives; the workbook writes it as DNMC.BDF.
 #include "templatesource/compiler.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace templatesource {
 namespace {
 
 constexpr wb::Color kYellow = 0x0000FFFF;  // &H0000FFFF, the fill of overridable inputs
-
-wb::StoredValue storedValue(const wb::CellValue& value) {
-    switch (value.kind()) {
-    case wb::CellValue::Kind::Empty:
-        return {};
-    case wb::CellValue::Kind::Number:
-        return wb::StoredValue::ofNumber(value.number());
-    case wb::CellValue::Kind::Text:
-        return wb::StoredValue::ofText(value.text());
-    case wb::CellValue::Kind::Boolean:
-        return wb::StoredValue::ofBool(value.boolean());
-    case wb::CellValue::Kind::Error:
-        return wb::StoredValue::ofError(std::string(wb::errorText(value.error())));
-    }
-    return {};
-}
 
 wb::CellFormat cellFormat(const Cell& cell) {
     wb::CellFormat format;
@@ -75,6 +59,65 @@ wb::DrawingObject::Kind objectKind(const std::string& kind) {
     return wb::DrawingObject::Kind::Button;
 }
 
+/// The sheet's view settings as the source gives them; `lastRow` is the sheet's last row with
+/// a cell of the source.
+wb::SheetView sheetView(const ViewSettings& v, int lastRow) {
+    wb::SheetView view;
+    view.protection = true;
+    if (!v.present) {
+        return view;
+    }
+    view.maxRow = v.maxRowIsLastRow ? std::max(lastRow, 1) : v.maxRow;
+    if (v.maxCol) {
+        view.maxCol = v.maxCol;
+    }
+    view.fixedCols = v.fixedCols;
+    if (v.fixedRow) {
+        view.fixedRow = v.fixedRow;
+    }
+    view.fixedRows = v.fixedRows;
+    if (v.leftCol) {
+        view.leftCol = v.leftCol;
+    }
+    if (v.activeCell) {
+        view.activeRow = v.activeCell->row;
+        view.activeCol = v.activeCell->col;
+        view.selection = {{v.activeCell->row, v.activeCell->col, v.activeCell->row,
+                           v.activeCell->col}};
+    }
+    return view;
+}
+
+/// Adds the sheet's drawing objects, placed by the sheet's sizes; a linked object takes its
+/// value from its linked cell of the recalculated workbook.
+void addObjects(wb::Workbook& book, const Sheet& s) {
+    const wb::SheetLayout& layout = book.SheetLayoutOf(s.index);
+    for (const auto& o : s.objects) {
+        wb::DrawingObject object;
+        object.name = o.name;
+        object.kind = objectKind(o.kind);
+        object.caption = o.text;
+        object.items = o.items;
+        object.position = position(layout, o.at);
+        if (o.link) {
+            object.linkedCell = s.name + "!" + absoluteA1({*o.link, *o.link});
+            const wb::CellValue linked = book.ValueSRC(s.index, o.link->row, o.link->col);
+            object.value = linked.isText() ? (linked.text() == "TRUE" ? 1 : 0) : linked.number();
+        }
+        // A mortality-table list is offered only for transfers in May or June 1999 (day
+        // serials 36281 to 36341); the program applies the same rule after every load.
+        if (o.name.ends_with("LifeTable")) {
+            for (const auto& c : s.cells) {
+                if (c.name.ends_with("TDate")) {
+                    const double date = book.NumberSRC(s.index, c.at.row, c.at.col);
+                    object.visible = date >= 36281 && date <= 36341;
+                }
+            }
+        }
+        book.AddObject(s.index, std::move(object));
+    }
+}
+
 }  // namespace
 
 wb::Workbook buildWorkbook(const TemplateSource& source) {
@@ -83,12 +126,12 @@ wb::Workbook buildWorkbook(const TemplateSource& source) {
         sheetNames.push_back(s.name);
     }
     wb::Workbook book(sheetNames);
-    const std::vector<NameEntry> names = source.names();
     // Names first, so that every formula finds the names it reads when it is written.
-    for (const auto& n : names) {
+    for (const auto& n : source.names()) {
         book.DefinedName(n.name, n.definition);
     }
     for (const auto& s : source.sheets) {
+        int lastRow = 0;
         for (const auto& c : s.cells) {
             const int row = c.at.row;
             const int col = c.at.col;
@@ -106,96 +149,26 @@ wb::Workbook buildWorkbook(const TemplateSource& source) {
                 book.FormulaSRC(s.index, row, col, c.isYellow() ? c.overrideName : c.text);
                 break;
             }
+            book.CellFormatSRC(s.index, row, col, cellFormat(c));
+            lastRow = std::max(lastRow, row);
         }
-    }
-    book.Recalc();
-    return book;
-}
-
-wb::WorkbookDocument compileTemplate(const TemplateSource& source) {
-    const wb::Workbook book = buildWorkbook(source);
-    const std::vector<NameEntry> names = source.names();
-    wb::WorkbookDocument doc;
-    wb::FormatTable formats;
-    wb::ObjectId nextObjectId = 1;
-    for (const auto& s : source.sheets) {
-        wb::SheetRecord sheet;
-        sheet.name = s.name;
+        wb::SheetLayout layout;
         for (const auto& [col, width] : s.columnWidths) {
-            sheet.layout.setColWidth(col, col, width);
+            layout.setColWidth(col, col, width);
         }
         for (const auto& [row, height] : s.rowHeights) {
-            sheet.layout.setRowHeight(row, row, height);
+            layout.setRowHeight(row, row, height);
         }
-        int lastRow = 0;
-        for (const auto& c : s.cells) {
-            wb::CellRecord record;
-            record.row = c.at.row;
-            record.col = c.at.col;
-            record.value = storedValue(book.ValueSRC(s.index, c.at.row, c.at.col));
-            record.formula = book.FormulaSRC(s.index, c.at.row, c.at.col);
-            record.format = formats.intern(cellFormat(c));
-            sheet.cells.push_back(std::move(record));
-            lastRow = std::max(lastRow, c.at.row);
-        }
-        sheet.view.protection = true;
-        if (s.view.present) {
-            const ViewSettings& v = s.view;
-            sheet.view.maxRow = v.maxRowIsLastRow ? std::max(lastRow, 1) : v.maxRow;
-            if (v.maxCol) {
-                sheet.view.maxCol = v.maxCol;
-            }
-            sheet.view.fixedCols = v.fixedCols;
-            if (v.fixedRow) {
-                sheet.view.fixedRow = v.fixedRow;
-            }
-            sheet.view.fixedRows = v.fixedRows;
-            if (v.leftCol) {
-                sheet.view.leftCol = v.leftCol;
-            }
-            if (v.activeCell) {
-                sheet.view.activeRow = v.activeCell->row;
-                sheet.view.activeCol = v.activeCell->col;
-                sheet.view.selection = {{v.activeCell->row, v.activeCell->col, v.activeCell->row,
-                                         v.activeCell->col}};
-            }
-        }
-        for (const auto& o : s.objects) {
-            wb::DrawingObject object;
-            object.id = nextObjectId++;
-            object.name = o.name;
-            object.kind = objectKind(o.kind);
-            object.caption = o.text;
-            object.items = o.items;
-            object.position = position(sheet.layout, o.at);
-            if (o.link) {
-                object.linkedCell = s.name + "!" + absoluteA1({*o.link, *o.link});
-                const wb::CellValue linked = book.ValueSRC(s.index, o.link->row, o.link->col);
-                object.value = linked.isText() ? (linked.text() == "TRUE" ? 1 : 0) : linked.number();
-            }
-            // A mortality-table list is offered only for transfers in May or June 1999 (day
-            // serials 36281 to 36341); the program applies the same rule after every load.
-            if (o.name.ends_with("LifeTable")) {
-                for (const auto& c : s.cells) {
-                    if (c.name.ends_with("TDate")) {
-                        const double date = book.NumberSRC(s.index, c.at.row, c.at.col);
-                        object.visible = date >= 36281 && date <= 36341;
-                    }
-                }
-            }
-            sheet.objects.add(std::move(object));
-        }
-        doc.sheets.push_back(std::move(sheet));
+        book.SheetLayoutOf(s.index, std::move(layout));
+        book.SheetViewOf(s.index, sheetView(s.view, lastRow));
     }
-    doc.formats.clear();
-    for (std::uint32_t i = 0; i < formats.size(); ++i) {
-        doc.formats.push_back(formats.at(i));
+    book.Recalc();
+    // Objects last: a linked object's value is its cell's recalculated value.
+    for (const auto& s : source.sheets) {
+        addObjects(book, s);
     }
-    for (const auto& n : names) {
-        doc.names.push_back({n.name, n.definition});
-    }
-    doc.activeSheet = 1;
-    return doc;
+    book.Sheet(1);
+    return book;
 }
 
 }  // namespace templatesource

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     try {
         const auto source = templatesource::readTemplateSource(argv[1]);
-        wb::writeWorkbookFile(argv[2], templatesource::compileTemplate(source));
+        templatesource::buildWorkbook(source).WriteFile(argv[2], wb::kFileTypeWorkbook);
     } catch (const templatesource::SourceError& e) {
         std::cerr << e.what() << "\n";
         return 1;
