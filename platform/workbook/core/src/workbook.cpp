@@ -518,41 +518,48 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         return cell;
     }
 
-    // Linked cells follow the row edit as references do; a link whose cell is deleted or
-    // pushed off the sheet is cleared, since no cell is left to mirror the object's value.
-    void followLinkedCells(const RowShift& edit) {
+    // Calls fn(text, cell) for every drawing object whose linked cell reads; the text fn
+    // returns, if any, replaces the link.
+    void rewriteLinkedCells(
+        const std::function<std::optional<std::string>(const std::string&, const LinkedCell&)>&
+            fn) {
         for (int s = 1; s <= sheetCount(); ++s) {
             ObjectList& objects = sheets[static_cast<std::size_t>(s - 1)].objects;
             for (const DrawingObject& o : objects.objects()) {
-                const auto cell = linkedCell(s, o.linkedCell);
-                if (!cell || !edit.coversColumn(cell->sheet, cell->col))
-                    continue;
-                const int to = edit.movedRow(cell->sheet, cell->row, cell->col);
-                if (to == cell->row)
-                    continue;
-                // The row is the trailing digits; the sheet and the "$" flags stay as written.
-                const std::string& text = o.linkedCell;
-                objects.object(o.id).linkedCell =
-                    to == 0 ? std::string()
-                            : text.substr(0, text.find_last_not_of("0123456789") + 1) +
-                                  std::to_string(to);
+                if (const auto cell = linkedCell(s, o.linkedCell)) {
+                    if (auto text = fn(o.linkedCell, *cell))
+                        objects.object(o.id).linkedCell = std::move(*text);
+                }
             }
         }
+    }
+
+    // Linked cells follow the row edit as references do; a link whose cell is deleted or
+    // pushed off the sheet is cleared, since no cell is left to mirror the object's value.
+    void followLinkedCells(const RowShift& edit) {
+        rewriteLinkedCells(
+            [&](const std::string& text, const LinkedCell& cell) -> std::optional<std::string> {
+                if (!edit.coversColumn(cell.sheet, cell.col))
+                    return std::nullopt;
+                const int to = edit.movedRow(cell.sheet, cell.row, cell.col);
+                if (to == cell.row)
+                    return std::nullopt;
+                if (to == 0)
+                    return std::string();
+                // The row is the trailing digits; the sheet and the "$" flags stay as written.
+                return text.substr(0, text.find_last_not_of("0123456789") + 1) + std::to_string(to);
+            });
     }
 
     // Linked cells that name sheet `sheet` by its name name it by `newName`; called before the
     // sheet takes the new name.
     void renameInLinkedCells(int sheet, const std::string& newName) {
-        for (int s = 1; s <= sheetCount(); ++s) {
-            ObjectList& objects = sheets[static_cast<std::size_t>(s - 1)].objects;
-            for (const DrawingObject& o : objects.objects()) {
-                const auto cell = linkedCell(s, o.linkedCell);
-                if (!cell || cell->sheet != sheet || cell->prefix.empty())
-                    continue;
-                objects.object(o.id).linkedCell =
-                    quotedSheetName(newName) + "!" + o.linkedCell.substr(cell->prefix.size());
-            }
-        }
+        rewriteLinkedCells(
+            [&](const std::string& text, const LinkedCell& cell) -> std::optional<std::string> {
+                if (cell.sheet != sheet || cell.prefix.empty())
+                    return std::nullopt;
+                return quotedSheetName(newName) + "!" + text.substr(cell.prefix.size());
+            });
     }
 
     void shiftRows(const RowShift& edit) {

@@ -504,15 +504,28 @@ TEST_F(WorkbookModelTest, DeletedRowsLeaveRefErrorsAndShrinkRanges) {
     EXPECT_EQ(book.LastRow(1), lastRow);
 }
 
+// The linked cell of an object on `sheet` of the table workbook, linked to `linked`, after
+// `edit`.
+std::string linkedCellAfter(int sheet, const char* linked,
+                            const std::function<void(Workbook&)>& edit) {
+    Workbook book = tableWorkbook();
+    DrawingObject list;
+    list.kind = DrawingObject::Kind::ListBox;
+    list.linkedCell = linked;
+    const ObjectId id = book.AddObject(sheet, list);
+    edit(book);
+    return book.ObjectsOf(sheet).object(id).linkedCell;
+}
+
 // A drawing object's linked cell names a cell as a reference does: it follows the rows
 // inserted or deleted in its column block, and a deleted cell leaves the object unlinked.
 TEST_F(WorkbookModelTest, LinkedCellsFollowInsertedAndDeletedRows) {
     enum Edit { Insert, Delete };
     struct Case {
         const char* name;
-        Edit edit;      // on sheet 1 ("State"), columns A to C: Insert 2 rows before row 11,
-                        // Delete rows 11 and 12
-        int sheet;      // the object's sheet
+        Edit edit; // on sheet 1 ("State"), columns A to C: Insert 2 rows before row 11,
+                   // Delete rows 11 and 12
+        int sheet; // the object's sheet
         const char* linked;
         const char* expected;
     };
@@ -536,16 +549,13 @@ TEST_F(WorkbookModelTest, LinkedCellsFollowInsertedAndDeletedRows) {
         {"beside the block", Delete, 1, "$D$12", "$D$12"},
     };
     for (const Case& c : cases) {
-        Workbook book = tableWorkbook();
-        DrawingObject list;
-        list.kind = DrawingObject::Kind::ListBox;
-        list.linkedCell = c.linked;
-        const ObjectId id = book.AddObject(c.sheet, list);
-        if (c.edit == Insert)
-            book.InsertRange(1, 11, 1, 12, 3, 3);
-        else
-            book.DeleteRange(1, 11, 1, 12, 3, 3);
-        EXPECT_EQ(book.ObjectsOf(c.sheet).object(id).linkedCell, c.expected)
+        const auto edit = [&](Workbook& book) {
+            if (c.edit == Insert)
+                book.InsertRange(1, 11, 1, 12, 3, 3);
+            else
+                book.DeleteRange(1, 11, 1, 12, 3, 3);
+        };
+        EXPECT_EQ(linkedCellAfter(c.sheet, c.linked, edit), c.expected)
             << c.name << ": " << (c.edit == Insert ? "insert" : "delete") << " on sheet 1, "
             << "object on sheet " << c.sheet << " linked to \"" << c.linked << "\"";
     }
@@ -569,24 +579,18 @@ TEST_F(WorkbookModelTest, LinkedCellsFollowARenamedSheet) {
         {1, "Other!B2", 1, "Estate", "Other!B2"},
     };
     for (const Case& c : cases) {
-        Workbook book = tableWorkbook();
-        DrawingObject box;
-        box.kind = DrawingObject::Kind::CheckBox;
-        box.linkedCell = c.linked;
-        const ObjectId id = book.AddObject(c.sheet, box);
-        book.SheetName(c.renamed, c.newName);
-        EXPECT_EQ(book.ObjectsOf(c.sheet).object(id).linkedCell, c.expected)
+        const auto rename = [&](Workbook& book) { book.SheetName(c.renamed, c.newName); };
+        EXPECT_EQ(linkedCellAfter(c.sheet, c.linked, rename), c.expected)
             << "object on sheet " << c.sheet << " linked to \"" << c.linked << "\", sheet "
             << c.renamed << " renamed \"" << c.newName << "\"";
     }
 
-    Workbook book = tableWorkbook();
-    DrawingObject box;
-    box.linkedCell = "Other!$B$2";
-    const ObjectId id = book.AddObject(1, box);
-    book.SheetName(2, "Bob's");
-    book.InsertRange(2, 1, 1, 1, 5, 3);
-    EXPECT_EQ(book.ObjectsOf(1).object(id).linkedCell, "'Bob''s'!$B$3");
+    EXPECT_EQ(linkedCellAfter(1, "Other!$B$2",
+                              [](Workbook& book) {
+                                  book.SheetName(2, "Bob's");
+                                  book.InsertRange(2, 1, 1, 1, 5, 3);
+                              }),
+              "'Bob''s'!$B$3");
 }
 
 } // namespace
