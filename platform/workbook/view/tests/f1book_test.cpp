@@ -443,6 +443,44 @@ TEST_F(GridFixture, CopyPasteAndStructureEditsWorkOnTheSelection) {
     EXPECT_EQ(book->NumberRC(2, 2), 20);
 }
 
+TEST_F(GridFixture, SelectionAndActiveCellFollowTheCellsOfAStructureEdit) {
+    struct Case {
+        const char* name;
+        bool insert;
+        int row1, col1, row2, col2; // the rows moved, within columns
+        int selRow1, selCol1, selRow2, selCol2, activeRow, activeCol; // before
+        int wantRow1, wantRow2, wantActiveRow;                        // after (columns stay)
+    };
+    const int last = wb::SheetLimits::maxRow;
+    const std::vector<Case> cases = {
+        {"insert above moves the cell down", true, 3, 1, 4, 2, 6, 2, 7, 2, 6, 2, 8, 9, 8},
+        {"insert in other columns leaves it", true, 3, 1, 4, 2, 6, 3, 6, 3, 6, 3, 6, 6, 6},
+        {"insert below leaves it", true, 3, 1, 4, 2, 2, 1, 2, 1, 2, 1, 2, 2, 2},
+        {"insert inside a range grows it", true, 5, 1, 5, 2, 3, 1, 7, 2, 3, 1, 3, 8, 3},
+        {"insert at the last row stays on the sheet", true, 5, 1, 5, 1, last, 1, last, 1, last,
+         1, last, last, last},
+        {"delete above moves the cell up", false, 3, 1, 4, 2, 8, 2, 8, 2, 8, 2, 6, 6, 6},
+        {"delete of the active row lands below", false, 3, 1, 4, 2, 4, 2, 4, 2, 4, 2, 3, 3, 3},
+        {"delete inside a range shrinks it", false, 3, 1, 4, 2, 2, 1, 6, 1, 2, 1, 2, 4, 2},
+        {"delete in other columns leaves it", false, 3, 1, 4, 1, 8, 2, 8, 2, 8, 2, 8, 8, 8},
+    };
+    for (const auto& c : cases) {
+        book->SetSelection(c.selRow1, c.selCol1, c.selRow2, c.selCol2);
+        book->SetActiveCell(c.activeRow, c.activeCol);
+        book->SetSelection(c.selRow1, c.selCol1, c.selRow2, c.selCol2);
+        if (c.insert)
+            book->InsertRange(c.row1, c.col1, c.row2, c.col2, 3);
+        else
+            book->DeleteRange(c.row1, c.col1, c.row2, c.col2, 3);
+        EXPECT_EQ(std::tuple(book->SelStartRow(), book->SelStartCol(), book->SelEndRow(),
+                             book->SelEndCol()),
+                  std::tuple(c.wantRow1, c.selCol1, c.wantRow2, c.selCol2))
+            << c.name;
+        EXPECT_EQ(book->ActiveRow(), c.wantActiveRow) << c.name;
+        EXPECT_EQ(book->ActiveCol(), c.activeCol) << c.name;
+    }
+}
+
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {
@@ -623,6 +661,17 @@ TEST_F(SecondViewTest, EveryChangeOfTheWorkbookRepaintsTheSecondView) {
     EXPECT_EQ(second->NumberSRC(1, 4, 3), 10) << "the pasted formula, moved down by the insert";
     EXPECT_EQ(second->TextSRC(1, 3, 2), "5.0");
     std::filesystem::remove(path);
+}
+
+TEST_F(SecondViewTest, AStructureEditMovesTheSelectionOfEveryViewOfTheSheet) {
+    second->SetActiveCell(6, 2);
+    book->SetActiveCell(7, 1);
+    book->InsertRange(3, 1, 4, 2, 3);
+    EXPECT_EQ(book->ActiveRow(), 9);
+    EXPECT_EQ(second->ActiveRow(), 8) << "the attached view keeps its own cell, moved";
+    second->DeleteRange(1, 1, 1, 2, 3);
+    EXPECT_EQ(book->ActiveRow(), 8);
+    EXPECT_EQ(second->ActiveRow(), 7);
 }
 
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {

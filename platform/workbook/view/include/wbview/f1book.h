@@ -443,6 +443,11 @@ private:
     void moveAfterKey(int keyCode, bool shifted);
     void extendSelection(int dRow, int dCol);
     void moveActive(int row, int col, bool extend, bool byUser);
+    // Runs an insert (direction 1) or delete (-1) of rows row1 to row2 within columns col1 to
+    // col2 of the sheet shown, and moves every view's selection and active cell on that sheet
+    // with the cells.
+    void shiftRows(int row1, int col1, int row2, int col2, int direction,
+                   const std::function<void()>& edit);
     void moveToUnlocked(bool forward, bool acrossRows);
     void focusLeft();   // the grid or its editor lost the focus
     void changed();     // this view changed shared settings: every view repaints
