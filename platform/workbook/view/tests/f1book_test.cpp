@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <filesystem>
 
 namespace wbview::test {
@@ -544,6 +545,59 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     ASSERT_NE(box, nullptr);
     box->click();
     EXPECT_EQ(changes.back(), std::pair(2, 1));
+}
+
+TEST_F(GridFixture, ObjectsInFrozenRowsStayWhileTheOthersScroll) {
+    // Rows are 255 twips (17 pixels) high: rows 1-2 frozen, the sheet scrolled to row 6.
+    const auto button = [](int id, const char* caption, wb::Twips left, wb::Twips top,
+                           wb::Twips height) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = caption;
+        o.caption = caption;
+        o.position = {left, top, 1200, height};
+        return o;
+    };
+    wb::ObjectList objects;
+    objects.add(button(1, "Title", 1500, 300, 150));       // in row 2: frozen
+    objects.add(button(2, "Row11", 1500, 2550, 255));      // at the top of row 11
+    objects.add(button(3, "Row4", 1500, 765, 300));        // row 4: scrolled away
+    objects.add(button(4, "Under", 1500, 1275 - 150, 900)); // starts in row 5, reaches row 8
+    book->workbook().ObjectsOf(1, objects);
+    book->FixedRow(1);
+    book->FixedRows(2);
+    book->FixedCols(1);
+    book->TopRow(6);
+    book->LeftCol(2);
+    QApplication::processEvents();
+
+    const auto widget = [&](const char* caption) -> QWidget* {
+        for (auto* b : book->findChildren<QPushButton*>()) {
+            if (b->text() == caption)
+                return b;
+        }
+        return nullptr;
+    };
+    const auto pixels = [](int twips) { return (twips + 7) / 15; };
+    const TwipsRect row1 = book->RangeToTwips(1, 2, 1, 2);
+    const TwipsRect row6 = book->RangeToTwips(6, 2, 6, 2);
+    const TwipsRect row11 = book->RangeToTwips(11, 2, 11, 2);
+    ASSERT_NE(widget("Title"), nullptr);
+    EXPECT_EQ(widget("Title")->y(), pixels(row1.top) + 20) << "placed within the frozen rows";
+    EXPECT_EQ(widget("Row11")->y(), pixels(row11.top)) << "placed in the scrolled part";
+    EXPECT_EQ(widget("Row11")->x(), widget("Title")->x()) << "both scroll across alike";
+    EXPECT_FALSE(widget("Row4")->isVisibleTo(book.get())) << "scrolled under the frozen rows";
+    QWidget* under = widget("Under");
+    EXPECT_TRUE(under->isVisibleTo(book.get()));
+    EXPECT_EQ(under->y() + under->mask().boundingRect().top(), pixels(row6.top))
+        << "the part under the frozen rows is cut off";
+
+    book->TopRow(3);
+    QApplication::processEvents();
+    EXPECT_EQ(widget("Title")->y(), pixels(row1.top) + 20) << "frozen rows do not scroll";
+    EXPECT_EQ(widget("Row11")->y(), pixels(book->RangeToTwips(11, 2, 11, 2).top));
+    EXPECT_TRUE(widget("Row4")->isVisibleTo(book.get()));
+    EXPECT_TRUE(under->mask().isEmpty()) << "wholly shown again";
 }
 
 // --- second views
