@@ -1223,6 +1223,8 @@ bool F1Book::Repaint() const {
 }
 void F1Book::Repaint(bool on) {
     m_repaint = on;
+    // Updates requested meanwhile are dropped, not queued: setting it back paints once.
+    m_grid->viewport()->setUpdatesEnabled(on);
     if (on) {
         m_grid->syncScrollBars();
         m_grid->viewport()->update();

@@ -6,6 +6,8 @@
 #include "wbcore/workbookfile.h"
 
 #include <QAbstractScrollArea>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -600,6 +602,70 @@ TEST_F(GridFixture, ObjectsInFrozenRowsStayWhileTheOthersScroll) {
     EXPECT_TRUE(under->mask().isEmpty()) << "wholly shown again";
 }
 
+TEST_F(GridFixture, ComboBoxesAndOptionGroupsWriteTheirLinkedCellOnlyForTheUser) {
+    using Kind = wb::DrawingObject::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void()> userPicksTheSecond;
+    };
+    const auto combo = [&] { return book->findChild<QComboBox*>(); };
+    const auto group = [&] { return book->findChild<QButtonGroup*>(); };
+    const std::vector<Case> cases = {
+        {"combo box", Kind::ComboBox,
+         [&] {
+             combo()->setFocus();
+             QTest::keyClick(combo(), Qt::Key_Down);
+         }},
+        {"option group", Kind::OptionGroup, [&] { group()->button(1)->click(); }},
+    };
+    for (const auto& c : cases) {
+        wb::DrawingObject o;
+        o.id = 7;
+        o.name = c.name;
+        o.kind = c.kind;
+        o.items = {"Single", "Married"};
+        o.value = 1;
+        o.linkedCell = "$C$3";
+        o.position = {1500, 600, 1800, 900};
+        wb::ObjectList objects;
+        objects.add(o);
+        std::vector<std::pair<int, int>> changes;
+        book->events.TrustInputChanged = [&](int id, int v) { changes.push_back({id, v}); };
+        book->workbook().ObjectsOf(1, objects);
+        book->NumberRC(3, 3, 1);
+        QApplication::processEvents();
+        if (c.kind == Kind::ComboBox) {
+            ASSERT_NE(combo(), nullptr) << c.name;
+            EXPECT_EQ(combo()->currentText(), "Single") << c.name;
+        } else {
+            ASSERT_NE(group(), nullptr) << c.name;
+            EXPECT_TRUE(group()->button(0)->isChecked()) << c.name;
+        }
+
+        // By code: the object's value changes, the widget follows, nothing is raised.
+        book->workbook().editObjects(1).object(7).value = 2;
+        book->workbook().reportChange({wb::WorkbookChange::What::View, 1});
+        if (c.kind == Kind::ComboBox)
+            EXPECT_EQ(combo()->currentIndex(), 1) << c.name;
+        else
+            EXPECT_TRUE(group()->button(1)->isChecked()) << c.name;
+        EXPECT_TRUE(changes.empty()) << c.name;
+        EXPECT_EQ(book->NumberRC(3, 3), 1) << c.name << ": code writes no linked cell";
+
+        // By the user: the linked cell and TrustInputChanged follow.
+        book->workbook().editObjects(1).object(7).value = 1;
+        book->workbook().reportChange({wb::WorkbookChange::What::View, 1});
+        c.userPicksTheSecond();
+        ASSERT_EQ(changes.size(), 1u) << c.name;
+        EXPECT_EQ(changes[0], std::pair(7, 2)) << c.name;
+        EXPECT_EQ(book->NumberRC(3, 3), 2) << c.name;
+        EXPECT_EQ(book->workbook().ObjectsOf(1).object(7).value, 2) << c.name;
+        book->workbook().ObjectsOf(1, wb::ObjectList());
+        QApplication::processEvents(); // the old widgets are deleted later
+    }
+}
+
 // --- second views
 // ---------------------------------------------------------------------------------
 
@@ -726,6 +792,27 @@ TEST_F(SecondViewTest, AStructureEditMovesTheSelectionOfEveryViewOfTheSheet) {
     second->DeleteRange(1, 1, 1, 2, 3);
     EXPECT_EQ(book->ActiveRow(), 8);
     EXPECT_EQ(second->ActiveRow(), 7);
+}
+
+TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
+    QWidget* viewport = book->findChild<QAbstractScrollArea*>()->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    QApplication::processEvents();
+    book->Repaint(false);
+    counter.count = 0;
+    for (int r = 1; r <= 20; ++r)
+        book->NumberRC(r, 1, r);
+    book->SetActiveCell(5, 2);
+    book->ColWidth(1, 2000);
+    viewport->update();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.count, 0) << "changes while off paint nothing";
+    EXPECT_FALSE(book->Repaint());
+
+    book->Repaint(true);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.count, 1) << "setting it back paints once";
 }
 
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {
