@@ -20,11 +20,6 @@
 
 namespace wbview {
 
-namespace {
-
-using Kind = wb::DrawingObject::Kind;
-
-// The total size of rows (or columns) first to last of a layout, in twips.
 long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int last) {
     if (last < first)
         return 0;
@@ -34,6 +29,10 @@ long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int 
     }
     return total;
 }
+
+namespace {
+
+using Kind = wb::DrawingObject::Kind;
 
 // A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
 bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet,

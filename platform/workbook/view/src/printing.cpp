@@ -5,6 +5,7 @@
 #include "bookdata.h"
 #include "cellpaint.h"
 #include "cellref.h"
+#include "objectlayer.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
 
 namespace wbview {
 
@@ -202,14 +202,6 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     return height;
 }
 
-// The total size of the rows (or columns) before `index`, in twips: where it starts on the sheet.
-long twipsBefore(const std::map<int, int>& sized, int defaultSize, int index) {
-    long total = static_cast<long>(index - 1) * defaultSize;
-    for (auto it = sized.begin(); it != sized.end() && it->first < index; ++it)
-        total += it->second - defaultSize;
-    return total;
-}
-
 // A drawing object as it shows on screen, drawn into `rect` with its text `scale` times the
 // screen size: a button with its caption, a check box with its mark, a list box with its chosen
 // item marked, a combo box with its chosen item, an option group with its choices, a chart
@@ -321,6 +313,8 @@ void F1Book::FilePrint(bool showDialog) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(SheetName(m_sheet)));
+    // The dialog only chooses the printer: from here on the printout is the same as the one
+    // printed to a file.
     if (showDialog) {
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) {
@@ -508,9 +502,9 @@ void F1Book::FilePrint(bool showDialog) {
                 const QRect cells(xs.front(), ys.front(), xs.back() - xs.front(),
                                   ys.back() - ys.front());
                 const long originX =
-                    twipsBefore(layout.colWidths(), layout.defaultColWidth(), cols[c1].first);
-                const long originY =
-                    twipsBefore(layout.rowHeights(), layout.defaultRowHeight(), rows[ri].first);
+                    spanTwips(layout.colWidths(), layout.defaultColWidth(), 1, cols[c1].first - 1);
+                const long originY = spanTwips(layout.rowHeights(), layout.defaultRowHeight(), 1,
+                                               rows[ri].first - 1);
                 const auto devLong = [&](long twips) {
                     return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
                 };
