@@ -244,18 +244,18 @@ void drawObject(QPainter& painter, const wb::DrawingObject& object, const QRect&
         break;
     }
     case Kind::ListBox: {
-        painter.drawRect(rect);
         // The items from the top, scrolled so that the chosen one shows.
         const int fits = std::max(1, rect.height() / line);
         const int first = std::max(0, chosen - fits + 1);
         for (int i = first; i < static_cast<int>(object.items.size()) && i < first + fits; ++i) {
             const QRect row(rect.left(), rect.top() + (i - first) * line, rect.width(), line);
             if (i == chosen) {
-                painter.fillRect(row.adjusted(1, 1, -1, -1), QColor(0xc0, 0xc0, 0xc0));
+                painter.fillRect(row, QColor(0xc0, 0xc0, 0xc0));
             }
             painter.drawText(row.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              itemText(i));
         }
+        painter.drawRect(rect); // over the marked item's fill
         break;
     }
     case Kind::ComboBox: {
