@@ -32,6 +32,44 @@ void requireRange(const char* what, int value, int low, int high) {
     }
 }
 
+// Moves a view's selection and active cell with the cells of an insert (delta > 0 rows) or a
+// delete (delta < 0) of rows from `first` down within columns col1 to col2, as the cells
+// themselves move. A range or active cell in deleted rows lands on the first row below them;
+// a range that the insert point cuts grows. Ranges only partly within the columns stay put.
+void followRowShift(wb::SheetView& view, int first, int col1, int col2, int delta) {
+    const int last = delta < 0 ? first - delta - 1 : first - 1; // deleted rows: first..last
+    const auto startOf = [&](int row) {
+        if (row < first)
+            return row;
+        if (delta > 0)
+            return std::min(row + delta, wb::SheetLimits::maxRow);
+        return row > last ? row + delta : first;
+    };
+    const auto endOf = [&](int row) {
+        if (delta < 0 && row >= first && row <= last)
+            return first - 1;
+        return startOf(row);
+    };
+    const auto within = [&](int c1, int c2) { return c1 >= col1 && c2 <= col2; };
+    for (auto& range : view.selection) {
+        if (!within(range.col1, range.col2))
+            continue;
+        range.row1 = startOf(range.row1);
+        range.row2 = std::max(range.row1, endOf(range.row2));
+    }
+    if (within(view.activeCol, view.activeCol)) {
+        view.activeRow = startOf(view.activeRow);
+    }
+    const bool inSelection =
+        std::any_of(view.selection.begin(), view.selection.end(), [&](const wb::CellRange& r) {
+            return view.activeRow >= r.row1 && view.activeRow <= r.row2 &&
+                   view.activeCol >= r.col1 && view.activeCol <= r.col2;
+        });
+    if (!inSelection) {
+        view.selection = {{view.activeRow, view.activeCol, view.activeRow, view.activeCol}};
+    }
+}
+
 } // namespace
 
 // --- construction ------------------------------------------------------------------------------
@@ -508,12 +546,33 @@ void F1Book::SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
 
 void F1Book::InsertRange(int row1, int col1, int row2, int col2, int mode) {
     CancelEdit();
-    workbook().InsertRange(m_sheet, row1, col1, row2, col2, mode);
+    shiftRows(row1, col1, row2, col2, 1,
+              [&] { workbook().InsertRange(m_sheet, row1, col1, row2, col2, mode); });
 }
 
 void F1Book::DeleteRange(int row1, int col1, int row2, int col2, int mode) {
     CancelEdit();
-    workbook().DeleteRange(m_sheet, row1, col1, row2, col2, mode);
+    shiftRows(row1, col1, row2, col2, -1,
+              [&] { workbook().DeleteRange(m_sheet, row1, col1, row2, col2, mode); });
+}
+
+void F1Book::shiftRows(int row1, int col1, int row2, int col2, int direction,
+                       const std::function<void()>& edit) {
+    // Every view takes its own settings of the sheet before the edit, so that an attached view
+    // does not copy settings that have already moved.
+    for (F1Book* view : m_data->views())
+        view->viewOf(m_sheet);
+    edit();
+    std::vector<wb::SheetView*> moved;
+    for (F1Book* view : m_data->views()) {
+        wb::SheetView* v = &view->viewOf(m_sheet);
+        if (std::find(moved.begin(), moved.end(), v) != moved.end())
+            continue; // the owner's settings are shared
+        moved.push_back(v);
+        followRowShift(*v, std::min(row1, row2), std::min(col1, col2), std::max(col1, col2),
+                       direction * (std::abs(row2 - row1) + 1));
+        view->m_grid->viewport()->update();
+    }
 }
 
 void F1Book::RowHeight(int row, int twips) {
@@ -1164,6 +1223,8 @@ bool F1Book::Repaint() const {
 }
 void F1Book::Repaint(bool on) {
     m_repaint = on;
+    // Updates requested meanwhile are dropped, not queued: setting it back paints once.
+    m_grid->viewport()->setUpdatesEnabled(on);
     if (on) {
         m_grid->syncScrollBars();
         m_grid->viewport()->update();

@@ -20,11 +20,6 @@
 
 namespace wbview {
 
-namespace {
-
-using Kind = wb::DrawingObject::Kind;
-
-// The total size of rows (or columns) first to last of a layout, in twips.
 long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int last) {
     if (last < first)
         return 0;
@@ -34,6 +29,10 @@ long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int 
     }
     return total;
 }
+
+namespace {
+
+using Kind = wb::DrawingObject::Kind;
 
 // A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
 bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet,
@@ -151,20 +150,37 @@ void ObjectLayer::sync() {
     }
     const auto& layout = m_book.layoutOf(sheet);
     const auto& view = m_book.view();
-    // Sheet twips of the scrolled part's top-left corner, and where it lies on screen.
     const GridView& grid = *m_book.m_grid;
-    const long originX = spanTwips(layout.colWidths(), layout.defaultColWidth(), 1,
-                                   std::max(view.leftCol, grid.firstScrollCol()) - 1);
-    const long originY = spanTwips(layout.rowHeights(), layout.defaultRowHeight(), 1,
-                                   std::max(view.topRow, grid.firstScrollRow()) - 1);
-    int screenX = grid.headingWidth();
-    int screenY = grid.headingHeight();
-    const auto [fr1, fr2] = grid.frozenRows();
-    const auto [fc1, fc2] = grid.frozenCols();
-    screenX += twipsToPixels(
-        static_cast<int>(spanTwips(layout.colWidths(), layout.defaultColWidth(), fc1, fc2)));
-    screenY += twipsToPixels(
-        static_cast<int>(spanTwips(layout.rowHeights(), layout.defaultRowHeight(), fr1, fr2)));
+    // Where a sheet position (twips from the sheet's top-left corner) shows on one axis: in the
+    // frozen block when it lies in the frozen rows (columns), else in the scrolled part.
+    struct Axis {
+        long frozenStart = 0, frozenEnd = 0; // twips of the frozen block on the sheet
+        long scrollOrigin = 0;               // twips of the first scrolled row (column) shown
+        int heading = 0;                     // pixels of the heading
+        int scrollStart = 0;                 // pixels where the scrolled part starts
+        bool frozen(long twips) const { return twips >= frozenStart && twips < frozenEnd; }
+        int place(long twips) const {
+            return frozen(twips) ? heading + twipsToPixels(static_cast<int>(twips - frozenStart))
+                                 : scrollStart +
+                                       twipsToPixels(static_cast<int>(twips - scrollOrigin));
+        }
+    };
+    const auto axis = [](const std::map<int, int>& sized, int defaultSize,
+                         std::pair<int, int> frozen, int firstShown, int heading) {
+        Axis a;
+        a.heading = heading;
+        a.frozenStart = spanTwips(sized, defaultSize, 1, frozen.first - 1);
+        a.frozenEnd = a.frozenStart + spanTwips(sized, defaultSize, frozen.first, frozen.second);
+        a.scrollOrigin = spanTwips(sized, defaultSize, 1, firstShown - 1);
+        a.scrollStart = heading + twipsToPixels(static_cast<int>(a.frozenEnd - a.frozenStart));
+        return a;
+    };
+    const Axis across =
+        axis(layout.colWidths(), layout.defaultColWidth(), grid.frozenCols(),
+             std::max(view.leftCol, grid.firstScrollCol()), grid.headingWidth());
+    const Axis down =
+        axis(layout.rowHeights(), layout.defaultRowHeight(), grid.frozenRows(),
+             std::max(view.topRow, grid.firstScrollRow()), grid.headingHeight());
 
     m_updating = true;
     for (const auto& object : objects.objects()) {
@@ -222,10 +238,21 @@ void ObjectLayer::sync() {
         }
         shown.items = object.items;
         const auto& p = object.position;
-        w->setGeometry(screenX + twipsToPixels(static_cast<int>(p.left - originX)),
-                       screenY + twipsToPixels(static_cast<int>(p.top - originY)),
-                       twipsToPixels(p.width), twipsToPixels(p.height));
-        w->setVisible(object.visible);
+        const QRect place(across.place(p.left), down.place(p.top), twipsToPixels(p.width),
+                          twipsToPixels(p.height));
+        w->setGeometry(place);
+        // An object of the scrolled part never covers the headings or the frozen block: the
+        // part of it scrolled under them is cut off, as the cells are.
+        const QPoint start(across.frozen(p.left) ? across.heading : across.scrollStart,
+                           down.frozen(p.top) ? down.heading : down.scrollStart);
+        const int cutX = std::max(0, start.x() - place.x());
+        const int cutY = std::max(0, start.y() - place.y());
+        const QRect uncovered(cutX, cutY, place.width() - cutX, place.height() - cutY);
+        if (cutX == 0 && cutY == 0)
+            w->clearMask();
+        else if (uncovered.isValid())
+            w->setMask(uncovered);
+        w->setVisible(object.visible && uncovered.isValid());
     }
     m_updating = false;
 }

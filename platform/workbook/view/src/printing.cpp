@@ -5,6 +5,7 @@
 #include "bookdata.h"
 #include "cellpaint.h"
 #include "cellref.h"
+#include "objectlayer.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
@@ -201,6 +202,107 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     return height;
 }
 
+// A drawing object as it shows on screen, drawn into `rect` with its text `scale` times the
+// screen size: a button with its caption, a check box with its mark, a list box with its chosen
+// item marked, a combo box with its chosen item, an option group with its choices, a chart
+// placeholder as its frame and caption.
+void drawObject(QPainter& painter, const wb::DrawingObject& object, const QRect& rect,
+                double scale) {
+    using Kind = wb::DrawingObject::Kind;
+    QFont font("Arial");
+    font.setPointSizeF(std::max(1.0, 8 * scale));
+    painter.setFont(font);
+    const QFontMetrics metrics(font, painter.device());
+    const int line = metrics.height();
+    const int pad = std::max(1, line / 5);
+    const QPen pen(Qt::black, 0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    const int chosen = static_cast<int>(std::lround(object.value)) - 1; // -1: none
+    const auto itemText = [&](int index) {
+        return index >= 0 && index < static_cast<int>(object.items.size())
+                   ? text(object.items[static_cast<std::size_t>(index)])
+                   : QString();
+    };
+    switch (object.kind) {
+    case Kind::Button:
+        painter.fillRect(rect, QColor(0xe0, 0xe0, 0xe0));
+        painter.drawRect(rect);
+        painter.drawText(rect, Qt::AlignCenter, text(object.caption));
+        break;
+    case Kind::CheckBox: {
+        const int box = line * 2 / 3;
+        const QRect mark(rect.left() + pad, rect.center().y() - box / 2, box, box);
+        painter.drawRect(mark);
+        if (object.value != 0) {
+            painter.drawLine(mark.topLeft(), mark.bottomRight());
+            painter.drawLine(mark.topRight(), mark.bottomLeft());
+        }
+        painter.drawText(rect.adjusted(box + 2 * pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         text(object.caption));
+        break;
+    }
+    case Kind::ListBox: {
+        // The items from the top, scrolled so that the chosen one shows.
+        const int fits = std::max(1, rect.height() / line);
+        const int first = std::max(0, chosen - fits + 1);
+        for (int i = first; i < static_cast<int>(object.items.size()) && i < first + fits; ++i) {
+            const QRect row(rect.left(), rect.top() + (i - first) * line, rect.width(), line);
+            if (i == chosen) {
+                painter.fillRect(row, QColor(0xc0, 0xc0, 0xc0));
+            }
+            painter.drawText(row.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             itemText(i));
+        }
+        painter.drawRect(rect); // over the marked item's fill
+        break;
+    }
+    case Kind::ComboBox: {
+        painter.drawRect(rect);
+        const int arrow = std::min(rect.height(), rect.width() / 3);
+        const QRect button(rect.right() - arrow, rect.top(), arrow, rect.height());
+        painter.fillRect(button, QColor(0xe0, 0xe0, 0xe0));
+        painter.drawRect(button);
+        const QPoint c = button.center();
+        const int a = std::max(1, arrow / 5);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(QPolygon({QPoint(c.x() - a, c.y() - a / 2),
+                                      QPoint(c.x() + a, c.y() - a / 2), QPoint(c.x(), c.y() + a)}));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(rect.adjusted(pad, 0, -arrow - pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         itemText(chosen));
+        break;
+    }
+    case Kind::OptionGroup: {
+        painter.drawRect(rect);
+        int y = rect.top() + pad;
+        if (!object.caption.empty()) {
+            painter.drawText(QRect(rect.left() + pad, y, rect.width() - 2 * pad, line),
+                             Qt::AlignLeft | Qt::AlignVCenter, text(object.caption));
+            y += line;
+        }
+        const int dot = line * 2 / 3;
+        for (int i = 0; i < static_cast<int>(object.items.size()); ++i, y += line) {
+            const QRect circle(rect.left() + pad, y + (line - dot) / 2, dot, dot);
+            painter.drawEllipse(circle);
+            if (i == chosen) {
+                painter.setBrush(Qt::black);
+                painter.drawEllipse(circle.adjusted(dot / 4, dot / 4, -dot / 4, -dot / 4));
+                painter.setBrush(Qt::NoBrush);
+            }
+            painter.drawText(QRect(circle.right() + 2 * pad, y, rect.right() - circle.right(), line),
+                             Qt::AlignLeft | Qt::AlignVCenter, itemText(i));
+        }
+        break;
+    }
+    case Kind::Chart:
+        painter.drawRect(rect);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text(object.caption));
+        break;
+    }
+}
+
 } // namespace
 
 void F1Book::FilePrint(bool showDialog) {
@@ -211,6 +313,8 @@ void F1Book::FilePrint(bool showDialog) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(SheetName(m_sheet)));
+    // The dialog only chooses the printer: from here on the printout is the same as the one
+    // printed to a file.
     if (showDialog) {
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) {
@@ -315,6 +419,7 @@ void F1Book::FilePrint(bool showDialog) {
     };
 
     const wb::Workbook& book = workbook();
+    const wb::ObjectList& objects = objectsOf(m_sheet);
     for (const auto& [c1, c2] : strips) {
         std::size_t ri = 0;
         do {
@@ -389,6 +494,31 @@ void F1Book::FilePrint(bool showDialog) {
                     }
                     drawCellText(painter, rect, inch(0.03), scaled, value,
                                  book.TextSRC(m_sheet, row, col));
+                }
+            }
+            // The visible drawing objects over this page's cells, placed in sheet twips from
+            // the page's first cell and scaled like the cells; cut at the page's cells.
+            if (c1 < c2 && ri < rj) {
+                const QRect cells(xs.front(), ys.front(), xs.back() - xs.front(),
+                                  ys.back() - ys.front());
+                const long originX =
+                    spanTwips(layout.colWidths(), layout.defaultColWidth(), 1, cols[c1].first - 1);
+                const long originY = spanTwips(layout.rowHeights(), layout.defaultRowHeight(), 1,
+                                               rows[ri].first - 1);
+                const auto devLong = [&](long twips) {
+                    return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
+                };
+                for (const auto& object : objects.objects()) {
+                    const auto& p = object.position;
+                    const QRect place(xs.front() + devLong(p.left - originX),
+                                      ys.front() + devLong(p.top - originY), devLong(p.width),
+                                      devLong(p.height));
+                    if (!object.visible || !place.intersects(cells))
+                        continue;
+                    painter.save();
+                    painter.setClipRect(cells);
+                    drawObject(painter, object, place, scale);
+                    painter.restore();
                 }
             }
             ri = rj;

@@ -6,10 +6,13 @@
 #include "wbcore/workbookfile.h"
 
 #include <QAbstractScrollArea>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <filesystem>
 
 namespace wbview::test {
@@ -443,6 +446,44 @@ TEST_F(GridFixture, CopyPasteAndStructureEditsWorkOnTheSelection) {
     EXPECT_EQ(book->NumberRC(2, 2), 20);
 }
 
+TEST_F(GridFixture, SelectionAndActiveCellFollowTheCellsOfAStructureEdit) {
+    struct Case {
+        const char* name;
+        bool insert;
+        int row1, col1, row2, col2; // the rows moved, within columns
+        int selRow1, selCol1, selRow2, selCol2, activeRow, activeCol; // before
+        int wantRow1, wantRow2, wantActiveRow;                        // after (columns stay)
+    };
+    const int last = wb::SheetLimits::maxRow;
+    const std::vector<Case> cases = {
+        {"insert above moves the cell down", true, 3, 1, 4, 2, 6, 2, 7, 2, 6, 2, 8, 9, 8},
+        {"insert in other columns leaves it", true, 3, 1, 4, 2, 6, 3, 6, 3, 6, 3, 6, 6, 6},
+        {"insert below leaves it", true, 3, 1, 4, 2, 2, 1, 2, 1, 2, 1, 2, 2, 2},
+        {"insert inside a range grows it", true, 5, 1, 5, 2, 3, 1, 7, 2, 3, 1, 3, 8, 3},
+        {"insert at the last row stays on the sheet", true, 5, 1, 5, 1, last, 1, last, 1, last,
+         1, last, last, last},
+        {"delete above moves the cell up", false, 3, 1, 4, 2, 8, 2, 8, 2, 8, 2, 6, 6, 6},
+        {"delete of the active row lands below", false, 3, 1, 4, 2, 4, 2, 4, 2, 4, 2, 3, 3, 3},
+        {"delete inside a range shrinks it", false, 3, 1, 4, 2, 2, 1, 6, 1, 2, 1, 2, 4, 2},
+        {"delete in other columns leaves it", false, 3, 1, 4, 1, 8, 2, 8, 2, 8, 2, 8, 8, 8},
+    };
+    for (const auto& c : cases) {
+        book->SetSelection(c.selRow1, c.selCol1, c.selRow2, c.selCol2);
+        book->SetActiveCell(c.activeRow, c.activeCol);
+        book->SetSelection(c.selRow1, c.selCol1, c.selRow2, c.selCol2);
+        if (c.insert)
+            book->InsertRange(c.row1, c.col1, c.row2, c.col2, 3);
+        else
+            book->DeleteRange(c.row1, c.col1, c.row2, c.col2, 3);
+        EXPECT_EQ(std::tuple(book->SelStartRow(), book->SelStartCol(), book->SelEndRow(),
+                             book->SelEndCol()),
+                  std::tuple(c.wantRow1, c.selCol1, c.wantRow2, c.selCol2))
+            << c.name;
+        EXPECT_EQ(book->ActiveRow(), c.wantActiveRow) << c.name;
+        EXPECT_EQ(book->ActiveCol(), c.activeCol) << c.name;
+    }
+}
+
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {
@@ -506,6 +547,123 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     ASSERT_NE(box, nullptr);
     box->click();
     EXPECT_EQ(changes.back(), std::pair(2, 1));
+}
+
+TEST_F(GridFixture, ObjectsInFrozenRowsStayWhileTheOthersScroll) {
+    // Rows are 255 twips (17 pixels) high: rows 1-2 frozen, the sheet scrolled to row 6.
+    const auto button = [](int id, const char* caption, wb::Twips left, wb::Twips top,
+                           wb::Twips height) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = caption;
+        o.caption = caption;
+        o.position = {left, top, 1200, height};
+        return o;
+    };
+    wb::ObjectList objects;
+    objects.add(button(1, "Title", 1500, 300, 150));       // in row 2: frozen
+    objects.add(button(2, "Row11", 1500, 2550, 255));      // at the top of row 11
+    objects.add(button(3, "Row4", 1500, 765, 300));        // row 4: scrolled away
+    objects.add(button(4, "Under", 1500, 1275 - 150, 900)); // starts in row 5, reaches row 8
+    book->workbook().ObjectsOf(1, objects);
+    book->FixedRow(1);
+    book->FixedRows(2);
+    book->FixedCols(1);
+    book->TopRow(6);
+    book->LeftCol(2);
+    QApplication::processEvents();
+
+    const auto widget = [&](const char* caption) -> QWidget* {
+        for (auto* b : book->findChildren<QPushButton*>()) {
+            if (b->text() == caption)
+                return b;
+        }
+        return nullptr;
+    };
+    const auto pixels = [](int twips) { return (twips + 7) / 15; };
+    const TwipsRect row1 = book->RangeToTwips(1, 2, 1, 2);
+    const TwipsRect row6 = book->RangeToTwips(6, 2, 6, 2);
+    const TwipsRect row11 = book->RangeToTwips(11, 2, 11, 2);
+    ASSERT_NE(widget("Title"), nullptr);
+    EXPECT_EQ(widget("Title")->y(), pixels(row1.top) + 20) << "placed within the frozen rows";
+    EXPECT_EQ(widget("Row11")->y(), pixels(row11.top)) << "placed in the scrolled part";
+    EXPECT_EQ(widget("Row11")->x(), widget("Title")->x()) << "both scroll across alike";
+    EXPECT_FALSE(widget("Row4")->isVisibleTo(book.get())) << "scrolled under the frozen rows";
+    QWidget* under = widget("Under");
+    EXPECT_TRUE(under->isVisibleTo(book.get()));
+    EXPECT_EQ(under->y() + under->mask().boundingRect().top(), pixels(row6.top))
+        << "the part under the frozen rows is cut off";
+
+    book->TopRow(3);
+    QApplication::processEvents();
+    EXPECT_EQ(widget("Title")->y(), pixels(row1.top) + 20) << "frozen rows do not scroll";
+    EXPECT_EQ(widget("Row11")->y(), pixels(book->RangeToTwips(11, 2, 11, 2).top));
+    EXPECT_TRUE(widget("Row4")->isVisibleTo(book.get()));
+    EXPECT_TRUE(under->mask().isEmpty()) << "wholly shown again";
+}
+
+TEST_F(GridFixture, ComboBoxesAndOptionGroupsWriteTheirLinkedCellOnlyForTheUser) {
+    using Kind = wb::DrawingObject::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void()> userPicksTheSecond;
+    };
+    const auto combo = [&] { return book->findChild<QComboBox*>(); };
+    const auto group = [&] { return book->findChild<QButtonGroup*>(); };
+    const std::vector<Case> cases = {
+        {"combo box", Kind::ComboBox,
+         [&] {
+             combo()->setFocus();
+             QTest::keyClick(combo(), Qt::Key_Down);
+         }},
+        {"option group", Kind::OptionGroup, [&] { group()->button(1)->click(); }},
+    };
+    for (const auto& c : cases) {
+        wb::DrawingObject o;
+        o.id = 7;
+        o.name = c.name;
+        o.kind = c.kind;
+        o.items = {"Single", "Married"};
+        o.value = 1;
+        o.linkedCell = "$C$3";
+        o.position = {1500, 600, 1800, 900};
+        wb::ObjectList objects;
+        objects.add(o);
+        std::vector<std::pair<int, int>> changes;
+        book->events.TrustInputChanged = [&](int id, int v) { changes.push_back({id, v}); };
+        book->workbook().ObjectsOf(1, objects);
+        book->NumberRC(3, 3, 1);
+        QApplication::processEvents();
+        if (c.kind == Kind::ComboBox) {
+            ASSERT_NE(combo(), nullptr) << c.name;
+            EXPECT_EQ(combo()->currentText(), "Single") << c.name;
+        } else {
+            ASSERT_NE(group(), nullptr) << c.name;
+            EXPECT_TRUE(group()->button(0)->isChecked()) << c.name;
+        }
+
+        // By code: the object's value changes, the widget follows, nothing is raised.
+        book->workbook().editObjects(1).object(7).value = 2;
+        book->workbook().reportChange({wb::WorkbookChange::What::View, 1});
+        if (c.kind == Kind::ComboBox)
+            EXPECT_EQ(combo()->currentIndex(), 1) << c.name;
+        else
+            EXPECT_TRUE(group()->button(1)->isChecked()) << c.name;
+        EXPECT_TRUE(changes.empty()) << c.name;
+        EXPECT_EQ(book->NumberRC(3, 3), 1) << c.name << ": code writes no linked cell";
+
+        // By the user: the linked cell and TrustInputChanged follow.
+        book->workbook().editObjects(1).object(7).value = 1;
+        book->workbook().reportChange({wb::WorkbookChange::What::View, 1});
+        c.userPicksTheSecond();
+        ASSERT_EQ(changes.size(), 1u) << c.name;
+        EXPECT_EQ(changes[0], std::pair(7, 2)) << c.name;
+        EXPECT_EQ(book->NumberRC(3, 3), 2) << c.name;
+        EXPECT_EQ(book->workbook().ObjectsOf(1).object(7).value, 2) << c.name;
+        book->workbook().ObjectsOf(1, wb::ObjectList());
+        QApplication::processEvents(); // the old widgets are deleted later
+    }
 }
 
 // --- second views
@@ -623,6 +781,38 @@ TEST_F(SecondViewTest, EveryChangeOfTheWorkbookRepaintsTheSecondView) {
     EXPECT_EQ(second->NumberSRC(1, 4, 3), 10) << "the pasted formula, moved down by the insert";
     EXPECT_EQ(second->TextSRC(1, 3, 2), "5.0");
     std::filesystem::remove(path);
+}
+
+TEST_F(SecondViewTest, AStructureEditMovesTheSelectionOfEveryViewOfTheSheet) {
+    second->SetActiveCell(6, 2);
+    book->SetActiveCell(7, 1);
+    book->InsertRange(3, 1, 4, 2, 3);
+    EXPECT_EQ(book->ActiveRow(), 9);
+    EXPECT_EQ(second->ActiveRow(), 8) << "the attached view keeps its own cell, moved";
+    second->DeleteRange(1, 1, 1, 2, 3);
+    EXPECT_EQ(book->ActiveRow(), 8);
+    EXPECT_EQ(second->ActiveRow(), 7);
+}
+
+TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
+    QWidget* viewport = book->findChild<QAbstractScrollArea*>()->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    QApplication::processEvents();
+    book->Repaint(false);
+    counter.count = 0;
+    for (int r = 1; r <= 20; ++r)
+        book->NumberRC(r, 1, r);
+    book->SetActiveCell(5, 2);
+    book->ColWidth(1, 2000);
+    viewport->update();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.count, 0) << "changes while off paint nothing";
+    EXPECT_FALSE(book->Repaint());
+
+    book->Repaint(true);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.count, 1) << "setting it back paints once";
 }
 
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {

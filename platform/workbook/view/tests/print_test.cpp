@@ -144,6 +144,67 @@ TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
     std::filesystem::remove(path);
 }
 
+TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlace) {
+    auto& b = *book;
+    b.TextRC(1, 1, "Top");
+    b.TextRC(30, 1, "Bottom");
+    b.DefinedName("Print_Area", "$A$1:$F$30");
+    using Kind = wb::DrawingObject::Kind;
+    const auto object = [](int id, Kind kind, std::string caption, std::vector<std::string> items,
+                           double value, wb::Twips top, bool visible = true) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = "obj" + std::to_string(id);
+        o.kind = kind;
+        o.caption = std::move(caption);
+        o.items = std::move(items);
+        o.value = value;
+        o.visible = visible;
+        o.position = {1500, top, 2400, 900};
+        return o;
+    };
+    wb::ObjectList objects;
+    // Rows are 255 twips high by default: each object lies between "Top" and "Bottom".
+    objects.add(object(1, Kind::Button, "Compute Tax", {}, 0, 600));
+    objects.add(object(2, Kind::ComboBox, "", {"Alpha choice", "Beta choice"}, 2, 1800));
+    objects.add(object(3, Kind::ListBox, "", {"First item", "Second item"}, 1, 3000));
+    objects.add(object(4, Kind::OptionGroup, "Filing status", {"Single", "Married"}, 2, 4200));
+    objects.add(object(5, Kind::CheckBox, "Include gifts", {}, 1, 5400));
+    objects.add(object(6, Kind::Chart, "Estate chart", {}, 0, 6000));
+    objects.add(object(7, Kind::Button, "Hidden button", {}, 0, 600, false));
+    wb::DrawingObject outside = object(8, Kind::Button, "Far away", {}, 0, 600);
+    outside.position.left = 40000; // beyond column F
+    objects.add(outside);
+    b.workbook().ObjectsOf(1, objects);
+
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.PrintToFile(path);
+    b.FilePrint(false);
+    const std::string text = run("pdftotext -layout '" + path.string() + "' -");
+    std::filesystem::remove(path);
+    const auto at = [&](const char* what) { return text.find(what); };
+    const std::vector<const char*> inOrder = {"Top",         "Compute Tax",   "Beta choice",
+                                              "First item",  "Filing status", "Married",
+                                              "Include gifts", "Estate chart", "Bottom"};
+    for (std::size_t i = 0; i < inOrder.size(); ++i) {
+        ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << " is printed:\n" << text;
+        if (i > 0) {
+            EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i] << " at its place";
+        }
+    }
+    EXPECT_EQ(at("Alpha choice"), std::string::npos) << "a combo box shows its chosen item only";
+    EXPECT_EQ(at("Hidden button"), std::string::npos);
+    EXPECT_EQ(at("Far away"), std::string::npos) << "outside the print area";
+    // Across the page too: the button starts in column B, right of column A's text.
+    const auto column = [&](const char* what) {
+        const auto pos = at(what);
+        const auto lineStart = text.rfind('\n', pos);
+        return pos - (lineStart == std::string::npos ? 0 : lineStart + 1);
+    };
+    EXPECT_GT(column("Compute Tax"), column("Top"));
+}
+
 TEST_F(PrintTest, APrintAreaOfAnotherSheetIsRefused) {
     book->workbook().SheetName(2, "Other");
     book->DefinedName("Print_Area", "Other!$A$1:$B$2");

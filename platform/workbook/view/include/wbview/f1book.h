@@ -243,7 +243,8 @@ public:
     void SetRangeArray(int sheet, int row1, int col1, int row2, int col2,
                        const std::vector<wb::CellValue>& values);
     /// Inserts or deletes cells, moving the rows below within the columns (mode 3;
-    /// wb::Workbook::InsertRange, DeleteRange).
+    /// wb::Workbook::InsertRange, DeleteRange). The selection and active cell of every view of
+    /// the sheet move with their cells.
     void InsertRange(int row1, int col1, int row2, int col2, int mode);
     void DeleteRange(int row1, int col1, int row2, int col2, int mode);
 
@@ -389,7 +390,9 @@ public:
     bool PrintOption(int number) const;
     void PrintOption(int number, bool on);
     /// Prints the range named Print_Area (the used range when it is not defined) of this
-    /// view's sheet, page after page. With showDialog the system print dialog lets the user
+    /// view's sheet, page after page, with the visible drawing objects over it at their place
+    /// (a list or combo box shows its chosen item, a chart its frame and caption). With
+    /// showDialog the system print dialog lets the user
     /// choose a printer or a PDF file; a cancelled dialog prints nothing. Without it the pages
     /// go to the file set by PrintToFile or else to the default printer. Throws kErrControl
     /// for a Print_Area of another sheet or one that is not a range.
@@ -443,6 +446,11 @@ private:
     void moveAfterKey(int keyCode, bool shifted);
     void extendSelection(int dRow, int dCol);
     void moveActive(int row, int col, bool extend, bool byUser);
+    // Runs an insert (direction 1) or delete (-1) of rows row1 to row2 within columns col1 to
+    // col2 of the sheet shown, and moves every view's selection and active cell on that sheet
+    // with the cells.
+    void shiftRows(int row1, int col1, int row2, int col2, int direction,
+                   const std::function<void()>& edit);
     void moveToUnlocked(bool forward, bool acrossRows);
     void focusLeft();   // the grid or its editor lost the focus
     void changed();     // this view changed shared settings: every view repaints
