@@ -1314,6 +1314,20 @@ int Workbook::SheetOfObject(ObjectId id) const {
     return m_impl->sheetOfObject(id);
 }
 
+bool Workbook::LinkedCellOf(ObjectId id, int& sheet, int& row, int& col) const {
+    const int objectSheet = m_impl->sheetOfObject(id);
+    if (objectSheet == 0)
+        return false;
+    const auto cell =
+        m_impl->linkedCell(objectSheet, ObjectsOf(objectSheet).object(id).linkedCell);
+    if (!cell)
+        return false;
+    sheet = cell->sheet;
+    row = cell->row;
+    col = cell->col;
+    return true;
+}
+
 SheetView& Workbook::editSheetView(int sheet) {
     return m_impl->sheetAt(sheet).view;
 }

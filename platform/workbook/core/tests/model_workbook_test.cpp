@@ -593,5 +593,39 @@ TEST_F(WorkbookModelTest, LinkedCellsFollowARenamedSheet) {
               "'Bob''s'!$B$3");
 }
 
+// The cell a linked-cell text names, as the grid writes a user's choice into it.
+TEST_F(WorkbookModelTest, LinkedCellOfReadsTheLinkAsFormulasReadReferences) {
+    struct Case {
+        int sheet; // the object's sheet; sheets are "State" and "Other"
+        const char* linked;
+        bool found;
+        int expectedSheet, expectedRow, expectedCol;
+    };
+    const Case cases[] = {
+        {1, "C11", true, 1, 11, 3},
+        {1, "Other!$B$2", true, 2, 2, 2},
+        {2, "STATE!b7", true, 1, 7, 2},
+        {1, "'Other'!$D$4", true, 2, 4, 4},
+        {1, "", false, 0, 0, 0},
+        {1, "Nowhere!A1", false, 0, 0, 0},
+        {1, "not a cell", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Workbook book = tableWorkbook();
+        DrawingObject list;
+        list.kind = DrawingObject::Kind::ListBox;
+        list.linkedCell = c.linked;
+        const ObjectId id = book.AddObject(c.sheet, list);
+        int sheet = 0, row = 0, col = 0;
+        EXPECT_EQ(book.LinkedCellOf(id, sheet, row, col), c.found)
+            << "object on sheet " << c.sheet << " linked to \"" << c.linked << "\"";
+        EXPECT_EQ(sheet, c.expectedSheet) << c.linked;
+        EXPECT_EQ(row, c.expectedRow) << c.linked;
+        EXPECT_EQ(col, c.expectedCol) << c.linked;
+    }
+    int sheet = 0, row = 0, col = 0;
+    EXPECT_FALSE(Workbook().LinkedCellOf(12345, sheet, row, col)) << "no such object";
+}
+
 } // namespace
 } // namespace wb

@@ -1,7 +1,6 @@
 #include "objectlayer.h"
 
 #include "bookdata.h"
-#include "cellref.h"
 #include "gridview.h"
 #include "wbview/f1book.h"
 
@@ -15,7 +14,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <cctype>
 #include <cmath>
 
 namespace wbview {
@@ -33,18 +31,6 @@ long spanTwips(const std::map<int, int>& sized, int defaultSize, int first, int 
 namespace {
 
 using Kind = wb::DrawingObject::Kind;
-
-// A linked cell's reference text ("CRA_One!$D$10" or "D10") as sheet, row and column.
-bool linkedCellOf(const F1Book& book, int objectSheet, const std::string& text, int& sheet,
-                  int& row, int& col) {
-    const auto [sheetName, ref] = splitSheetName(text);
-    sheet = sheetName.empty() ? objectSheet : 0;
-    for (int s = 1; s <= book.SheetCount() && !sheetName.empty(); ++s) {
-        if (book.SheetName(s) == sheetName)
-            sheet = s;
-    }
-    return sheet != 0 && parseCellRef(ref, row, col);
-}
 
 } // namespace
 
@@ -108,7 +94,7 @@ void ObjectLayer::userChanged(int sheet, int id, double value) {
     }
     object.value = value;
     int s = 0, r = 0, c = 0;
-    if (!object.linkedCell.empty() && linkedCellOf(m_book, sheet, object.linkedCell, s, r, c)) {
+    if (m_book.workbook().LinkedCellOf(id, s, r, c)) {
         m_book.workbook().NumberSRC(s, r, c, value);
     }
     m_book.changed();

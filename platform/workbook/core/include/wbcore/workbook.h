@@ -189,6 +189,10 @@ public:
     ObjectId AddObject(int sheet, DrawingObject object);
     /// The sheet holding the object with this id, 0 when none does.
     int SheetOfObject(ObjectId id) const;
+    /// The cell an object's linked-cell text names ("CRA_One!$D$14", "'My Sheet'!D3", or "D3"
+    /// on the object's own sheet; sheet names compare as in formulas). False, with the outputs
+    /// untouched, when the object has no link or the text names no sheet or cell of the workbook.
+    bool LinkedCellOf(ObjectId id, int& sheet, int& row, int& col) const;
 
     /// The same settings for change in place, by a view that changes many of them in a row
     /// (the active cell at every key). Changes made through these references are not reported
