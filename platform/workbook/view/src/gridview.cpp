@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 
 namespace wbview {
 
@@ -287,58 +288,52 @@ void GridView::syncScrollBars() {
     m_objects->sync();
 }
 
+namespace {
+
+// The first scrolled row (or column) that shows `index` whole, given the current first one,
+// the first that can scroll, the pixels left beside the frozen block, and each line's size in
+// pixels: scrolling back when the line lies before the current first, else forward only as
+// far as needed for its far edge to fit.
+int scrolledStartShowing(int index, int current, int firstScroll, int space,
+                         const std::function<int(int)>& size) {
+    if (index < current) {
+        return index;
+    }
+    int start = index;
+    int used = size(index);
+    while (start > current && start > firstScroll) {
+        const int next = size(start - 1);
+        if (used + next > space) {
+            break;
+        }
+        used += next;
+        --start;
+    }
+    return std::max(start, current);
+}
+
+} // namespace
+
 void GridView::ensureVisible(int row, int col) {
     auto& v = m_book.view();
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto rowPixels = [&](int r) { return twipsToPixels(layout.rowHeight(r)); };
+    const auto colPixels = [&](int c) { return twipsToPixels(layout.colWidth(c)); };
     const auto [fr1, fr2] = frozenRows();
     if (row >= firstScrollRow() && !(row >= fr1 && row <= fr2)) {
-        if (row < v.topRow) {
-            v.topRow = row;
-        } else {
-            // Move the top down until the row's bottom edge fits.
-            const auto& layout = m_book.layoutOf(m_book.m_sheet);
-            int space = viewport()->height() - headingHeight();
-            for (int r = fr1; r <= fr2; ++r) {
-                space -= twipsToPixels(layout.rowHeight(r));
-            }
-            int top = row;
-            int used = twipsToPixels(layout.rowHeight(row));
-            while (top > v.topRow && top > firstScrollRow()) {
-                const int h = twipsToPixels(layout.rowHeight(top - 1));
-                if (used + h > space) {
-                    break;
-                }
-                used += h;
-                --top;
-            }
-            if (top > v.topRow) {
-                v.topRow = top;
-            }
+        int space = viewport()->height() - headingHeight();
+        for (int r = fr1; r <= fr2; ++r) {
+            space -= rowPixels(r);
         }
+        v.topRow = scrolledStartShowing(row, v.topRow, firstScrollRow(), space, rowPixels);
     }
     const auto [fc1, fc2] = frozenCols();
     if (col >= firstScrollCol() && !(col >= fc1 && col <= fc2)) {
-        if (col < v.leftCol) {
-            v.leftCol = col;
-        } else {
-            const auto& layout = m_book.layoutOf(m_book.m_sheet);
-            int space = viewport()->width() - headingWidth();
-            for (int c = fc1; c <= fc2; ++c) {
-                space -= twipsToPixels(layout.colWidth(c));
-            }
-            int left = col;
-            int used = twipsToPixels(layout.colWidth(col));
-            while (left > v.leftCol && left > firstScrollCol()) {
-                const int w = twipsToPixels(layout.colWidth(left - 1));
-                if (used + w > space) {
-                    break;
-                }
-                used += w;
-                --left;
-            }
-            if (left > v.leftCol) {
-                v.leftCol = left;
-            }
+        int space = viewport()->width() - headingWidth();
+        for (int c = fc1; c <= fc2; ++c) {
+            space -= colPixels(c);
         }
+        v.leftCol = scrolledStartShowing(col, v.leftCol, firstScrollCol(), space, colPixels);
     }
     syncScrollBars();
 }

@@ -294,6 +294,32 @@ TEST_F(GridFixture, ViewChangedComesOnceAfterARunOfSettings) {
     EXPECT_EQ(book->TopRow(), 5);
 }
 
+// ShowActiveCell scrolls just far enough for the active cell to show whole, forward and back,
+// on both axes, and never scrolls for a cell that is already on view.
+TEST_F(GridFixture, ShowActiveCellScrollsJustFarEnough) {
+    book->SetActiveCell(2, 2);
+    book->ShowActiveCell();
+    EXPECT_EQ(std::pair(book->TopRow(), book->LeftCol()), std::pair(1, 1)) << "already on view";
+
+    book->SetActiveCell(200, 60);
+    book->ShowActiveCell();
+    const int top = book->TopRow();
+    const int left = book->LeftCol();
+    EXPECT_GT(top, 150) << "scrolled down to row 200";
+    EXPECT_LE(top, 200);
+    EXPECT_GT(left, 40) << "scrolled right to column 60";
+    EXPECT_LE(left, 60);
+
+    book->SetActiveCell(top + 1, left + 1);
+    book->ShowActiveCell();
+    EXPECT_EQ(std::pair(book->TopRow(), book->LeftCol()), std::pair(top, left))
+        << "a cell on view moves nothing";
+
+    book->SetActiveCell(3, 4);
+    book->ShowActiveCell();
+    EXPECT_EQ(std::pair(book->TopRow(), book->LeftCol()), std::pair(3, 4)) << "scrolled back";
+}
+
 TEST_F(GridFixture, SelectionByCodeRaisesNothingAndByUserRaisesSelectionMoved) {
     book->SetActiveCell(3, 2);
     book->SetSelection(2, 2, 4, 3);
