@@ -1504,10 +1504,10 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
             CellData& d = data.get(cell.row, cell.col);
             d.format = formatIndex[cell.format];
             if (cell.formula.empty()) {
-                const auto value = cellValue(cell.value);
+                auto value = cellValue(cell.value);
                 if (!value)
                     damaged(place() + ": unknown value");
-                d.value = *value;
+                d.value = std::move(*value);
                 continue;
             }
             try {
