@@ -28,6 +28,8 @@ constexpr int kMaxJsonDepth = 16;
 constexpr std::size_t kMaxJsonValues = 8'000'000;
 
 constexpr std::size_t kMaxHeaderLine = 64;
+// The most elements an array gets room for before they are read (see start_array).
+constexpr std::size_t kMaxReserve = 65536;
 
 // A fault found while decoding, with the place where it was found; the places are added on the
 // way out so that nothing is spelled out while a sound file is read.
@@ -719,7 +721,16 @@ public:
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::value_t::array); }
+    bool start_array(std::size_t length) override {
+        if (!open(json::value_t::array))
+            return false;
+        // A definite length is known before the elements come; room for them saves regrowing
+        // the long cell arrays. The room is capped: an array that claims more elements than
+        // the file holds fails when they run out, and only open arrays hold unused room.
+        if (length != static_cast<std::size_t>(-1))
+            m_stack.back()->get_ref<json::array_t&>().reserve(std::min(length, kMaxReserve));
+        return true;
+    }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t byte, const std::string&, const json::exception& e) override {
         errorByte = byte;
