@@ -1533,6 +1533,26 @@ namespace {
     throw WorkbookError(kErrFileDamaged, "The workbook file is damaged: " + what);
 }
 
+// Where a formula text is read during a load: its row and column, and its sheet only when the
+// text names a sheet (otherwise its references name the cell's own sheet, whatever it is). One
+// parsed form serves every cell of the same text at the same place.
+struct FormulaSite {
+    std::string_view text;
+    int sheet;
+    int row;
+    int col;
+    bool operator==(const FormulaSite&) const = default;
+};
+
+struct FormulaSiteHash {
+    std::size_t operator()(const FormulaSite& s) const noexcept {
+        std::size_t h = std::hash<std::string_view>()(s.text);
+        for (int v : {s.sheet, s.row, s.col})
+            h = (h ^ static_cast<std::size_t>(v)) * 0x100000001B3ull;
+        return h;
+    }
+};
+
 } // namespace
 
 // Fills an empty workbook of the document's sheets: names first (formulas find them), then
@@ -1542,6 +1562,9 @@ namespace {
 // instead of failing the load.
 void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
     Impl& m = *m_impl;
+    // A case repeats its formulas across sheets and columns; the workbook's cache keeps one
+    // place per text, so a load keeps its own: each text is parsed once per place.
+    std::unordered_map<FormulaSite, FormulaPtr, FormulaSiteHash> parsed;
     std::vector<std::uint32_t> formatIndex(document.formats.size());
     for (std::size_t i = 0; i < document.formats.size(); ++i)
         formatIndex[i] = m.formats.intern(document.formats[i]);
@@ -1572,14 +1595,23 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
             CellData& d = data.get(cell.row, cell.col);
             d.format = formatIndex[cell.format];
             if (cell.formula.empty()) {
-                const auto value = cellValue(cell.value);
+                auto value = cellValue(cell.value);
                 if (!value)
                     damaged(place() + ": unknown value");
-                d.value = *value;
+                d.value = std::move(*value);
                 continue;
             }
             try {
-                d.formula = m.parseCellFormula(sheet, cell.row, cell.col, cell.formula);
+                const FormulaSite site{
+                    cell.formula,
+                    cell.formula.find('!') == std::string::npos ? 0 : sheet,
+                    cell.row,
+                    cell.col,
+                };
+                FormulaPtr& shared = parsed[site];
+                if (!shared)
+                    shared = m.parseCellFormula(sheet, cell.row, cell.col, cell.formula);
+                d.formula = shared;
             } catch (const WorkbookError& e) {
                 if (!formulasAsText)
                     damaged(place() + ": " + e.description());

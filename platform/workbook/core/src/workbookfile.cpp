@@ -28,6 +28,8 @@ constexpr int kMaxJsonDepth = 16;
 constexpr std::size_t kMaxJsonValues = 8'000'000;
 
 constexpr std::size_t kMaxHeaderLine = 64;
+// The most elements an array gets room for before they are read (see start_array).
+constexpr std::size_t kMaxReserve = 65536;
 
 // A fault found while decoding, with the place where it was found; the places are added on the
 // way out so that nothing is spelled out while a sound file is read.
@@ -306,6 +308,13 @@ const std::string& asString(const json& j, const char* what) {
     return j.get_ref<const std::string&>();
 }
 
+// The parsed tree belongs to the decoder, which reads each value once and never changes the
+// tree otherwise, so the long texts (cell values, formulas, names) are moved out of it rather
+// than copied. The tree itself is not const (see decodeWorkbook), so this is well-defined.
+std::string takeString(const json& j, const char* what) {
+    return std::move(const_cast<std::string&>(asString(j, what)));
+}
+
 // Optional members keep the default that the target already holds.
 template <typename T, typename Get>
 void readOptional(const json& object, const char* key, T& target, Get get) {
@@ -388,7 +397,7 @@ StoredValue decodeValue(char type, const json& value) {
         return StoredValue::ofNumber(d);
     }
     case 's':
-        return StoredValue::ofText(asString(value, "text"));
+        return StoredValue::ofText(takeString(value, "text"));
     case 'b':
         return StoredValue::ofBool(asBool(value, "Boolean"));
     case 'e':
@@ -444,13 +453,13 @@ std::vector<CellRecord> decodeCells(const json& j, std::size_t formatCount, std:
     for (std::size_t k = 0; k < formulaCells.size(); ++k) {
         const auto i = static_cast<std::size_t>(
             asInt(formulaCells[k], "formula cell", 0, static_cast<long long>(n) - 1));
-        const std::string& text = asString(formulaTexts[k], "formula");
+        std::string text = takeString(formulaTexts[k], "formula");
         if (text.empty())
             damaged("formula " + std::to_string(k + 1) + " is empty");
         if (!cells[i].formula.empty()) {
             damaged("cell " + std::to_string(i + 1) + " has two formulas");
         }
-        cells[i].formula = text;
+        cells[i].formula = std::move(text);
     }
     return cells;
 }
@@ -665,7 +674,7 @@ WorkbookDocument decodePayload(const json& root) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         within("name " + std::to_string(i + 1), [&] {
             const auto& q = asTuple(names[i], "name", 2, 2);
-            doc.names.push_back({asString(q[0], "name"), asString(q[1], "definition")});
+            doc.names.push_back({takeString(q[0], "name"), takeString(q[1], "definition")});
         });
     }
     const auto& sheets = asArray(field(root, "sheets"), "sheets", DocumentLimits::maxSheets);
@@ -712,7 +721,16 @@ public:
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::value_t::array); }
+    bool start_array(std::size_t length) override {
+        if (!open(json::value_t::array))
+            return false;
+        // A definite length is known before the elements come; room for them saves regrowing
+        // the long cell arrays. The room is capped: an array that claims more elements than
+        // the file holds fails when they run out, and only open arrays hold unused room.
+        if (length != static_cast<std::size_t>(-1))
+            m_stack.back()->get_ref<json::array_t&>().reserve(std::min(length, kMaxReserve));
+        return true;
+    }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t byte, const std::string&, const json::exception& e) override {
         errorByte = byte;
@@ -807,7 +825,8 @@ WorkbookDocument decodeWorkbook(std::string_view bytes) {
                                           "version " +
                                           std::to_string(kWorkbookFormatVersion)};
     }
-    const json root = parseBounded(bytes.substr(eol + 1));
+    // Not const: the decoder moves texts out of it (takeString).
+    json root = parseBounded(bytes.substr(eol + 1));
     if (!root.is_object())
         damaged(std::string("the data is ") + typeName(root) + ", not an object");
     return decodePayload(root);

@@ -235,6 +235,61 @@ TEST_F(WorkbookModelTest, EverythingRoundTripsThroughAFile) {
     EXPECT_GT(read.AddObject(1, DrawingObject{}), read.ObjectsOf(1).firstObject());
 }
 
+// A load shares one parsed formula between cells of the same text at the same place; each
+// cell must still read what its own text names at its own place.
+TEST_F(WorkbookModelTest, ReadFormulasOfOneTextReadTheirOwnPlaces) {
+    WorkbookDocument doc;
+    doc.sheets.resize(2);
+    doc.sheets[0].name = "One";
+    doc.sheets[1].name = "Two";
+    auto number = [](int row, int col, double v) {
+        CellRecord c;
+        c.row = row;
+        c.col = col;
+        c.value = StoredValue::ofNumber(v);
+        return c;
+    };
+    auto formula = [](int row, int col, std::string text) {
+        CellRecord c;
+        c.row = row;
+        c.col = col;
+        c.formula = std::move(text);
+        return c;
+    };
+    for (int s = 0; s < 2; ++s) {
+        auto& cells = doc.sheets[static_cast<std::size_t>(s)].cells;
+        cells.push_back(number(1, 1, 10 * (s + 1))); // A1: 10 on One, 20 on Two
+        cells.push_back(number(1, 2, 100 * (s + 1))); // B1: 100 on One, 200 on Two
+        cells.push_back(formula(2, 1, "A1*2"));
+        cells.push_back(formula(2, 2, "A1*2")); // the same text one column on
+        cells.push_back(formula(3, 1, "A1+One!B1"));
+        cells.push_back(formula(3, 2, "$B$1+1"));
+        cells.push_back(formula(3, 3, "$B$1+1"));
+    }
+    Workbook written = Workbook::fromDocument(doc);
+    written.WriteFile(file("shared.dnm"), kFileTypeWorkbook);
+    Workbook read;
+    int fileType = 0;
+    read.ReadFile(file("shared.dnm"), fileType);
+    struct Case {
+        int sheet, row, col;
+        double value;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 20},  {2, 2, 1, 40},  {1, 2, 2, 20},  {2, 2, 2, 40},  {1, 3, 1, 110},
+        {2, 3, 1, 120}, {1, 3, 2, 101}, {2, 3, 2, 201}, {1, 3, 3, 101}, {2, 3, 3, 201},
+    };
+    for (const Workbook* book : {&written, &read}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(book->NumberSRC(c.sheet, c.row, c.col), c.value)
+                << (book == &read ? "read" : "built") << ": sheet " << c.sheet << ", row "
+                << c.row << ", column " << c.col;
+        }
+    }
+    EXPECT_EQ(read.FormulaSRC(2, 2, 2), "A1*2");
+    EXPECT_EQ(read.FormulaSRC(2, 3, 1), "A1+One!B1");
+}
+
 TEST_F(WorkbookModelTest, TabTextReadsAsTypedEntries) {
     put(file("table.txt"), "Year\tRate\n2001\t55%\n=B2*2\t3/15/2001\n");
     Workbook book;
