@@ -7,16 +7,24 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 scripts/deps.sh
 
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+
 scripts/build.sh default
-ctest --preset default
+ctest --preset default | tee -a "$log"
 
 scripts/build.sh asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" \
 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --preset asan
+    ctest --preset asan | tee -a "$log"
 
 scripts/fuzz.sh "${DNMC_FUZZ_SECONDS:-60}"
 
-# The closing line counts the normal and sanitizer runs together.
-echo "all test runs passed"
+fuzzers=$(find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | wc -l)
+
+# The closing line counts the tests of the normal and the sanitizer runs and the fuzz targets
+# (a failure anywhere has stopped the script before this line).
+tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" |
+        awk '{ n += $1 } END { print n + 0 }')
+echo "$((tests + fuzzers)) passed, 0 failed"
