@@ -231,11 +231,15 @@ void checkDocument(const WorkbookDocument& doc) {
     std::unordered_set<std::string> names;
     names.reserve(doc.names.size());
     for (const NameRecord& n : doc.names) {
-        const std::string place = "name " + quoted(n.name);
-        require(!n.name.empty(), place, "name is empty");
-        checkText(n.name, DocumentLimits::maxName, place, "name");
-        checkText(n.definition, DocumentLimits::maxText, place, "definition");
-        require(names.insert(lowerAscii(n.name)).second, place, "defined twice");
+        // As for cells, the place is only spelled out for a broken name.
+        try {
+            require(!n.name.empty(), {}, "name is empty");
+            checkText(n.name, DocumentLimits::maxName, {}, "name");
+            checkText(n.definition, DocumentLimits::maxText, {}, "definition");
+            require(names.insert(lowerAscii(n.name)).second, {}, "defined twice");
+        } catch (const Broken& broken) {
+            throw Broken{"name " + quoted(n.name) + broken.what};
+        }
     }
     std::unordered_set<std::string> sheetNames;
     std::unordered_set<ObjectId> objectIds;
