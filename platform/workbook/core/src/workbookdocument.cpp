@@ -1,5 +1,6 @@
 #include "wbcore/workbookdocument.h"
 
+#include "flatkeyset.h"
 #include "textcheck.h"
 #include "wbcore/cellvalue.h"
 
@@ -173,8 +174,8 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
     cellTotal += sheet.cells.size();
     require(cellTotal <= DocumentLimits::maxCells, place,
             "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(sheet.cells.size());
+    // Open addressing in one array: no allocation per cell for the duplicate check.
+    detail::FlatKeySet seen;
     for (const CellRecord& cell : sheet.cells) {
         // The place is only spelled out for a broken cell: building it for each of tens of
         // thousands of sound cells would cost more than the checks.
@@ -184,7 +185,7 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
             checkRange(cell.format, 0, static_cast<long long>(formatCount) - 1, {}, "format index");
             const auto key =
                 (static_cast<std::uint64_t>(cell.row) << 32) | static_cast<std::uint32_t>(cell.col);
-            require(seen.insert(key).second, {}, "second record for the same cell");
+            require(seen.insert(key), {}, "second record for the same cell");
             checkValue(cell.value, {});
             checkText(cell.formula, DocumentLimits::maxText, {}, "formula");
         } catch (const Broken& broken) {
@@ -230,11 +231,15 @@ void checkDocument(const WorkbookDocument& doc) {
     std::unordered_set<std::string> names;
     names.reserve(doc.names.size());
     for (const NameRecord& n : doc.names) {
-        const std::string place = "name " + quoted(n.name);
-        require(!n.name.empty(), place, "name is empty");
-        checkText(n.name, DocumentLimits::maxName, place, "name");
-        checkText(n.definition, DocumentLimits::maxText, place, "definition");
-        require(names.insert(lowerAscii(n.name)).second, place, "defined twice");
+        // As for cells, the place is only spelled out for a broken name.
+        try {
+            require(!n.name.empty(), {}, "name is empty");
+            checkText(n.name, DocumentLimits::maxName, {}, "name");
+            checkText(n.definition, DocumentLimits::maxText, {}, "definition");
+            require(names.insert(lowerAscii(n.name)).second, {}, "defined twice");
+        } catch (const Broken& broken) {
+            throw Broken{"name " + quoted(n.name) + broken.what};
+        }
     }
     std::unordered_set<std::string> sheetNames;
     std::unordered_set<ObjectId> objectIds;

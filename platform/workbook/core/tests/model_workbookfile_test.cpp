@@ -515,7 +515,7 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         {"same cell twice",
          payload("{\"rows\":[2,2],\"cols\":[2,2],\"formats\":[0,0],\"types\":\"ns\","
                  "\"values\":[5,\"x\"],\"formulaCells\":[],\"formulaTexts\":[]}"),
-         kErrFileDamaged, "second record for the same cell"},
+         kErrFileDamaged, "cell at row 2, column 2: second record for the same cell"},
         {"columns of unequal length",
          payload("{\"rows\":[1,2],\"cols\":[1],\"formats\":[0,0],\"types\":\"nn\","
                  "\"values\":[1,2],\"formulaCells\":[],\"formulaTexts\":[]}"),
@@ -556,7 +556,7 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         {"name defined twice",
          wbFile("{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[\"DA\",\"2\"]],"
                 "\"sheets\":[{\"name\":\"S\"}]}"),
-         kErrFileDamaged, "defined twice"},
+         kErrFileDamaged, "name \"DA\": defined twice"},
         {"row height out of range",
          payload(kNoCells, "[{}]", ",\"layout\":{\"rowHeights\":[[3,40000]]}"), kErrFileDamaged,
          "row height: 40000"},
