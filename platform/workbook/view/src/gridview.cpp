@@ -149,52 +149,46 @@ int GridView::headingHeight() const {
                                  : 0;
 }
 
-std::vector<Band> GridView::rowBands() const {
+namespace {
+
+// The bands of one axis: the frozen lines first, then the scrolled ones from `firstScrolled`
+// to `last`, from pixel `start` until `end`; lines of size 0 (hidden) take no band.
+std::vector<Band> axisBands(int start, int end, std::pair<int, int> frozen, int firstScrolled,
+                            int last, const std::function<int(int)>& size) {
     std::vector<Band> bands;
-    const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    const auto& v = m_book.view();
-    int y = headingHeight();
-    const int bottom = viewport()->height();
-    const auto [f1, f2] = frozenRows();
-    for (int r = f1; r <= f2 && y < bottom; ++r) {
-        const int h = twipsToPixels(layout.rowHeight(r));
-        if (h > 0) {
-            bands.push_back({r, y, h});
-            y += h;
+    int at = start;
+    const auto add = [&](int index) {
+        const int extent = size(index);
+        if (extent > 0) {
+            bands.push_back({index, at, extent});
+            at += extent;
         }
+    };
+    for (int i = frozen.first; i <= frozen.second && at < end; ++i) {
+        add(i);
     }
-    for (int r = std::max(v.topRow, firstScrollRow()); r <= v.maxRow && y < bottom; ++r) {
-        const int h = twipsToPixels(layout.rowHeight(r));
-        if (h > 0) {
-            bands.push_back({r, y, h});
-            y += h;
-        }
+    for (int i = firstScrolled; i <= last && at < end; ++i) {
+        add(i);
     }
     return bands;
 }
 
-std::vector<Band> GridView::colBands() const {
-    std::vector<Band> bands;
+} // namespace
+
+std::vector<Band> GridView::rowBands() const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
     const auto& v = m_book.view();
-    int x = headingWidth();
-    const int right = viewport()->width();
-    const auto [f1, f2] = frozenCols();
-    for (int c = f1; c <= f2 && x < right; ++c) {
-        const int w = twipsToPixels(layout.colWidth(c));
-        if (w > 0) {
-            bands.push_back({c, x, w});
-            x += w;
-        }
-    }
-    for (int c = std::max(v.leftCol, firstScrollCol()); c <= v.maxCol && x < right; ++c) {
-        const int w = twipsToPixels(layout.colWidth(c));
-        if (w > 0) {
-            bands.push_back({c, x, w});
-            x += w;
-        }
-    }
-    return bands;
+    return axisBands(headingHeight(), viewport()->height(), frozenRows(),
+                     std::max(v.topRow, firstScrollRow()), v.maxRow,
+                     [&](int r) { return twipsToPixels(layout.rowHeight(r)); });
+}
+
+std::vector<Band> GridView::colBands() const {
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    const auto& v = m_book.view();
+    return axisBands(headingWidth(), viewport()->width(), frozenCols(),
+                     std::max(v.leftCol, firstScrollCol()), v.maxCol,
+                     [&](int c) { return twipsToPixels(layout.colWidth(c)); });
 }
 
 QRect GridView::cellRect(int row, int col) const {
