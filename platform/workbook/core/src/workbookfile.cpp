@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sys/stat.h>
@@ -308,13 +310,6 @@ const std::string& asString(const json& j, const char* what) {
     return j.get_ref<const std::string&>();
 }
 
-// The parsed tree belongs to the decoder, which reads each value once and never changes the
-// tree otherwise, so the long texts (cell values, formulas, names) are moved out of it rather
-// than copied. The tree itself is not const (see decodeWorkbook), so this is well-defined.
-std::string takeString(const json& j, const char* what) {
-    return std::move(const_cast<std::string&>(asString(j, what)));
-}
-
 // Optional members keep the default that the target already holds.
 template <typename T, typename Get>
 void readOptional(const json& object, const char* key, T& target, Get get) {
@@ -384,24 +379,223 @@ CellFormat decodeFormat(const json& j) {
     return format;
 }
 
-StoredValue decodeValue(char type, const json& value) {
+// ---------------------------------------------------------------------------------------------
+// The long parts of a case, read straight from the parser's events into typed storage: the
+// columns of each sheet's cells and the defined names. A case holds tens of thousands of
+// them, and a parsed tree of them would cost several times the parse itself to build and
+// free. Each part keeps what the decoder needs to report a fault exactly as for a member of
+// the tree: whether it was there, what it was when not an array, its length, and the first
+// element that is not of its kind.
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+const char* typeName(json::value_t type) {
+    switch (type) {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::object:
+        return "object";
+    case json::value_t::array:
+        return "array";
+    case json::value_t::string:
+        return "string";
+    case json::value_t::boolean:
+        return "boolean";
+    case json::value_t::binary:
+        return "binary";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return "number";
+    case json::value_t::discarded:
+        break;
+    }
+    return "discarded";
+}
+
+bool isWholeNumber(json::value_t type) {
+    return type == json::value_t::number_integer || type == json::value_t::number_unsigned;
+}
+
+// One scalar as the parser gave it. An unsigned number past the range of long long reads as
+// its largest value, which every range check refuses, as the tree accessors do.
+struct Scalar {
+    json::value_t type = json::value_t::null;
+    long long integer = 0;
+    std::uint64_t unsignedValue = 0;
+    double number = 0; // any number, or a Boolean as 0 or 1
+    std::string* text = nullptr;
+
+    json toJson() const {
+        switch (type) {
+        case json::value_t::boolean:
+            return json(number != 0);
+        case json::value_t::number_integer:
+            return json(integer);
+        case json::value_t::number_unsigned:
+            return json(unsignedValue);
+        case json::value_t::number_float:
+            return json(number);
+        case json::value_t::string:
+            return json(std::move(*text));
+        default:
+            return json(nullptr);
+        }
+    }
+};
+
+struct PartInfo {
+    bool present = false;
+    json::value_t type = json::value_t::array; // what the member was
+    std::size_t count = 0;                     // its elements, when an array
+    std::size_t firstOther = kNone;            // the first element not of the part's kind
+    json::value_t otherType = json::value_t::null;
+
+    void restart(json::value_t memberType) {
+        *this = PartInfo();
+        present = true;
+        type = memberType;
+    }
+    void element(bool ofKind, json::value_t elementType) {
+        if (!ofKind && firstOther == kNone) {
+            firstOther = count;
+            otherType = elementType;
+        }
+        ++count;
+    }
+    // The checks of a member that must be an array of at most `limit` elements.
+    std::size_t arrayCount(const char* what, std::size_t limit) const {
+        if (!present)
+            damaged(std::string("\"") + what + "\" is missing");
+        if (type != json::value_t::array)
+            damaged(std::string(what) + ": expected an array, found " + typeName(type));
+        if (count > limit) {
+            throw Damage{kErrFileTooLarge, std::string(what) + ": " + std::to_string(count) +
+                                               " entries, more than the limit of " +
+                                               std::to_string(limit)};
+        }
+        return count;
+    }
+    std::size_t sameCount(const char* what, std::size_t rows) const {
+        const std::size_t n = arrayCount(what, rows);
+        if (n != rows) {
+            damaged(std::string(what) + " has " + std::to_string(n) + " entries, \"rows\" has " +
+                    std::to_string(rows));
+        }
+        return n;
+    }
+};
+
+struct IntPart {
+    PartInfo info;
+    std::vector<long long> items;
+
+    void restart(json::value_t type) {
+        info.restart(type);
+        items.clear();
+    }
+    void add(const Scalar& s) {
+        info.element(isWholeNumber(s.type), s.type);
+        items.push_back(s.integer);
+    }
+    long long at(std::size_t i, const char* what, long long low, long long high) const {
+        if (i == info.firstOther) {
+            damaged(std::string(what) + ": expected a whole number, found " +
+                    typeName(info.otherType));
+        }
+        const long long v = items[i];
+        if (v < low || v > high) {
+            damaged(std::string(what) + ": " + std::to_string(v) + " is out of range " +
+                    std::to_string(low) + " to " + std::to_string(high));
+        }
+        return v;
+    }
+};
+
+struct TextPart {
+    PartInfo info;
+    std::vector<std::string> items;
+
+    void restart(json::value_t type) {
+        info.restart(type);
+        items.clear();
+    }
+    void add(const Scalar& s) {
+        info.element(s.type == json::value_t::string, s.type);
+        items.emplace_back(s.text ? std::move(*s.text) : std::string());
+    }
+    std::string take(std::size_t i, const char* what) {
+        if (i == info.firstOther)
+            damaged(std::string(what) + ": expected a text, found " + typeName(info.otherType));
+        return std::move(items[i]);
+    }
+};
+
+// A cell's value as read; its type letter, read apart, says what it must be.
+struct RawValue {
+    json::value_t type = json::value_t::null;
+    double number = 0;
+    std::string text;
+};
+
+struct CellParts {
+    IntPart rows, cols, formats, formulaCells;
+    TextPart formulaTexts;
+    PartInfo valuesInfo;
+    std::vector<RawValue> values;
+    bool typesPresent = false;
+    json::value_t typesType = json::value_t::string;
+    std::string types;
+};
+
+// The defined names: pairs of texts. The first pair that is not sound is noted with its fault;
+// nothing of the names after it is ever checked.
+struct NameParts {
+    PartInfo info;
+    std::vector<NameRecord> items;
+    std::string firstFault;
+
+    void restart(json::value_t type) {
+        info.restart(type);
+        items.clear();
+        firstFault.clear();
+    }
+};
+
+// A name pair being read.
+struct NamePair {
+    std::size_t fields = 0;
+    json::value_t types[2] = {json::value_t::null, json::value_t::null};
+    std::string texts[2];
+};
+
+StoredValue decodeValue(char type, RawValue& value) {
     switch (type) {
     case '-':
-        if (!value.is_null())
+        if (value.type != json::value_t::null)
             damaged("value of an empty cell is not null");
         return {};
-    case 'n': {
-        const double d = asDouble(value, "number");
-        if (!std::isfinite(d))
+    case 'n':
+        if (!isWholeNumber(value.type) && value.type != json::value_t::number_float)
+            damaged(std::string("number: expected a number, found ") + typeName(value.type));
+        if (!std::isfinite(value.number))
             damaged("number is not finite");
-        return StoredValue::ofNumber(d);
-    }
+        return StoredValue::ofNumber(value.number);
     case 's':
-        return StoredValue::ofText(takeString(value, "text"));
+        if (value.type != json::value_t::string)
+            damaged(std::string("text: expected a text, found ") + typeName(value.type));
+        return StoredValue::ofText(std::move(value.text));
     case 'b':
-        return StoredValue::ofBool(asBool(value, "Boolean"));
+        if (value.type != json::value_t::boolean) {
+            damaged(std::string("Boolean: expected true or false, found ") +
+                    typeName(value.type));
+        }
+        return StoredValue::ofBool(value.number != 0);
     case 'e':
-        return StoredValue::ofError(asString(value, "error value"));
+        if (value.type != json::value_t::string) {
+            damaged(std::string("error value: expected a text, found ") + typeName(value.type));
+        }
+        return StoredValue::ofError(std::move(value.text));
     default:
         break;
     }
@@ -409,22 +603,17 @@ StoredValue decodeValue(char type, const json& value) {
             (type >= 0x20 && type < 0x7F ? std::string(1, type) : std::string("?")) + "'");
 }
 
-const json::array_t& sameLength(const json& j, const char* what, std::size_t count) {
-    const auto& arr = asArray(j, what, count);
-    if (arr.size() != count) {
-        damaged(std::string(what) + " has " + std::to_string(arr.size()) +
-                " entries, \"rows\" has " + std::to_string(count));
-    }
-    return arr;
-}
-
-std::vector<CellRecord> decodeCells(const json& j, std::size_t formatCount, std::size_t limit) {
-    const auto& rows = asArray(field(j, "rows"), "rows", limit);
-    const std::size_t n = rows.size();
-    const auto& cols = sameLength(field(j, "cols"), "cols", n);
-    const auto& formats = sameLength(field(j, "formats"), "formats", n);
-    const auto& values = sameLength(field(j, "values"), "values", n);
-    const std::string& types = asString(field(j, "types"), "types");
+std::vector<CellRecord> decodeCells(CellParts& parts, std::size_t formatCount,
+                                    std::size_t limit) {
+    const std::size_t n = parts.rows.info.arrayCount("rows", limit);
+    parts.cols.info.sameCount("cols", n);
+    parts.formats.info.sameCount("formats", n);
+    parts.valuesInfo.sameCount("values", n);
+    if (!parts.typesPresent)
+        damaged("\"types\" is missing");
+    if (parts.typesType != json::value_t::string)
+        damaged(std::string("types: expected a text, found ") + typeName(parts.typesType));
+    const std::string& types = parts.types;
     if (types.size() != n) {
         damaged("types has " + std::to_string(types.size()) + " letters, \"rows\" has " +
                 std::to_string(n));
@@ -433,27 +622,25 @@ std::vector<CellRecord> decodeCells(const json& j, std::size_t formatCount, std:
     for (std::size_t i = 0; i < n; ++i) {
         try {
             CellRecord& cell = cells[i];
-            cell.row = asInt32(rows[i], "row", 1, SheetLimits::maxRow);
-            cell.col = asInt32(cols[i], "column", 1, SheetLimits::maxCol);
-            cell.format = static_cast<std::uint32_t>(
-                asInt(formats[i], "format index", 0, static_cast<long long>(formatCount) - 1));
-            cell.value = decodeValue(types[i], values[i]);
+            cell.row = static_cast<int>(parts.rows.at(i, "row", 1, SheetLimits::maxRow));
+            cell.col = static_cast<int>(parts.cols.at(i, "column", 1, SheetLimits::maxCol));
+            cell.format = static_cast<std::uint32_t>(parts.formats.at(
+                i, "format index", 0, static_cast<long long>(formatCount) - 1));
+            cell.value = decodeValue(types[i], parts.values[i]);
         } catch (Damage& d) {
             d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
             throw;
         }
     }
-    const auto& formulaCells = asArray(field(j, "formulaCells"), "formulaCells", limit);
-    const auto& formulaTexts = asArray(field(j, "formulaTexts"), "formulaTexts", limit);
-    if (formulaCells.size() != formulaTexts.size()) {
+    const std::size_t formulas = parts.formulaCells.info.arrayCount("formulaCells", limit);
+    if (parts.formulaTexts.info.arrayCount("formulaTexts", limit) != formulas)
         damaged("formulaCells and formulaTexts differ in length");
-    }
-    if (formulaCells.size() > n)
+    if (formulas > n)
         damaged("more formulas than cells");
-    for (std::size_t k = 0; k < formulaCells.size(); ++k) {
+    for (std::size_t k = 0; k < formulas; ++k) {
         const auto i = static_cast<std::size_t>(
-            asInt(formulaCells[k], "formula cell", 0, static_cast<long long>(n) - 1));
-        std::string text = takeString(formulaTexts[k], "formula");
+            parts.formulaCells.at(k, "formula cell", 0, static_cast<long long>(n) - 1));
+        std::string text = parts.formulaTexts.take(k, "formula");
         if (text.empty())
             damaged("formula " + std::to_string(k + 1) + " is empty");
         if (!cells[i].formula.empty()) {
@@ -621,16 +808,42 @@ template <typename Body> void within(const std::string& place, Body body) {
     }
 }
 
-SheetRecord decodeSheet(const json& j, std::size_t number, std::size_t formatCount,
+// A sheet as read: the columns of its cells apart, its other members as a parsed tree.
+struct SheetParts {
+    json::value_t type = json::value_t::object; // what the sheet was
+    json members = json::object();
+    PartInfo cellsInfo; // whether "cells" was there, and what it was
+    CellParts cells;
+};
+
+// The payload as read: the sheets and the names apart, its other members as a parsed tree.
+struct PayloadParts {
+    json::value_t rootType = json::value_t::object;
+    json root = json::object();
+    PartInfo sheetsInfo;
+    std::deque<SheetParts> sheets; // stays where it is while the sheets after it are read
+    NameParts names;
+};
+
+SheetRecord decodeSheet(SheetParts& parts, std::size_t number, std::size_t formatCount,
                         std::size_t& cellTotal) {
     SheetRecord sheet;
+    const json& j = parts.members;
     const std::string place = "sheet " + std::to_string(number);
-    within(place, [&] { sheet.name = asString(field(j, "name"), "name"); });
+    within(place, [&] {
+        if (parts.type != json::value_t::object)
+            damaged(std::string("expected an object, found ") + typeName(parts.type));
+        sheet.name = asString(field(j, "name"), "name");
+    });
     within(place + " (\"" + sheet.name.substr(0, 40) + "\")", [&] {
-        if (const json* cells = optionalField(j, "cells")) {
+        if (parts.cellsInfo.present) {
             within("cells", [&] {
+                if (parts.cellsInfo.type != json::value_t::object) {
+                    damaged(std::string("expected an object, found ") +
+                            typeName(parts.cellsInfo.type));
+                }
                 sheet.cells =
-                    decodeCells(*cells, formatCount, DocumentLimits::maxCells - cellTotal);
+                    decodeCells(parts.cells, formatCount, DocumentLimits::maxCells - cellTotal);
             });
             cellTotal += sheet.cells.size();
         }
@@ -658,7 +871,10 @@ SheetRecord decodeSheet(const json& j, std::size_t number, std::size_t formatCou
     return sheet;
 }
 
-WorkbookDocument decodePayload(const json& root) {
+WorkbookDocument decodePayload(PayloadParts& parts) {
+    if (parts.rootType != json::value_t::object)
+        damaged(std::string("the data is ") + typeName(parts.rootType) + ", not an object");
+    const json& root = parts.root;
     WorkbookDocument doc;
     doc.formats.clear();
     const auto& formats = asArray(field(root, "formats"), "formats", DocumentLimits::maxFormats);
@@ -669,19 +885,18 @@ WorkbookDocument decodePayload(const json& root) {
         within("format " + std::to_string(i),
                [&] { doc.formats.push_back(decodeFormat(formats[i])); });
     }
-    const auto& names = asArray(field(root, "names"), "names", DocumentLimits::maxNames);
-    doc.names.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        within("name " + std::to_string(i + 1), [&] {
-            const auto& q = asTuple(names[i], "name", 2, 2);
-            doc.names.push_back({takeString(q[0], "name"), takeString(q[1], "definition")});
-        });
+    NameParts& names = parts.names;
+    names.info.arrayCount("names", DocumentLimits::maxNames);
+    if (names.info.firstOther != kNone) {
+        within("name " + std::to_string(names.info.firstOther + 1),
+               [&] { damaged(names.firstFault); });
     }
-    const auto& sheets = asArray(field(root, "sheets"), "sheets", DocumentLimits::maxSheets);
-    doc.sheets.reserve(sheets.size());
+    doc.names = std::move(names.items);
+    const std::size_t sheets = parts.sheetsInfo.arrayCount("sheets", DocumentLimits::maxSheets);
+    doc.sheets.reserve(sheets);
     std::size_t cellTotal = 0;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        doc.sheets.push_back(decodeSheet(sheets[i], i + 1, doc.formats.size(), cellTotal));
+    for (std::size_t i = 0; i < sheets; ++i) {
+        doc.sheets.push_back(decodeSheet(parts.sheets[i], i + 1, doc.formats.size(), cellTotal));
     }
     if (const json* a = optionalField(root, "activeSheet")) {
         doc.activeSheet = asInt32(*a, "activeSheet", 1, DocumentLimits::maxSheets);
@@ -691,44 +906,67 @@ WorkbookDocument decodePayload(const json& root) {
     return doc;
 }
 
-// Builds the parsed tree from the parser's events with bounds on nesting and on the number of
-// values, so that a hostile file cannot make it build an unbounded tree; it stops the parser at
-// the first bound it meets.
-class BoundedTreeBuilder final : public nlohmann::json_sax<json> {
+// Reads the payload from the parser's events: the cells' columns and the names into typed
+// storage, the rest into a parsed tree. Bounds on nesting and on the number of values keep a
+// hostile file from making it hold without bound; it stops the parser at the first bound it
+// meets.
+class PayloadReader final : public nlohmann::json_sax<json> {
 public:
-    json root;
-    std::string fault; // set when the builder stopped the parser
+    PayloadParts parts;
+    std::string fault; // set when the reader stopped the parser
     int faultNumber = kErrFileTooLarge;
     std::size_t errorByte = 0; // set when the parser found bad data
     int errorId = 0;
 
-    bool null() override { return add(json(nullptr)) != nullptr; }
-    bool boolean(bool v) override { return add(json(v)) != nullptr; }
-    bool number_integer(number_integer_t v) override { return add(json(v)) != nullptr; }
-    bool number_unsigned(number_unsigned_t v) override { return add(json(v)) != nullptr; }
-    bool number_float(number_float_t v, const string_t&) override {
-        return add(json(v)) != nullptr;
+    bool null() override { return value({}); }
+    bool boolean(bool v) override {
+        Scalar s{json::value_t::boolean};
+        s.number = v ? 1 : 0;
+        return value(s);
     }
-    bool string(string_t& v) override { return add(json(std::move(v))) != nullptr; }
+    bool number_integer(number_integer_t v) override {
+        Scalar s{json::value_t::number_integer};
+        s.integer = v;
+        s.number = static_cast<double>(v);
+        return value(s);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        Scalar s{json::value_t::number_unsigned};
+        constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
+        s.integer = static_cast<long long>(std::min<std::uint64_t>(v, kMax));
+        s.unsignedValue = v;
+        s.number = static_cast<double>(v);
+        return value(s);
+    }
+    bool number_float(number_float_t v, const string_t&) override {
+        Scalar s{json::value_t::number_float};
+        s.number = v;
+        return value(s);
+    }
+    bool string(string_t& v) override {
+        Scalar s{json::value_t::string};
+        s.text = &v;
+        return value(s);
+    }
     bool binary(binary_t&) override {
         fault = "the data holds binary values, which the format does not use";
         faultNumber = kErrFileDamaged;
         return false;
     }
-    bool start_object(std::size_t) override { return open(json::value_t::object); }
+    bool start_object(std::size_t) override { return value({json::value_t::object}); }
     bool key(string_t& k) override {
         m_key = std::move(k);
         return true;
     }
     bool end_object() override { return close(); }
     bool start_array(std::size_t length) override {
-        if (!open(json::value_t::array))
+        if (!value({json::value_t::array}))
             return false;
         // A definite length is known before the elements come; room for them saves regrowing
-        // the long cell arrays. The room is capped: an array that claims more elements than
-        // the file holds fails when they run out, and only open arrays hold unused room.
+        // the long arrays. The room is capped: an array that claims more elements than the
+        // file holds fails when they run out, and only open arrays hold unused room.
         if (length != static_cast<std::size_t>(-1))
-            m_stack.back()->get_ref<json::array_t&>().reserve(std::min(length, kMaxReserve));
+            reserve(m_stack.back(), std::min(length, kMaxReserve));
         return true;
     }
     bool end_array() override { return close(); }
@@ -739,64 +977,279 @@ public:
     }
 
 private:
-    json* add(json&& value) {
+    // What the innermost open container is; it says where the values in it go.
+    enum class Role : std::uint8_t {
+        Tree,     // a container of the parsed tree
+        Root,     // the payload's object
+        Sheets,   // the array of sheets
+        Sheet,    // a sheet's object
+        Cells,    // a sheet's cells
+        Column,   // one column of the cells
+        Names,    // the array of names
+        NamePair, // one name
+        Skip,     // content nothing reads, such as a container where a column wants a number
+    };
+    enum class Column : std::uint8_t { Rows, Cols, Formats, Values, FormulaCells, FormulaTexts };
+    struct Frame {
+        Role role;
+        Column column = Column::Rows;
+        json* tree = nullptr; // Tree: the container; Root, Sheet: the object of other members
+    };
+
+    static bool isContainer(json::value_t type) {
+        return type == json::value_t::object || type == json::value_t::array;
+    }
+
+    // A value begins: a scalar is stored where it belongs; a container opens the frame that
+    // reads its content.
+    bool value(const Scalar& s) {
+        const bool container = isContainer(s.type);
         if (++m_values > kMaxJsonValues) {
             fault = "the data holds more than " + std::to_string(kMaxJsonValues) + " values";
-            return nullptr;
+            return false;
         }
-        if (m_stack.empty()) {
-            root = std::move(value);
-            return &root;
-        }
-        json& top = *m_stack.back();
-        if (top.is_array()) {
-            auto& arr = top.get_ref<json::array_t&>();
-            arr.push_back(std::move(value));
-            return &arr.back();
-        }
-        json& slot = top[m_key];
-        slot = std::move(value);
-        return &slot;
-    }
-    bool open(json::value_t type) {
-        if (m_stack.size() >= kMaxJsonDepth) {
+        if (container && m_stack.size() >= kMaxJsonDepth) {
             fault =
                 "the data is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
             return false;
         }
-        // A container is only added to while it is the innermost open one, so the pointer
-        // into its parent stays valid until it is closed.
-        json* container = add(json(type));
-        if (!container)
-            return false;
-        m_stack.push_back(container);
-        return true;
-    }
-    bool close() {
-        m_stack.pop_back();
+        const auto open = [&](Frame frame) {
+            if (container)
+                m_stack.push_back(frame);
+        };
+        const auto skip = [&] { open({Role::Skip}); };
+        // A container of the tree is only added to while it is the innermost open one, so the
+        // pointer into its parent stays valid until it is closed.
+        const auto toTree = [&](json& slot) {
+            slot = container ? json(s.type) : s.toJson();
+            open({Role::Tree, Column::Rows, &slot});
+        };
+        if (m_stack.empty()) {
+            parts.rootType = s.type;
+            if (s.type == json::value_t::object)
+                open({Role::Root, Column::Rows, &parts.root});
+            else
+                skip();
+            return true;
+        }
+        const Frame top = m_stack.back();
+        switch (top.role) {
+        case Role::Tree:
+            if (top.tree->is_array()) {
+                auto& arr = top.tree->get_ref<json::array_t&>();
+                toTree(arr.emplace_back());
+            } else {
+                toTree((*top.tree)[m_key]);
+            }
+            break;
+        case Role::Root:
+            if (m_key == "sheets") {
+                parts.sheetsInfo.restart(s.type);
+                parts.sheets.clear();
+                s.type == json::value_t::array ? open({Role::Sheets}) : skip();
+            } else if (m_key == "names") {
+                parts.names.restart(s.type);
+                s.type == json::value_t::array ? open({Role::Names}) : skip();
+            } else {
+                toTree((*top.tree)[m_key]);
+            }
+            break;
+        case Role::Sheets: {
+            parts.sheetsInfo.element(true, s.type);
+            SheetParts& sheet = parts.sheets.emplace_back();
+            sheet.type = s.type;
+            s.type == json::value_t::object ? open({Role::Sheet, Column::Rows, &sheet.members})
+                                            : skip();
+            break;
+        }
+        case Role::Sheet:
+            if (m_key == "cells") {
+                SheetParts& sheet = parts.sheets.back();
+                sheet.cellsInfo.restart(s.type);
+                sheet.cells = CellParts();
+                s.type == json::value_t::object ? open({Role::Cells}) : skip();
+            } else {
+                toTree((*top.tree)[m_key]);
+            }
+            break;
+        case Role::Cells:
+            if (const auto column = columnNamed(m_key)) {
+                restartColumn(*column, s.type);
+                s.type == json::value_t::array ? open({Role::Column, *column}) : skip();
+            } else {
+                if (m_key == "types") {
+                    CellParts& cells = parts.sheets.back().cells;
+                    cells.typesPresent = true;
+                    cells.typesType = s.type;
+                    cells.types = s.text ? std::move(*s.text) : std::string();
+                }
+                skip();
+            }
+            break;
+        case Role::Column:
+            addToColumn(top.column, s);
+            skip();
+            break;
+        case Role::Names:
+            if (s.type == json::value_t::array) {
+                m_pair = NamePair();
+                open({Role::NamePair});
+            } else {
+                noteName(false, s.type,
+                         std::string("name: expected an array, found ") + typeName(s.type));
+                skip();
+            }
+            break;
+        case Role::NamePair:
+            if (m_pair.fields < 2) {
+                m_pair.types[m_pair.fields] = s.type;
+                if (s.text)
+                    m_pair.texts[m_pair.fields] = std::move(*s.text);
+            }
+            ++m_pair.fields;
+            skip();
+            break;
+        case Role::Skip:
+            skip();
+            break;
+        }
         return true;
     }
 
-    std::vector<json*> m_stack;
+    bool close() {
+        const Role role = m_stack.back().role;
+        m_stack.pop_back();
+        if (role == Role::NamePair)
+            finishName();
+        return true;
+    }
+
+    static std::optional<Column> columnNamed(std::string_view key) {
+        static constexpr std::pair<std::string_view, Column> kColumns[] = {
+            {"rows", Column::Rows},
+            {"cols", Column::Cols},
+            {"formats", Column::Formats},
+            {"values", Column::Values},
+            {"formulaCells", Column::FormulaCells},
+            {"formulaTexts", Column::FormulaTexts},
+        };
+        for (const auto& [name, column] : kColumns) {
+            if (key == name)
+                return column;
+        }
+        return std::nullopt;
+    }
+
+    IntPart* intColumn(Column column) {
+        CellParts& cells = parts.sheets.back().cells;
+        switch (column) {
+        case Column::Rows:
+            return &cells.rows;
+        case Column::Cols:
+            return &cells.cols;
+        case Column::Formats:
+            return &cells.formats;
+        case Column::FormulaCells:
+            return &cells.formulaCells;
+        default:
+            return nullptr;
+        }
+    }
+
+    void restartColumn(Column column, json::value_t type) {
+        CellParts& cells = parts.sheets.back().cells;
+        if (IntPart* part = intColumn(column)) {
+            part->restart(type);
+        } else if (column == Column::Values) {
+            cells.valuesInfo.restart(type);
+            cells.values.clear();
+        } else {
+            cells.formulaTexts.restart(type);
+        }
+    }
+
+    void addToColumn(Column column, const Scalar& s) {
+        CellParts& cells = parts.sheets.back().cells;
+        if (IntPart* part = intColumn(column)) {
+            part->add(s);
+        } else if (column == Column::Values) {
+            cells.valuesInfo.element(true, s.type);
+            cells.values.push_back({s.type, s.number, s.text ? std::move(*s.text) : std::string()});
+        } else {
+            cells.formulaTexts.add(s);
+        }
+    }
+
+    void reserve(const Frame& frame, std::size_t count) {
+        switch (frame.role) {
+        case Role::Tree:
+            if (frame.tree->is_array())
+                frame.tree->get_ref<json::array_t&>().reserve(count);
+            break;
+        case Role::Column:
+            if (IntPart* part = intColumn(frame.column))
+                part->items.reserve(count);
+            else if (frame.column == Column::Values)
+                parts.sheets.back().cells.values.reserve(count);
+            else
+                parts.sheets.back().cells.formulaTexts.items.reserve(count);
+            break;
+        case Role::Names:
+            parts.names.items.reserve(count);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The names after the first unsound one are never checked, so they are not kept.
+    void noteName(bool sound, json::value_t type, std::string faultText) {
+        NameParts& names = parts.names;
+        const bool faultBefore = names.info.firstOther != kNone;
+        names.info.element(sound, type);
+        if (faultBefore)
+            return;
+        if (sound) {
+            names.items.push_back({std::move(m_pair.texts[0]), std::move(m_pair.texts[1])});
+        } else {
+            names.firstFault = std::move(faultText);
+        }
+    }
+
+    void finishName() {
+        const NamePair& p = m_pair;
+        std::string faultText;
+        if (p.fields != 2) {
+            faultText = "name has " + std::to_string(p.fields) + " fields, expected 2";
+        } else if (p.types[0] != json::value_t::string) {
+            faultText = std::string("name: expected a text, found ") + typeName(p.types[0]);
+        } else if (p.types[1] != json::value_t::string) {
+            faultText = std::string("definition: expected a text, found ") + typeName(p.types[1]);
+        }
+        noteName(faultText.empty(), json::value_t::array, std::move(faultText));
+    }
+
+    std::vector<Frame> m_stack;
     std::string m_key;
+    NamePair m_pair;
     std::size_t m_values = 0;
 };
 
-json parseBounded(std::string_view payload) {
-    BoundedTreeBuilder builder;
-    if (json::sax_parse(payload.begin(), payload.end(), &builder, json::input_format_t::cbor)) {
-        return std::move(builder.root);
+PayloadParts readPayload(std::string_view payload) {
+    PayloadReader reader;
+    if (json::sax_parse(payload.begin(), payload.end(), &reader, json::input_format_t::cbor)) {
+        return std::move(reader.parts);
     }
-    if (!builder.fault.empty())
-        throw Damage{builder.faultNumber, builder.fault};
-    if (builder.errorId == 406)
+    if (!reader.fault.empty())
+        throw Damage{reader.faultNumber, reader.fault};
+    if (reader.errorId == 406)
         damaged("the data holds a number too large to represent");
     // The parser counts bytes from 1: running out of data puts the error past the last byte.
-    if (builder.errorByte > payload.size()) {
-        damaged("the data ends too early at byte " + std::to_string(builder.errorByte) +
+    if (reader.errorByte > payload.size()) {
+        damaged("the data ends too early at byte " + std::to_string(reader.errorByte) +
                 " of the payload (the file is truncated)");
     }
-    damaged("the data is not well-formed at byte " + std::to_string(builder.errorByte) +
+    damaged("the data is not well-formed at byte " + std::to_string(reader.errorByte) +
             " of the payload");
 }
 
@@ -825,11 +1278,8 @@ WorkbookDocument decodeWorkbook(std::string_view bytes) {
                                           "version " +
                                           std::to_string(kWorkbookFormatVersion)};
     }
-    // Not const: the decoder moves texts out of it (takeString).
-    json root = parseBounded(bytes.substr(eol + 1));
-    if (!root.is_object())
-        damaged(std::string("the data is ") + typeName(root) + ", not an object");
-    return decodePayload(root);
+    PayloadParts parts = readPayload(bytes.substr(eol + 1));
+    return decodePayload(parts);
 }
 
 // ---------------------------------------------------------------------------------------------
