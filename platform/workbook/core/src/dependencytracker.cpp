@@ -93,6 +93,7 @@ void DependencyTracker::order(std::span<const CellKey> roots) {
             m_nodes.push_back(key);
         return index;
     };
+    m_index.reserve(roots.size());
     for (CellKey root : roots) {
         node(root);
     }

@@ -67,6 +67,15 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
+    /// Makes room for `count` keys in all, so that inserting them never regrows the table.
+    void reserve(std::size_t count) {
+        std::size_t slots = m_slots.empty() ? 8 : m_slots.size();
+        while (count * 2 > slots)
+            slots *= 2;
+        if (slots > m_slots.size())
+            rehash(slots);
+    }
+
     template <class F> void forEach(F&& f) const {
         if (m_size == 0)
             return;
@@ -77,10 +86,12 @@ public:
     }
 
 private:
-    void grow() {
+    void grow() { rehash(m_slots.empty() ? 8 : m_slots.size() * 2); }
+
+    void rehash(std::size_t slots) {
         std::vector<std::uint64_t> old;
         old.swap(m_slots);
-        m_slots.assign(old.empty() ? 8 : old.size() * 2, kEmpty);
+        m_slots.assign(slots, kEmpty);
         m_size = 0;
         for (std::uint64_t k : old) {
             if (k != kEmpty)
@@ -120,6 +131,15 @@ public:
         }
     }
 
+    /// Makes room for `count` keys in all, so that inserting them never regrows the table.
+    void reserve(std::size_t count) {
+        std::size_t slots = m_slots.empty() ? 16 : m_slots.size();
+        while (count * 2 > slots)
+            slots *= 2;
+        if (slots > m_slots.size())
+            rehash(slots);
+    }
+
     /// Inserts key with value unless present; returns the stored value and whether it was new.
     std::pair<std::uint32_t, bool> insert(std::uint64_t key, std::uint32_t value) {
         if ((m_size + 1) * 2 > m_slots.size()) {
@@ -145,11 +165,13 @@ private:
         std::uint32_t generation = 0;
     };
 
-    void grow() {
+    void grow() { rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
+
+    void rehash(std::size_t slots) {
         std::vector<Slot> old;
         old.swap(m_slots);
         const std::uint32_t oldGeneration = m_generation;
-        m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        m_slots.assign(slots, Slot{});
         m_generation = 1;
         m_size = 0;
         for (const Slot& s : old) {

@@ -176,6 +176,7 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
             "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
     // Open addressing in one array: no allocation per cell for the duplicate check.
     detail::FlatKeySet seen;
+    seen.reserve(sheet.cells.size());
     for (const CellRecord& cell : sheet.cells) {
         // The place is only spelled out for a broken cell: building it for each of tens of
         // thousands of sound cells would cost more than the checks.
