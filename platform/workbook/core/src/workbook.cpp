@@ -276,7 +276,10 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
     std::string nameSpelling(std::uint32_t id) const override { return names[id].spelling; }
     int sheetIndex(std::string_view name) const override {
         for (std::size_t i = 0; i < sheets.size(); ++i) {
-            if (equalsIgnoreCase(sheets[i].name, name))
+            // Formulas and names look sheets up by name all the time: the length rules out
+            // most sheets without a call.
+            const std::string& candidate = sheets[i].name;
+            if (candidate.size() == name.size() && equalsIgnoreCase(candidate, name))
                 return static_cast<int>(i) + 1;
         }
         return 0;

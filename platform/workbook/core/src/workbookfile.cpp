@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <charconv>
-#include <deque>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -587,8 +587,7 @@ StoredValue decodeValue(char type, RawValue& value) {
         return StoredValue::ofText(std::move(value.text));
     case 'b':
         if (value.type != json::value_t::boolean) {
-            damaged(std::string("Boolean: expected true or false, found ") +
-                    typeName(value.type));
+            damaged(std::string("Boolean: expected true or false, found ") + typeName(value.type));
         }
         return StoredValue::ofBool(value.number != 0);
     case 'e':
@@ -603,8 +602,7 @@ StoredValue decodeValue(char type, RawValue& value) {
             (type >= 0x20 && type < 0x7F ? std::string(1, type) : std::string("?")) + "'");
 }
 
-std::vector<CellRecord> decodeCells(CellParts& parts, std::size_t formatCount,
-                                    std::size_t limit) {
+std::vector<CellRecord> decodeCells(CellParts& parts, std::size_t formatCount, std::size_t limit) {
     const std::size_t n = parts.rows.info.arrayCount("rows", limit);
     parts.cols.info.sameCount("cols", n);
     parts.formats.info.sameCount("formats", n);
@@ -624,8 +622,8 @@ std::vector<CellRecord> decodeCells(CellParts& parts, std::size_t formatCount,
             CellRecord& cell = cells[i];
             cell.row = static_cast<int>(parts.rows.at(i, "row", 1, SheetLimits::maxRow));
             cell.col = static_cast<int>(parts.cols.at(i, "column", 1, SheetLimits::maxCol));
-            cell.format = static_cast<std::uint32_t>(parts.formats.at(
-                i, "format index", 0, static_cast<long long>(formatCount) - 1));
+            cell.format = static_cast<std::uint32_t>(
+                parts.formats.at(i, "format index", 0, static_cast<long long>(formatCount) - 1));
             cell.value = decodeValue(types[i], parts.values[i]);
         } catch (Damage& d) {
             d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
@@ -1008,6 +1006,11 @@ private:
             fault = "the data holds more than " + std::to_string(kMaxJsonValues) + " values";
             return false;
         }
+        // The bulk of a case: a whole number in a column of the cells.
+        if (!container && !m_stack.empty() && m_stack.back().role == Role::Column) {
+            addToColumn(m_stack.back().column, s);
+            return true;
+        }
         if (container && m_stack.size() >= kMaxJsonDepth) {
             fault =
                 "the data is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
@@ -1226,7 +1229,8 @@ private:
         } else if (p.types[1] != json::value_t::string) {
             faultText = std::string("definition: expected a text, found ") + typeName(p.types[1]);
         }
-        noteName(faultText.empty(), json::value_t::array, std::move(faultText));
+        const bool sound = faultText.empty();
+        noteName(sound, json::value_t::array, std::move(faultText));
     }
 
     std::vector<Frame> m_stack;

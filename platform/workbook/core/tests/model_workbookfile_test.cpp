@@ -302,11 +302,16 @@ TEST_F(WorkbookFileTest, TabSeparatedTextIsReadAsTypedEntries) {
     CellRecord date = cell(4, 5, StoredValue::ofNumber(36893));
     date.format = 1;
     const std::vector<CellRecord> expected = {
-        cell(1, 1, StoredValue::ofNumber(1)),    cell(1, 2, StoredValue::ofNumber(2.5)),
-        cell(1, 3, StoredValue::ofText("abc")),  cell(2, 2, StoredValue::ofNumber(-300)),
-        cell(4, 1, StoredValue::ofText(" x ")),  formula,
-        cell(4, 3, StoredValue::ofNumber(1234)), cell(4, 4, StoredValue::ofNumber(0.5)),
-        date,                                    cell(4, 6, StoredValue::ofText("=")),
+        cell(1, 1, StoredValue::ofNumber(1)),
+        cell(1, 2, StoredValue::ofNumber(2.5)),
+        cell(1, 3, StoredValue::ofText("abc")),
+        cell(2, 2, StoredValue::ofNumber(-300)),
+        cell(4, 1, StoredValue::ofText(" x ")),
+        formula,
+        cell(4, 3, StoredValue::ofNumber(1234)),
+        cell(4, 4, StoredValue::ofNumber(0.5)),
+        date,
+        cell(4, 6, StoredValue::ofText("=")),
     };
     EXPECT_EQ(s.cells, expected);
     ASSERT_EQ(read.document.formats.size(), 2u);
@@ -599,6 +604,49 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          "Switch name"},
         {"sheets as object", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":{}}"),
          kErrFileDamaged, "sheets: expected an array"},
+        // The cells' columns and the names are read apart from the rest: their faults read
+        // the same as any other member's.
+        {"sheet a number", wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[5]}"),
+         kErrFileDamaged, "sheet 1: expected an object, found number"},
+        {"names as object", wbFile("{\"formats\":[{}],\"names\":{},\"sheets\":[]}"),
+         kErrFileDamaged, "names: expected an array, found object"},
+        {"names missing", wbFile("{\"formats\":[{}],\"sheets\":[]}"), kErrFileDamaged,
+         "\"names\" is missing"},
+        {"name of three texts",
+         wbFile("{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[\"dB\",\"2\",\"3\"]],"
+                "\"sheets\":[{\"name\":\"S\"}]}"),
+         kErrFileDamaged, "name 2: name has 3 fields, expected 2"},
+        {"name as object",
+         wbFile("{\"formats\":[{}],\"names\":[{\"dA\":\"1\"}],\"sheets\":[{\"name\":\"S\"}]}"),
+         kErrFileDamaged, "name 1: name: expected an array, found object"},
+        {"definition a number",
+         wbFile("{\"formats\":[{}],\"names\":[[\"dA\",1]],\"sheets\":[{\"name\":\"S\"}]}"),
+         kErrFileDamaged, "name 1: definition: expected a text, found number"},
+        {"only the first broken name is told",
+         wbFile("{\"formats\":[{}],\"names\":[[\"dA\",\"1\"],[7,\"1\"],[\"dC\"]],"
+                "\"sheets\":[{\"name\":\"S\"}]}"),
+         kErrFileDamaged, "name 2: name: expected a text, found number"},
+        {"row as an array", payload(oneCell("[1]", "1", "0", "n", "5")), kErrFileDamaged,
+         "cell 1: row: expected a whole number, found array"},
+        {"value as an object", payload(oneCell("1", "1", "0", "n", "{\"n\":5}")), kErrFileDamaged,
+         "cell 1: number: expected a number, found object"},
+        {"second cell's column broken before a later row",
+         payload("{\"rows\":[1,2,\"x\"],\"cols\":[1,\"y\",1],\"formats\":[0,0,0],"
+                 "\"types\":\"nnn\",\"values\":[1,2,3],\"formulaCells\":[],"
+                 "\"formulaTexts\":[]}"),
+         kErrFileDamaged, "cell 2: column: expected a whole number, found string"},
+        {"formula text a number",
+         payload(oneCell("1", "1", "0", "n", "5", "\"formulaCells\":[0],\"formulaTexts\":[7]")),
+         kErrFileDamaged, "formula: expected a text, found number"},
+        {"types as an array",
+         payload("{\"rows\":[1],\"cols\":[1],\"formats\":[0],\"types\":[1],\"values\":[5],"
+                 "\"formulaCells\":[],\"formulaTexts\":[]}"),
+         kErrFileDamaged, "types: expected a text, found array"},
+        {"rows missing",
+         payload("{\"cols\":[],\"formats\":[],\"types\":\"\",\"values\":[],"
+                 "\"formulaCells\":[],\"formulaTexts\":[]}"),
+         kErrFileDamaged, "cells: \"rows\" is missing"},
+        {"root a number", wbFile("5"), kErrFileDamaged, "the data is number, not an object"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -608,6 +656,66 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
             << c.name << ": the description should mention \"" << c.mentions
             << "\" but is: " << why;
     }
+}
+
+// The CBOR of a JSON text, members in the order written.
+std::string cborOf(const std::string& jsonText) {
+    std::string out;
+    nlohmann::ordered_json::to_cbor(nlohmann::ordered_json::parse(jsonText), out);
+    return out;
+}
+
+// The CBOR of a map of fewer than 24 members given as key and encoded value, repeats allowed
+// (no tree can hold a repeated member).
+std::string cborMap(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string out(1, static_cast<char>(0xA0 + members.size()));
+    for (const auto& [key, value] : members) {
+        nlohmann::json::to_cbor(nlohmann::json(key), out);
+        out += value;
+    }
+    return out;
+}
+
+// Another writer may put the members of an object in any order, and repeat one: the last of
+// a repeated member counts, as in a parsed tree.
+TEST(WorkbookFileDamage, MembersMayComeInAnyOrderAndTheLastRepeatCounts) {
+    const std::string cells = cborMap({
+        {"values", cborOf("[5,\"x\"]")},
+        {"types", cborOf("\"ns\"")},
+        {"formulaTexts", cborOf("[\"1+1\"]")},
+        {"formulaCells", cborOf("[0]")},
+        {"formats", cborOf("[0,0]")},
+        {"cols", cborOf("[2,2]")},
+        {"rows", cborOf("[7]")},
+        {"rows", cborOf("[1,2]")},
+    });
+    const std::string sheet = cborMap({
+        {"cells", cborOf("[]")},
+        {"name", cborOf("\"S\"")},
+        {"cells", cells},
+    });
+    const std::string root = cborMap({
+        {"sheets", cborOf("[{\"name\":\"Old\"},{\"name\":\"Older\"}]")},
+        {"names", cborOf("[[\"dOld\",1]]")},
+        {"sheets", "\x81" + sheet},
+        {"names", cborOf("[[\"dA\",\"S!$B$1\"]]")},
+        {"formats", cborOf("[{}]")},
+        {"activeSheet", cborOf("1")},
+    });
+    const WorkbookDocument doc = decodeWorkbookFile("DUNMARROW-WORKBOOK 1\n" + root).document;
+    ASSERT_EQ(doc.sheets.size(), 1u);
+    EXPECT_EQ(doc.sheets[0].name, "S");
+    const auto& read = doc.sheets[0].cells;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].row, 1);
+    EXPECT_EQ(read[0].col, 2);
+    EXPECT_EQ(read[0].value.number, 5);
+    EXPECT_EQ(read[0].formula, "1+1");
+    EXPECT_EQ(read[1].row, 2);
+    EXPECT_EQ(read[1].value.text, "x");
+    ASSERT_EQ(doc.names.size(), 1u);
+    EXPECT_EQ(doc.names[0].name, "dA");
+    EXPECT_EQ(doc.names[0].definition, "S!$B$1");
 }
 
 // ---------------------------------------------------------------------------------------------
