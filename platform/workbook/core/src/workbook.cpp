@@ -50,12 +50,37 @@ struct Chunk {
 };
 
 struct Column {
-    std::vector<std::unique_ptr<Chunk>> chunks;
+    std::vector<Chunk*> chunks; // null where no cell of the 64 rows was ever written
+};
+
+// Owns the chunks of one sheet, made in blocks of growing size: a case's thousand chunks then
+// cost a few dozen allocations to make and to free, not one each. A chunk lives as long as
+// its sheet, and moving the sheet leaves every chunk where it is.
+class ChunkPool {
+public:
+    Chunk* make() {
+        if (m_used == m_blockSize) {
+            m_blockSize = m_blocks.empty() ? 1 : std::min<std::size_t>(m_blockSize * 2, kMaxBlock);
+            m_blocks.push_back(std::make_unique<Chunk[]>(m_blockSize));
+            m_used = 0;
+        }
+        return &m_blocks.back()[m_used++];
+    }
+
+private:
+    // 16 chunks of 64 cells stay below the size that malloc serves by mapping fresh pages.
+    static constexpr std::size_t kMaxBlock = 16;
+    std::vector<std::unique_ptr<Chunk[]>> m_blocks;
+    std::size_t m_blockSize = 0;
+    std::size_t m_used = 0;
 };
 
 struct SheetData {
+    explicit SheetData(std::string sheetName = {}) : name(std::move(sheetName)) {}
+
     std::string name;
     std::vector<Column> columns; // grows to the last column written
+    ChunkPool chunkPool;
     SheetView view;
     SheetLayout layout;
     PageSetup pageSetup;
@@ -80,7 +105,7 @@ struct SheetData {
         if (chunk >= chunks.size())
             chunks.resize(chunk + 1);
         if (!chunks[chunk])
-            chunks[chunk] = std::make_unique<Chunk>();
+            chunks[chunk] = chunkPool.make();
         return chunks[chunk]->cells[static_cast<std::size_t>(row & (kChunkSize - 1))];
     }
 
@@ -254,7 +279,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
                 if (k >= chunks.size())
                     break;
                 const int end = std::min(area.row2, static_cast<int>(k + 1) * kChunkSize - 1);
-                if (const Chunk* chunk = chunks[k].get()) {
+                if (const Chunk* chunk = chunks[k]) {
                     const ValueRun run{
                         &chunk->cells[static_cast<std::size_t>(r & (kChunkSize - 1))].value,
                         static_cast<std::size_t>(end - r + 1), sizeof(CellData)};
@@ -907,7 +932,7 @@ struct Workbook::Impl final : EvalContext, RenderNames, ParseNames {
         std::string name = "Sheet" + std::to_string(number);
         for (int k = number; sheetIndex(name) != 0; ++k)
             name = "Sheet" + std::to_string(k + 1);
-        sheets.push_back({name, {}, {}, {}, {}, {}});
+        sheets.emplace_back(name);
     }
 
     void setSheetCount(int count) {
@@ -1022,7 +1047,7 @@ Workbook::Workbook(const std::vector<std::string>& sheetNames) : m_impl(std::mak
     }
     for (std::size_t i = 0; i < sheetNames.size(); ++i) {
         m_impl->checkSheetName(0, sheetNames[i]);
-        m_impl->sheets.push_back({sheetNames[i], {}, {}, {}, {}, {}});
+        m_impl->sheets.emplace_back(sheetNames[i]);
     }
 }
 
