@@ -1593,6 +1593,7 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
     // A case repeats its formulas across sheets and columns; the workbook's cache keeps one
     // place per text, so a load keeps its own: each text is parsed once per place.
     std::unordered_map<FormulaSite, FormulaPtr, FormulaSiteHash> parsed;
+    std::vector<CellKey> formulaCells;
     std::vector<std::uint32_t> formatIndex(document.formats.size());
     for (std::size_t i = 0; i < document.formats.size(); ++i)
         formatIndex[i] = m.formats.intern(document.formats[i]);
@@ -1647,12 +1648,15 @@ void Workbook::load(const WorkbookDocument& document, bool formulasAsText) {
                 continue;
             }
             d.value = cellValue(cell.value).value_or(CellValue());
-            m.track(cellKey(sheet, cell.row, cell.col), *d.formula, {sheet, cell.row, cell.col},
-                    true);
+            const CellKey key = cellKey(sheet, cell.row, cell.col);
+            m.track(key, *d.formula, {sheet, cell.row, cell.col}, true);
+            formulaCells.push_back(key);
         }
     }
     m.current = std::clamp(document.activeSheet, 1, m.sheetCount());
-    m.recalcAll();
+    // Every formula cell is read here: the recalculation starts from them without looking
+    // through the sheets for them again.
+    m.recalc(formulaCells);
 }
 
 Workbook Workbook::fromDocument(const WorkbookDocument& document) {
