@@ -463,6 +463,11 @@ struct PartInfo {
         }
         ++count;
     }
+    // Whether the element just counted can ever be read: the checks stop at the first element
+    // of another kind, and a part longer than `limit` is refused before any element is read.
+    // What is not kept costs no memory, so a hostile file cannot make the reader hold more
+    // than the file's values.
+    bool keepsLast(std::size_t limit) const { return firstOther == kNone && count <= limit; }
     // The checks of a member that must be an array of at most `limit` elements.
     std::size_t arrayCount(const char* what, std::size_t limit) const {
         if (!present)
@@ -496,7 +501,8 @@ struct IntPart {
     }
     void add(const Scalar& s) {
         info.element(isWholeNumber(s.type), s.type);
-        items.push_back(s.integer);
+        if (info.keepsLast(DocumentLimits::maxCells))
+            items.push_back(s.integer);
     }
     long long at(std::size_t i, const char* what, long long low, long long high) const {
         if (i == info.firstOther) {
@@ -522,7 +528,8 @@ struct TextPart {
     }
     void add(const Scalar& s) {
         info.element(s.type == json::value_t::string, s.type);
-        items.emplace_back(s.text ? std::move(*s.text) : std::string());
+        if (info.keepsLast(DocumentLimits::maxCells))
+            items.push_back(std::move(*s.text));
     }
     std::string take(std::size_t i, const char* what) {
         if (i == info.firstOther)
@@ -531,11 +538,12 @@ struct TextPart {
     }
 };
 
-// A cell's value as read; its type letter, read apart, says what it must be.
+// A cell's value as read; its type letter, read apart, says what it must be. A text is kept
+// apart, so that the many values that are not texts take no room for one.
 struct RawValue {
     json::value_t type = json::value_t::null;
+    std::uint32_t text = 0; // index into CellParts::valueTexts
     double number = 0;
-    std::string text;
 };
 
 struct CellParts {
@@ -543,6 +551,7 @@ struct CellParts {
     TextPart formulaTexts;
     PartInfo valuesInfo;
     std::vector<RawValue> values;
+    std::vector<std::string> valueTexts;
     bool typesPresent = false;
     json::value_t typesType = json::value_t::string;
     std::string types;
@@ -569,7 +578,7 @@ struct NamePair {
     std::string texts[2];
 };
 
-StoredValue decodeValue(char type, RawValue& value) {
+StoredValue decodeValue(char type, const RawValue& value, std::vector<std::string>& texts) {
     switch (type) {
     case '-':
         if (value.type != json::value_t::null)
@@ -584,7 +593,7 @@ StoredValue decodeValue(char type, RawValue& value) {
     case 's':
         if (value.type != json::value_t::string)
             damaged(std::string("text: expected a text, found ") + typeName(value.type));
-        return StoredValue::ofText(std::move(value.text));
+        return StoredValue::ofText(std::move(texts[value.text]));
     case 'b':
         if (value.type != json::value_t::boolean) {
             damaged(std::string("Boolean: expected true or false, found ") + typeName(value.type));
@@ -594,7 +603,7 @@ StoredValue decodeValue(char type, RawValue& value) {
         if (value.type != json::value_t::string) {
             damaged(std::string("error value: expected a text, found ") + typeName(value.type));
         }
-        return StoredValue::ofError(std::move(value.text));
+        return StoredValue::ofError(std::move(texts[value.text]));
     default:
         break;
     }
@@ -624,7 +633,7 @@ std::vector<CellRecord> decodeCells(CellParts& parts, std::size_t formatCount, s
             cell.col = static_cast<int>(parts.cols.at(i, "column", 1, SheetLimits::maxCol));
             cell.format = static_cast<std::uint32_t>(
                 parts.formats.at(i, "format index", 0, static_cast<long long>(formatCount) - 1));
-            cell.value = decodeValue(types[i], parts.values[i]);
+            cell.value = decodeValue(types[i], parts.values[i], parts.valueTexts);
         } catch (Damage& d) {
             d.what = "cell " + std::to_string(i + 1) + ": " + d.what;
             throw;
@@ -1059,6 +1068,10 @@ private:
             break;
         case Role::Sheets: {
             parts.sheetsInfo.element(true, s.type);
+            if (!parts.sheetsInfo.keepsLast(DocumentLimits::maxSheets)) {
+                skip();
+                break;
+            }
             SheetParts& sheet = parts.sheets.emplace_back();
             sheet.type = s.type;
             s.type == json::value_t::object ? open({Role::Sheet, Column::Rows, &sheet.members})
@@ -1166,6 +1179,7 @@ private:
         } else if (column == Column::Values) {
             cells.valuesInfo.restart(type);
             cells.values.clear();
+            cells.valueTexts.clear();
         } else {
             cells.formulaTexts.restart(type);
         }
@@ -1177,7 +1191,14 @@ private:
             part->add(s);
         } else if (column == Column::Values) {
             cells.valuesInfo.element(true, s.type);
-            cells.values.push_back({s.type, s.number, s.text ? std::move(*s.text) : std::string()});
+            if (!cells.valuesInfo.keepsLast(DocumentLimits::maxCells))
+                return;
+            RawValue value{s.type, 0, s.number};
+            if (s.text) {
+                value.text = static_cast<std::uint32_t>(cells.valueTexts.size());
+                cells.valueTexts.push_back(std::move(*s.text));
+            }
+            cells.values.push_back(value);
         } else {
             cells.formulaTexts.add(s);
         }
@@ -1210,7 +1231,7 @@ private:
         NameParts& names = parts.names;
         const bool faultBefore = names.info.firstOther != kNone;
         names.info.element(sound, type);
-        if (faultBefore)
+        if (faultBefore || names.info.count > DocumentLimits::maxNames)
             return;
         if (sound) {
             names.items.push_back({std::move(m_pair.texts[0]), std::move(m_pair.texts[1])});

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -656,6 +657,22 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
             << c.name << ": the description should mention \"" << c.mentions
             << "\" but is: " << why;
     }
+}
+
+// The reader holds no more than the file's values: a file of millions of sheets that are tiny
+// values is refused without taking room for a sheet for each of them.
+TEST(WorkbookFileDamage, SheetsPastTheLimitTakeNoMemory) {
+    const std::string manySheets =
+        wbFile("{\"formats\":[{}],\"names\":[],\"sheets\":[" + repeated("5", 2000000) + "]}");
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string why;
+    EXPECT_EQ(errorNumber([&] { decodeWorkbookFile(manySheets); }, &why), kErrFileTooLarge) << why;
+    EXPECT_NE(why.find("sheets: 2000000 entries"), std::string::npos) << why;
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    // A sheet record per value would take about a gigabyte.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
 }
 
 // The CBOR of a JSON text, members in the order written.
