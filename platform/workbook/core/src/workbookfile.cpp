@@ -389,28 +389,9 @@ CellFormat decodeFormat(const json& j) {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
+// The parsed tree's name for a type (only ever spelled out for a fault).
 const char* typeName(json::value_t type) {
-    switch (type) {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::object:
-        return "object";
-    case json::value_t::array:
-        return "array";
-    case json::value_t::string:
-        return "string";
-    case json::value_t::boolean:
-        return "boolean";
-    case json::value_t::binary:
-        return "binary";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-        return "number";
-    case json::value_t::discarded:
-        break;
-    }
-    return "discarded";
+    return json(type).type_name();
 }
 
 bool isWholeNumber(json::value_t type) {
