@@ -220,43 +220,40 @@ std::pair<int, int> GridView::cellAt(const QPoint& point) const {
     return {row, col};
 }
 
-// The largest top row that still fills the viewport to the last row.
-int GridView::lastTopRow() const {
-    const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    const auto& v = m_book.view();
-    int space = viewport()->height() - headingHeight();
-    const auto [f1, f2] = frozenRows();
-    for (int r = f1; r <= f2; ++r) {
-        space -= twipsToPixels(layout.rowHeight(r));
+namespace {
+
+// The largest first scrolled line of one axis that still fills the `space` pixels left after
+// the frozen lines down to the `last` line.
+int lastFirstLine(int space, std::pair<int, int> frozen, int firstScrolled, int last,
+                  const std::function<int(int)>& size) {
+    for (int i = frozen.first; i <= frozen.second; ++i) {
+        space -= size(i);
     }
-    int top = v.maxRow;
-    for (int r = v.maxRow; r >= firstScrollRow(); --r) {
-        space -= twipsToPixels(layout.rowHeight(r));
+    int first = last;
+    for (int i = last; i >= firstScrolled; --i) {
+        space -= size(i);
         if (space < 0) {
             break;
         }
-        top = r;
+        first = i;
     }
-    return std::max(firstScrollRow(), top);
+    return std::max(firstScrolled, first);
+}
+
+} // namespace
+
+int GridView::lastTopRow() const {
+    const auto& layout = m_book.layoutOf(m_book.m_sheet);
+    return lastFirstLine(viewport()->height() - headingHeight(), frozenRows(), firstScrollRow(),
+                         m_book.view().maxRow,
+                         [&](int r) { return twipsToPixels(layout.rowHeight(r)); });
 }
 
 int GridView::lastLeftCol() const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    const auto& v = m_book.view();
-    int space = viewport()->width() - headingWidth();
-    const auto [f1, f2] = frozenCols();
-    for (int c = f1; c <= f2; ++c) {
-        space -= twipsToPixels(layout.colWidth(c));
-    }
-    int left = v.maxCol;
-    for (int c = v.maxCol; c >= firstScrollCol(); --c) {
-        space -= twipsToPixels(layout.colWidth(c));
-        if (space < 0) {
-            break;
-        }
-        left = c;
-    }
-    return std::max(firstScrollCol(), left);
+    return lastFirstLine(viewport()->width() - headingWidth(), frozenCols(), firstScrollCol(),
+                         m_book.view().maxCol,
+                         [&](int c) { return twipsToPixels(layout.colWidth(c)); });
 }
 
 void GridView::syncScrollBars() {
