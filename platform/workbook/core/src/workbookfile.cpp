@@ -509,7 +509,7 @@ struct TextPart {
     }
     void add(const Scalar& s) {
         info.element(s.type == json::value_t::string, s.type);
-        if (info.keepsLast(DocumentLimits::maxCells))
+        if (info.keepsLast(DocumentLimits::maxCells)) // only while every element is a text
             items.push_back(std::move(*s.text));
     }
     std::string take(std::size_t i, const char* what) {
