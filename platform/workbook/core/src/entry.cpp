@@ -28,21 +28,15 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-// A number: [sign] digits [,ddd]... [. digits] [e [sign] digits] [%]. Thousands separators
-// stand only between well-placed groups of three in the integer part: "1,234" is a number,
-// "1,23" and ",123" are not. The value is computed by from_chars from the digits alone, with
-// a per cent sign folded into the exponent, so "7.1%" is exactly the double nearest 0.071.
+// A number without its sign: digits [,ddd]... [. digits] [e [sign] digits] [%]. Thousands
+// separators stand only between well-placed groups of three in the integer part: "1,234" is a
+// number, "1,23" and ",123" are not. The value is computed by from_chars from the digits alone,
+// with a per cent sign folded into the exponent, so "7.1%" is exactly the double nearest 0.071.
 bool parseNumber(std::string_view s, double& value, bool& percent) {
     const size_t n = s.size();
     size_t i = 0;
     std::string buf;
     buf.reserve(n + 12);
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') {
-            buf += '-';
-        }
-        ++i;
-    }
     size_t digits = 0;
     const size_t groupStart = i;
     while (i < n && isDigit(s[i])) {
@@ -115,8 +109,34 @@ bool parseNumber(std::string_view s, double& value, bool& percent) {
     if (res.ec != std::errc{} || res.ptr != buf.data() + buf.size() || !std::isfinite(value)) {
         return false; // out of the range of a double: kept as text
     }
-    if (value == 0.0) {
-        value = 0.0; // "-0" is stored as 0
+    return true;
+}
+
+// An amount as preparers type it: a number as parseNumber reads it, or one with a dollar sign
+// ("$1,000.50", "-$5", "+$5"), in brackets for a negative ("(5,000)", "($1,234.50)") or
+// followed by a minus ("5,000-"). Brackets and a trailing minus take no sign inside; a dollar
+// sign takes no per cent.
+bool parseAmount(std::string_view s, double& value, bool& percent) {
+    bool negative = false;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+        negative = true;
+        s = s.substr(1, s.size() - 2);
+    } else if (s.size() >= 2 && s.back() == '-') {
+        negative = true;
+        s.remove_suffix(1);
+    } else if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const bool dollar = !s.empty() && s.front() == '$';
+    if (dollar) {
+        s.remove_prefix(1);
+    }
+    if (!parseNumber(s, value, percent) || (dollar && percent)) {
+        return false;
+    }
+    if (negative && value != 0.0) {
+        value = -value; // "-0" stays 0
     }
     return true;
 }
@@ -173,7 +193,7 @@ ParsedEntry parseEntry(std::string_view typed) {
     }
     const std::string_view s = trimBlanks(typed);
     if (!s.empty()) {
-        if (parseNumber(s, entry.number, entry.percent)) {
+        if (parseAmount(s, entry.number, entry.percent)) {
             entry.kind = ParsedEntry::Kind::Number;
             return entry;
         }

@@ -164,4 +164,44 @@ TEST(EngineClassicRules, TextFunctionsCountCharacters) {
     EXPECT_EQ(wb::validateDocument(book.toDocument()), std::nullopt);
 }
 
+// --- amounts typed as preparers type them --------------------------------------------------------
+
+TEST(EngineClassicRules, TypedAmountsAreNumbersEverywhere) {
+    wb::Workbook book;
+    // A money cell: its rule accepts numbers only.
+    book.cellFormat(1, 1, 2,
+                    wb::CellFormat()
+                        .withNumberFormat("#,##0 ;(#,##0 )")
+                        .withValidation({"ISNUMBER(B1)", "TextErr"}));
+    struct Case {
+        const char* typed;
+        const char* expected;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"(5,000)", "-5000", "accounting brackets"},
+        {"(1,234.50)", "-1234.5", "accounting brackets with cents"},
+        {"5,000-", "-5000", "a trailing minus"},
+        {"-$5", "-5", "sign and dollar sign"},
+        {"$1,000.50", "1000.5", "dollar sign, groups and cents"},
+    };
+    for (const Case& c : cases) {
+        const std::string quoted = "\"" + std::string(c.typed) + "\"";
+        EXPECT_TRUE(book.entryIsValid(1, 1, 2, c.typed))
+            << c.typed << ": the money rule refuses it";
+        book.EntrySRC(1, 1, 1, c.typed);
+        EXPECT_EQ(shown(book.cellValue(1, 1, 1)), c.expected) << "typed " << c.typed;
+        expectFormulas(book, {
+                                 {("VALUE(" + quoted + ")").c_str(), c.expected, c.source},
+                                 {(quoted + "*1").c_str(), c.expected, c.source},
+                                 {("SUM(" + quoted + ")").c_str(), c.expected, c.source},
+                             });
+    }
+    expectFormulas(book, {
+                             {"VALUE(\"$5%\")", "#VALUE!", "dollars are no per cent"},
+                             {"\"(-5)\"+0", "#VALUE!", "no sign inside brackets"},
+                         });
+    EXPECT_FALSE(book.entryIsValid(1, 1, 2, "(five)"));
+}
+
 } // namespace

@@ -115,6 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "spreadsheet convention: long integer to the nearest double"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Amounts, EntryForms,
+    testing::Values(
+        EntryCase{"(5,000)", Kind::Number, -5000, false,
+                  "accounting form: brackets make a negative"},
+        EntryCase{"(1,234.50)", Kind::Number, -1234.5, false, "accounting form: with cents"},
+        EntryCase{"5,000-", Kind::Number, -5000, false, "accounting form: a trailing minus"},
+        EntryCase{"-$5", Kind::Number, -5, false, "currency form: sign before the dollar sign"},
+        EntryCase{"$5", Kind::Number, 5, false, "currency form: a dollar sign"},
+        EntryCase{"+$5", Kind::Number, 5, false, "currency form: a plus sign"},
+        EntryCase{"$1,000.50", Kind::Number, 1000.5, false, "currency form: groups and cents"},
+        EntryCase{"($1,234.50)", Kind::Number, -1234.5, false,
+                  "accounting form: dollar sign in brackets"},
+        EntryCase{" (5,000) ", Kind::Number, -5000, false,
+                  "accounting form: blanks around are dropped"},
+        EntryCase{"(0)", Kind::Number, 0, false, "accounting form: a bracketed zero is 0"},
+        EntryCase{"(5%)", Kind::Number, -0.05, true, "accounting form: a bracketed per cent"},
+        EntryCase{"(5", Kind::Text, 0, false, "accounting form: an unclosed bracket is text"},
+        EntryCase{"5)", Kind::Text, 0, false, "accounting form: a lone closing bracket"},
+        EntryCase{"(-5)", Kind::Text, 0, false, "accounting form: no sign inside brackets"},
+        EntryCase{"-5-", Kind::Text, 0, false, "accounting form: two minus signs"},
+        EntryCase{"--5", Kind::Text, 0, false, "spreadsheet convention: two signs"},
+        EntryCase{"$5%", Kind::Text, 0, false, "currency form: dollars are no per cent"},
+        EntryCase{"$-5", Kind::Text, 0, false, "currency form: the sign comes first"},
+        EntryCase{"$", Kind::Text, 0, false, "currency form: no digits"},
+        EntryCase{"()", Kind::Text, 0, false, "accounting form: no digits"},
+        EntryCase{"-", Kind::Text, 0, false, "spreadsheet convention: a lone minus"}));
+
+INSTANTIATE_TEST_SUITE_P(
     Dates, EntryForms,
     testing::Values(EntryCase{"5/1/1999", Kind::Date, kMay1999, false,
                               "calendar by hand: M/D/YYYY, known serial 36281"},
@@ -173,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"%5", Kind::Text, 0, false, "spreadsheet convention: per cent in front"},
         EntryCase{"5 %", Kind::Text, 0, false,
                   "spreadsheet convention: blank before the per cent sign"},
-        EntryCase{"$5", Kind::Text, 0, false,
-                  "spreadsheet convention: currency sign is not part of a number"},
+        EntryCase{"$ 5", Kind::Text, 0, false, "currency form: no blank after the dollar sign"},
         EntryCase{"1e400", Kind::Text, 0, false,
                   "spreadsheet convention: beyond the range of a double"},
         EntryCase{"inf", Kind::Text, 0, false, "spreadsheet convention: no special values"},

@@ -29,6 +29,9 @@ struct ParsedEntry {
 ///   "1234,567" and ",123" are text), an optional decimal point and fraction (".5", "5."), an
 ///   optional exponent ("1e5", "2.5E-3") and an optional trailing "%" that divides by 100. A
 ///   number out of the range of a double ("1e400") is text; "-0" is 0.
+/// - Amounts as preparers type them: a dollar sign after the sign ("$1,000.50", "-$5"); a
+///   negative in brackets ("(5,000)", "($1,234.50)") or with a trailing minus ("5,000-"), with
+///   no sign inside; no per cent with a dollar sign ("$5%" is text).
 /// - Dates M/D/YYYY and M/D/YY (month and day of one or two digits; two-digit years 00-29 are
 ///   20xx, 30-99 are 19xx; four-digit years 0001 to 9999), whatever the locale; a date that
 ///   does not exist ("2/30/2001") is text.
