@@ -667,6 +667,7 @@ std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code) {
             impl->sections.push_back(parseSection(part));
         }
         format->m_isDate = impl->sections.front().type == Section::Date;
+        format->m_isText = impl->sections.size() == 1 && impl->sections[0].type == Section::Text;
     }
     format->m_impl = std::move(impl);
     return format;

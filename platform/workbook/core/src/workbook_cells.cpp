@@ -178,6 +178,23 @@ int Workbook::Impl::cellType(int sheet, int row, int col) const {
 
 // --- writing -------------------------------------------------------------------------------------
 
+ParsedEntry Workbook::Impl::parsedEntryAt(int sheet, int row, int col,
+                                          std::string_view entry) const {
+    ParsedEntry e = parseEntry(entry);
+    if (e.kind == ParsedEntry::Kind::Number || e.kind == ParsedEntry::Kind::Date) {
+        // A text-formatted cell keeps a number as it was typed: "02134" stays "02134".
+        const CellData* d = find(sheet, row, col);
+        const auto& format = numberFormatOf(d ? d->format : 0);
+        if (format && format->isText()) {
+            e.kind = ParsedEntry::Kind::Text;
+            e.number = 0.0;
+            e.percent = false;
+            e.text.assign(entry);
+        }
+    }
+    return e;
+}
+
 FormulaPtr Workbook::Impl::parseCellFormula(int sheet, int row, int col, std::string_view text) {
     if (text.size() > kMaxFormulaLength) {
         throw WorkbookError(ErrorNumber::BadFormula, "Invalid formula: longer than " +
@@ -229,7 +246,7 @@ void Workbook::Impl::setNumber(int sheet, int row, int col, double value) {
 
 void Workbook::Impl::setEntry(int sheet, int row, int col, std::string_view entry) {
     check(sheet, row, col);
-    const ParsedEntry e = parseEntry(entry);
+    const ParsedEntry e = parsedEntryAt(sheet, row, col, entry);
     switch (e.kind) {
     case ParsedEntry::Kind::Empty:
         setContent(sheet, row, col, {}, nullptr);

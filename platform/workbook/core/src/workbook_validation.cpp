@@ -80,7 +80,7 @@ bool Workbook::Impl::entryIsValid(int sheet, int row, int col, std::string_view 
     CellValue proposed;
     FormulaPtr ruleFormula;
     try {
-        const ParsedEntry e = parseEntry(entry);
+        const ParsedEntry e = parsedEntryAt(sheet, row, col, entry);
         switch (e.kind) {
         case ParsedEntry::Kind::Empty:
             break;

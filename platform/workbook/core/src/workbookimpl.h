@@ -20,6 +20,7 @@
 #include "names.h"
 #include "parser.h"
 #include "refadjust.h"
+#include "wbcore/entry.h"
 #include "wbcore/workbook.h"
 
 #include <cstdint>
@@ -148,6 +149,9 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     /// recalculated and the change reported.
     void setContent(int sheet, int row, int col, CellValue value, FormulaPtr formula);
     void setNumber(int sheet, int row, int col, double value);
+    /// An entry as typed into a cell: parseEntry, except that a cell of a text format keeps a
+    /// number or a date as the text typed.
+    ParsedEntry parsedEntryAt(int sheet, int row, int col, std::string_view entry) const;
     void setEntry(int sheet, int row, int col, std::string_view entry);
     void setFormula(int sheet, int row, int col, std::string_view formula);
     /// Writes values into a range row by row and recalculates once.

@@ -204,4 +204,42 @@ TEST(EngineClassicRules, TypedAmountsAreNumbersEverywhere) {
     EXPECT_FALSE(book.entryIsValid(1, 1, 2, "(five)"));
 }
 
+// --- a text-formatted cell keeps what was typed --------------------------------------------------
+
+TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {
+    struct Case {
+        const char* format;
+        const char* typed;
+        const char* value;   ///< as shown() writes it
+        const char* display; ///< TextSRC
+        const char* source;
+    };
+    const Case cases[] = {
+        {"@", "02134", "\"02134\"", "02134", "a ZIP code keeps its leading zero"},
+        {"@", "5,000", "\"5,000\"", "5,000", "an amount stays as typed"},
+        {"@", "1/2/2001", "\"1/2/2001\"", "1/2/2001", "a date stays as typed"},
+        {"@", " 7 ", "\" 7 \"", " 7 ", "blanks and all"},
+        {"@", "abc", "\"abc\"", "abc", "text is text anyway"},
+        {"@", "=1+1", "2", "2", "a formula is still a formula (the program writes them so)"},
+        {"\"ZIP \"@", "02134", "\"02134\"", "ZIP 02134", "a text format with literals"},
+        {"", "02134", "2134", "2134", "General: a number"},
+        {"0;0;0;@", "02134", "2134", "2134", "a number format with a text section: a number"},
+    };
+    for (const Case& c : cases) {
+        wb::Workbook book;
+        book.cellFormat(1, 1, 1,
+                        wb::CellFormat().withNumberFormat(c.format).withValidation(
+                            {"NOT(ISNUMBER(A1))", "TextErr"}));
+        book.EntrySRC(1, 1, 1, c.typed);
+        const std::string what = std::string(c.format) + " <- " + c.typed + " (" + c.source + ")";
+        EXPECT_EQ(shown(book.cellValue(1, 1, 1)), c.value) << what;
+        EXPECT_EQ(book.TextSRC(1, 1, 1), c.display) << what;
+        // The validation of an entry sees the value the cell would hold.
+        EXPECT_EQ(book.entryIsValid(1, 1, 1, c.typed), !book.cellValue(1, 1, 1).isNumber()) << what;
+        if (book.cellValue(1, 1, 1).isText()) {
+            EXPECT_EQ(book.EntrySRC(1, 1, 1), c.typed) << what;
+        }
+    }
+}
+
 } // namespace

@@ -47,6 +47,10 @@ public:
     /// M/D/YYYY).
     bool isDate() const { return m_isDate; }
 
+    /// True for a text format: one section that holds @ and no number or date placeholders
+    /// ("@"). An entry typed into a cell of a text format is kept as text ("02134").
+    bool isText() const { return m_isText; }
+
     /// The displayed text of a number. A date section shows the serial's date (and, with time
     /// codes, its time rounded to the second); a serial outside years 1 to 9999 shows as
     /// General. NaN and infinities, which no cell holds, show "#NUM!". A code whose only
@@ -62,6 +66,7 @@ private:
     struct Impl;
     std::string m_code;
     bool m_isDate = false;
+    bool m_isText = false;
     std::shared_ptr<const Impl> m_impl;
     friend struct Impl;
 };
@@ -77,4 +82,4 @@ std::string formatGeneral(double value);
 /// outside years 1 to 9999 gives its plain number text.
 std::string shortDateText(double serial);
 
-}  // namespace wb
+} // namespace wb
