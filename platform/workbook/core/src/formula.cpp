@@ -138,12 +138,14 @@ std::string Formula::render(const Origin& origin, const RenderNames& names, bool
         case Op::Paren:
             stack.back() = "(" + stack.back() + ")";
             break;
-        case Op::Func: {
+        case Op::Func:
+        case Op::UnknownFunc: {
             std::vector<std::string> args(t.argc);
             for (int i = t.argc - 1; i >= 0; --i) {
                 args[static_cast<std::size_t>(i)] = pop();
             }
-            std::string s(functionInfo(static_cast<FunctionId>(t.func)).name);
+            std::string s(t.op == Op::Func ? functionInfo(static_cast<FunctionId>(t.func)).name
+                                           : std::string_view(m_strings[t.index]));
             s += '(';
             for (std::size_t i = 0; i < args.size(); ++i) {
                 if (i)

@@ -41,6 +41,7 @@ public:
     const std::vector<Token>& reads() const { return m_reads; }
     const RangeRef& range(std::uint32_t i) const { return m_ranges[i]; }
     const std::string& string(std::uint32_t i) const { return m_strings[i]; }
+    const std::vector<std::string>& strings() const { return m_strings; }
     /// True when a reference is relative in its row or column: the formula then means
     /// something else in another cell. A formula without one serves any cell of its text.
     bool isRelative() const { return m_isRelative; }

@@ -130,6 +130,10 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             m_stack.push_back(result);
             break;
         }
+        case Op::UnknownFunc:
+            m_stack.resize(m_stack.size() - t.argc);
+            m_stack.push_back(StackValue::err(CellError::Name));
+            break;
         default:
             binary(t.op, &t == last);
             break;

@@ -310,11 +310,10 @@ private:
 
     void parseCall(std::string_view word, const LexToken& wordTok) {
         const auto id = findFunction(word);
-        if (!id) {
+        if (!id && !isValidName(word)) {
             m_tok = wordTok;
-            fail("unknown function \"" + std::string(word.substr(0, 40)) + "\"");
+            fail("\"" + std::string(word.substr(0, 40)) + "\" is no function name");
         }
-        const FunctionInfo& info = functionInfo(*id);
         advance(); // past "("
         enter();
         int argc = 0;
@@ -340,6 +339,18 @@ private:
             }
         }
         leave();
+        Token t;
+        t.argc = static_cast<std::uint8_t>(argc);
+        if (!id) {
+            // A function this engine does not have: the formula keeps its name and gives
+            // #NAME?, as an undefined name does, so a case that uses one still opens.
+            t.op = Op::UnknownFunc;
+            t.index = static_cast<std::uint32_t>(m_strings.size());
+            m_strings.emplace_back(word);
+            m_out.push_back(t);
+            return;
+        }
+        const FunctionInfo& info = functionInfo(*id);
         if (argc < info.minArgs || argc > info.maxArgs) {
             fail(std::string(info.name) + " takes " +
                  (info.minArgs == info.maxArgs
@@ -347,10 +358,8 @@ private:
                       : std::to_string(info.minArgs) + " to " + std::to_string(info.maxArgs)) +
                  " arguments, not " + std::to_string(argc));
         }
-        Token t;
         t.op = Op::Func;
         t.func = static_cast<std::uint16_t>(*id);
-        t.argc = static_cast<std::uint8_t>(argc);
         m_out.push_back(t);
     }
 

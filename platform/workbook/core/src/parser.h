@@ -29,8 +29,10 @@ inline constexpr int kMaxNesting = 100;
 /// "&", comparisons; all binary operators group to the left (2^3^2 is 64, -2^2 is 4).
 /// References are stored relative to `origin`; with `qualifyUnqualified` a reference without a
 /// sheet names `origin.sheet` explicitly (the form names are kept in).
-/// Throws WorkbookError naming the problem and its position for text that is not a formula,
-/// an unknown function or sheet, a wrong number of arguments, or nesting beyond kMaxNesting.
+/// A call of a function the engine does not have is kept (Op::UnknownFunc) and evaluates to
+/// #NAME?. Throws WorkbookError naming the problem and its position for text that is not a
+/// formula, an unknown sheet, a wrong number of arguments to a known function, or nesting
+/// beyond kMaxNesting.
 FormulaPtr parseFormula(std::string_view text, const Origin& origin, ParseNames& names,
                         bool qualifyUnqualified = false);
 

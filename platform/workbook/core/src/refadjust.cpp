@@ -124,16 +124,8 @@ FormulaPtr rebuild(const Formula& f, const Origin& from, const Origin& to, Place
     if (!changed) {
         return nullptr;
     }
-    std::vector<std::string> strings;
-    for (const Token& t : f.tokens()) {
-        if (t.op == Op::String) {
-            // Strings keep their indices: copy the table up to the highest one used.
-            strings.resize(std::max<std::size_t>(strings.size(), t.index + 1));
-            strings[t.index] = f.string(t.index);
-        }
-    }
-    return std::make_shared<const Formula>(std::move(tokens), std::move(ranges),
-                                           std::move(strings), relative);
+    return std::make_shared<const Formula>(std::move(tokens), std::move(ranges), f.strings(),
+                                           relative);
 }
 
 FormulaPtr shiftFormula(const Formula& f, const Origin& from, const Origin& to,

@@ -80,6 +80,9 @@ enum class Op : std::uint8_t {
     Percent,
     Paren, ///< parentheses as written; evaluation passes the value through
     Func,  ///< a built-in function; `func` and `argc`
+    /// A function the engine does not have: `argc` arguments, its name as written the string
+    /// `index`; evaluates to #NAME?, so a formula that names one still reads and shows.
+    UnknownFunc,
 };
 
 struct Token {
@@ -89,7 +92,7 @@ struct Token {
     std::int16_t sheet = 0; ///< for Ref and Range: 0 = the formula's own sheet
     union {
         double number;       ///< Number; Boolean as 0/1
-        std::uint32_t index; ///< String, Range: index; Name: name id; Error: CellError
+        std::uint32_t index; ///< String, UnknownFunc, Range: index; Name: name id; Error: CellError
         RefPart ref;         ///< Ref
     };
     Token() : number(0.0) {}

@@ -204,6 +204,52 @@ TEST(EngineClassicRules, TypedAmountsAreNumbersEverywhere) {
     EXPECT_FALSE(book.entryIsValid(1, 1, 2, "(five)"));
 }
 
+// --- a function the engine lacks -----------------------------------------------------------------
+
+// A formula naming a function the engine does not have reads, keeps its text and shows #NAME?,
+// whether it is typed or read from a file; a file that holds one opens and saves it back.
+TEST(EngineClassicRules, UnknownFunctionsShowNameErrorEnteredOrRead) {
+    struct Case {
+        const char* formula;
+        const char* value; ///< as shown() writes it
+        const char* source;
+    };
+    const Case cases[] = {
+        {"NOSUCH(1)", "#NAME?", "a classic spreadsheet shows #NAME? for an unknown function"},
+        {"NetWorkDays.Intl(A1,A1+30)", "#NAME?", "kept as written, dots and case"},
+        {"IF(A1>0,5,XIRR(A1))", "5", "a branch not taken is not evaluated"},
+        {"ISERROR(NOSUCH())", "TRUE", "the error can be tested for, no arguments"},
+        {"SUM(1,NOSUCH(2,,3))+1", "#NAME?", "the error propagates"},
+    };
+    wb::WorkbookDocument doc = wb::Workbook().toDocument();
+    doc.sheets[0].cells.push_back({1, 1, wb::StoredValue::ofNumber(7), "", 0});
+    int row = 2;
+    for (const Case& c : cases) {
+        wb::Workbook typed;
+        typed.NumberSRC(1, 1, 1, 7);
+        typed.FormulaSRC(1, 1, 2, c.formula);
+        EXPECT_EQ(shown(typed.cellValue(1, 1, 2)), c.value) << c.formula << " (" << c.source << ")";
+        EXPECT_EQ(typed.FormulaSRC(1, 1, 2), c.formula);
+        doc.sheets[0].cells.push_back({row++, 1, {}, c.formula, 0});
+    }
+    const wb::Workbook read = wb::Workbook::fromDocument(doc);
+    row = 2;
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(read.cellValue(1, row, 1)), c.value) << c.formula << " read from a file";
+        EXPECT_EQ(read.EntrySRC(1, row, 1), "=" + std::string(c.formula));
+        ++row;
+    }
+    EXPECT_EQ(wb::Workbook::fromDocument(read.toDocument()).toDocument(), read.toDocument());
+    // Its references follow an inserted row and a paste like any other's.
+    wb::Workbook book;
+    book.FormulaSRC(1, 2, 2, "NOSUCH(\"a\",A2,$A$1:A3)&\"b\"");
+    book.InsertRange(1, 1, 1, 1, 1, 3);
+    EXPECT_EQ(book.FormulaSRC(1, 2, 2), "NOSUCH(\"a\",A3,$A$2:A4)&\"b\"");
+    book.Copy(1, 2, 2, 2, 2);
+    book.Paste(1, 3, 3, 3, 3);
+    EXPECT_EQ(book.FormulaSRC(1, 3, 3), "NOSUCH(\"a\",B4,$A$2:B5)&\"b\"");
+}
+
 // --- a text-formatted cell keeps what was typed --------------------------------------------------
 
 TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {

@@ -63,7 +63,7 @@ TEST(EngineFormula, MalformedTextThrowsAndNamesTheProblem) {
         {"1+", "ends too early"},
         {"(1+2", "\")\""},
         {"SUM(1,2", "\",\" or \")\""},
-        {"NOSUCH(1)", "unknown function \"NOSUCH\""},
+        {"NO$SUCH(1)", "\"NO$SUCH\" is no function name"},
         {"ROUND(1)", "ROUND takes 2 arguments, not 1"},
         {"IF(1)", "IF takes 2 to 3 arguments, not 1"},
         {"Nowhere!A1", "no sheet named \"Nowhere\""},
