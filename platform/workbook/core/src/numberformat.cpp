@@ -93,6 +93,13 @@ struct Token {
         Literal, // text
         Digit,   // ch is '0', '#' or '?'
         Point,
+        Slash,    // a fraction's bar, or a literal "/"
+        Exponent, // E+, E-, e+ or e-: ch is the sign, text the letter
+        // the placeholders of an exponent, a fraction's numerator and its denominator, told
+        // from Digit by finishNumberSection
+        ExponentDigit,
+        NumeratorDigit,
+        DenominatorDigit,
         Comma, // resolved after tokenising into grouping, scaling or a literal
         Percent,
         At, // the text placeholder
@@ -104,16 +111,18 @@ struct Token {
         Year,
         Hour,
         Second,
-        AmPm, // text holds "AM/PM" or the two letters of "A/P" as written
+        AmPm,      // text holds "AM/PM" or the two letters of "A/P" as written
+        SubSecond, // the decimals of the seconds ("ss.00"); count is how many
     };
     Kind kind = Literal;
     char ch = 0;
     int count = 0;
+    bool elapsed = false; // [h], [mm], [ss]: the whole time in that unit
     std::string text;
 };
 
 struct Section {
-    enum Type { Literals, Number, Date, Text };
+    enum Type { Literals, Number, Fraction, Date, Text };
     Type type = Literals;
     std::vector<Token> tokens;
     // Number sections.
@@ -122,9 +131,29 @@ struct Section {
     int decimals = 0;                // placeholders after the point
     bool grouping = false;
     int scale = 0; // power of ten: +2 per "%", -3 per scaling comma
+    bool scientific = false;
+    // Fraction sections: the placeholders of the numerator and the denominator, or the fixed
+    // denominator ("# ?/8").
+    std::string numeratorPlaceholders;
+    std::string denominatorPlaceholders;
+    long long fixedDenominator = 0;
     // Date sections.
     bool hasTime = false;
     bool twelveHour = false;
+    bool elapsed = false; // a time in [h], [mm] or [ss]
+    int subSecondDigits = 0;
+    // Scientific sections: the placeholders of the exponent.
+    std::string exponentPlaceholders;
+};
+
+// The parts of a code that this engine cannot show; what `unsupported` names when a code
+// holds one.
+struct Unsupported {
+    std::string what;
+    void note(std::string why) {
+        if (what.empty())
+            what = std::move(why);
+    }
 };
 
 bool equalsNoCase(std::string_view s, size_t at, std::string_view word) {
@@ -184,7 +213,55 @@ std::vector<std::string_view> splitSections(std::string_view code) {
     return parts;
 }
 
-std::vector<Token> tokenise(std::string_view s) {
+bool isColourName(std::string_view name) {
+    static constexpr std::string_view kColours[] = {"BLACK",   "BLUE", "CYAN",  "GREEN",
+                                                    "MAGENTA", "RED",  "WHITE", "YELLOW"};
+    for (std::string_view colour : kColours) {
+        if (name.size() == colour.size() && equalsNoCase(name, 0, colour))
+            return true;
+    }
+    if (name.size() > 5 && equalsNoCase(name, 0, "COLOR")) {
+        for (char c : name.substr(5)) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// What a [...] of a code holds: a colour (ignored: the grid does not colour values), a
+// currency and locale ([$€-407] shows €), an elapsed time unit ([h], [mm], [ss]); anything
+// else (a condition such as [>=100], a calendar or numeral system) is not supported.
+void bracket(std::vector<Token>& tokens, std::string_view inside, Unsupported& unsupported) {
+    if (inside.empty()) {
+        unsupported.note("an empty bracket []");
+        return;
+    }
+    if (inside.front() == '$') {
+        addLiteral(tokens, inside.substr(1, inside.find('-') == std::string_view::npos
+                                                ? std::string_view::npos
+                                                : inside.find('-') - 1));
+        return;
+    }
+    const char unit = lower(inside.front());
+    if ((unit == 'h' || unit == 'm' || unit == 's') &&
+        inside.find_first_not_of(std::string{unit, static_cast<char>(unit - 'a' + 'A')}) ==
+            std::string_view::npos) {
+        Token t;
+        t.kind = unit == 'h' ? Token::Hour : unit == 'm' ? Token::Minute : Token::Second;
+        t.count = static_cast<int>(inside.size());
+        t.elapsed = true;
+        tokens.push_back(t);
+        return;
+    }
+    if (isColourName(inside))
+        return;
+    unsupported.note("[" + std::string(inside.substr(0, 40)) + "]" +
+                     (inside.find_first_of("<>=") == 0 ? ", a condition" : ""));
+}
+
+std::vector<Token> tokenise(std::string_view s, Unsupported& unsupported) {
     std::vector<Token> tokens;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -210,11 +287,29 @@ std::vector<Token> tokenise(std::string_view s) {
         case '*': // repeat the next character to fill the cell: no width here, so nothing
             ++i;
             continue;
-        case '[': { // colour, condition or locale: read and ignored
+        case '[': {
             const size_t close = s.find(']', i + 1);
-            i = close == std::string_view::npos ? s.size() : close;
+            const size_t end = close == std::string_view::npos ? s.size() : close;
+            bracket(tokens, s.substr(i + 1, end - i - 1), unsupported);
+            i = end;
             continue;
         }
+        case '/':
+            t.kind = Token::Slash;
+            t.ch = c;
+            tokens.push_back(t);
+            continue;
+        case 'E':
+        case 'e':
+            if (i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+                t.kind = Token::Exponent;
+                t.ch = s[i + 1];
+                t.text = std::string(1, c);
+                tokens.push_back(std::move(t));
+                ++i;
+                continue;
+            }
+            break;
         case '0':
         case '#':
         case '?':
@@ -277,11 +372,29 @@ bool isDateCode(Token::Kind k) {
     return k >= Token::Day && k <= Token::AmPm;
 }
 
-// Turns the symbols of a date section that mean nothing there into literals, and tells
-// months from minutes: m or mm right after hours or right before seconds means minutes.
-void finishDateSection(Section& sec) {
+// Turns the symbols of a date section that mean nothing there into literals, reads the
+// decimals of the seconds ("ss.00"), and tells months from minutes: m or mm right after hours
+// or right before seconds means minutes.
+void finishDateSection(Section& sec, Unsupported& unsupported) {
     std::vector<Token> tokens;
-    for (Token& t : sec.tokens) {
+    for (std::size_t i = 0; i < sec.tokens.size(); ++i) {
+        Token& t = sec.tokens[i];
+        if (t.kind == Token::Point && !tokens.empty() && tokens.back().kind == Token::Second) {
+            int zeros = 0;
+            while (i + 1 < sec.tokens.size() && sec.tokens[i + 1].kind == Token::Digit &&
+                   sec.tokens[i + 1].ch == '0') {
+                ++zeros;
+                ++i;
+            }
+            if (zeros > 0) {
+                Token sub;
+                sub.kind = Token::SubSecond;
+                sub.count = std::min(zeros, 3);
+                sec.subSecondDigits = std::max(sec.subSecondDigits, sub.count);
+                tokens.push_back(std::move(sub));
+                continue;
+            }
+        }
         switch (t.kind) {
         case Token::Digit:
             addLiteral(tokens, std::string_view(&t.ch, 1));
@@ -289,11 +402,17 @@ void finishDateSection(Section& sec) {
         case Token::Point:
             addLiteral(tokens, ".");
             break;
+        case Token::Slash:
+            addLiteral(tokens, "/");
+            break;
         case Token::Comma:
             addLiteral(tokens, ",");
             break;
         case Token::Percent:
             addLiteral(tokens, "%");
+            break;
+        case Token::Exponent:
+            unsupported.note("an exponent in a date or time");
             break;
         case Token::At:
         case Token::General:
@@ -323,6 +442,7 @@ void finishDateSection(Section& sec) {
         }
         if (t.kind == Token::Hour || t.kind == Token::Minute || t.kind == Token::Second) {
             sec.hasTime = true;
+            sec.elapsed = sec.elapsed || t.elapsed;
         }
         if (t.kind == Token::AmPm) {
             sec.twelveHour = true;
@@ -333,8 +453,75 @@ void finishDateSection(Section& sec) {
     sec.tokens = std::move(tokens);
 }
 
+// Finds an exponent ("0.00E+00": the placeholders after E+ show the exponent) and a
+// fraction's bar ("# ?/?", "?/8": the placeholders next to "/" are its numerator and
+// denominator, digits after "/" a fixed denominator) in a number section. Any other "/" is
+// shown as it stands.
+void findExponentAndFraction(Section& sec, Unsupported& unsupported) {
+    std::vector<Token>& tokens = sec.tokens;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        Token& t = tokens[i];
+        if (t.kind == Token::Exponent) {
+            std::size_t j = i + 1;
+            if (sec.scientific) {
+                t.kind = Token::Literal;
+                t.text += t.ch;
+                continue;
+            }
+            while (j < tokens.size() && tokens[j].kind == Token::Digit) {
+                tokens[j].kind = Token::ExponentDigit;
+                sec.exponentPlaceholders += tokens[j++].ch;
+            }
+            if (j == i + 1) {
+                t.kind = Token::Literal;
+                t.text += t.ch;
+            } else {
+                sec.scientific = true;
+            }
+            continue;
+        }
+        if (t.kind != Token::Slash)
+            continue;
+        const bool numerator = i > 0 && tokens[i - 1].kind == Token::Digit;
+        const bool placeholders = i + 1 < tokens.size() && tokens[i + 1].kind == Token::Digit;
+        const bool fixed = i + 1 < tokens.size() && tokens[i + 1].kind == Token::Literal &&
+                           tokens[i + 1].text[0] >= '1' && tokens[i + 1].text[0] <= '9';
+        if (sec.type == Section::Fraction || !numerator || !(placeholders || fixed)) {
+            t.kind = Token::Literal;
+            t.text = "/";
+            continue;
+        }
+        sec.type = Section::Fraction;
+        for (std::size_t j = i; j > 0 && tokens[j - 1].kind == Token::Digit; --j) {
+            tokens[j - 1].kind = Token::NumeratorDigit;
+            sec.numeratorPlaceholders.insert(0, 1, tokens[j - 1].ch);
+        }
+        if (placeholders) {
+            for (std::size_t j = i + 1; j < tokens.size() && tokens[j].kind == Token::Digit; ++j) {
+                tokens[j].kind = Token::DenominatorDigit;
+                sec.denominatorPlaceholders += tokens[j].ch;
+            }
+        } else {
+            std::string& text = tokens[i + 1].text;
+            std::size_t n = 0;
+            while (n < text.size() && n < 9 && text[n] >= '0' && text[n] <= '9')
+                sec.fixedDenominator = sec.fixedDenominator * 10 + (text[n++] - '0');
+            text.erase(0, n);
+        }
+    }
+    if (sec.type == Section::Fraction) {
+        for (const Token& t : tokens) {
+            if (t.kind == Token::Point)
+                unsupported.note("a decimal point in a fraction");
+            if (t.kind == Token::Exponent)
+                unsupported.note("an exponent with a fraction");
+        }
+    }
+}
+
 // Resolves the commas of a number section and counts its placeholders.
-void finishNumberSection(Section& sec) {
+void finishNumberSection(Section& sec, Unsupported& unsupported) {
+    findExponentAndFraction(sec, unsupported);
     std::vector<Token>& tokens = sec.tokens;
     size_t lastDigit = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -404,23 +591,32 @@ void finishNumberSection(Section& sec) {
     tokens = std::move(out);
 }
 
-Section parseSection(std::string_view text) {
+Section parseSection(std::string_view text, Unsupported& unsupported) {
     Section sec;
-    sec.tokens = tokenise(text);
+    sec.tokens = tokenise(text, unsupported);
     bool date = false, digits = false, at = false;
     for (const Token& t : sec.tokens) {
         date = date || isDateCode(t.kind);
         digits = digits || t.kind == Token::Digit;
         at = at || t.kind == Token::At;
     }
+    if (at && (date || digits))
+        unsupported.note("@ with digit or date codes");
     if (date) {
         sec.type = Section::Date;
-        finishDateSection(sec);
+        finishDateSection(sec, unsupported);
     } else if (digits) {
         sec.type = Section::Number;
-        finishNumberSection(sec);
-    } else if (at) {
-        sec.type = Section::Text;
+        finishNumberSection(sec, unsupported);
+    } else {
+        for (Token& t : sec.tokens) {
+            if (t.kind == Token::Slash || t.kind == Token::Exponent) {
+                t.text = t.kind == Token::Slash ? std::string("/") : t.text + t.ch;
+                t.kind = Token::Literal;
+            }
+        }
+        if (at)
+            sec.type = Section::Text;
     }
     return sec;
 }
@@ -434,8 +630,224 @@ void appendPadded(std::string& out, long long value, int width) {
     out.append(buf, res.ptr);
 }
 
-// The digits of a number section, the value already rounded to the section's decimals.
-void appendNumberSection(std::string& out, const Section& sec, const DecimalDigits& d) {
+// Digits in a run of placeholders: the placeholders left of the digits fill with "0" for 0,
+// a blank for ? and nothing for #; digits beyond the placeholders all show.
+void appendAlignedRight(std::string& out, std::string_view digits, std::string_view placeholders) {
+    for (std::size_t i = 0; i + digits.size() < placeholders.size(); ++i) {
+        const char p = placeholders[i];
+        if (p == '0')
+            out += '0';
+        else if (p == '?')
+            out += ' ';
+    }
+    out += digits;
+}
+
+// A denominator: digits left-aligned, ? placeholders beyond them blanks (so that the bars of a
+// column of fractions line up), 0 placeholders leading zeros.
+void appendAlignedLeft(std::string& out, std::string_view digits, std::string_view placeholders) {
+    std::size_t zeros = 0;
+    std::size_t blanks = 0;
+    for (std::size_t i = digits.size(); i < placeholders.size(); ++i) {
+        const char p = placeholders[i];
+        zeros += p == '0' ? 1 : 0;
+        blanks += p == '?' ? 1 : 0;
+    }
+    out.append(zeros, '0');
+    out += digits;
+    out.append(blanks, ' ');
+}
+
+std::string digitsOf(long long value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+// A scientific section's mantissa, rounded to its decimals, and its exponent: a multiple of the
+// number of integer placeholders, so 0.00E+00 shows one digit before the point and ##0.0E+0
+// one to three (engineering notation); without integer placeholders (.00E+00) the mantissa
+// lies below 1.
+DecimalDigits scientificParts(const Section& sec, double magnitude, int& exponent) {
+    DecimalDigits d = detail::toDecimal(magnitude, 15);
+    exponent = 0;
+    if (d.isZero()) {
+        return d;
+    }
+    d.point += sec.scale;
+    const int k = static_cast<int>(sec.integerPlaceholders.size());
+    const auto exponentOf = [k](int point) {
+        if (k == 0) {
+            return point;
+        }
+        const int e = point - 1;
+        return (e >= 0 ? e / k : -((-e + k - 1) / k)) * k;
+    };
+    exponent = exponentOf(d.point);
+    d.point -= exponent;
+    detail::roundToDecimals(d, sec.decimals);
+    // 9.99 shown as 0.0E+0 carries to 10.0: the exponent moves on.
+    if (const int carried = exponentOf(d.point + exponent); carried != exponent) {
+        d.point += exponent - carried;
+        exponent = carried;
+    }
+    return d;
+}
+
+// p/q, q at most maxDenominator, nearest x (x >= 0): the last convergent of x's continued
+// fraction within the bound, or the semiconvergent after it when that is nearer.
+void nearestFraction(double x, long long maxDenominator, long long& p, long long& q) {
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double r = x;
+    for (int i = 0; i < 64; ++i) {
+        const double a = std::floor(r);
+        if (a > 1e15) {
+            break;
+        }
+        const auto ai = static_cast<long long>(a);
+        const long long q2 = q0 + ai * q1;
+        if (q2 > maxDenominator) {
+            break;
+        }
+        const long long p2 = p0 + ai * p1;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        const double rest = r - a;
+        if (rest < 1e-12) {
+            break;
+        }
+        r = 1.0 / rest;
+    }
+    if (q1 == 0) { // x beyond any bound: no convergent
+        p = static_cast<long long>(std::llround(x));
+        q = 1;
+        return;
+    }
+    const long long k = (maxDenominator - q0) / q1;
+    const long long ps = p0 + k * p1;
+    const long long qs = q0 + k * q1;
+    const double semiError = std::fabs(x - static_cast<double>(ps) / static_cast<double>(qs));
+    const double error = std::fabs(x - static_cast<double>(p1) / static_cast<double>(q1));
+    if (k > 0 && semiError < error) {
+        p = ps, q = qs;
+    } else {
+        p = p1, q = q1;
+    }
+}
+
+// A value as a fraction section shows it: whole part (0 without integer placeholders) and
+// numerator over denominator.
+struct FractionParts {
+    long long whole = 0;
+    long long numerator = 0;
+    long long denominator = 1;
+};
+
+FractionParts fractionParts(const Section& sec, double magnitude) {
+    FractionParts f;
+    double v = magnitude;
+    for (int i = 0; i < sec.scale; ++i) {
+        v *= 10.0;
+    }
+    for (int i = 0; i > sec.scale; --i) {
+        v /= 10.0;
+    }
+    const bool hasWhole = !sec.integerPlaceholders.empty();
+    const double whole = hasWhole ? std::floor(v) : 0.0;
+    const double rest = v - whole;
+    f.whole = static_cast<long long>(whole);
+    if (sec.fixedDenominator > 0) {
+        f.denominator = sec.fixedDenominator;
+        f.numerator = std::llround(rest * static_cast<double>(sec.fixedDenominator));
+    } else {
+        long long maxDenominator = 1;
+        for (std::size_t i = 0; i < sec.denominatorPlaceholders.size() && i < 9; ++i) {
+            maxDenominator *= 10;
+        }
+        nearestFraction(rest, maxDenominator - 1, f.numerator, f.denominator);
+    }
+    if (hasWhole && f.numerator >= f.denominator) { // 0.999 as ?/? is a whole 1
+        f.whole += f.numerator / f.denominator;
+        f.numerator %= f.denominator;
+    }
+    return f;
+}
+
+// Magnitudes a fraction section shows; larger ones show as General.
+constexpr double kMaxFraction = 1e15;
+
+void appendFractionSection(std::string& out, const Section& sec, double magnitude) {
+    if (!(magnitude < kMaxFraction)) {
+        appendGeneral(out, magnitude);
+        return;
+    }
+    const FractionParts f = fractionParts(sec, magnitude);
+    const bool hasWhole = !sec.integerPlaceholders.empty();
+    // With a whole part, a fraction that rounds to nothing shows as blanks, and a whole part of
+    // 0 shows only when nothing else does.
+    const bool blank = hasWhole && f.numerator == 0;
+    const std::string whole = f.whole == 0 && !blank ? std::string() : digitsOf(f.whole);
+    const std::string denominator = digitsOf(f.denominator);
+    const std::size_t denominatorWidth = sec.fixedDenominator > 0
+                                             ? digitsOf(sec.fixedDenominator).size()
+                                             : sec.denominatorPlaceholders.size();
+    bool wholeDone = false, numeratorDone = false, denominatorDone = false;
+    for (const Token& t : sec.tokens) {
+        switch (t.kind) {
+        case Token::Literal:
+            out += t.text;
+            break;
+        case Token::Percent:
+            out += '%';
+            break;
+        case Token::Digit:
+            if (!wholeDone) {
+                wholeDone = true;
+                std::string grouped;
+                for (std::size_t i = 0; i < whole.size(); ++i) {
+                    if (sec.grouping && i > 0 && (whole.size() - i) % 3 == 0) {
+                        grouped += ',';
+                    }
+                    grouped += whole[i];
+                }
+                appendAlignedRight(out, grouped, sec.integerPlaceholders);
+            }
+            break;
+        case Token::NumeratorDigit:
+            if (!numeratorDone) {
+                numeratorDone = true;
+                if (blank) {
+                    out.append(sec.numeratorPlaceholders.size(), ' ');
+                } else {
+                    appendAlignedRight(out, digitsOf(f.numerator), sec.numeratorPlaceholders);
+                }
+            }
+            break;
+        case Token::Slash:
+            out += blank ? ' ' : '/';
+            if (sec.fixedDenominator > 0) {
+                blank ? out.append(denominatorWidth, ' ') : out.append(denominator);
+            }
+            break;
+        case Token::DenominatorDigit:
+            if (!denominatorDone) {
+                denominatorDone = true;
+                if (blank) {
+                    out.append(denominatorWidth, ' ');
+                } else {
+                    appendAlignedLeft(out, denominator, sec.denominatorPlaceholders);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The digits of a number section, the value already rounded to the section's decimals; a
+// scientific section's mantissa with its exponent.
+void appendNumberSection(std::string& out, const Section& sec, const DecimalDigits& d,
+                         int exponent = 0) {
     // Integer digits, padded with the fillers of the 0 and ? placeholders they reach.
     const int valueDigits = d.isZero() || d.point <= 0 ? 0 : d.point;
     const int len = std::max(valueDigits, sec.minDigits);
@@ -473,6 +885,16 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
             afterPoint = true;
             placeholder = 0;
             break;
+        case Token::Exponent:
+            out += t.text;
+            if (exponent < 0) {
+                out += '-';
+            } else if (t.ch == '+') {
+                out += '+';
+            }
+            appendAlignedRight(out, digitsOf(exponent < 0 ? -exponent : exponent),
+                               sec.exponentPlaceholders);
+            break;
         case Token::Digit:
             if (!afterPoint) {
                 // Placeholders take digits from the right; the leftmost takes all the rest.
@@ -505,22 +927,35 @@ void appendNumberSection(std::string& out, const Section& sec, const DecimalDigi
 }
 
 void appendDateSection(std::string& out, const Section& sec, double value) {
-    // With a time of day the serial is rounded to the second (23:59:59.7 is the next day);
-    // a date alone takes the day the serial falls in.
+    // With a time of day the serial is rounded to the second, or to the decimals of the
+    // seconds shown (23:59:59.7 is the next day); a date alone takes the day the serial falls
+    // in.
     if (!(std::fabs(value) < 1e7)) { // far beyond year 9999 either way (and NaN)
         appendGeneral(out, value);
         return;
     }
+    if (sec.elapsed && value < 0) { // an elapsed time shows its magnitude with a minus
+        out += '-';
+        value = -value;
+    }
+    long long ticksPerSecond = 1;
+    for (int i = 0; i < sec.subSecondDigits; ++i) {
+        ticksPerSecond *= 10;
+    }
+    const long long ticksPerDay = 86400 * ticksPerSecond;
     long long days;
     long long seconds = 0;
+    long long ticks = 0; // within the second
     if (sec.hasTime) {
-        const double total = std::round(value * 86400.0);
-        const long long t = static_cast<long long>(total);
-        days = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
-        seconds = t - days * 86400;
+        const auto t = static_cast<long long>(std::round(value * static_cast<double>(ticksPerDay)));
+        days = t >= 0 ? t / ticksPerDay : -((-t + ticksPerDay - 1) / ticksPerDay);
+        const long long inDay = t - days * ticksPerDay;
+        seconds = inDay / ticksPerSecond;
+        ticks = inDay % ticksPerSecond;
     } else {
         days = static_cast<long long>(std::floor(value));
     }
+    const long long totalSeconds = days * 86400 + seconds; // for elapsed times
     const auto date = dateFromSerial(static_cast<double>(days));
     if (!date) {
         appendGeneral(out, value);
@@ -563,19 +998,28 @@ void appendDateSection(std::string& out, const Section& sec, double value) {
             }
             break;
         case Token::Hour: {
-            int h = hour;
-            if (sec.twelveHour) {
+            long long h = hour;
+            if (t.elapsed) {
+                h = totalSeconds / 3600;
+            } else if (sec.twelveHour) {
                 h = hour % 12 == 0 ? 12 : hour % 12;
             }
             appendPadded(out, h, std::min(t.count, 2));
             break;
         }
         case Token::Minute:
-            appendPadded(out, minute, std::min(t.count, 2));
+            appendPadded(out, t.elapsed ? totalSeconds / 60 : minute, std::min(t.count, 2));
             break;
         case Token::Second:
-            appendPadded(out, second, std::min(t.count, 2));
+            appendPadded(out, t.elapsed ? totalSeconds : second, std::min(t.count, 2));
             break;
+        case Token::SubSecond: {
+            out += '.';
+            std::string digits = digitsOf(ticks);
+            digits.insert(0, static_cast<std::size_t>(sec.subSecondDigits) - digits.size(), '0');
+            out.append(digits, 0, static_cast<std::size_t>(t.count));
+            break;
+        }
         case Token::AmPm:
             if (t.text == "AM/PM") {
                 out += hour < 12 ? "AM" : "PM";
@@ -605,7 +1049,7 @@ void appendLiteralSection(std::string& out, const Section& sec, double magnitude
 } // namespace
 
 struct NumberFormat::Impl {
-    bool general = true;
+    bool general = true;           // also for a code that is not supported
     std::vector<Section> sections; // 1 to 4
 
     // How many sections serve numbers: at most the first three.
@@ -626,13 +1070,21 @@ struct NumberFormat::Impl {
     static void append(std::string& out, const Section& sec, double value, bool minus) {
         switch (sec.type) {
         case Section::Number: {
-            const DecimalDigits d = rounded(sec, value);
+            int exponent = 0;
+            const DecimalDigits d =
+                sec.scientific ? scientificParts(sec, value, exponent) : rounded(sec, value);
             if (minus && !d.isZero()) {
                 out += '-';
             }
-            appendNumberSection(out, sec, d);
+            appendNumberSection(out, sec, d, exponent);
             return;
         }
+        case Section::Fraction:
+            if (minus && !showsAsZero(sec, value)) {
+                out += '-';
+            }
+            appendFractionSection(out, sec, value);
+            return;
         case Section::Date:
             appendDateSection(out, sec, minus ? -value : value);
             return;
@@ -648,7 +1100,14 @@ struct NumberFormat::Impl {
 
     static bool showsAsZero(const Section& sec, double magnitude) {
         if (sec.type == Section::Number) {
-            return rounded(sec, magnitude).isZero();
+            int exponent;
+            return (sec.scientific ? scientificParts(sec, magnitude, exponent)
+                                   : rounded(sec, magnitude))
+                .isZero();
+        }
+        if (sec.type == Section::Fraction && magnitude < kMaxFraction) {
+            const FractionParts f = fractionParts(sec, magnitude);
+            return f.whole == 0 && f.numerator == 0;
         }
         return magnitude == 0.0;
     }
@@ -659,15 +1118,27 @@ std::shared_ptr<const NumberFormat> NumberFormat::parse(std::string_view code) {
     format->m_code.assign(code);
     auto impl = std::make_shared<Impl>();
     if (!code.empty() && !(code.size() == 7 && equalsNoCase(code, 0, "GENERAL"))) {
-        impl->general = false;
-        for (std::string_view part : splitSections(code)) {
-            if (impl->sections.size() == 4) {
-                break; // a fifth section is not a format: ignored
-            }
-            impl->sections.push_back(parseSection(part));
+        Unsupported unsupported;
+        const std::vector<std::string_view> parts = splitSections(code);
+        if (parts.size() > 4) {
+            unsupported.note("more than four sections");
         }
-        format->m_isDate = impl->sections.front().type == Section::Date;
-        format->m_isText = impl->sections.size() == 1 && impl->sections[0].type == Section::Text;
+        for (std::string_view part : parts) {
+            if (impl->sections.size() == 4) {
+                break;
+            }
+            impl->sections.push_back(parseSection(part, unsupported));
+        }
+        if (!unsupported.what.empty()) {
+            // Shown as General rather than wrongly; the workbook refuses to set such a code.
+            format->m_unsupported = std::move(unsupported.what);
+            impl->sections.clear();
+        } else {
+            impl->general = false;
+            format->m_isDate = impl->sections.front().type == Section::Date;
+            format->m_isText =
+                impl->sections.size() == 1 && impl->sections[0].type == Section::Text;
+        }
     }
     format->m_impl = std::move(impl);
     return format;

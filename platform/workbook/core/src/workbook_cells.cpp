@@ -343,8 +343,22 @@ const CellFormat& Workbook::Impl::formatAt(int sheet, int row, int col) const {
     return formats.at(d ? d->format : 0);
 }
 
+void Workbook::Impl::checkFormat(const CellFormat& format) const {
+    if (formats.contains(format))
+        return; // checked when it was first set
+    const std::string& code = format.numberFormat();
+    if (!code.empty()) {
+        if (const auto parsed = NumberFormat::parse(code); !parsed->unsupported().empty()) {
+            throw WorkbookError(ErrorNumber::BadArgument,
+                                "Number format \"" + code.substr(0, 100) +
+                                    "\" is not supported: " + parsed->unsupported());
+        }
+    }
+}
+
 void Workbook::Impl::setFormat(int sheet, int row, int col, const CellFormat& format) {
     check(sheet, row, col);
+    checkFormat(format);
     const std::uint32_t index = formats.intern(format);
     CellStore& cells = sheets[static_cast<std::size_t>(sheet - 1)].cells;
     if (index == 0 && cells.find(row, col) == nullptr)

@@ -163,6 +163,9 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     /// The parsed number format of a format index; null for General.
     const std::shared_ptr<const NumberFormat>& numberFormatOf(std::uint32_t index) const;
     const CellFormat& formatAt(int sheet, int row, int col) const;
+    /// Throws BadArgument for a format a cell may not take: a number format code that is not
+    /// supported (NumberFormat::unsupported).
+    void checkFormat(const CellFormat& format) const;
     void setFormat(int sheet, int row, int col, const CellFormat& format);
     void setNumberFormat(int sheet, int row, int col, std::shared_ptr<const NumberFormat> format);
 

@@ -250,6 +250,61 @@ TEST(EngineClassicRules, UnknownFunctionsShowNameErrorEnteredOrRead) {
     EXPECT_EQ(book.FormulaSRC(1, 3, 3), "NOSUCH(\"a\",B4,$A$2:B5)&\"b\"");
 }
 
+// --- number format codes are shown right or refused ----------------------------------------------
+
+TEST(EngineClassicRules, NumberFormatsShowRightOrAreRefused) {
+    struct Case {
+        const char* code;
+        double value;
+        const char* display; ///< nullptr: the code is refused
+        const char* source;
+    };
+    const Case cases[] = {
+        {"0.00E+00", 12345, "1.23E+04", "the issue's case: was 12345.00E+00"},
+        {"# ?/?", 0.5, " 1/2", "the issue's case: was \"  /1\""},
+        {"[h]:mm", 1.5, "36:00", "elapsed hours"},
+        {"[>=100]0;0.0", 5, nullptr, "a condition is not supported"},
+        {"0;0;0;@;0", 5, nullptr, "a fifth section is not a format"},
+        {"[DBNum1]0", 5, nullptr, "another numeral system"},
+    };
+    for (const Case& c : cases) {
+        wb::Workbook book;
+        book.NumberSRC(1, 1, 1, c.value);
+        book.cellFormat(1, 1, 1, wb::CellFormat().withNumberFormat("0.0"));
+        const int refusedFormat = [&] {
+            try {
+                book.cellFormat(1, 1, 1, wb::CellFormat().withNumberFormat(c.code));
+            } catch (const wb::WorkbookError& e) {
+                EXPECT_NE(e.description().find(c.code), std::string::npos) << e.description();
+                return e.number();
+            }
+            return 0;
+        }();
+        const int refusedParsed = [&] {
+            try {
+                book.cellNumberFormat(1, 1, 2, wb::NumberFormat::parse(c.code));
+            } catch (const wb::WorkbookError& e) {
+                return e.number();
+            }
+            return 0;
+        }();
+        if (c.display == nullptr) {
+            EXPECT_EQ(refusedFormat, wb::ErrorNumber::BadArgument) << c.code << ": " << c.source;
+            EXPECT_EQ(refusedParsed, wb::ErrorNumber::BadArgument) << c.code << ": " << c.source;
+            EXPECT_EQ(book.cellFormat(1, 1, 1).numberFormat(), "0.0") << "changed by " << c.code;
+            EXPECT_EQ(book.cellNumberFormat(1, 1, 2), nullptr) << "changed by " << c.code;
+            // A file that holds the code anyway opens and shows the value as General.
+            wb::WorkbookDocument doc = book.toDocument();
+            doc.formats[1] = doc.formats[1].withNumberFormat(c.code);
+            EXPECT_EQ(wb::Workbook::fromDocument(doc).TextSRC(1, 1, 1), wb::formatGeneral(c.value));
+        } else {
+            EXPECT_EQ(refusedFormat, 0) << c.code;
+            EXPECT_EQ(refusedParsed, 0) << c.code;
+            EXPECT_EQ(book.TextSRC(1, 1, 1), c.display) << c.code << ": " << c.source;
+        }
+    }
+}
+
 // --- a text-formatted cell keeps what was typed --------------------------------------------------
 
 TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {

@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "spreadsheet convention: text section not used for numbers"},
         FormatCase{"0.00;;", -5, "", "spreadsheet convention: empty section hides"},
         FormatCase{";;;", 5, "", "spreadsheet convention: all sections empty"},
-        FormatCase{"[>=100]0;[<100]0.0", 5, "5",
-                   "spreadsheet convention: conditions ignored: positive, first section"},
+        FormatCase{"[>=100]0;[<100]0.0", 5.25, "5.25",
+                   "not supported (a condition): shown as General, never wrongly"},
         FormatCase{"\"Total: \"0.0", -5, "-Total: 5.0",
                    "spreadsheet convention: one section: minus in front"},
         FormatCase{"0 \"yrs\"", 3, "3 yrs", "spreadsheet convention: quoted literal after"},
@@ -208,6 +208,56 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"@", -5, "-5",
                    "spreadsheet convention: a text-only code shows numbers as General"},
         FormatCase{"\"x\";\"y\";\"z\"", -1, "y", "spreadsheet convention: literal sections"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ScientificAndFractions, Shown,
+    testing::Values(
+        FormatCase{"0.00E+00", 12345, "1.23E+04", "scientific form: one digit before the point"},
+        FormatCase{"0.00E+00", 0.000123, "1.23E-04", "scientific form: negative exponent"},
+        FormatCase{"0.00E+00", -12345, "-1.23E+04", "scientific form: one section, minus"},
+        FormatCase{"0.00E+00", 0, "0.00E+00", "scientific form: zero"},
+        FormatCase{"0.00E+00", 1e100, "1.00E+100", "scientific form: three exponent digits"},
+        FormatCase{"0.00E-00", 12345, "1.23E04", "scientific form: E- shows no plus"},
+        FormatCase{"0.00E-00", 0.001, "1.00E-03", "scientific form: E- shows a minus"},
+        FormatCase{"0.00e+00", 12345, "1.23e+04", "scientific form: the letter as written"},
+        FormatCase{"0.0E+0", 9.99, "1.0E+1", "scientific form: rounding carries the exponent"},
+        FormatCase{"0E+0", 12345, "1E+4", "scientific form: no decimals"},
+        FormatCase{"##0.0E+0", 12345, "12.3E+3", "engineering form: exponent a multiple of 3"},
+        FormatCase{"##0.0E+0", 0.00123, "1.2E-3", "engineering form: small"},
+        FormatCase{"##0.0E+0", 1234567, "1.2E+6", "engineering form: millions"},
+        FormatCase{"0.00E+00;(0.00E+00)", -0.5, "(5.00E-01)", "scientific form: two sections"},
+        FormatCase{"# ?/?", 0.5, " 1/2", "fraction: no whole part, its blank stays"},
+        FormatCase{"# ?/?", 1.25, "1 1/4", "fraction: whole and quarter"},
+        FormatCase{"# ?/?", 3, "3    ", "fraction: nothing left over shows blanks"},
+        FormatCase{"# ?/?", 0, "0    ", "fraction: zero"},
+        FormatCase{"# ?/?", -1.25, "-1 1/4", "fraction: one section, minus"},
+        FormatCase{"# ?/?", 0.33, " 1/3", "fraction: nearest with one-digit denominator"},
+        FormatCase{"# ?\?/??", 3.14159265, "3 14/99",
+                   "fraction: nearest with two digits (continued fraction of 0.14159)"},
+        FormatCase{"# ?\?/??", 0.5, "  1/2 ", "fraction: ? placeholders keep the bar in place"},
+        FormatCase{"0 ?/?", 0.5, "0 1/2", "fraction: a 0 placeholder shows the zero"},
+        FormatCase{"?/?", 1.5, "3/2", "fraction: no whole part"},
+        FormatCase{"# ?/8", 0.3, " 2/8", "fraction: eighths, 2.4 rounds to 2"},
+        FormatCase{"# ?/8", 2.97, "3    ", "fraction: 7.76 eighths round up to a whole"},
+        FormatCase{"# ?/16", 1.5, "1 8/16", "fraction: a two-digit fixed denominator"},
+        FormatCase{"#,##0 ?/?", 12345.5, "12,345 1/2", "fraction: grouped whole part"},
+        FormatCase{"0.00 \"a/b\"", 1, "1.00 a/b", "a quoted bar is text"},
+        FormatCase{"0/", 1, "1/", "a bar with nothing after it is text"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ElapsedTimesAndBrackets, Shown,
+    testing::Values(
+        FormatCase{"[h]:mm", 1.5, "36:00", "calendar by hand: a day and a half is 36 hours"},
+        FormatCase{"[h]:mm:ss", 1 + 1.0 / 86400, "24:00:01", "calendar by hand: past a day"},
+        FormatCase{"[mm]:ss", 0.5 / 24, "30:00", "calendar by hand: elapsed minutes"},
+        FormatCase{"[ss]", 1.0 / 1440, "60", "calendar by hand: elapsed seconds"},
+        FormatCase{"[h]:mm", -0.25, "-6:00", "calendar by hand: a negative elapsed time"},
+        FormatCase{"mm:ss.00", 1.5 / 86400, "00:01.50", "calendar by hand: hundredths"},
+        FormatCase{"h:mm:ss.0", 0.5 + 0.3 / 86400, "12:00:00.3", "calendar by hand: tenths"},
+        FormatCase{"[$€-407]#,##0.00", 1234.5, "€1,234.50", "a currency bracket shows its sign"},
+        FormatCase{"[$-409]0.00", 1, "1.00", "a locale alone shows nothing"},
+        FormatCase{"0.00 [$USD]", 1, "1.00 USD", "a currency name"},
+        FormatCase{"[Color10]0.0", 1, "1.0", "a numbered colour is ignored"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, Shown,
@@ -243,6 +293,34 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"h:mm a/p", 0.25, "6:00 a", "calendar by hand: A/P as written"},
         FormatCase{"m/d/yyyy h:mm", 36281.9999999, "5/2/1999 0:00",
                    "calendar by hand: rounding to the second rolls the day over"}));
+
+// Codes this engine cannot show say what of them is not supported; they show as General.
+TEST(NumberFormat, NamesWhatItDoesNotSupport) {
+    struct Case {
+        const char* code;
+        const char* mentions; ///< "" for a supported code
+    };
+    for (const Case c : {
+             Case{"[>=100]0;[<100]0.0", "condition"},
+             Case{"0;0;0;@;0", "more than four sections"},
+             Case{"[DBNum1]0", "[DBNum1]"},
+             Case{"0@", "@ with digit"},
+             Case{"# ?.?/?", "decimal point in a fraction"},
+             Case{"0.00E+00", ""},
+             Case{"# ?\?/??", ""},
+             Case{"[Red][h]:mm", ""},
+             Case{"#,##0 ;(#,##0 )", ""},
+         }) {
+        const auto format = NumberFormat::parse(c.code);
+        if (*c.mentions == '\0') {
+            EXPECT_EQ(format->unsupported(), "") << c.code;
+        } else {
+            EXPECT_NE(format->unsupported().find(c.mentions), std::string::npos)
+                << c.code << ": " << format->unsupported();
+            EXPECT_EQ(format->formatNumber(1234.5), "1234.5") << c.code;
+        }
+    }
+}
 
 TEST(NumberFormat, KnowsDateCodes) {
     struct Case {

@@ -140,6 +140,8 @@ public:
 
     /// The index of a format equal to `format`, adding it when the table has none.
     std::uint32_t intern(const CellFormat& format);
+    /// Whether the table holds a format equal to `format`.
+    bool contains(const CellFormat& format) const { return m_index.contains(format); }
 
     /// The format at an index. Throws WorkbookError ErrorNumber::BadArgument for an index not
     /// below size().

@@ -23,8 +23,19 @@ namespace wb {
 /// - Date and time codes, in any case: d, dd, ddd, dddd, m, mm, mmm, mmmm, mmmmm, yy, yyyy,
 ///   h, hh, m or mm after h or before s (minutes), s, ss, AM/PM, A/P. English month and day
 ///   names.
-/// - @ the text placeholder; [...] brackets (colours, conditions, locales) are read and
-///   ignored, so a conditional code picks its section by sign alone.
+/// - Scientific form: E+ (or E-, e+, e-) followed by placeholders for the exponent
+///   ("0.00E+00": 12345 shows 1.23E+04; E- shows a sign for negative exponents only). The
+///   exponent is a multiple of the number of integer placeholders ("##0.0E+0" is engineering
+///   notation, 12345 shows 12.3E+3).
+/// - Fractions: placeholders, "/", placeholders ("# ?/?", "# ??/??": the nearest fraction
+///   with a denominator of that many digits; "?/?" without a whole part) or a fixed
+///   denominator ("# ?/8"). A fraction that rounds to nothing shows as blanks after the whole
+///   number.
+/// - @ the text placeholder. Brackets: a colour ([Red], [Color10]) is ignored, a currency
+///   ([$€-407]) shows its symbol, [h], [mm] and [ss] show elapsed hours, minutes and seconds
+///   (26 hours as [h]:mm is 26:00), and "ss.00" shows decimals of seconds.
+/// - Not supported (see `unsupported`): conditions ([>=100]), other brackets, more than four
+///   sections, @ with digit or date codes, a decimal point or an exponent in a fraction.
 ///
 /// Displayed numbers are rounded half away from zero on the decimal value a user sees: the
 /// double is taken to 15 significant digits first (2.675 with 0.00 shows 2.68, although the
@@ -34,8 +45,13 @@ namespace wb {
 class NumberFormat {
 public:
     /// Parses a format code; an empty code means General. Never throws: unknown characters show
-    /// as literal text, and a code without placeholders shows its literals.
+    /// as literal text, a code without placeholders shows its literals, and a code that is not
+    /// supported shows values as General.
     static std::shared_ptr<const NumberFormat> parse(std::string_view code);
+
+    /// What of the code this engine cannot show ("[>=100], a condition"); empty when the code
+    /// is supported. The workbook refuses to give a cell a code that is not supported.
+    const std::string& unsupported() const { return m_unsupported; }
 
     /// The General format.
     static std::shared_ptr<const NumberFormat> general();
@@ -67,6 +83,7 @@ private:
     std::string m_code;
     bool m_isDate = false;
     bool m_isText = false;
+    std::string m_unsupported;
     std::shared_ptr<const Impl> m_impl;
     friend struct Impl;
 };

@@ -116,12 +116,16 @@ public:
     /// The cell's number format; null means General.
     std::shared_ptr<const NumberFormat> cellNumberFormat(int sheet, int row, int col) const;
     /// Sets the cell's number format (null for General): the number format code of the
-    /// cell's CellFormat, which is the one place the code is kept.
+    /// cell's CellFormat, which is the one place the code is kept. Throws WorkbookError
+    /// BadArgument, changing nothing, for a code that is not supported
+    /// (NumberFormat::unsupported).
     void cellNumberFormat(int sheet, int row, int col, std::shared_ptr<const NumberFormat> format);
 
     /// The cell's whole format (the default CellFormat for a cell never formatted).
     const CellFormat& cellFormat(int sheet, int row, int col) const;
     /// Sets the cell's format. Formats are kept once each in the workbook's format table.
+    /// Throws WorkbookError BadArgument, changing nothing, for a number format code that is not
+    /// supported (NumberFormat::unsupported).
     void cellFormat(int sheet, int row, int col, const CellFormat& format);
     /// Calls fn(row, col, format) for every cell of a sheet whose format is not the default,
     /// column by column, top to bottom.
