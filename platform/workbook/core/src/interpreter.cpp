@@ -43,7 +43,6 @@ StackValue arithmetic(Op op, double a, double b, bool final) {
 } // namespace
 
 CellValue Interpreter::evaluate(const Formula& formula, const Origin& origin) {
-    m_nameEvaluations = 0;
     CellValue value = toCellValue(m_ctx.scalar(evaluateRaw(formula, origin)));
     m_ctx.releaseTexts();
     return value;
@@ -223,6 +222,74 @@ void Interpreter::binary(Op op, bool final) {
     slot = arithmetic(op, x, y, final);
 }
 
+void Interpreter::forgetNames() {
+    ++m_epoch;
+    m_nameTexts.clear();
+}
+
+Interpreter::NameValue& Interpreter::nameValue(NameId id) {
+    if (id >= m_nameValues.size())
+        m_nameValues.resize(m_names.size());
+    NameValue& v = m_nameValues[id];
+    if (v.epoch != m_epoch)
+        v = NameValue{m_epoch, false, false, false, {}};
+    return v;
+}
+
+void Interpreter::evaluateName(NameId root) {
+    // Within a walk every name a name reads is known (or open, on a circle) before it is
+    // evaluated: nothing to do for the names that evaluation meets.
+    if (nameValue(root).known || !m_nameFrames.empty())
+        return;
+    // Depth first over the names each name reads; a name is evaluated once every name it
+    // reads is known. A name met again while it is still open closes a circle: every name
+    // from it to the top of the walk lies on the circle.
+    m_nameFrames.push_back({root, 0});
+    nameValue(root).open = true;
+    while (!m_nameFrames.empty()) {
+        NameFrame& frame = m_nameFrames.back();
+        const NameDefinition& def = m_names[frame.id];
+        const std::vector<Token>& reads = def.formula->reads();
+        bool deeper = false;
+        while (frame.next < reads.size() && !deeper) {
+            const Token& t = reads[frame.next++];
+            if (t.op != Op::Name || t.index >= m_names.size() ||
+                m_names[t.index].kind != NameDefinition::Kind::Formula)
+                continue;
+            const NameId id = t.index;
+            NameValue& child = nameValue(id);
+            if (child.known)
+                continue;
+            if (child.open) {
+                for (auto f = m_nameFrames.rbegin(); f != m_nameFrames.rend(); ++f) {
+                    nameValue(f->id).circular = true;
+                    if (f->id == id)
+                        break;
+                }
+                continue;
+            }
+            child.open = true;
+            m_nameFrames.push_back({id, 0});
+            deeper = true;
+        }
+        if (deeper)
+            continue;
+        const NameId id = frame.id;
+        m_nameFrames.pop_back();
+        StackValue value = nameValue(id).circular ? StackValue::err(CellError::Circular)
+                                                  : evaluateRaw(*def.formula, def.origin);
+        if (value.kind == StackValue::Kind::Text) {
+            // Kept beyond the evaluation that made it, for every later reader of the name.
+            m_nameTexts.emplace_back(value.text());
+            value.textPtr = &m_nameTexts.back();
+        }
+        NameValue& v = nameValue(id);
+        v.known = true;
+        v.open = false;
+        v.value = value;
+    }
+}
+
 void Interpreter::pushName(NameId id) {
     if (id >= m_names.size()) { // kUnknownName
         m_stack.push_back(StackValue::err(CellError::Name));
@@ -240,19 +307,10 @@ void Interpreter::pushName(NameId id) {
         m_stack.push_back(fromCell(&def.constant));
         return;
     case NameDefinition::Kind::Formula: {
-        if (m_nameDepth >= kMaxNameDepth) {
-            m_stack.push_back(StackValue::err(CellError::Circular));
-            return;
-        }
-        if (++m_nameEvaluations > kMaxNameEvaluations) {
-            m_stack.push_back(StackValue::err(CellError::Num));
-            return;
-        }
-        ++m_nameDepth;
-        // Names are never redefined during evaluation, so `def` stays valid for the call.
-        StackValue v = evaluateRaw(*def.formula, def.origin);
-        --m_nameDepth;
-        m_stack.push_back(v);
+        evaluateName(id);
+        const NameValue& v = nameValue(id);
+        // A name still open here lies on a circle of names.
+        m_stack.push_back(v.known ? v.value : StackValue::err(CellError::Circular));
         return;
     }
     }

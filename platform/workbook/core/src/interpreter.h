@@ -5,17 +5,11 @@
 #include "names.h"
 #include "value.h"
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace wb::detail {
-
-/// The deepest chain of names defined by formulas that evaluation follows (dA = "dB+1",
-/// dB = ...); a longer chain, or a name that reaches itself, gives #CIRC!.
-inline constexpr int kMaxNameDepth = 64;
-/// The most name formulas one cell's evaluation may evaluate; names that each read another
-/// name twice (d1 = "d2+d2", d2 = "d3+d3", ...) would otherwise take exponential time. A
-/// formula that needs more gives #NUM!.
-inline constexpr long kMaxNameEvaluations = 100000;
 
 /// The interpreter's value stack: grows as needed and never shrinks its storage, so pushing
 /// costs a compare and a copy.
@@ -42,6 +36,12 @@ private:
 
 /// Evaluates parsed formulas against a workbook. Keeps its stack between calls so that
 /// evaluation allocates nothing once warmed up. Not re-entrant across threads.
+///
+/// A name defined by a formula means the same wherever it is used, so its value is worked out
+/// once and kept until forgetNames: a name read by many cells, or many times by one formula
+/// (d1 = "d2+d2", d2 = "d3+d3", ...), costs one evaluation. The names a name needs are worked
+/// out first, deepest first, without recursion, so a chain of names of any length costs no
+/// stack. Names that reach themselves give #CIRC!.
 class Interpreter {
 public:
     Interpreter(const EvalContext& ctx, const NameTable& names) : m_ctx(ctx), m_names(names) {}
@@ -49,23 +49,46 @@ public:
     /// The value of a formula at its cell: a reference is read, a range gives #VALUE!.
     CellValue evaluate(const Formula& formula, const Origin& origin);
 
+    /// Forgets the values of names: called before the cells or names they read may have
+    /// changed (at the start of every recalculation).
+    void forgetNames();
+
 private:
     /// The result as the stack holds it: a value or, for a formula that is only a reference,
     /// that reference. Its text, if any, lives until evaluate() returns.
     StackValue evaluateRaw(const Formula& formula, const Origin& origin);
     void run(const Formula& formula, const Origin& origin);
     void pushName(NameId id);
+    /// Works out the value of a name defined by a formula, and first of every such name it
+    /// needs.
+    void evaluateName(NameId id);
     /// A binary operator; `final` when it is the formula's last operation.
     void binary(Op op, bool final);
     /// A number, a reference to a number or an empty cell, read without copying; false for
     /// anything else (which takes the general path).
     bool plainNumber(const StackValue& v, double& out) const;
 
+    // The value of a name of this round (epoch): being worked out, or known.
+    struct NameValue {
+        std::uint64_t epoch = 0;
+        bool known = false;
+        bool open = false;     // being worked out: the names it reads come first
+        bool circular = false; // on a circle of names: its value is #CIRC!
+        StackValue value;
+    };
+    NameValue& nameValue(NameId id);
+
     const EvalContext& m_ctx;
     const NameTable& m_names;
     ValueStack m_stack;
-    int m_nameDepth = 0;
-    long m_nameEvaluations = 0;
+    std::vector<NameValue> m_nameValues; // by name id
+    std::uint64_t m_epoch = 1;           // a NameValue of an older epoch is not known
+    std::deque<std::string> m_nameTexts; // the texts of known name values
+    struct NameFrame {
+        NameId id;
+        std::size_t next; // the next of the name's reads to look at
+    };
+    std::vector<NameFrame> m_nameFrames;
 };
 
 } // namespace wb::detail

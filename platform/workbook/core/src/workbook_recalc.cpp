@@ -55,10 +55,24 @@ std::uint32_t Workbook::Impl::nameId(std::string_view name) {
 
 // --- dependencies --------------------------------------------------------------------------------
 
-// Names are visited once per call, so no chain or circle of names can make this expensive.
+// Names are visited once per call, so no chain or circle of names can make this expensive,
+// and from a work list, so no chain of names, however long, costs stack.
 void Workbook::Impl::track(CellKey key, const Formula& formula, const Origin& origin, bool add) {
     visitedNames.clear();
+    namesToTrack.clear();
     trackTokens(key, formula, origin, add);
+    while (!namesToTrack.empty()) {
+        const NameId id = namesToTrack.back();
+        namesToTrack.pop_back();
+        add ? tracker.addNameListener(id, key) : tracker.removeNameListener(id, key);
+        const NameDefinition& def = names[id];
+        if (def.kind == NameDefinition::Kind::Reference) {
+            add ? tracker.addAreaListener(def.area, key)
+                : tracker.removeAreaListener(def.area, key);
+        } else if (def.kind == NameDefinition::Kind::Formula) {
+            trackTokens(key, *def.formula, def.origin, add);
+        }
+    }
 }
 
 void Workbook::Impl::trackTokens(CellKey key, const Formula& formula, const Origin& origin,
@@ -75,21 +89,9 @@ void Workbook::Impl::trackTokens(CellKey key, const Formula& formula, const Orig
             if (!formula.resolveRange(t, origin, area))
                 continue;
             add ? tracker.addAreaListener(area, key) : tracker.removeAreaListener(area, key);
-        } else if (t.op == Op::Name) {
-            trackName(key, t.index, add);
+        } else if (t.op == Op::Name && visitedNames.insert(t.index, 0).second) {
+            namesToTrack.push_back(t.index);
         }
-    }
-}
-
-void Workbook::Impl::trackName(CellKey key, NameId id, bool add) {
-    if (!visitedNames.insert(id, 0).second)
-        return;
-    add ? tracker.addNameListener(id, key) : tracker.removeNameListener(id, key);
-    const NameDefinition& def = names[id];
-    if (def.kind == NameDefinition::Kind::Reference) {
-        add ? tracker.addAreaListener(def.area, key) : tracker.removeAreaListener(def.area, key);
-    } else if (def.kind == NameDefinition::Kind::Formula) {
-        trackTokens(key, *def.formula, def.origin, add);
     }
 }
 
@@ -107,6 +109,8 @@ void Workbook::Impl::trackAll() {
 // --- recalculation -------------------------------------------------------------------------------
 
 void Workbook::Impl::recalc(std::span<const CellKey> roots) {
+    // Names read cells: their values are worked out afresh in every recalculation, once.
+    interpreter.forgetNames();
     tracker.recalculate(
         roots,
         [this](CellKey key) {

@@ -82,6 +82,7 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     std::function<DaySerial()> todaySource;
     std::uint64_t evaluations = 0;
     detail::KeyIndexMap visitedNames; // names met by one call of track
+    std::vector<NameId> namesToTrack; // and not yet followed into their definitions
     // Parsed formulas by their text. A formula without relative references means the same
     // in every cell, so one parsed form serves every cell that gets its text; one with them
     // serves its row and column (a builder that writes the same formulas into the same
@@ -253,8 +254,8 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
                                               std::function<DaySerial()> todaySource);
 
 private:
+    /// Registers the cells and ranges a formula reads; the names it reads go to namesToTrack.
     void trackTokens(CellKey key, const detail::Formula& formula, const Origin& origin, bool add);
-    void trackName(CellKey key, NameId id, bool add);
     std::string displayText(const CellData* d) const;
     void addSheet();
     void rewriteLinkedCells(

@@ -1,5 +1,6 @@
 // The Workbook's members: sheets, cells, names, the immediate-update rule, incremental
 // recalculation, circles and bad input.
+#include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/workbook.h"
@@ -220,20 +221,65 @@ TEST(EngineWorkbook, LongChainsNeedNoStack) {
     EXPECT_EQ(book.NumberSRC(1, kRows, 1), static_cast<double>(kRows - 1));
 }
 
-TEST(EngineWorkbook, NamesThatExplodeStayBounded) {
+// Names evaluate once per recalculation, however many cells or terms read them, and without
+// recursion: fan-outs and chains of any depth give their value; only real circles give #CIRC!.
+TEST(EngineWorkbook, NameChainsAndFanOutsGiveTheirValue) {
     wb::Workbook book;
-    // n_1 = n_2+n_2, n_2 = n_3+n_3, ...: 2^60 evaluations if followed naively.
-    auto name = [](int i) { return "n_" + std::to_string(i); };
-    for (int i = 1; i < 60; ++i) {
-        book.DefinedName(name(i), name(i + 1) + "+" + name(i + 1));
+    auto define = [&](const std::string& stem, int levels, const std::string& step,
+                      const std::string& last) {
+        for (int i = 1; i < levels; ++i) {
+            const std::string next = stem + std::to_string(i + 1);
+            std::string text = step;
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, next);
+            book.DefinedName(stem + std::to_string(i), text);
+        }
+        book.DefinedName(stem + std::to_string(levels), last);
+    };
+    define("f_", 60, "@+@", "1");       // each name reads the next twice: 2^59 paths
+    define("c_", 65, "@+1", "1");       // one past the old limit of 64
+    define("l_", 10000, "@+1", "1");    // far deeper than any stack of calls would go
+    define("t_", 20, "@&@", "\"a\"");   // texts kept between the names that read them
+    book.DefinedName("cycA", "cycB+1"); // a circle of two names
+    book.DefinedName("cycB", "cycA+1");
+    book.DefinedName("self", "self*2");      // a name that reads itself
+    book.DefinedName("intoCycle", "cycA*2"); // reads a circle without being on it
+    book.DefinedName("d_1", "d_2+1");        // a chain that ends in a circle (d_2 <-> d_3)
+    book.DefinedName("d_2", "d_3+1");
+    book.DefinedName("d_3", "d_2+1");
+    struct Case {
+        const char* formula;
+        const char* expected;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"f_1/2^49", "1024", "f_1 is 2^59 by hand"},
+        {"f_41", "524288", "2^19: the issue's 20-level fan-out"},
+        {"c_1", "65", "65 names, each adds 1"},
+        {"l_1+l_5000", "15001", "10,000 + 5,001"},
+        {"LEN(t_1)", "524288", "2^19 characters, doubled at each of 19 names"},
+        {"cycA", "#CIRC!", "a real circle"},
+        {"self", "#CIRC!", "a name that reads itself"},
+        {"intoCycle", "#CIRC!", "the circle's error passes on"},
+        {"IF(ISERROR(cycB),0,1)", "0", "and can be tested for"},
+        {"d_1", "#CIRC!", "a chain into a circle"},
+    };
+    for (const Case& c : cases) {
+        book.FormulaSRC(1, 1, 1, c.formula);
+        const wb::CellValue v = book.cellValue(1, 1, 1);
+        const std::string shown =
+            v.isError() ? std::string(wb::errorText(v.error())) : wb::plainNumberText(v.number());
+        EXPECT_EQ(shown, c.expected) << c.formula << " (" << c.source << ")";
     }
-    book.DefinedName(name(60), "1");
-    book.FormulaSRC(1, 1, 1, name(50));
-    EXPECT_EQ(book.NumberSRC(1, 1, 1), 1024.0); // 2^10, well within the bound
-    book.FormulaSRC(1, 1, 2, name(1));
-    EXPECT_EQ(book.cellValue(1, 1, 2), wb::CellValue::error(wb::CellError::Num));
-    book.DefinedName(name(60), "2");
-    EXPECT_EQ(book.NumberSRC(1, 1, 1), 2048.0);
+    // A name's value follows its definitions: every reader sees the new one at once.
+    book.FormulaSRC(1, 2, 1, "f_50+c_60");
+    EXPECT_EQ(book.NumberSRC(1, 2, 1), 1024.0 + 6.0);
+    book.DefinedName("f_60", "2");
+    book.DefinedName("c_65", "100");
+    EXPECT_EQ(book.NumberSRC(1, 2, 1), 2048.0 + 105.0);
+    book.DefinedName("cycB", "1"); // the circle broken
+    book.FormulaSRC(1, 3, 1, "intoCycle");
+    EXPECT_EQ(book.NumberSRC(1, 3, 1), 4.0);
 }
 
 TEST(EngineWorkbook, ErrorsPropagateAndCellsOnCirclesShowCirc) {
