@@ -8,17 +8,23 @@
 // BM_TrustBuilderDirect: the same two sums computed by a plain C++ loop, for scale.
 // BM_RecalcAfterOneInput: one input changed in a 38-sheet workbook of N formula cells; the
 //   argument is N, and the time should not grow with it.
+// BM_OpenHostileLookups: opening a file of 20,000 exact VLOOKUPs over whole-column ranges
+//   (A1:B1048576) of a sheet of 100,000 numbers, keys spread over the data: goal under 200 ms.
 #include "wbcore/workbook.h"
+#include "wbcore/workbookdocument.h"
+#include "wbcore/workbookfile.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -225,5 +231,38 @@ void BM_RecalcAfterOneInput(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(book.evaluationCount());
 }
 BENCHMARK(BM_RecalcAfterOneInput)->Arg(2000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenHostileLookups(benchmark::State& state) {
+    constexpr int kRows = 100000;
+    constexpr int kLookups = 20000;
+    wb::WorkbookDocument doc;
+    doc.sheets.resize(2);
+    doc.sheets[0].name = "Data";
+    doc.sheets[1].name = "Lookups";
+    for (int r = 1; r <= kRows; ++r) {
+        doc.sheets[0].cells.push_back({r, 1, wb::StoredValue::ofNumber(2.0 * r), "", 0});
+        doc.sheets[0].cells.push_back({r, 2, wb::StoredValue::ofNumber(r), "", 0});
+    }
+    for (int i = 0; i < kLookups; ++i) {
+        const long key = 2L * (static_cast<long>(i) * 7919 % kRows + 1);
+        doc.sheets[1].cells.push_back(
+            {i + 1, 1, {}, "VLOOKUP(" + std::to_string(key) + ",Data!$A$1:$B$1048576,2,FALSE)", 0});
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("engine_bench_lookups_" + std::to_string(::getpid()) + ".dnm");
+    wb::writeWorkbookFile(path, doc);
+    double checksum = 0.0;
+    for (auto _ : state) {
+        wb::Workbook book;
+        int fileType = 0;
+        book.ReadFile(path, fileType);
+        checksum = book.NumberSRC(2, kLookups, 1);
+        benchmark::DoNotOptimize(checksum);
+    }
+    std::filesystem::remove(path);
+    state.counters["last"] = checksum;
+}
+BENCHMARK(BM_OpenHostileLookups)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // VLOOKUP, HLOOKUP, INDEX, MATCH.
 #include "functions.h"
 #include "functionsupport.h"
+#include "lookupindex.h"
 
 #include <cmath>
 
@@ -91,6 +92,11 @@ enum class Search { Exact, Ascending, Descending };
 
 int find(const Line& line, const StackValue& key, Search how) {
     if (how == Search::Exact) {
+        if (!line.across) {
+            const Area column{line.sheet, line.row, line.col, line.row + line.length - 1, line.col};
+            if (const LookupIndex* index = line.ctx.lookupIndex(column))
+                return index->find(key);
+        }
         return line.first(0, line.length - 1,
                           [&](const CellValue& v) { return matchesExactly(v, key); });
     }

@@ -12,6 +12,8 @@
 
 namespace wb::detail {
 
+class LookupIndex;
+
 /// One entry of the interpreter's value stack: a value, or a reference not yet read. Plain
 /// data, cheap to copy: a text is borrowed from the cell, the formula or the evaluation's
 /// text store (EvalContext::ownText), all of which outlive the evaluation.
@@ -90,6 +92,13 @@ public:
     /// area (on an existing sheet), column by column; stops and returns false when visit
     /// returns false. Runs may hold empty cells.
     virtual bool visitRuns(const Area& area, VisitRun visit, void* state) const = 0;
+
+    /// An index for exact lookups in `column` (a range of one column), when the context keeps
+    /// one for it; null otherwise, and the caller walks the cells.
+    virtual const LookupIndex* lookupIndex(const Area& column) const {
+        (void)column;
+        return nullptr;
+    }
 
     /// Calls f(value) for every non-empty cell of the area, column by column, until f returns
     /// false; returns false when it did. One indirect call per run, none per cell.

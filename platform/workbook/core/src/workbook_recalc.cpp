@@ -25,6 +25,38 @@ bool Workbook::Impl::visitRuns(const Area& area, VisitRun visit, void* state) co
         area.row1, area.col1, area.row2, area.col2, visit, state);
 }
 
+const LookupIndex* Workbook::Impl::lookupIndex(const Area& column) const {
+    // A short range is walked faster than it is indexed. A range is indexed once it has been
+    // walked a few times, so that indexing never costs much more than walking would; and the
+    // indexes of one recalculation hold a bounded number of values.
+    constexpr int kShortest = 64;
+    constexpr int kWalks = 8;
+    constexpr std::size_t kMostValues = 4000000;
+    if (!recalculating || column.rows() < kShortest)
+        return nullptr;
+    SearchedRange& range = searchedRanges[column];
+    if (!range.index && ++range.searches > kWalks && indexedValues < kMostValues) {
+        range.index = std::make_unique<LookupIndex>(*this, column);
+        indexedValues += range.index->size();
+        indexedRanges.push_back(column);
+    }
+    return range.index.get();
+}
+
+void Workbook::Impl::forgetIndexesHolding(CellKey key) {
+    // Readers of a range are recalculated after its cells, so a recalculation does not change
+    // a cell of a range it has indexed; should it ever, the index goes.
+    for (std::size_t i = 0; i < indexedRanges.size();) {
+        if (indexedRanges[i].contains(keySheet(key), keyRow(key), keyCol(key))) {
+            searchedRanges.erase(indexedRanges[i]);
+            indexedRanges[i] = indexedRanges.back();
+            indexedRanges.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
 double Workbook::Impl::today() const {
     return std::floor(todaySource());
 }
@@ -111,6 +143,17 @@ void Workbook::Impl::trackAll() {
 void Workbook::Impl::recalc(std::span<const CellKey> roots) {
     // Names read cells: their values are worked out afresh in every recalculation, once.
     interpreter.forgetNames();
+    // Lookup indexes live for this recalculation only, however it ends.
+    struct Recalculating {
+        Impl& impl;
+        explicit Recalculating(Impl& i) : impl(i) { impl.recalculating = true; }
+        ~Recalculating() {
+            impl.recalculating = false;
+            impl.searchedRanges.clear();
+            impl.indexedRanges.clear();
+            impl.indexedValues = 0;
+        }
+    } scope(*this);
     tracker.recalculate(
         roots,
         [this](CellKey key) {
@@ -126,12 +169,15 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
             if (value == d.value && !wasCircular)
                 return false;
             d.value = std::move(value);
+            forgetIndexesHolding(key);
             return true;
         },
         [this](CellKey key) {
             CellData& d = at(key);
-            if (d.formula)
+            if (d.formula) {
                 d.value = CellValue::error(CellError::Circular);
+                forgetIndexesHolding(key);
+            }
         });
 }
 

@@ -17,6 +17,7 @@
 #include "dependencytracker.h"
 #include "flatkeyset.h"
 #include "interpreter.h"
+#include "lookupindex.h"
 #include "names.h"
 #include "parser.h"
 #include "refadjust.h"
@@ -81,6 +82,23 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     detail::Interpreter interpreter{*this, names};
     std::function<DaySerial()> todaySource;
     std::uint64_t evaluations = 0;
+    // The column ranges exact lookups searched during the running recalculation, with an
+    // index for those searched again and again. Only a recalculation keeps them: any change
+    // outside one may change what they hold.
+    struct AreaHash {
+        std::size_t operator()(const detail::Area& a) const {
+            return std::hash<std::uint64_t>()(detail::cellKey(a.sheet, a.row1, a.col1) * 31 +
+                                              static_cast<std::uint64_t>(a.row2));
+        }
+    };
+    struct SearchedRange {
+        int searches = 0;
+        std::unique_ptr<detail::LookupIndex> index;
+    };
+    mutable std::unordered_map<detail::Area, SearchedRange, AreaHash> searchedRanges;
+    mutable std::vector<detail::Area> indexedRanges; // those with an index
+    mutable std::size_t indexedValues = 0;           // in all the indexes together
+    bool recalculating = false;
     detail::KeyIndexMap visitedNames; // names met by one call of track
     std::vector<NameId> namesToTrack; // and not yet followed into their definitions
     // Parsed formulas by their text. A formula without relative references means the same
@@ -174,6 +192,8 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
 
     const CellValue* cell(int sheet, int row, int col) const override;
     bool visitRuns(const detail::Area& area, VisitRun visit, void* state) const override;
+    /// During a recalculation, an index of a column range searched a second time.
+    const detail::LookupIndex* lookupIndex(const detail::Area& column) const override;
     int sheetCount() const override { return static_cast<int>(sheets.size()); }
     double today() const override;
     std::string sheetName(int sheet) const override;
@@ -192,6 +212,8 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     void recalc(std::span<const CellKey> roots);
     /// Recalculates every formula of the workbook.
     void recalcAll();
+    /// Drops the lookup indexes that hold the cell, whose value changes.
+    void forgetIndexesHolding(CellKey key);
 
     // --- names (workbook_names.cpp) --------------------------------------------------------------
 

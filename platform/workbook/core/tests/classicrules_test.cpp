@@ -99,6 +99,63 @@ TEST(EngineClassicRules, ApproximateLookupsSkipBlankCells) {
                    });
 }
 
+// A recalculation that searches one long range again and again indexes it: each search must
+// find what a walk down the range finds (texts without regard to case, numbers to 15 digits,
+// the first of equal values, blanks never, an empty key 0).
+TEST(EngineClassicRules, RepeatedExactLookupsFindWhatAWalkFinds) {
+    wb::WorkbookDocument doc = wb::Workbook().toDocument();
+    auto& cells = doc.sheets[0].cells;
+    const std::vector<wb::StoredValue> values = {
+        wb::StoredValue::ofNumber(-7.25), wb::StoredValue::ofNumber(0.3),
+        wb::StoredValue::ofNumber(0),     wb::StoredValue::ofNumber(5),
+        wb::StoredValue::ofText("José"),  wb::StoredValue::ofBool(false),
+        wb::StoredValue::ofText(""),      wb::StoredValue::ofError("#N/A"),
+    };
+    // Rows 1 to 240 of column A: the values over and over, every third row blank.
+    for (int r = 1, i = 0; r <= 240; ++r) {
+        if (r % 3 != 0)
+            cells.push_back({r, 1, values[static_cast<std::size_t>(i++ % 8)], "", 0});
+    }
+    struct Case {
+        const char* key;
+        const char* expected;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"-7.25", "1", "the first row"},
+        {"0.1+0.2", "2", "0.3 to 15 digits"},
+        {"0", "4", "row 3 is blank"},
+        {"5", "5", "the first of many"},
+        {"\"josé\"", "7", "a text without regard to case"},
+        {"\"JOSE\"", "#N/A", "E is no É"},
+        {"FALSE", "8", "a boolean"},
+        {"TRUE", "#N/A", "not in the range"},
+        {"\"\"", "10", "an empty text is a text"},
+        {"C1000", "4", "an empty key matches 0"},
+        {"A2", "2", "a key read from the range"},
+        {"1/3", "#N/A", "no such number"},
+        {"\"5\"", "#N/A", "a text is never a number"},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        for (int copy = 0; copy < 3; ++copy) // all in one recalculation when the file is read
+            cells.push_back(
+                {row++, 4, {}, "MATCH(" + std::string(c.key) + ",$A$1:$A$1048576,0)", 0});
+    }
+    const wb::Workbook indexed = wb::Workbook::fromDocument(doc);
+    wb::Workbook walked = wb::Workbook::fromDocument(doc);
+    row = 1;
+    for (const Case& c : cases) {
+        for (int copy = 0; copy < 3; ++copy, ++row) {
+            EXPECT_EQ(shown(indexed.cellValue(1, row, 4)), c.expected)
+                << "MATCH(" << c.key << ") (" << c.source << ")";
+            // One search per recalculation: a walk.
+            walked.FormulaSRC(1, row, 5, walked.FormulaSRC(1, row, 4));
+            EXPECT_EQ(shown(walked.cellValue(1, row, 5)), c.expected) << "MATCH(" << c.key << ")";
+        }
+    }
+}
+
 // --- a final sum or difference that cancels is zero ----------------------------------------------
 
 TEST(EngineClassicRules, SumsThatCancelGiveZero) {
