@@ -125,6 +125,9 @@ StackValue fnConcatenate(const EvalContext& ctx, std::span<const StackValue> arg
         if (!textArg(ctx, arg, text, error)) {
             return error;
         }
+        if (out.size() + text.size() > kMaxTextResult) {
+            return StackValue::err(CellError::Value); // longer than a cell can hold
+        }
         out += text;
     }
     return ctx.ownText(std::move(out));

@@ -188,6 +188,8 @@ void Interpreter::binary(Op op, bool final) {
         std::string x, y;
         if (!toText(a, x, err) || !toText(b, y, err)) {
             slot = StackValue::err(err);
+        } else if (x.size() + y.size() > kMaxTextResult) {
+            slot = StackValue::err(CellError::Value); // longer than a cell can hold
         } else {
             slot = m_ctx.ownText(x + y);
         }

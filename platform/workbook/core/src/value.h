@@ -14,6 +14,10 @@ namespace wb::detail {
 
 class LookupIndex;
 
+/// The longest text a formula may give, in bytes: what a workbook file holds in a cell. A
+/// longer result is #VALUE!.
+inline constexpr std::size_t kMaxTextResult = 65536;
+
 /// One entry of the interpreter's value stack: a value, or a reference not yet read. Plain
 /// data, cheap to copy: a text is borrowed from the cell, the formula or the evaluation's
 /// text store (EvalContext::ownText), all of which outlive the evaluation.

@@ -239,7 +239,7 @@ TEST(EngineWorkbook, NameChainsAndFanOutsGiveTheirValue) {
     define("f_", 60, "@+@", "1");       // each name reads the next twice: 2^59 paths
     define("c_", 65, "@+1", "1");       // one past the old limit of 64
     define("l_", 10000, "@+1", "1");    // far deeper than any stack of calls would go
-    define("t_", 20, "@&@", "\"a\"");   // texts kept between the names that read them
+    define("t_", 16, "@&@", "\"a\"");   // texts kept between the names that read them
     book.DefinedName("cycA", "cycB+1"); // a circle of two names
     book.DefinedName("cycB", "cycA+1");
     book.DefinedName("self", "self*2");      // a name that reads itself
@@ -257,7 +257,7 @@ TEST(EngineWorkbook, NameChainsAndFanOutsGiveTheirValue) {
         {"f_41", "524288", "2^19: the issue's 20-level fan-out"},
         {"c_1", "65", "65 names, each adds 1"},
         {"l_1+l_5000", "15001", "10,000 + 5,001"},
-        {"LEN(t_1)", "524288", "2^19 characters, doubled at each of 19 names"},
+        {"LEN(t_1)", "32768", "2^15 characters, doubled at each of 15 names"},
         {"cycA", "#CIRC!", "a real circle"},
         {"self", "#CIRC!", "a name that reads itself"},
         {"intoCycle", "#CIRC!", "the circle's error passes on"},
