@@ -6,6 +6,7 @@
 #include "value.h"
 #include "wbcore/cellvalue.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,25 @@ public:
             }
         }
     }
+    /// Calls f(row, col, cell) for every cell of the chunks made that lies in rows row1 to
+    /// row2, columns col1 to col2, column by column: what a block costs is what it holds.
+    template <class F> void forEachCellIn(int row1, int col1, int row2, int col2, F&& f) {
+        const int lastCol = std::min(col2, static_cast<int>(m_columns.size()));
+        for (int c = col1; c <= lastCol; ++c) {
+            auto& chunks = m_columns[static_cast<std::size_t>(c - 1)].chunks;
+            const auto lastChunk =
+                std::min(static_cast<std::size_t>(row2 >> kChunkShift) + 1, chunks.size());
+            for (auto k = static_cast<std::size_t>(row1 >> kChunkShift); k < lastChunk; ++k) {
+                if (!chunks[k])
+                    continue;
+                const int first = std::max(row1, static_cast<int>(k) * kChunkSize);
+                const int last = std::min(row2, static_cast<int>(k + 1) * kChunkSize - 1);
+                for (int r = first; r <= last; ++r)
+                    f(r, c, chunks[k]->cells[static_cast<std::size_t>(r & (kChunkSize - 1))]);
+            }
+        }
+    }
+
     /// The same, with the cells open to change.
     template <class F> void forEachCell(F&& f) {
         std::as_const(*this).forEachCell([&](int row, int col, const CellData& cell) {

@@ -38,6 +38,18 @@ public:
         }
     }
 
+    bool contains(std::uint64_t key) const {
+        if (m_size == 0)
+            return false;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = mixKey(key) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == key)
+                return true;
+            if (m_slots[i] == kEmpty)
+                return false;
+        }
+    }
+
     bool erase(std::uint64_t key) {
         if (m_size == 0)
             return false;

@@ -40,10 +40,49 @@ std::string numberText(double v) {
 
 } // namespace
 
+// The longest texts of the parts of a formula (see render).
+constexpr std::size_t kSheetPrefixBound = 2 * 31 + 3; // 'a name of 31 quotes doubled'!
+constexpr std::size_t kCellBound = 11;                // $ZZ$1048576 (#REF! is shorter)
+constexpr std::size_t kNumberBound = 24;              // -1.2345678901234567e-308
+constexpr std::size_t kNameBound = 255;
+constexpr std::size_t kFunctionNameBound = 16;
+
 Formula::Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
                  std::vector<std::string> strings, bool isRelative)
     : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)), m_strings(std::move(strings)),
       m_isRelative(isRelative) {
+    for (const Token& t : m_tokens) {
+        switch (t.op) {
+        case Op::Number:
+            m_textBound += kNumberBound;
+            break;
+        case Op::String:
+            m_textBound += 2 + 2 * m_strings[t.index].size();
+            break;
+        case Op::Boolean:
+        case Op::Error:
+            m_textBound += 7;
+            break;
+        case Op::Ref:
+            m_textBound += kSheetPrefixBound + kCellBound;
+            break;
+        case Op::Range:
+            m_textBound += kSheetPrefixBound + 2 * kCellBound + 1;
+            break;
+        case Op::Name:
+            m_textBound += kNameBound;
+            break;
+        case Op::Func:
+            m_textBound += kFunctionNameBound + 2 + t.argc;
+            break;
+        case Op::UnknownFunc:
+            m_textBound += m_strings[t.index].size() + 2 + t.argc;
+            break;
+        default: // operators, signs, per cent, parentheses
+            m_textBound += 2;
+            break;
+        }
+    }
     for (const Token& t : m_tokens) {
         if (t.op != Op::Ref && t.op != Op::Range && t.op != Op::Name)
             continue;

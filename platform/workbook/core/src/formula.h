@@ -46,6 +46,11 @@ public:
     /// something else in another cell. A formula without one serves any cell of its text.
     bool isRelative() const { return m_isRelative; }
 
+    /// The most characters the formula's text can have, wherever it stands and whatever its
+    /// sheets are called: a formula whose bound is within a text limit can be written out
+    /// without rendering it to see.
+    std::size_t textBound() const { return m_textBound; }
+
     /// The cell a Ref token names, seen from `origin`; false when it falls off the sheet.
     static bool resolveCell(const Token& t, const Origin& origin, int& sheet, int& row, int& col);
     /// The area a Range token names, seen from `origin`, corners normalised; false when a
@@ -62,6 +67,7 @@ private:
     std::vector<RangeRef> m_ranges;
     std::vector<std::string> m_strings;
     bool m_isRelative = false;
+    std::size_t m_textBound = 0;
 };
 
 using FormulaPtr = std::shared_ptr<const Formula>;

@@ -25,8 +25,11 @@ DaySerial systemToday() {
 } // namespace
 
 Workbook::Impl::Impl(const std::vector<std::string>& sheetNames) : todaySource(systemToday) {
-    if (sheetNames.empty())
-        throw WorkbookError(ErrorNumber::BadArgument, "A workbook needs at least one sheet");
+    if (sheetNames.empty() || sheetNames.size() > DocumentLimits::maxSheets) {
+        throw WorkbookError(ErrorNumber::BadArgument,
+                            "A workbook has 1 to " + std::to_string(DocumentLimits::maxSheets) +
+                                " sheets, not " + std::to_string(sheetNames.size()));
+    }
     for (const std::string& name : sheetNames) {
         checkSheetName(0, name);
         sheets.emplace_back(name);
@@ -89,8 +92,7 @@ std::string Workbook::TextSRC(int sheet, int row, int col) const {
     return impl().displayText(sheet, row, col);
 }
 void Workbook::TextSRC(int sheet, int row, int col, std::string_view text) {
-    impl().setContent(sheet, row, col,
-                      text.empty() ? CellValue() : CellValue::text(std::string(text)), nullptr);
+    impl().setText(sheet, row, col, text);
 }
 std::string Workbook::EntrySRC(int sheet, int row, int col) const {
     return impl().entryText(sheet, row, col);
@@ -214,6 +216,10 @@ const PageSetup& Workbook::pageSetup(int sheet) const {
     return impl().sheetAt(sheet).pageSetup;
 }
 void Workbook::pageSetup(int sheet, PageSetup setup) {
+    if (const auto broken = validatePageSetup(setup)) {
+        throw WorkbookError(ErrorNumber::BadArgument, "Invalid page setup of sheet " +
+                                                          std::to_string(sheet) + ": " + *broken);
+    }
     impl().sheetAt(sheet).pageSetup = std::move(setup);
     impl().notify(WorkbookChange::What::View, sheet);
 }
@@ -300,20 +306,41 @@ Workbook Workbook::fromDocument(const WorkbookDocument& document) {
 }
 
 void Workbook::ReadFile(const std::filesystem::path& path, int& fileType) {
-    const WorkbookFile file = readWorkbookFile(path);
+    const std::string quoted = "\"" + path.string() + "\": ";
     std::unique_ptr<Impl> next;
+    int type = 0;
+    // Whatever a hostile file makes of the reader or the workbook, the caller sees a
+    // WorkbookError: a file that needs more memory than there is is too large.
     try {
-        next = Impl::fromDocument(file.document, file.fileType == kFileTypeTabText,
-                                  impl().todaySource);
-    } catch (const WorkbookError& e) {
-        throw WorkbookError(e.number(), "\"" + path.string() + "\": " + e.description());
+        const WorkbookFile file = readWorkbookFile(path);
+        type = file.fileType;
+        if (type == kFileTypeTabText) {
+            // Plain text has no limits of its own: it may hold more than a workbook can.
+            if (const auto broken = validateDocument(file.document)) {
+                throw WorkbookError(ErrorNumber::FileTooLarge,
+                                    quoted + "the text holds more than a workbook can: " + *broken);
+            }
+        }
+        try {
+            next = Impl::fromDocument(file.document, type == kFileTypeTabText, impl().todaySource);
+        } catch (const WorkbookError& e) {
+            throw WorkbookError(e.number(), quoted + e.description());
+        }
+    } catch (const WorkbookError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError(ErrorNumber::FileTooLarge,
+                            quoted + "opening the file needs more memory than there is");
+    } catch (const std::exception& e) {
+        throw WorkbookError(ErrorNumber::FileDamaged,
+                            quoted + "the file cannot be read (" + e.what() + ")");
     }
     // Complete: it takes this workbook's place, keeping the listeners and the evaluation count.
     next->listeners = std::move(impl().listeners);
     next->nextListenerToken = impl().nextListenerToken;
     next->evaluations += impl().evaluations;
     m_impl = std::move(next);
-    fileType = file.fileType;
+    fileType = type;
     impl().notify(WorkbookChange::What::Workbook);
 }
 

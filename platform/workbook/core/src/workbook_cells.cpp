@@ -1,4 +1,5 @@
 // Workbook::Impl: addressing, reading and writing cells, and the cells' formats.
+#include "textcheck.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
@@ -213,7 +214,10 @@ FormulaPtr Workbook::Impl::parseCellFormula(int sheet, int row, int col, std::st
             return cached.formula;
         }
     }
+    if (!textcheck::isValidUtf8(text))
+        throw WorkbookError(ErrorNumber::BadFormula, "Invalid formula: not UTF-8 text");
     FormulaPtr f = parseFormula(text, origin, *this);
+    checkWritable(*f, origin, "The formula written out");
     if (formulaCache.size() >= kMaxCachedFormulas)
         formulaCache.clear();
     formulaCache.insert_or_assign(std::string(text), CachedFormula{f, origin});
@@ -223,7 +227,12 @@ FormulaPtr Workbook::Impl::parseCellFormula(int sheet, int row, int col, std::st
 void Workbook::Impl::setContent(int sheet, int row, int col, CellValue value, FormulaPtr formula) {
     check(sheet, row, col);
     const CellKey key = cellKey(sheet, row, col);
-    CellData& d = sheets[static_cast<std::size_t>(sheet - 1)].cells.get(row, col);
+    CellStore& cells = sheets[static_cast<std::size_t>(sheet - 1)].cells;
+    const CellData* before = cells.find(row, col);
+    const bool wasStored = before != nullptr && !before->isBlank();
+    if (!wasStored && (formula || !value.isEmpty()))
+        checkRoomForCells(1);
+    CellData& d = cells.get(row, col);
     const Origin origin{sheet, row, col};
     if (d.formula)
         track(key, *d.formula, origin, false);
@@ -234,6 +243,7 @@ void Workbook::Impl::setContent(int sheet, int row, int col, CellValue value, Fo
         d.value = std::move(value);
     if (d.formula)
         track(key, *d.formula, origin, true);
+    storedCells = storedCells - (wasStored ? 1 : 0) + (d.isBlank() ? 0 : 1);
     recalc({&key, 1});
     notify(d.formula ? WorkbookChange::What::Formula : WorkbookChange::What::Value, sheet, row, col,
            row, col);
@@ -255,9 +265,14 @@ void Workbook::Impl::setEntry(int sheet, int row, int col, std::string_view entr
         setContent(sheet, row, col, CellValue::number(e.number), nullptr);
         return;
     case ParsedEntry::Kind::Date: {
+        const CellData* before = find(sheet, row, col);
+        if (before == nullptr || before->isBlank())
+            checkRoomForCells(1);
         CellData& d = sheets[static_cast<std::size_t>(sheet - 1)].cells.get(row, col);
-        if (formats.at(d.format).numberFormat().empty())
+        if (formats.at(d.format).numberFormat().empty()) {
+            storedCells += d.isBlank() ? 1 : 0;
             d.format = formats.intern(formats.at(d.format).withNumberFormat("m/d/yyyy"));
+        }
         setContent(sheet, row, col, CellValue::number(e.number), nullptr);
         return;
     }
@@ -267,9 +282,15 @@ void Workbook::Impl::setEntry(int sheet, int row, int col, std::string_view entr
         return;
     }
     case ParsedEntry::Kind::Text:
-        setContent(sheet, row, col, CellValue::text(e.text), nullptr);
+        setText(sheet, row, col, e.text);
         return;
     }
+}
+
+void Workbook::Impl::setText(int sheet, int row, int col, std::string_view text) {
+    checkText(text, "The text");
+    setContent(sheet, row, col, text.empty() ? CellValue() : CellValue::text(std::string(text)),
+               nullptr);
 }
 
 void Workbook::Impl::setFormula(int sheet, int row, int col, std::string_view formula) {
@@ -293,12 +314,30 @@ void Workbook::Impl::setRangeArray(int sheet, int row1, int col1, int row2, int 
                                 " values for a range of " +
                                 std::to_string((row2 - row1 + 1) * (col2 - col1 + 1)) + " cells");
     }
-    for (const CellValue& v : values) {
-        if (v.isNumber())
-            checkFinite(v.number());
-    }
-    std::vector<CellKey> roots;
     CellStore& cells = sheets[static_cast<std::size_t>(sheet - 1)].cells;
+    // Everything is checked before anything changes: the values, and the room for the cells
+    // that get content.
+    std::size_t gained = 0;
+    std::size_t lost = 0;
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            const CellValue& v = values[static_cast<std::size_t>(r - row1) * cols +
+                                        static_cast<std::size_t>(c - col1)];
+            if (v.isNumber())
+                checkFinite(v.number());
+            else if (v.isText())
+                checkText(v.text(), "The text");
+            const CellData* d = cells.find(r, c);
+            const bool was = d != nullptr && !d->isBlank();
+            const bool will = !v.isEmpty() || (d != nullptr && d->format != 0);
+            gained += !was && will ? 1 : 0;
+            lost += was && !will ? 1 : 0;
+        }
+    }
+    if (gained > lost)
+        checkRoomForCells(gained - lost);
+    storedCells = storedCells + gained - lost;
+    std::vector<CellKey> roots;
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c) {
             const CellValue& v = values[static_cast<std::size_t>(r - row1) * cols +
@@ -346,6 +385,8 @@ const CellFormat& Workbook::Impl::formatAt(int sheet, int row, int col) const {
 void Workbook::Impl::checkFormat(const CellFormat& format) const {
     if (formats.contains(format))
         return; // checked when it was first set
+    if (const auto broken = validateFormat(format))
+        throw WorkbookError(ErrorNumber::BadArgument, "Invalid cell format: " + *broken);
     const std::string& code = format.numberFormat();
     if (!code.empty()) {
         if (const auto parsed = NumberFormat::parse(code); !parsed->unsupported().empty()) {
@@ -359,14 +400,19 @@ void Workbook::Impl::checkFormat(const CellFormat& format) const {
 void Workbook::Impl::setFormat(int sheet, int row, int col, const CellFormat& format) {
     check(sheet, row, col);
     checkFormat(format);
-    const std::uint32_t index = formats.intern(format);
     CellStore& cells = sheets[static_cast<std::size_t>(sheet - 1)].cells;
-    if (index == 0 && cells.find(row, col) == nullptr)
+    const CellData* before = cells.find(row, col);
+    const bool wasStored = before != nullptr && !before->isBlank();
+    if (!wasStored && !(format == formats.at(0)))
+        checkRoomForCells(1);
+    const std::uint32_t index = formats.intern(format);
+    if (index == 0 && before == nullptr)
         return;
     CellData& d = cells.get(row, col);
     if (d.format == index)
         return;
     d.format = index;
+    storedCells = storedCells - (wasStored ? 1 : 0) + (d.isBlank() ? 0 : 1);
     notify(WorkbookChange::What::Format, sheet, row, col, row, col);
 }
 

@@ -161,7 +161,7 @@ void Workbook::Impl::load(const WorkbookDocument& document, bool asText) {
         data.pageSetup = record.pageSetup;
         data.objects = record.objects;
         for (const DrawingObject& o : record.objects.objects())
-            nextObjectId = std::max(nextObjectId, o.id + 1);
+            nextObjectId = std::max<std::int64_t>(nextObjectId, std::int64_t{o.id} + 1);
         for (const CellRecord& cell : record.cells) {
             const auto place = [&] {
                 return "sheet " + std::to_string(sheet) + " (" + record.name + "), cell " +
@@ -202,6 +202,7 @@ void Workbook::Impl::load(const WorkbookDocument& document, bool asText) {
         }
     }
     current = std::clamp(document.activeSheet, 1, sheetCount());
+    countStoredCells();
     // Every formula cell is read here: the recalculation starts from them without looking
     // through the sheets for them again.
     recalc(formulaCells);

@@ -1,4 +1,5 @@
 // Workbook::Impl: defined names.
+#include "textcheck.h"
 #include "wbcore/error.h"
 #include "workbookimpl.h"
 
@@ -17,6 +18,18 @@ void Workbook::Impl::defineName(std::string_view name, std::string_view definiti
     if (text.size() > kMaxFormulaLength) {
         throw WorkbookError(ErrorNumber::BadFormula,
                             "Invalid definition of " + std::string(name) + ": too long");
+    }
+    if (!textcheck::isValidUtf8(text)) {
+        throw WorkbookError(ErrorNumber::BadFormula,
+                            "Invalid definition of " + std::string(name) + ": not UTF-8 text");
+    }
+    const NameId* known = names.find(name);
+    const bool wasDefined =
+        known != nullptr && names[*known].kind != NameDefinition::Kind::Undefined;
+    if (!wasDefined && !text.empty() && definedNameCount >= DocumentLimits::maxNames) {
+        throw WorkbookError(ErrorNumber::BadArgument,
+                            "Cannot define " + std::string(name) + ": a workbook holds up to " +
+                                std::to_string(DocumentLimits::maxNames) + " names");
     }
     NameDefinition next;
     next.spelling = std::string(name);
@@ -52,6 +65,7 @@ void Workbook::Impl::defineName(std::string_view name, std::string_view definiti
         track(key, *d.formula, {keySheet(key), keyRow(key), keyCol(key)}, false);
     }
     names[id] = std::move(next);
+    definedNameCount = definedNameCount - (wasDefined ? 1 : 0) + (text.empty() ? 0 : 1);
     for (CellKey key : readers) {
         CellData& d = at(key);
         track(key, *d.formula, {keySheet(key), keyRow(key), keyCol(key)}, true);

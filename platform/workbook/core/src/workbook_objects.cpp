@@ -3,6 +3,7 @@
 #include "workbookimpl.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace wb {
 
@@ -20,6 +21,10 @@ int Workbook::Impl::sheetOfObject(ObjectId id) const {
 
 void Workbook::Impl::setObjects(int sheet, ObjectList objects) {
     SheetData& target = sheetAt(sheet);
+    if (const auto broken = validateObjects(objects)) {
+        throw WorkbookError(ErrorNumber::BadArgument, "Invalid drawing objects of sheet " +
+                                                          std::to_string(sheet) + ": " + *broken);
+    }
     for (const DrawingObject& o : objects.objects()) {
         const int other = sheetOfObject(o.id);
         if (other != 0 && other != sheet) {
@@ -27,7 +32,7 @@ void Workbook::Impl::setObjects(int sheet, ObjectList objects) {
                                                               " is used on sheet " +
                                                               std::to_string(other));
         }
-        nextObjectId = std::max(nextObjectId, o.id + 1);
+        nextObjectId = std::max<std::int64_t>(nextObjectId, std::int64_t{o.id} + 1);
     }
     target.objects = std::move(objects);
     notify(WorkbookChange::What::View, sheet);
@@ -35,9 +40,20 @@ void Workbook::Impl::setObjects(int sheet, ObjectList objects) {
 
 ObjectId Workbook::Impl::addObject(int sheet, DrawingObject object) {
     SheetData& data = sheetAt(sheet);
-    object.id = nextObjectId++;
+    if (nextObjectId > std::numeric_limits<ObjectId>::max()) {
+        throw WorkbookError(ErrorNumber::BadArgument,
+                            "Cannot add a drawing object: every object id is used up");
+    }
+    object.id = static_cast<ObjectId>(nextObjectId);
+    ObjectList after = data.objects;
+    after.add(object);
+    if (const auto broken = validateObjects(after)) {
+        throw WorkbookError(ErrorNumber::BadArgument, "Cannot add the drawing object to sheet " +
+                                                          std::to_string(sheet) + ": " + *broken);
+    }
+    ++nextObjectId;
     const ObjectId id = object.id;
-    data.objects.add(std::move(object));
+    data.objects = std::move(after);
     notify(WorkbookChange::What::View, sheet);
     return id;
 }

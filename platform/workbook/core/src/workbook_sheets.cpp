@@ -1,9 +1,11 @@
 // Workbook::Impl: adding, removing and renaming sheets, and the settings of a sheet.
+#include "textcheck.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookdocument.h"
 #include "workbookimpl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wb {
 
@@ -11,14 +13,17 @@ using namespace detail;
 
 namespace {
 
-constexpr int kMaxSheetCount = 32767;
+// As many sheets as a file holds.
+constexpr int kMaxSheetCount = static_cast<int>(DocumentLimits::maxSheets);
 
 } // namespace
 
 void Workbook::Impl::checkSheetName(int sheet, std::string_view name) const {
     std::string why;
-    if (name.empty() || name.size() > 31) {
+    if (name.empty() || name.size() > DocumentLimits::maxSheetName) {
         why = "a sheet name has 1 to 31 characters";
+    } else if (!textcheck::isValidUtf8(name)) {
+        why = "a sheet name is UTF-8 text";
     } else if (name.find_first_of(":\\/?*[]") != std::string_view::npos) {
         why = "a sheet name may not hold : \\ / ? * [ or ]";
     } else if (const int other = sheetIndex(name); other != 0 && other != sheet) {
@@ -60,6 +65,7 @@ void Workbook::Impl::setSheetCount(int count) {
             });
     }
     sheets.resize(static_cast<std::size_t>(count));
+    countStoredCells();
     formulaCache.clear();
     current = std::min(current, count);
     recalcAll();
@@ -69,6 +75,18 @@ void Workbook::Impl::setSheetCount(int count) {
 void Workbook::Impl::renameSheet(int sheet, std::string_view name) {
     checkSheet(sheet);
     checkSheetName(sheet, name);
+    {
+        // A longer name lengthens every formula that names the sheet.
+        std::string& current = sheets[static_cast<std::size_t>(sheet - 1)].name;
+        const std::string before = std::exchange(current, std::string(name));
+        try {
+            checkFormulasWritable();
+        } catch (const WorkbookError&) {
+            current = before;
+            throw;
+        }
+        current = before;
+    }
     renameInLinkedCells(sheet, std::string(name));
     sheets[static_cast<std::size_t>(sheet - 1)].name = std::string(name);
     formulaCache.clear();

@@ -32,46 +32,79 @@ RowShift Workbook::Impl::checkedShift(int sheet, int row1, int col1, int row2, i
 }
 
 void Workbook::Impl::shiftRows(const RowShift& edit) {
-    // Names first: their definitions hold no place of their own.
+    // Everything that follows the edit is worked out first and checked against what a file
+    // holds (a formula, definition or rule whose references grow may pass the longest text);
+    // only then does anything change, so a refused edit leaves the workbook as it was.
+    std::vector<std::pair<NameId, NameDefinition>> movedNames;
     for (NameId id = 0; id < names.size(); ++id) {
         if (names[id].kind == NameDefinition::Kind::Undefined)
             continue;
         if (auto moved = adjustNameForRowShift(names[id], edit, *this)) {
-            std::string spelling = std::move(names[id].spelling);
-            names[id] = std::move(*moved);
-            names[id].spelling = std::move(spelling);
+            if (moved->text.size() > kMaxFormulaLength) {
+                throw WorkbookError(ErrorNumber::BadFormula,
+                                    "The definition of " + names[id].spelling + " would be " +
+                                        std::to_string(moved->text.size()) +
+                                        " characters long; a workbook holds definitions of up "
+                                        "to " +
+                                        std::to_string(kMaxFormulaLength));
+            }
+            moved->spelling = names[id].spelling;
+            movedNames.emplace_back(id, std::move(*moved));
         }
     }
     // Every formula and validation rule of the workbook follows; the cells of the edited
     // block move (taken out first, put back after, so no cell overwrites one not yet moved).
-    struct Moving {
+    struct Following {
         int row;
         int col;
-        CellData data;
+        int to; // 0 when the cell is deleted
+        FormulaPtr formula;
+        std::uint32_t format;
     };
+    std::vector<std::vector<Following>> following(sheets.size());
+    for (int s = 1; s <= sheetCount(); ++s) {
+        sheets[static_cast<std::size_t>(s - 1)].cells.forEachCell(
+            [&](int row, int col, const CellData& d) {
+                if (d.isBlank())
+                    return;
+                const int to = edit.coversColumn(s, col) ? edit.movedRow(s, row, col) : row;
+                FormulaPtr formula = d.formula;
+                if (formula) {
+                    if (FormulaPtr moved = adjustForRowShift(*formula, {s, row, col}, edit)) {
+                        formula = std::move(moved);
+                        if (to != 0 && formula->textBound() > kMaxFormulaLength)
+                            checkWritable(*formula, {s, to, col},
+                                          "The formula of " + cellRefText(to, col, false));
+                    }
+                }
+                std::uint32_t format = d.format;
+                if (to != 0 && format != 0 && !formats.at(format).validation().rule.empty())
+                    format = ruleFollowing(format, {s, row, col}, edit, to);
+                if (to != row || formula != d.formula || format != d.format)
+                    following[static_cast<std::size_t>(s - 1)].push_back(
+                        {row, col, to, std::move(formula), format});
+            });
+    }
+
+    for (auto& [id, moved] : movedNames)
+        names[id] = std::move(moved);
     for (int s = 1; s <= sheetCount(); ++s) {
         CellStore& cells = sheets[static_cast<std::size_t>(s - 1)].cells;
-        std::vector<Moving> moving;
-        cells.forEachCell([&](int row, int col, CellData& d) {
-            if (d.isBlank())
-                return;
-            const bool inBlock = edit.coversColumn(s, col);
-            const int to = inBlock ? edit.movedRow(s, row, col) : row;
-            if (d.formula) {
-                if (FormulaPtr moved = adjustForRowShift(*d.formula, {s, row, col}, edit))
-                    d.formula = std::move(moved);
-            }
-            if (to != 0 && d.format != 0 && !formats.at(d.format).validation().rule.empty())
-                d.format = ruleFollowing(d.format, {s, row, col}, edit, to);
-            if (to != row) {
-                if (to != 0)
-                    moving.push_back({to, col, std::move(d)});
+        std::vector<std::pair<Following*, CellData>> moving;
+        for (Following& f : following[static_cast<std::size_t>(s - 1)]) {
+            CellData& d = cells.get(f.row, f.col);
+            d.formula = std::move(f.formula);
+            d.format = f.format;
+            if (f.to != f.row) {
+                if (f.to != 0)
+                    moving.emplace_back(&f, std::move(d));
                 d = CellData{};
             }
-        });
-        for (Moving& m : moving)
-            cells.get(m.row, m.col) = std::move(m.data);
+        }
+        for (auto& [f, data] : moving)
+            cells.get(f->to, f->col) = std::move(data);
     }
+    countStoredCells(); // cells pushed past the last row are gone
 
     SheetData& sheet = sheets[static_cast<std::size_t>(edit.sheet - 1)];
     const SheetLayout before = sheet.layout;
@@ -102,20 +135,33 @@ void Workbook::Impl::shiftRows(const RowShift& edit) {
 // its new place. The same index when nothing changes (or the rule is no formula, as a tag).
 std::uint32_t Workbook::Impl::ruleFollowing(std::uint32_t index, const Origin& origin,
                                             const RowShift& edit, int newRow) {
+    return ruleMoved(index, origin, {origin.sheet, newRow, origin.col},
+                     [&](const Formula& rule) { return adjustForRowShift(rule, origin, edit); });
+}
+
+std::uint32_t Workbook::Impl::ruleMoved(std::uint32_t index, const Origin& from, const Origin& to,
+                                        const std::function<FormulaPtr(const Formula&)>& adjust) {
     const CellFormat format = formats.at(index);
     FormulaPtr rule;
     try {
-        rule = parseFormula(withoutEquals(format.validation().rule), origin, *this);
+        rule = parseFormula(withoutEquals(format.validation().rule), from, *this);
     } catch (const WorkbookError&) {
         return index;
     }
-    FormulaPtr moved = adjustForRowShift(*rule, origin, edit);
-    if (!moved && newRow == origin.row)
+    FormulaPtr moved = adjust(*rule);
+    if (!moved && from.row == to.row && from.col == to.col)
         return index;
     if (!moved)
         moved = rule;
     Validation validation = format.validation();
-    validation.rule = moved->render({origin.sheet, newRow, origin.col}, *this, false);
+    validation.rule = moved->render(to, *this, false);
+    if (validation.rule.size() > kMaxFormulaLength) {
+        throw WorkbookError(ErrorNumber::BadFormula,
+                            "The validation rule of " + cellRefText(to.row, to.col, false) +
+                                " would be " + std::to_string(validation.rule.size()) +
+                                " characters long; a workbook holds rules of up to " +
+                                std::to_string(kMaxFormulaLength));
+    }
     return formats.intern(format.withValidation(std::move(validation)));
 }
 

@@ -279,4 +279,40 @@ std::optional<std::string> validateSheetView(const SheetView& view) {
     return std::nullopt;
 }
 
+std::optional<std::string> validateFormat(const CellFormat& format) {
+    try {
+        checkFormat(format, "format");
+    } catch (const Broken& broken) {
+        return broken.what;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> validatePageSetup(const PageSetup& setup) {
+    try {
+        checkPageSetup(setup, "");
+    } catch (const Broken& broken) {
+        return broken.what.substr(2); // without the empty place's ", "
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> validateObjects(const ObjectList& objects) {
+    try {
+        const auto& list = objects.objects();
+        checkRange(static_cast<long long>(list.size()), 0, DocumentLimits::maxObjectsPerSheet,
+                   "drawing objects", "count");
+        std::unordered_set<ObjectId> ids;
+        for (const DrawingObject& o : list) {
+            const std::string place = "drawing object " + quoted(o.name);
+            checkRange(o.id, 1, 0x7FFFFFFF, place, "id");
+            require(ids.insert(o.id).second, place, "id " + std::to_string(o.id) + " used twice");
+            checkObject(o, place);
+        }
+    } catch (const Broken& broken) {
+        return broken.what;
+    }
+    return std::nullopt;
+}
+
 } // namespace wb

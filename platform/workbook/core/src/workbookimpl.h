@@ -10,6 +10,7 @@
 //   workbook_structure.cpp   inserted and deleted rows
 //   workbook_validation.cpp  a proposed entry checked against its cell's rule
 //   workbook_clipboard.cpp   Copy and Paste
+//   workbook_limits.cpp      what a workbook file can hold, checked before a change
 //   workbook_loadsave.cpp    the workbook as a document, and a workbook built from one
 #pragma once
 
@@ -23,6 +24,7 @@
 #include "refadjust.h"
 #include "wbcore/entry.h"
 #include "wbcore/workbook.h"
+#include "wbcore/workbookdocument.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,8 +53,9 @@ struct SheetData {
     ObjectList objects;
 };
 
-/// The longest formula or name definition a workbook takes, in bytes.
-inline constexpr std::size_t kMaxFormulaLength = 65536;
+/// The longest formula, name definition or validation rule a workbook takes, in bytes: what a
+/// file holds.
+inline constexpr std::size_t kMaxFormulaLength = DocumentLimits::maxText;
 
 /// `s` without blanks and tabs at either end.
 std::string_view trimmed(std::string_view s);
@@ -82,6 +85,8 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     detail::Interpreter interpreter{*this, names};
     std::function<DaySerial()> todaySource;
     std::uint64_t evaluations = 0;
+    std::size_t storedCells = 0;      // cells with content or a format: the cells a file holds
+    std::size_t definedNameCount = 0; // names with a definition: the names a file holds
     // The column ranges exact lookups searched during the running recalculation, with an
     // index for those searched again and again. Only a recalculation keeps them: any change
     // outside one may change what they hold.
@@ -121,9 +126,12 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     // entry is made when a cell first shows a value through it.
     FormatTable formats;
     mutable std::vector<std::shared_ptr<const NumberFormat>> numberFormats;
-    ObjectId nextObjectId = 1;
-    // The block of cells Copy took, row by row, for Paste.
+    std::int64_t nextObjectId = 1; // past the largest id used; may pass the largest id there is
+    // The block of cells Copy took, for Paste: its size, and the cells that hold something (a
+    // value, a formula or a format) with their places in the block; the others are blank.
     struct ClipCell {
+        int row = 0; // from 0, in the block
+        int col = 0;
         CellValue value;
         FormulaPtr formula;
         std::uint32_t format = 0;
@@ -131,10 +139,32 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     struct Clipboard {
         int rows = 0; // 0 until something is copied
         int cols = 0;
+        Origin from; // the block's top-left cell
         std::vector<ClipCell> cells;
+        detail::FlatKeySet held; // clipKey of each cell of `cells`
     } clipboard;
+    static std::uint64_t clipKey(int row, int col) {
+        return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(col);
+    }
     std::vector<std::pair<int, ChangeListener>> listeners;
     int nextListenerToken = 1;
+
+    // --- what a file can hold (workbook_limits.cpp) ---------------------------------------------
+
+    /// Throws BadArgument for a text a file cannot hold: longer than DocumentLimits::maxText
+    /// bytes, or not UTF-8. `what` names it ("The text").
+    void checkText(std::string_view text, std::string_view what) const;
+    /// Throws BadArgument when `more` cells with content or a format would take the workbook
+    /// past DocumentLimits::maxCells.
+    void checkRoomForCells(std::size_t more) const;
+    /// Throws BadFormula when a formula written out at `at` would be longer than
+    /// kMaxFormulaLength; `what` names it ("The formula of C5").
+    void checkWritable(const detail::Formula& formula, const Origin& at,
+                       std::string_view what) const;
+    /// checkWritable for every formula of the workbook at its own cell.
+    void checkFormulasWritable() const;
+    /// Counts storedCells afresh.
+    void countStoredCells();
 
     // --- change notification (workbook.cpp) ------------------------------------------------------
 
@@ -172,6 +202,8 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     /// number or a date as the text typed.
     ParsedEntry parsedEntryAt(int sheet, int row, int col, std::string_view entry) const;
     void setEntry(int sheet, int row, int col, std::string_view entry);
+    /// Stores a text constant ("" empties the cell); throws for a text a file cannot hold.
+    void setText(int sheet, int row, int col, std::string_view text);
     void setFormula(int sheet, int row, int col, std::string_view formula);
     /// Writes values into a range row by row and recalculates once.
     void setRangeArray(int sheet, int row1, int col1, int row2, int col2,
@@ -182,8 +214,9 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     /// The parsed number format of a format index; null for General.
     const std::shared_ptr<const NumberFormat>& numberFormatOf(std::uint32_t index) const;
     const CellFormat& formatAt(int sheet, int row, int col) const;
-    /// Throws BadArgument for a format a cell may not take: a number format code that is not
-    /// supported (NumberFormat::unsupported).
+    /// Throws BadArgument for a format a cell may not take: one a file cannot hold
+    /// (validateFormat), or a number format code that is not supported
+    /// (NumberFormat::unsupported).
     void checkFormat(const CellFormat& format) const;
     void setFormat(int sheet, int row, int col, const CellFormat& format);
     void setNumberFormat(int sheet, int row, int col, std::shared_ptr<const NumberFormat> format);
@@ -284,6 +317,12 @@ private:
         const std::function<std::optional<std::string>(const std::string&, const LinkedCell&)>& fn);
     std::uint32_t ruleFollowing(std::uint32_t index, const Origin& origin, const RowShift& edit,
                                 int newRow);
+    /// The format at `index` with its validation rule read at `from` and written at `to`
+    /// after `adjust` (which returns null when the rule's references stay as they are); the
+    /// same index when the rule is no formula (a tag) or reads the same. Throws BadFormula when
+    /// the rule written out would be longer than a file holds.
+    std::uint32_t ruleMoved(std::uint32_t index, const Origin& from, const Origin& to,
+                            const std::function<FormulaPtr(const detail::Formula&)>& adjust);
     void moveObjects(const RowShift& edit, const SheetLayout& before);
     void load(const WorkbookDocument& document, bool asText);
 };

@@ -248,7 +248,8 @@ Restored restore(int rows) {
 }
 
 // The carried rows start at the template table's first row (C52 on MaxCredStTax), take its
-// first row's look, and the names end at the last carried row.
+// first row's look (validation rules reading their own row), and the names end at the last
+// carried row.
 TEST_F(CopyPasses, StateTableIsRestoredAtTheTemplatesTable) {
     const std::string sheetName = templ().SheetName(7);
     ASSERT_EQ(templ().DefinedName("dtStateDthTaxTbl"), sheetName + "!$C$52:$E$53");
@@ -259,7 +260,15 @@ TEST_F(CopyPasses, StateTableIsRestoredAtTheTemplatesTable) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(book.NumberSRC(7, r, 3 + c), dnmc::testing::stateTableValue(r - 52, c));
             EXPECT_EQ(book.FormulaSRC(7, r, 3 + c), "");
-            EXPECT_EQ(book.cellFormat(7, r, 3 + c), templ().cellFormat(7, 52, 3 + c));
+            // The first row's look, its validation rules reading their own row as pasted
+            // formulas do (as the template's second row reads row 53).
+            const wb::CellFormat first = templ().cellFormat(7, 52, 3 + c);
+            wb::Validation validation = first.validation();
+            const std::string row = std::to_string(r);
+            for (std::size_t at = 0; (at = validation.rule.find("52", at)) != std::string::npos;
+                 at += row.size())
+                validation.rule.replace(at, 2, row);
+            EXPECT_EQ(book.cellFormat(7, r, 3 + c), first.withValidation(validation));
         }
         EXPECT_EQ(book.sheetLayout(7).rowHeight(r), 347);
     }

@@ -106,4 +106,13 @@ std::optional<std::string> validateDocument(const WorkbookDocument& document);
 /// empty"), or nothing when they are sound.
 std::optional<std::string> validateSheetView(const SheetView& view);
 
+/// The same for a cell format ("format: font size 10 out of range 20 to 8180").
+std::optional<std::string> validateFormat(const CellFormat& format);
+
+/// The same for a sheet's page setup ("page setup: header longer than 65536 bytes").
+std::optional<std::string> validatePageSetup(const PageSetup& setup);
+
+/// The same for a sheet's drawing objects: their count, each object, and ids unique among them.
+std::optional<std::string> validateObjects(const ObjectList& objects);
+
 } // namespace wb
