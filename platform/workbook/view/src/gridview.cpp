@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <functional>
 
@@ -243,21 +244,26 @@ int lastFirstLine(int space, std::pair<int, int> frozen, int firstScrolled, int 
 
 } // namespace
 
-int GridView::lastTopRow() const {
+int GridView::lastTopRow(int height) const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    return lastFirstLine(viewport()->height() - headingHeight(), frozenRows(), firstScrollRow(),
+    return lastFirstLine(height - headingHeight(), frozenRows(), firstScrollRow(),
                          m_book.view().maxRow,
                          [&](int r) { return twipsToPixels(layout.rowHeight(r)); });
 }
 
-int GridView::lastLeftCol() const {
+int GridView::lastLeftCol(int width) const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    return lastFirstLine(viewport()->width() - headingWidth(), frozenCols(), firstScrollCol(),
+    return lastFirstLine(width - headingWidth(), frozenCols(), firstScrollCol(),
                          m_book.view().maxCol,
                          [&](int c) { return twipsToPixels(layout.colWidth(c)); });
 }
 
 void GridView::syncScrollBars() {
+    // Showing or hiding a bar resizes the viewport, which calls this again: the running call
+    // lays out for the final size already, so the nested one has nothing to add.
+    if (m_syncing) {
+        return;
+    }
     m_syncing = true;
     auto& v = m_book.view();
     const auto policy = [](int mode) {
@@ -266,15 +272,32 @@ void GridView::syncScrollBars() {
     };
     setHorizontalScrollBarPolicy(policy(v.hScrollMode));
     setVerticalScrollBarPolicy(policy(v.vScrollMode));
-    const int lastTop = lastTopRow();
-    const int lastLeft = lastLeftCol();
+    // Which bars show, decided from the whole area: a bar "as needed" shows when the lines do
+    // not fit beside the other bar, so each may tip the other (twice over at most). The ranges
+    // are then those of that final viewport, and Qt, which shows such a bar for a range, shows
+    // exactly these: ranges taken from the viewport as it stood would show and hide the bars
+    // by turns.
+    const QSize whole = contentsRect().size();
+    const bool overlaid = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) != 0;
+    const int barWidth = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
+    const int barHeight = overlaid ? 0 : horizontalScrollBar()->sizeHint().height();
+    bool vBar = v.vScrollMode == 2;
+    bool hBar = v.hScrollMode == 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (v.vScrollMode == 1)
+            vBar = lastTopRow(whole.height() - (hBar ? barHeight : 0)) > firstScrollRow();
+        if (v.hScrollMode == 1)
+            hBar = lastLeftCol(whole.width() - (vBar ? barWidth : 0)) > firstScrollCol();
+    }
+    const int lastTop = lastTopRow(whole.height() - (hBar ? barHeight : 0));
+    const int lastLeft = lastLeftCol(whole.width() - (vBar ? barWidth : 0));
     v.topRow = std::clamp(v.topRow, firstScrollRow(), std::max(firstScrollRow(), lastTop));
     v.leftCol = std::clamp(v.leftCol, firstScrollCol(), std::max(firstScrollCol(), lastLeft));
     verticalScrollBar()->setRange(firstScrollRow(), lastTop);
-    verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(rowBands().size())));
-    verticalScrollBar()->setValue(v.topRow);
     horizontalScrollBar()->setRange(firstScrollCol(), lastLeft);
+    verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(rowBands().size())));
     horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(colBands().size()) / 2));
+    verticalScrollBar()->setValue(v.topRow);
     horizontalScrollBar()->setValue(v.leftCol);
     m_syncing = false;
     m_objects->sync();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <filesystem>
 
 namespace wbview::test {
@@ -427,6 +428,61 @@ TEST_F(GridFixture, HeadingsAndScrollModesShowAsSet) {
     EXPECT_EQ(book->RangeToTwips(1, 1, 1, 1).left, 0);
     book->Sheet(1);
     EXPECT_TRUE(book->ViewOption(72));
+}
+
+// Bars "as needed" decide each other: a vertical bar takes width the columns may need, a
+// horizontal one height the rows may need. Sheet 2 holds 10 rows of 20 pixels and 5 columns of
+// 100 pixels; the grid is sized round them so that each bar tips the other. Switching to it
+// from a sheet with one bar used to show and hide the bars by turns, each turn resizing the
+// grid and syncing it again, until the stack overflowed.
+TEST_F(GridFixture, ScrollBarsAsNeededSettleWhenEachBarTipsTheOther) {
+    auto* area = book->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const int barWidth = area->verticalScrollBar()->sizeHint().width();
+    const int barHeight = area->horizontalScrollBar()->sizeHint().height();
+    book->Sheet(2);
+    book->MaxRow(10);
+    book->MaxCol(5);
+    book->SetRowHeight(1, 10, 300);
+    for (int c = 1; c <= 5; ++c)
+        book->ColWidth(c, 1500);
+    book->Sheet(3); // rows that fit, columns that do not: a horizontal bar alone
+    book->MaxRow(2);
+    book->ColWidth(1, 15000);
+
+    struct Case {
+        const char* what;
+        int extraWidth, extraHeight; // pixels of the grid beyond the sheet's content
+        bool vertical, horizontal;
+    };
+    const Case cases[] = {
+        {"everything fits: no bar", barWidth / 2 + 1, barHeight / 2 + 1, false, false},
+        {"the rows overflow, then the columns beside the bar", barWidth / 2 + 1, -1, true, true},
+        {"the columns overflow, then the rows above the bar", -1, barHeight / 2 + 1, true, true},
+        {"room for the content and both bars", barWidth + 1, barHeight + 1, false, false},
+    };
+    for (const Case& c : cases) {
+        for (int from : {3, 1}) { // one bar (horizontal), then both
+            SCOPED_TRACE(std::string(c.what) + ", from sheet " + std::to_string(from));
+            book->Sheet(from);
+            book->resize(500 + c.extraWidth, 200 + c.extraHeight);
+            QApplication::processEvents();
+            book->Sheet(2);
+            QApplication::processEvents();
+            const QScrollBar* v = area->verticalScrollBar();
+            const QScrollBar* h = area->horizontalScrollBar();
+            EXPECT_EQ(v->isVisible(), c.vertical);
+            EXPECT_EQ(h->isVisible(), c.horizontal);
+            EXPECT_EQ(v->maximum() > v->minimum(), c.vertical) << "a bar shows for a range";
+            EXPECT_EQ(h->maximum() > h->minimum(), c.horizontal);
+            // Scrolled to its end, the view shows the last row and column whole.
+            book->TopRow(10);
+            book->LeftCol(5);
+            const TwipsRect last = book->RangeToTwips(10, 5, 10, 5);
+            EXPECT_LE((last.top + last.height) / 15, area->viewport()->height());
+            EXPECT_LE((last.left + last.width) / 15, area->viewport()->width());
+        }
+    }
 }
 
 TEST_F(GridFixture, RangeToTwipsFollowsTheLayout) {
