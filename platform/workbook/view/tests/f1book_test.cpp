@@ -1,6 +1,7 @@
 // The control's events, editing, selection, protection, second views and control members,
 // driven by QTest keys and mouse clicks on an offscreen window.
 
+#include "cellpaint.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -9,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -896,6 +899,58 @@ TEST_F(SecondViewTest, AStructureEditMovesTheSelectionOfEveryViewOfTheSheet) {
     second->DeleteRange(1, 1, 1, 2, 3);
     EXPECT_EQ(book->ActiveRow(), 8);
     EXPECT_EQ(second->ActiveRow(), 7);
+}
+
+// A left-aligned text running over empty cells is not crossed by the gridlines it covers; the
+// gridlines past its end, beside a clipped text and beside a text that fits are drawn.
+TEST_F(GridFixture, TextRunningOverEmptyCellsHidesTheGridlinesItCovers) {
+    book->ViewOption(75, true);
+    wb::Font red;
+    red.color = 0x0000FF; // no pixel of red lettering is gridline grey
+    const wb::CellFormat format = wb::CellFormat().withFont(red);
+    const std::string text = "A text wider than two columns";
+    // Columns two fifths of the text wide: it runs over B and half of C.
+    const int textPixels =
+        QFontMetrics(qtFontOf(red)).horizontalAdvance(QString::fromStdString(text));
+    for (int c = 1; c <= 6; ++c)
+        book->ColWidth(c, (textPixels * 2 / 5) * 15);
+    wb::Workbook& wbook = book->workbook();
+    for (int row = 1; row <= 4; ++row) {
+        for (int col = 1; col <= 2; ++col)
+            wbook.cellFormat(1, row, col, format);
+    }
+    wbook.TextSRC(1, 1, 1, text);
+    wbook.TextSRC(1, 2, 1, text);
+    wbook.TextSRC(1, 2, 2, "x"); // stops the run: the text is clipped at A
+    wbook.TextSRC(1, 3, 1, "ab");
+    wbook.NumberSRC(1, 4, 1, 123456789012.0); // numbers never run over
+    book->SetActiveCell(10, 6);               // its frame away from the lines looked at
+
+    const QImage shot = gridViewport(*book)->grab().toImage();
+    // How many pixels of the gridline right of a cell, within the cell's height, are grey.
+    const auto linePixels = [&](int row, int col) {
+        const TwipsRect r = book->RangeToTwips(row, col, row, col);
+        const int x = (r.left + r.width) / 15 - 1;
+        int grey = 0;
+        for (int y = r.top / 15; y < (r.top + r.height) / 15 - 1; ++y)
+            grey += shot.pixelColor(x, y) == QColor(192, 192, 192);
+        return grey;
+    };
+    struct Case {
+        int row, col;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {1, 1, false}, {1, 2, false}, {1, 3, true}, {1, 4, true}, // the run ends within C
+        {2, 1, true},  {3, 1, true},  {4, 1, true}, {5, 1, true},
+    };
+    for (const Case& c : cases) {
+        const int grey = linePixels(c.row, c.col);
+        if (c.drawn)
+            EXPECT_GT(grey, 10) << "row " << c.row << ", right of column " << c.col;
+        else
+            EXPECT_EQ(grey, 0) << "row " << c.row << ", right of column " << c.col;
+    }
 }
 
 TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
