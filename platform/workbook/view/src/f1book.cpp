@@ -82,7 +82,9 @@ void F1Book::listen() {
 }
 
 // Every change of the workbook, whoever made it (this view, another one, program code writing
-// straight to the workbook, a file read), repaints this view.
+// straight to the workbook, a file read), repaints this view. Only a file read, which replaces
+// the workbook, ends the view's edit and renews its objects and own settings; a recalculation
+// changes values alone and keeps them.
 void F1Book::workbookChanged(const wb::WorkbookChange& change) {
     if (m_grid == nullptr)
         return;

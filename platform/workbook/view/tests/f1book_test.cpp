@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <filesystem>
@@ -828,6 +829,59 @@ TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
     EXPECT_EQ(second->TextRC(3, 2), "from the file");
     EXPECT_EQ(second->DefinedName("dcClient"), "Info!$C$9");
     std::filesystem::remove(path);
+}
+
+// A full recalculation changes values only: every view keeps its open edit, its object widgets
+// and its own settings. A file read replaces the workbook and resets all three.
+TEST_F(SecondViewTest, ARecalculationKeepsEachViewsEditObjectsAndSettingsAFileReadDoesNot) {
+    wb::Workbook& shared = book->workbook();
+    wb::DrawingObject check;
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    shared.addObject(1, check);
+    shared.NumberSRC(1, 1, 1, 2);
+    shared.FormulaSRC(1, 1, 2, "A1*3");
+    const auto path = tempFile("wbview_recalc.dnm");
+    book->WriteFile(path, 5);
+    second->MaxRow(30); // the second view's own limit
+    const QPointer<QCheckBox> firstBox = book->findChild<QCheckBox*>();
+    const QPointer<QCheckBox> secondBox = second->findChild<QCheckBox*>();
+    ASSERT_TRUE(firstBox && secondBox);
+    const auto editing = [](F1Book& view, const char* typed) {
+        view.SetActiveCell(3, 3);
+        QTest::keyClicks(&view, typed);
+        ASSERT_TRUE(view.isEditing());
+    };
+    editing(*book, "11");
+    editing(*second, "22");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> recalcs = {
+        {"the first view's Recalc", [&] { book->Recalc(); }},
+        {"the second view's Recalc", [&] { second->Recalc(); }},
+        {"program code recalculating the workbook", [&] { shared.Recalc(); }},
+    };
+    for (const auto& [what, recalc] : recalcs) {
+        recalc();
+        QApplication::processEvents();
+        EXPECT_EQ(book->editText(), "11") << what;
+        EXPECT_EQ(second->editText(), "22") << what;
+        EXPECT_TRUE(firstBox && firstBox->isVisible()) << what << ": the same widget stays";
+        EXPECT_TRUE(secondBox && secondBox->isVisible()) << what;
+        EXPECT_EQ(second->MaxRow(), 30) << what;
+        EXPECT_EQ(second->NumberRC(1, 2), 6) << what;
+    }
+
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(book->isEditing());
+    EXPECT_FALSE(second->isEditing()) << "an edit of the old workbook ends";
+    EXPECT_FALSE(firstBox);
+    EXPECT_FALSE(secondBox) << "the old workbook's widgets go";
+    EXPECT_NE(second->findChild<QCheckBox*>(), nullptr) << "the new workbook's come";
+    EXPECT_EQ(second->MaxRow(), book->MaxRow()) << "the view takes the new workbook's settings";
 }
 
 // Counts the paint events of a widget.
