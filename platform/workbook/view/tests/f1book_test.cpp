@@ -1028,6 +1028,59 @@ TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
     EXPECT_EQ(counter.count, 1) << "setting it back paints once";
 }
 
+// While a view's Repaint is off, changes of the workbook leave its grid alone until Repaint
+// comes back on; then it shows all of them at once. A view that paints shows each at once.
+TEST_F(SecondViewTest, ChangesWaitForAViewsRepaintAndEveryViewShowsThemAfter) {
+    wb::Workbook& shared = book->workbook();
+    wb::DrawingObject check;
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    const wb::ObjectId checkId = shared.addObject(1, check);
+    wb::DrawingObject button;
+    button.caption = "Go";
+    button.position = {4500, 1800, 1200, 300};
+    const wb::ObjectId buttonId = shared.addObject(1, button);
+    struct Shown {
+        bool checked, buttonVisible;
+        int top;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](F1Book& view) {
+        return Shown{view.findChild<QCheckBox*>()->isChecked(),
+                     view.findChild<QPushButton*>()->isVisible(),
+                     view.findChild<QCheckBox*>()->geometry().top()};
+    };
+    const Shown before = shown(*book);
+    const Shown after{true, false, before.top + 34};
+    ASSERT_EQ(shown(*second), before);
+
+    const auto change = [&] {
+        shared.NumberSRC(1, 2, 2, 5);
+        shared.editObjects(1).object(checkId).value = 1;
+        shared.reportChange({wb::WorkbookChange::What::View, 1});
+        book->ObjectVisible(buttonId, false);
+        shared.InsertRange(1, 1, 1, 2, 20, 3); // two rows of 17 pixels: the objects move down
+    };
+    book->Repaint(false);
+    change();
+    EXPECT_EQ(shown(*book), before) << "nothing done while Repaint is off";
+    EXPECT_EQ(shown(*second), after) << "the second view paints: it shows each change at once";
+
+    book->Repaint(true);
+    EXPECT_EQ(shown(*book), after);
+    EXPECT_EQ(book->TextRC(4, 2), "5");
+
+    // The same with the second view's Repaint off, and back.
+    second->Repaint(false);
+    shared.editObjects(1).object(checkId).value = 0;
+    shared.reportChange({wb::WorkbookChange::What::View, 1});
+    EXPECT_TRUE(second->findChild<QCheckBox*>()->isChecked());
+    EXPECT_FALSE(book->findChild<QCheckBox*>()->isChecked());
+    second->Repaint(true);
+    EXPECT_FALSE(second->findChild<QCheckBox*>()->isChecked());
+}
+
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {
     F1Book lonely(ui);
     EXPECT_THROW(lonely.Attach("NoSuchBook"), wb::WorkbookError);
