@@ -618,9 +618,9 @@ void frmState::DeleteRow() {
             v.ShowActiveCell();
         } else {
             m_ctx.ui.beep();
-            const ui::Answer answer =
-                m_ctx.ui.messageBox({"Are you sure you want to delete this row?", kAppTitle,
-                                     ui::Buttons::YesNo, ui::Icon::None});
+            const ui::Answer answer = m_ctx.ui.messageBox(
+                {"Are you sure you want to delete this row?", kAppTitle, ui::Buttons::YesNo,
+                 ui::Icon::None, ui::DefaultButton::Second}); // No: Enter keeps the row
             if (answer == ui::Answer::Yes) {
                 v.Protection(false);
                 const StateTableBounds after = DeleteStateTableRow(v.workbook(), row);

@@ -285,6 +285,8 @@ TEST_F(StateDialogTest, InsertAndDeleteAtTheTablesLimits) {
         EXPECT_EQ(f.ui.messages().back().buttons, ui::Buttons::YesNo);
         EXPECT_EQ(f.ui.messages().back().icon, ui::Icon::None);
         EXPECT_EQ(f.ui.messages().back().text, "Are you sure you want to delete this row?");
+        EXPECT_EQ(f.ui.messages().back().defaultButton, ui::DefaultButton::Second)
+            << "No is the default";
         // Deleting the last row moves the active cell up to the new last row.
         v.SetActiveCell(71, 4);
         f.ui.queueAnswer(ui::Answer::Yes);
