@@ -4,8 +4,8 @@
 #include "dnmc/casecontext.h"
 #include "dnmc/estateentry.h"
 #include "dnmc/statetable.h"
-#include "formplacement.h"
 #include "gridrules.h"
+#include "placing.h"
 #include "wbview/f1book.h"
 
 #include <QCloseEvent>
@@ -22,7 +22,6 @@
 namespace dnmc {
 
 using estate::placeTwips;
-using estate::px;
 
 namespace {
 
@@ -120,7 +119,7 @@ frmState::frmState(CaseContext& ctx, QWidget* owner)
         }
     };
 
-    estate::CenterForm(*this);
+    CenterForm(*this);
     F1State->Attach(m_ctx.F1Book1.Title());
 }
 
@@ -130,7 +129,7 @@ void frmState::buildLayout() {
     setWindowTitle("State Death/Inheritance Tax Method");
     setModal(true);
     // The layout's 7530 by 6105 twips hold every control with its margins.
-    setFixedSize(px(7530), px(6105));
+    setFixedSize(TwipsToPixels(7530), TwipsToPixels(6105));
     QPalette background = palette();
     background.setColor(QPalette::Window, estate::colorOf(kDialogGrey));
     // A switched-off section's captions in dark grey: the style's own disabled text is about
@@ -534,7 +533,8 @@ void frmState::amountFocus(AmountBox& box, bool in) {
     box.box->deselect();
     box.box->setCursorPosition(static_cast<int>(box.box->text().size()));
     const QRect r = box.box->geometry();
-    box.shape->setGeometry(r.x() - px(20), r.y() - px(20), r.width() + px(50), r.height() + px(50));
+    box.shape->setGeometry(r.x() - TwipsToPixels(20), r.y() - TwipsToPixels(20),
+                           r.width() + TwipsToPixels(50), r.height() + TwipsToPixels(50));
     box.shape->show();
     box.shape->lower();
 }
