@@ -139,6 +139,9 @@ private:
         bool operator==(const CellAddress&) const = default;
     };
     std::optional<CellAddress> m_justDrilled;
+    /// True while the grid ends an edit through CellEditEnding or EntryRejected: a loss of the
+    /// focus then comes from the program's own message box, not from the user leaving the grid.
+    bool m_endingEdit = false;
 };
 
 } // namespace dnmc
