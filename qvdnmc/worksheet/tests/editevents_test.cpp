@@ -1,4 +1,5 @@
 // The start and end of edits typed into the grid, refused entries and drawing-object changes.
+#include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
 #include "dnmc/strings.h"
 #include "worksheetfixture.h"
@@ -285,20 +286,72 @@ TEST_F(EditEventsTest, NoMessageOfTheEditEndLosesTheEntry) {
     }
 }
 
+// A refused entry in an overridable cell leaves it as it was, content and look, with only the
+// refusal's message; one the refusal takes after all (rounded) is an override like any other.
+TEST_F(EditEventsTest, ARefusedEntryLeavesAnOverridableCellAsItWas) {
+    messageBoxesTakeTheFocus();
+    const std::string factor(worksheet::factorWarningText());
+    struct Case {
+        const char* cell;
+        const char* typed;
+        std::vector<std::string> messages;
+        const char* after;   // nullptr: the template's formula stays
+        const char* tracked; // the entry the trust tracking saw; nullptr: none
+    };
+    const Case cases[] = {
+        {"dcCRU_OneLn3", "abc", {LoadResString(4)}, nullptr, nullptr},
+        {"dcCRA_OneAge1", "45.5", {LoadResString(3)}, nullptr, nullptr},
+        {"dcCRU_OneLn3", "0.12345678", {factor}, "0.123457", "0.123457"},
+    };
+    for (const bool afterF2 : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cell) + " typed " + c.typed + (afterF2 ? " after F2" : ""));
+            const Cell cell = go(c.cell);
+            ws.mnuEditDeOverride_Click(); // the template's formula, in the reinstated look
+            const std::string formula = entryOf(cell);
+            const wb::Font font = book().cellFormat(cell.row, cell.col).font();
+            if (afterF2) {
+                ws.mnuEditEditF2_Click();
+                key(wbview::Key::Escape);
+                ASSERT_TRUE(f.ctx.YellowCellEditing);
+            }
+            calls.clear();
+            forgetMessages();
+            type(c.typed);
+            EXPECT_EQ(messages(), c.messages);
+            EXPECT_EQ(entryOf(cell), c.after != nullptr ? std::string(c.after) : formula);
+            const wb::Font now = book().cellFormat(cell.row, cell.col).font();
+            if (c.after == nullptr) {
+                EXPECT_EQ(now.color, font.color);
+                EXPECT_EQ(now.italic, font.italic);
+                EXPECT_TRUE(calls.empty());
+            } else {
+                EXPECT_EQ(now.color, worksheet::kOverriddenFontColor);
+                EXPECT_TRUE(now.italic);
+                EXPECT_EQ(calls, std::vector<std::string>{
+                                     "TrustDirtCheck(" +
+                                     worksheet::referenceText(book().SheetName(cell.sheet),
+                                                              cell.row, cell.col) +
+                                     "|" + c.tracked + ")"});
+            }
+        }
+    }
+}
+
 TEST_F(EditEventsTest, AGiftTaxRateAboveTheMaximumBringsTheDefaultFormulaBack) {
     const Cell rate = go("dcTGSTrate");
     const std::string formula = entryOf(rate);
     type("99");
-    EXPECT_EQ(messages(), (std::vector<std::string>{std::string(worksheet::overrideWarningText()),
-                                                    "Gift tax rate can not exceed maximum"}));
+    // The refused rate overrides nothing: no override warning before the refusal.
+    EXPECT_EQ(messages(), std::vector<std::string>{"Gift tax rate can not exceed maximum"});
     EXPECT_EQ(entryOf(rate), "=dcTGSTrate_O");
     EXPECT_EQ(formula, "=dcTGSTrate_O");
     EXPECT_EQ(actions, std::vector<int>{0});
     const wb::Font font = book().cellFormat(rate.row, rate.col).font();
     EXPECT_EQ(font.color, worksheet::kReinstatedFontColor);
     EXPECT_FALSE(font.italic);
-    EXPECT_EQ(calls, (std::vector<std::string>{"TrustDirtCheck(TotalGST!$C$5|99)",
-                                               "TrustDirtCheck(TotalGST!$C$5|)"}));
+    // Only the reinstatement reaches the trust tracking, not the refused entry.
+    EXPECT_EQ(calls, std::vector<std::string>{"TrustDirtCheck(TotalGST!$C$5|)"});
 }
 
 TEST_F(EditEventsTest, ThePutBackGoesIntoTheRefusingCellNotTheOneWhoseEditBegan) {
