@@ -2,26 +2,45 @@
 
 #include "bookdata.h"
 #include "gridview.h"
+#include "wbview/chart.h"
 #include "wbview/f1book.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace wbview {
 
 namespace {
 
 using Kind = wb::DrawingObject::Kind;
+
+// A chart: its pie, drawn from the workbook's values at every paint.
+class ChartWidget : public QWidget {
+public:
+    ChartWidget(std::function<PieData()> data, QWidget* parent)
+        : QWidget(parent), m_data(std::move(data)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawPieChart(painter, rect(), m_data(), 1.0);
+    }
+
+private:
+    std::function<PieData()> m_data;
+};
 
 } // namespace
 
@@ -64,12 +83,16 @@ QWidget* ObjectLayer::create(int sheet, wb::ObjectId id) {
                          [this, sheet, id](int index) { userChanged(sheet, id, index + 1); });
         return frame;
     }
-    case Kind::Chart: {
-        auto* label = new QLabel(caption, m_viewport);
-        label->setFrameShape(QFrame::Box);
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    }
+    case Kind::Chart:
+        return new ChartWidget(
+            [this, sheet, id] {
+                // The object may be gone before the next sync drops its widget.
+                const auto& objects = m_book.objectsOf(sheet).objects();
+                const auto it = std::find_if(objects.begin(), objects.end(),
+                                             [id](const auto& o) { return o.id == id; });
+                return it == objects.end() ? PieData{} : pieData(m_book.workbook(), sheet, *it);
+            },
+            m_viewport);
     }
     return new QWidget(m_viewport);
 }
@@ -218,6 +241,9 @@ void ObjectLayer::sync() {
             }
             break;
         }
+        case Kind::Chart:
+            w->update(); // its values may have changed
+            break;
         default:
             break;
         }

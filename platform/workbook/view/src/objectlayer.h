@@ -1,5 +1,5 @@
 // The drawing objects of the sheet a grid shows (buttons, list and combo boxes, option groups,
-// check boxes, chart placeholders) as widgets over the cells, kept in step with the objects'
+// check boxes, pie charts) as widgets over the cells, kept in step with the objects'
 // values, visibility and places. A user's change of a value is written to the object and its
 // linked cell and reported as TrustInputChanged.
 #pragma once
