@@ -6,29 +6,13 @@
 #include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
 #include "uiservices/uiservices.h"
+#include "viewguards.h"
 #include "wbcore/error.h"
 #include "wbview/f1book.h"
-
-#include <utility>
 
 namespace dnmc {
 
 using namespace worksheet;
-
-namespace {
-// Notes that the grid is ending an edit, error reports of the handler included.
-class EndingEdit {
-public:
-    explicit EndingEdit(bool& flag) : m_flag(flag), m_saved(std::exchange(flag, true)) {}
-    ~EndingEdit() { m_flag = m_saved; }
-    EndingEdit(const EndingEdit&) = delete;
-    EndingEdit& operator=(const EndingEdit&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_saved;
-};
-} // namespace
 
 Worksheet::Worksheet(CaseContext& ctx) : m_ctx(ctx), m_book(ctx.F1Book1) {
     auto& e = m_book.events;
@@ -50,12 +34,15 @@ Worksheet::Worksheet(CaseContext& ctx) : m_ctx(ctx), m_book(ctx.F1Book1) {
         guarded(" (CellEditStarting)", [&] { CellEditStarting(cancel); });
     };
     e.CellEditEnding = [this](std::string& entry, bool&) {
-        const EndingEdit ending(m_endingEdit);
+        // The grid is ending an edit until the handler (and its error report) is done.
+        m_endingEdit = true;
+        const OnExit ended([this] { m_endingEdit = false; });
         guarded(" (CellEditEnding)", [&] { CellEditEnding(entry); });
     };
     e.EntryRejected = [this](std::string& entry, int sheet, int row, int col,
                              const std::string& tag, int& action) {
-        const EndingEdit ending(m_endingEdit);
+        m_endingEdit = true;
+        const OnExit ended([this] { m_endingEdit = false; });
         guarded(" (EntryRejected)", [&] { EntryRejected(entry, sheet, row, col, tag, action); });
     };
     e.TrustInputChanged = [this](int, int) {
