@@ -378,6 +378,8 @@ DrawingObject decodeObject(const json& j) {
         damaged("object value is not finite");
     readOptional(j, "linkedCell", o.linkedCell, asString);
     readOptional(j, "caption", o.caption, asString);
+    readOptional(j, "chartValues", o.chartValues, asString);
+    readOptional(j, "chartLabels", o.chartLabels, asString);
     if (const json* items = optionalField(j, "items")) {
         for (const json& item : asArray(*items, "items", DocumentLimits::maxObjectItems)) {
             o.items.push_back(asString(item, "item"));

@@ -143,15 +143,22 @@ json encodePageSetup(const PageSetup& p) {
 }
 
 json encodeObject(const DrawingObject& o) {
-    return {{"id", o.id},
-            {"name", o.name},
-            {"kind", fileformat::kObjectKindNames[static_cast<int>(o.kind)]},
-            {"visible", o.visible},
-            {"value", o.value},
-            {"linkedCell", o.linkedCell},
-            {"caption", o.caption},
-            {"items", o.items},
-            {"position", {o.position.left, o.position.top, o.position.width, o.position.height}}};
+    json object = {
+        {"id", o.id},
+        {"name", o.name},
+        {"kind", fileformat::kObjectKindNames[static_cast<int>(o.kind)]},
+        {"visible", o.visible},
+        {"value", o.value},
+        {"linkedCell", o.linkedCell},
+        {"caption", o.caption},
+        {"items", o.items},
+        {"position", {o.position.left, o.position.top, o.position.width, o.position.height}}};
+    // Only a chart has data; other objects are written as before charts had any.
+    if (!o.chartValues.empty())
+        object["chartValues"] = o.chartValues;
+    if (!o.chartLabels.empty())
+        object["chartLabels"] = o.chartLabels;
+    return object;
 }
 
 json encodeSheet(const SheetRecord& s) {

@@ -77,8 +77,9 @@ private:
     // The cell under a point of the viewport: row and column, 0 for none (a heading gives the
     // other one as 0).
     std::pair<int, int> cellAt(const QPoint& point) const;
-    int lastTopRow() const;
-    int lastLeftCol() const;
+    // The last top row (left column) that still fills a viewport of that height (width).
+    int lastTopRow(int height) const;
+    int lastLeftCol(int width) const;
 
     F1Book& m_book;
     QLineEdit* m_editor = nullptr;
