@@ -6,12 +6,17 @@
 //   report sheet has. Every object is moved down and back up, so its row is looked up and its
 //   new place computed twice per iteration. The argument is N; the time per object should not
 //   depend on how far down the objects lie.
+// BM_PasteOverWholeSheet: a blank cell copied and pasted over the whole of a sheet that holds
+//   10,000 numbers and 1,000 formulas reading them (refilled between iterations, untimed): the
+//   time should follow what the sheet holds, not the sheet's 700 million places.
 // Linked with benchmark_main.
 #include "wbcore/drawingobject.h"
+#include "wbcore/limits.h"
 #include "wbcore/workbook.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,5 +54,21 @@ BENCHMARK(BM_InsertOverFarObjects)
     ->Arg(100)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+void BM_PasteOverWholeSheet(benchmark::State& state) {
+    wb::Workbook book({"Data"});
+    const std::vector<wb::CellValue> numbers(10000, wb::CellValue::number(2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.SetRangeArray(1, 1, 1, 1000, 10, numbers);
+        for (int r = 1; r <= 1000; ++r)
+            book.FormulaSRC(1, r, 12, "SUM(A" + std::to_string(r) + ":J" + std::to_string(r) + ")");
+        book.Copy(1, 1, 20, 1, 20);
+        state.ResumeTiming();
+        book.Paste(1, 1, 1, wb::kMaxRows, wb::kMaxCols);
+    }
+    benchmark::DoNotOptimize(book.LastRow(1));
+}
+BENCHMARK(BM_PasteOverWholeSheet)->Unit(benchmark::kMillisecond);
 
 } // namespace
