@@ -177,9 +177,25 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
     cellTotal += sheet.cells.size();
     require(cellTotal <= DocumentLimits::maxCells, place,
             "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
-    // Open addressing in one array: no allocation per cell for the duplicate check.
+    // Records in strictly ascending row-then-column or column-then-row order, as files are
+    // written, cannot name a cell twice; only records in neither order need the duplicate check
+    // (open addressing in one array: no allocation per cell).
+    const auto byRow = [](const CellRecord& c) {
+        return (static_cast<std::uint64_t>(c.row) << 32) | static_cast<std::uint32_t>(c.col);
+    };
+    const auto byCol = [](const CellRecord& c) {
+        return (static_cast<std::uint64_t>(c.col) << 32) | static_cast<std::uint32_t>(c.row);
+    };
+    bool rowOrder = true;
+    bool colOrder = true;
+    for (std::size_t i = 1; i < sheet.cells.size() && (rowOrder || colOrder); ++i) {
+        rowOrder = rowOrder && byRow(sheet.cells[i - 1]) < byRow(sheet.cells[i]);
+        colOrder = colOrder && byCol(sheet.cells[i - 1]) < byCol(sheet.cells[i]);
+    }
+    const bool mayRepeat = !rowOrder && !colOrder;
     detail::FlatKeySet seen;
-    seen.reserve(sheet.cells.size());
+    if (mayRepeat)
+        seen.reserve(sheet.cells.size());
     for (const CellRecord& cell : sheet.cells) {
         // The place is only spelled out for a broken cell: building it for each of tens of
         // thousands of sound cells would cost more than the checks.
@@ -187,9 +203,7 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
             checkRange(cell.row, 1, kMaxRows, {}, "row");
             checkRange(cell.col, 1, kMaxCols, {}, "column");
             checkRange(cell.format, 0, static_cast<long long>(formatCount) - 1, {}, "format index");
-            const auto key =
-                (static_cast<std::uint64_t>(cell.row) << 32) | static_cast<std::uint32_t>(cell.col);
-            require(seen.insert(key), {}, "second record for the same cell");
+            require(!mayRepeat || seen.insert(byRow(cell)), {}, "second record for the same cell");
             checkValue(cell.value, {});
             checkText(cell.formula, DocumentLimits::maxText, {}, "formula");
         } catch (const Broken& broken) {

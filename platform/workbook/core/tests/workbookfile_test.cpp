@@ -532,6 +532,10 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          payload("{\"rows\":[2,2],\"cols\":[2,2],\"formats\":[0,0],\"types\":\"ns\","
                  "\"values\":[5,\"x\"],\"formulaCells\":[],\"formulaTexts\":[]}"),
          ErrorNumber::FileDamaged, "cell at row 2, column 2: second record for the same cell"},
+        {"same cell twice, records in neither row nor column order",
+         payload("{\"rows\":[3,1,3],\"cols\":[1,2,1],\"formats\":[0,0,0],\"types\":\"nnn\","
+                 "\"values\":[5,6,7],\"formulaCells\":[],\"formulaTexts\":[]}"),
+         ErrorNumber::FileDamaged, "cell at row 3, column 1: second record for the same cell"},
         {"columns of unequal length",
          payload("{\"rows\":[1,2],\"cols\":[1],\"formats\":[0,0],\"types\":\"nn\","
                  "\"values\":[1,2],\"formulaCells\":[],\"formulaTexts\":[]}"),
