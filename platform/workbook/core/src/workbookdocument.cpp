@@ -275,46 +275,38 @@ void checkDocument(const WorkbookDocument& doc) {
     }
 }
 
+// What `check` finds broken, without the first `skip` characters (", " when it names no
+// place); nothing when it finds the thing sound.
+template <class Check>
+std::optional<std::string> whatIsBroken(Check&& check, std::size_t skip = 0) {
+    try {
+        check();
+    } catch (const Broken& broken) {
+        return broken.what.substr(skip);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> validateDocument(const WorkbookDocument& document) {
-    try {
-        checkDocument(document);
-    } catch (const Broken& broken) {
-        return broken.what;
-    }
-    return std::nullopt;
+    return whatIsBroken([&] { checkDocument(document); });
 }
 
 std::optional<std::string> validateSheetView(const SheetView& view) {
-    try {
-        checkView(view, "");
-    } catch (const Broken& broken) {
-        return broken.what.substr(2); // without the empty place's ", "
-    }
-    return std::nullopt;
+    return whatIsBroken([&] { checkView(view, ""); }, 2);
 }
 
 std::optional<std::string> validateFormat(const CellFormat& format) {
-    try {
-        checkFormat(format, "format");
-    } catch (const Broken& broken) {
-        return broken.what;
-    }
-    return std::nullopt;
+    return whatIsBroken([&] { checkFormat(format, "format"); });
 }
 
 std::optional<std::string> validatePageSetup(const PageSetup& setup) {
-    try {
-        checkPageSetup(setup, "");
-    } catch (const Broken& broken) {
-        return broken.what.substr(2); // without the empty place's ", "
-    }
-    return std::nullopt;
+    return whatIsBroken([&] { checkPageSetup(setup, ""); }, 2);
 }
 
 std::optional<std::string> validateObjects(const ObjectList& objects) {
-    try {
+    return whatIsBroken([&] {
         const auto& list = objects.objects();
         checkRange(static_cast<long long>(list.size()), 0, DocumentLimits::maxObjectsPerSheet,
                    "drawing objects", "count");
@@ -325,10 +317,7 @@ std::optional<std::string> validateObjects(const ObjectList& objects) {
             require(ids.insert(o.id).second, place, "id " + std::to_string(o.id) + " used twice");
             checkObject(o, place);
         }
-    } catch (const Broken& broken) {
-        return broken.what;
-    }
-    return std::nullopt;
+    });
 }
 
 } // namespace wb
