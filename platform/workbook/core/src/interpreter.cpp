@@ -253,7 +253,8 @@ void Interpreter::evaluateName(NameId root) {
         const NameDefinition& def = m_names[frame.id];
         const std::vector<Token>& reads = def.formula->reads();
         bool deeper = false;
-        while (frame.next < reads.size() && !deeper) {
+        // `frame` is not touched once a deeper frame is pushed: the push may move the frames.
+        while (!deeper && frame.next < reads.size()) {
             const Token& t = reads[frame.next++];
             if (t.op != Op::Name || t.index >= m_names.size() ||
                 m_names[t.index].kind != NameDefinition::Kind::Formula)
