@@ -419,7 +419,7 @@ void GridView::paintEvent(QPaintEvent*) {
             Text t{QRect(c.pos, r.pos, c.size, r.size), &m_book.formatAt(sheet, r.index, c.index),
                    std::move(value), wbook.TextSRC(sheet, r.index, c.index)};
             if (runsLeft(*t.format, t.value)) {
-                const int needed = QFontMetrics(qtFontOf(t.format->font()))
+                const int needed = m_fonts.metrics(t.format->font())
                                        .horizontalAdvance(QString::fromStdString(t.text)) +
                                    2 * kTextPadding;
                 for (std::size_t n = ci + 1; n < cols.size() && t.rect.width() < needed; ++n) {
@@ -466,7 +466,7 @@ void GridView::paintEvent(QPaintEvent*) {
         }
     }
     for (const Text& t : texts) {
-        drawCellText(p, t.rect, kTextPadding, *t.format, t.value, t.text);
+        drawCellText(p, m_fonts, t.rect, kTextPadding, *t.format, t.value, t.text);
     }
     // Selection: a light wash over the selected cells and a frame round the active cell.
     for (const auto& range : v.selection) {
