@@ -72,15 +72,28 @@ WorkbookFile decodeWorkbookFile(std::string_view bytes) {
             : d.number == ErrorNumber::FileTooLarge ? "The workbook file is too large: "
                                                     : "The workbook file is damaged: ";
         throw WorkbookError(d.number, prefix + d.what);
-    } catch (const json::exception& e) {
-        // The accessors check every type first; this is a last line for anything they missed.
-        throw WorkbookError(ErrorNumber::FileDamaged,
-                            "The workbook file is damaged: unexpected content (" +
-                                std::to_string(e.id) + ")");
     }
     throw WorkbookError(ErrorNumber::FileNotWorkbook,
                         "The file is not a workbook file: it does not begin with "
                         "\"DUNMARROW-WORKBOOK\" and is not plain text");
+}
+
+std::string encodeWorkbookFile(const WorkbookDocument& document) {
+    if (auto broken = validateDocument(document)) {
+        throw WorkbookError(ErrorNumber::DocumentInvalid,
+                            "The workbook cannot be written: " + *broken);
+    }
+    std::string out(kWorkbookMagic);
+    out += std::to_string(kWorkbookFormatVersion);
+    out += '\n';
+    // A generous guess of the size, so that the payload is not copied while it grows.
+    std::size_t cells = 0;
+    for (const SheetRecord& sheet : document.sheets)
+        cells += sheet.cells.size();
+    out.reserve(out.size() + 1024 * (document.sheets.size() + document.formats.size()) +
+                32 * (cells + document.names.size()));
+    encodePayload(document, out);
+    return out;
 }
 
 WorkbookFile readWorkbookFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 // The workbook file: round trip of every kind of content, tab-separated text, the atomic
 // write that never loses the previous file, and a table of damaged files.
+#include "common/testing/memorylimit.h"
 #include "common/testing/withoutprivileges.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -267,6 +269,18 @@ TEST_F(WorkbookFileTest, FileBeginsWithTheMagicLineAndVersion) {
     ASSERT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n", 0), 0u) << bytes.substr(0, 40);
     const auto first = static_cast<unsigned char>(bytes[21]);
     EXPECT_EQ(first & 0xE0, 0xA0) << "the payload is one CBOR map";
+}
+
+// The payload this program writes is what an independent CBOR library makes of the same data:
+// files written with that library read alike, and any CBOR tool reads them.
+TEST_F(WorkbookFileTest, PayloadIsTheCborOfAnotherLibrary) {
+    const std::string bytes = encodeWorkbookFile(richDocument());
+    const std::string payload = bytes.substr(bytes.find('\n') + 1);
+    const nlohmann::json tree = nlohmann::json::from_cbor(payload);
+    EXPECT_EQ(tree["sheets"][0]["name"], "Info");
+    EXPECT_EQ(tree["names"][2][0], "Print_Area");
+    EXPECT_EQ(nlohmann::json::to_cbor(tree),
+              std::vector<std::uint8_t>(payload.begin(), payload.end()));
 }
 
 TEST_F(WorkbookFileTest, DefaultDocumentRoundTrips) {
@@ -698,6 +712,120 @@ std::string cborMap(const std::vector<std::pair<std::string, std::string>>& memb
         out += value;
     }
     return out;
+}
+
+// CBOR of an array of `count` copies of an encoded element, with a head of four bytes.
+std::string cborArray(std::uint32_t count, const std::string& element) {
+    std::string out = {'\x9A', static_cast<char>(count >> 24), static_cast<char>(count >> 16),
+                       static_cast<char>(count >> 8), static_cast<char>(count)};
+    out.reserve(out.size() + element.size() * count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        out += element;
+    return out;
+}
+
+// A file whose text `marker` (a JSON text, once in the file) is replaced by raw CBOR bytes.
+std::string withCborAt(const std::string& jsonText, const std::string& marker,
+                       const std::string& cbor) {
+    const std::string file = wbFile(jsonText);
+    const std::string encoded = cborOf(marker);
+    const std::size_t at = file.find(encoded);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(file.find(encoded, at + 1), std::string::npos) << "the marker is not unique";
+    return file.substr(0, at) + cbor + file.substr(at + encoded.size());
+}
+
+// A file of about 8 MB costs the reader memory in proportion to what it keeps of it, which for
+// these is next to nothing: members nobody reads are skipped, not stored, and a count past its
+// limit is refused before its elements are read. A parsed tree of them took about 750 MB.
+TEST(WorkbookFileDamage, WhatIsNotKeptTakesNoMemory) {
+    constexpr std::uint32_t kMillions = 7'800'000;
+    const std::string emptyArrays = cborArray(kMillions, "\x80");
+    const std::string minimal = "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\"}]";
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        std::optional<ErrorNumber> refused; // nothing: the file reads
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown member of the workbook",
+         [&] { return withCborAt(minimal + ",\"zzz\":\"here\"}", "\"here\"", emptyArrays); },
+         std::nullopt, ""},
+        {"an unknown member of a format",
+         [&] {
+             return withCborAt("{\"formats\":[{\"zzz\":\"here\"}],\"names\":[],"
+                               "\"sheets\":[{\"name\":\"S\"}]}",
+                               "\"here\"", emptyArrays);
+         },
+         std::nullopt, ""},
+        {"an unknown member of a sheet's view",
+         [&] {
+             return withCborAt("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\","
+                               "\"view\":{\"zzz\":\"here\"}}]}",
+                               "\"here\"", emptyArrays);
+         },
+         std::nullopt, ""},
+        {"formats past their limit",
+         [&] {
+             return withCborAt("{\"formats\":\"here\",\"names\":[],\"sheets\":[{\"name\":\"S\"}]}",
+                               "\"here\"", cborArray(kMillions, "\xA0"));
+         },
+         ErrorNumber::FileTooLarge, "formats: 7800000 entries"},
+        {"selection ranges past their limit",
+         [&] {
+             return withCborAt("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\","
+                               "\"view\":{\"selection\":\"here\"}}]}",
+                               "\"here\"", cborArray(1'500'000, "\x84\x01\x01\x01\x01"));
+         },
+         ErrorNumber::FileTooLarge, "selection: 1500000 entries"},
+        {"a name of millions of fields",
+         [&] {
+             return withCborAt(minimal + ",\"names\":[\"here\"]}", "\"here\"",
+                               cborArray(kMillions, "\x60"));
+         },
+         ErrorNumber::FileDamaged, "name has 7800000 fields"},
+    };
+    common::testing::runWithMemoryLimit(rlim_t{256} << 20, [&] {
+        for (const Case& c : cases) {
+            std::string why;
+            const int number = errorNumber([&] { decodeWorkbookFile(c.bytes()); }, &why);
+            if (c.refused) {
+                EXPECT_EQ(number, *c.refused) << c.name << ": " << why;
+                EXPECT_NE(why.find(c.mentions), std::string::npos) << c.name << ": " << why;
+            } else {
+                EXPECT_EQ(number, 0) << c.name << ": " << why;
+            }
+        }
+    });
+}
+
+// Whole numbers of a number cell read across the range of CBOR's 64-bit whole numbers; a
+// negative one beyond -2^63, which no reader of the JSON data model holds, is refused rather
+// than read as another number.
+TEST(WorkbookFileDamage, NumberCellsHoldEveryWholeNumberThatFits) {
+    const std::string cell = payloadText(oneCell("1", "1", "0", "n", "74565"));
+    struct Case {
+        std::string cbor;
+        double value;
+    };
+    const Case cases[] = {
+        {std::string("\x3B\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9), -9223372036854775808.0},
+        {std::string("\x1B\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9), 18446744073709551615.0},
+        {std::string("\x38\x63", 2), -100},
+        {std::string("\xF9\x3C\x00", 3), 1}, // half precision
+    };
+    for (const Case& c : cases) {
+        const WorkbookFile file = decodeWorkbookFile(withCborAt(cell, "74565", c.cbor));
+        EXPECT_EQ(file.document.sheets[0].cells[0].value.number, c.value) << c.value;
+    }
+    for (const std::string& beyond : {std::string("\x3B\x80\x00\x00\x00\x00\x00\x00\x00", 9),
+                                      std::string("\x3B\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9)}) {
+        std::string why;
+        EXPECT_EQ(errorNumber([&] { decodeWorkbookFile(withCborAt(cell, "74565", beyond)); }, &why),
+                  ErrorNumber::FileDamaged);
+        EXPECT_NE(why.find("whole number below -9223372036854775808"), std::string::npos) << why;
+    }
 }
 
 // Another writer may put the members of an object in any order, and repeat one: the last of

@@ -3,9 +3,9 @@
 // A workbook file is the line "DUNMARROW-WORKBOOK <version>" followed by the document as a
 // tree of the JSON data model encoded as CBOR (RFC 8949); docs/workbook-file-format.md
 // describes it. The reader treats every file as hostile: it caps the file's size and every
-// count, checks every type, row, column and index, and raises one WorkbookError naming what is
-// wrong instead of crashing or allocating without bound. The writer replaces the target
-// atomically, so a failed write leaves the previous file whole.
+// count, checks every type, row, column and index, holds only what it keeps, and raises one
+// WorkbookError naming what is wrong instead of crashing or allocating without bound. The
+// writer replaces the target atomically, so a failed write leaves the previous file whole.
 #pragma once
 
 #include "common/atomicfile.h"
