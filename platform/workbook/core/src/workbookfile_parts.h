@@ -1,7 +1,7 @@
 // The workbook file format's private parts, shared by the files that read and write it:
 //
-//   workbookfile.cpp          dispatch: which reader a file's bytes go to, the header line,
-//                             files read whole
+//   workbookfile.cpp          dispatch: which reader a file's bytes go to, the header line and
+//                             its checksum, files read whole
 //   workbookfile_cbor.h/.cpp  the CBOR reader and writer of the payload
 //   workbookfile_encode.cpp   the encoder of a document into a payload
 //   workbookfile_payload.cpp  the reader of a payload into the parts below
@@ -212,6 +212,10 @@ WorkbookDocument decodePayload(PayloadParts& parts);
 
 /// Appends the payload of a sound document to `out`.
 void encodePayload(const WorkbookDocument& document, std::string& out);
+
+/// The CRC-32C (Castagnoli) of bytes, continuing from the CRC of the bytes before them; by the
+/// processor's instruction where it has one, unless `tablesOnly` (for tests of the tables).
+std::uint32_t crc32c(std::string_view bytes, std::uint32_t crc = 0, bool tablesOnly = false);
 
 /// Whether bytes are text: no control characters but tab, carriage return and line feed.
 bool isPlainText(std::string_view bytes);

@@ -4,8 +4,10 @@
 #include "common/testing/withoutprivileges.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
+#include "workbookfile_parts.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,26 @@ WorkbookDocument richDocument() {
     return doc;
 }
 
+// The checksum of bytes as a header line gives it.
+std::string checksumOf(std::string_view bytes) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", fileformat::crc32c(bytes));
+    return text;
+}
+
+// A file with the payload of `file` under the header line of the version 1, which gave the
+// version alone: the payload's faults read through it without a checksum in the way.
+std::string asVersion1(const std::string& file) {
+    return "DUNMARROW-WORKBOOK 1\n" + file.substr(file.find('\n') + 1);
+}
+
+// A file of any version, with the size and the checksum of its payload in the header line.
+std::string withHeader(int version, const std::string& payload) {
+    const std::string start = "DUNMARROW-WORKBOOK " + std::to_string(version) + " " +
+                              std::to_string(payload.size()) + " ";
+    return start + checksumOf(start + payload) + "\n" + payload;
+}
+
 int errorNumber(const std::function<void()>& call, std::string* description = nullptr) {
     try {
         call();
@@ -264,15 +286,35 @@ TEST_F(WorkbookFileTest, RoundTripKeepsEveryKindOfContent) {
     EXPECT_EQ(encodeWorkbookFile(read.document), get(path));
 }
 
-TEST_F(WorkbookFileTest, FileBeginsWithTheMagicLineAndVersion) {
+TEST_F(WorkbookFileTest, HeaderLineGivesVersionSizeAndChecksumOfThePayload) {
     const std::string bytes = encodeWorkbookFile(richDocument());
-    ASSERT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n", 0), 0u) << bytes.substr(0, 40);
-    const auto first = static_cast<unsigned char>(bytes[21]);
-    EXPECT_EQ(first & 0xE0, 0xA0) << "the payload is one CBOR map";
+    const std::size_t eol = bytes.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    const std::string header = bytes.substr(0, eol);
+    const std::string payload = bytes.substr(eol + 1);
+    EXPECT_EQ(header, "DUNMARROW-WORKBOOK 2 " + std::to_string(payload.size()) + " " +
+                          checksumOf(header.substr(0, header.rfind(' ') + 1) + payload));
+    EXPECT_EQ(static_cast<unsigned char>(payload[0]) & 0xE0, 0xA0) << "the payload is one CBOR map";
+}
+
+// The checksum is the CRC-32C, as the check values of its definition give it, by the
+// processor's instruction and by the tables alike, in one piece or in two.
+TEST(WorkbookFileChecksum, IsTheCrc32cOfTheBytes) {
+    for (const bool tablesOnly : {false, true}) {
+        EXPECT_EQ(fileformat::crc32c("123456789", 0, tablesOnly), 0xE3069283u);
+        EXPECT_EQ(fileformat::crc32c("", 0, tablesOnly), 0u);
+        const std::string text = "The quick brown fox jumps over the lazy dog";
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::uint32_t first = fileformat::crc32c(text.substr(0, cut), 0, tablesOnly);
+            EXPECT_EQ(fileformat::crc32c(text.substr(cut), first, tablesOnly), 0x22620404u)
+                << cut << (tablesOnly ? " by the tables" : "");
+        }
+    }
 }
 
 // The payload this program writes is what an independent CBOR library makes of the same data:
-// files written with that library read alike, and any CBOR tool reads them.
+// files written before the checksum, with that library, read alike, and any CBOR tool reads
+// them.
 TEST_F(WorkbookFileTest, PayloadIsTheCborOfAnotherLibrary) {
     const std::string bytes = encodeWorkbookFile(richDocument());
     const std::string payload = bytes.substr(bytes.find('\n') + 1);
@@ -281,6 +323,8 @@ TEST_F(WorkbookFileTest, PayloadIsTheCborOfAnotherLibrary) {
     EXPECT_EQ(tree["names"][2][0], "Print_Area");
     EXPECT_EQ(nlohmann::json::to_cbor(tree),
               std::vector<std::uint8_t>(payload.begin(), payload.end()));
+    // As version 1, which had no size and no checksum, the same payload reads the same.
+    EXPECT_TRUE(decodeWorkbookFile("DUNMARROW-WORKBOOK 1\n" + payload).document == richDocument());
 }
 
 TEST_F(WorkbookFileTest, DefaultDocumentRoundTrips) {
@@ -451,9 +495,11 @@ std::string repeated(const std::string& item, std::size_t count) {
 }
 
 TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
-    const std::string sound = encodeWorkbookFile(richDocument());
+    // Without the checksum of version 2 in the way, damage to the payload reaches its reader.
+    const std::string sound = asVersion1(encodeWorkbookFile(richDocument()));
     const std::size_t header = std::string("DUNMARROW-WORKBOOK 1\n").size();
     ASSERT_NO_THROW(decodeWorkbookFile(payload(oneCell("1", "1", "0", "n", "5"))));
+    const std::string laterPayload = sound.substr(header);
 
     struct Case {
         const char* name;
@@ -473,9 +519,15 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         {"magic without line end", "DUNMARROW-WORKBOOK 1", ErrorNumber::FileDamaged, "header line"},
         {"version not a number", "DUNMARROW-WORKBOOK one\n", ErrorNumber::FileDamaged, "version"},
         {"version 0", "DUNMARROW-WORKBOOK 0\n", ErrorNumber::FileDamaged, "version"},
-        {"later version", "DUNMARROW-WORKBOOK 2\n\xA0", ErrorNumber::FileVersion, "version 2"},
+        {"later version", withHeader(3, laterPayload), ErrorNumber::FileVersion, "version 3"},
+        {"later version of the first layout", "DUNMARROW-WORKBOOK 3\n\xA0",
+         ErrorNumber::FileVersion, "version 3"},
         {"far later version", "DUNMARROW-WORKBOOK 99999999999999999999\n", ErrorNumber::FileVersion,
          "later program"},
+        {"version 2 without size and checksum", "DUNMARROW-WORKBOOK 2\n\xA0",
+         ErrorNumber::FileDamaged, "lacks the size and checksum"},
+        {"version 1 with a size and a checksum", withHeader(1, laterPayload),
+         ErrorNumber::FileDamaged, "version 1 file"},
         {"truncated", sound.substr(0, sound.size() / 2), ErrorNumber::FileDamaged, "truncated"},
         {"truncated after header", "DUNMARROW-WORKBOOK 1\n", ErrorNumber::FileDamaged, "truncated"},
         {"corrupted byte",
@@ -484,7 +536,7 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
              s[header] = '\xFF'; // a break code where the root map begins
              return s;
          }(),
-         ErrorNumber::FileDamaged, "not well-formed"},
+         ErrorNumber::FileDamaged, "not well-formed at byte 1"},
         {"trailing bytes", sound + "x", ErrorNumber::FileDamaged, "not well-formed"},
         {"invalid UTF-8 in a text", oneValueFile("s", std::string("\xC3\x28")),
          ErrorNumber::FileDamaged, "not valid UTF-8"},
@@ -676,6 +728,74 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         EXPECT_NE(why.find(c.mentions), std::string::npos)
             << c.name << ": the description should mention \"" << c.mentions
             << "\" but is: " << why;
+    }
+}
+
+// Any damage to a file is refused as damage, never read as other content: each of its bits
+// flipped in turn, and the file cut after each of its bytes. (The payload's checksum and size
+// in the header line, and the header line itself, see to it.)
+TEST(WorkbookFileIntegrity, EveryBitFlipAndEveryCutIsRefusedAsDamage) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    ASSERT_GT(sound.size(), 3000u);
+    int wrong = 0;
+    const auto expectDamaged = [&](const std::string& bytes, const std::string& what) {
+        std::string why;
+        const int number = errorNumber([&] { decodeWorkbookFile(bytes); }, &why);
+        if (number != static_cast<int>(ErrorNumber::FileDamaged) && ++wrong <= 10)
+            ADD_FAILURE() << what << ": error " << number << " " << why;
+    };
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = sound;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            expectDamaged(flipped, "bit " + std::to_string(bit) + " of byte " + std::to_string(i));
+        }
+    }
+    for (std::size_t size = 1; size < sound.size(); ++size)
+        expectDamaged(sound.substr(0, size), "cut after " + std::to_string(size) + " bytes");
+    EXPECT_EQ(wrong, 0) << "files read, or refused otherwise than as damaged";
+}
+
+// What the damage above is told as: the description names the part that is damaged.
+TEST(WorkbookFileIntegrity, DamageIsToldByWhereItIs) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    const std::size_t eol = sound.find('\n');
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = sound;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"one byte of the magic", "D", "ends within its header line"},
+        {"seventeen bytes of the magic", "DUNMARROW-WORKBOO", "ends within its header line"},
+        {"the magic and its blank", "DUNMARROW-WORKBOOK ", "header line"},
+        {"a bit of the magic", flipped(3), "does not begin with \"DUNMARROW-WORKBOOK\""},
+        {"the version", flipped(19), "checksum does not match"},
+        {"the size", flipped(eol - 10), "the header line gives"},
+        {"the checksum", flipped(eol - 1), "checksum does not match"},
+        {"the payload", flipped(eol + 100), "checksum does not match"},
+        {"the end of the header line", flipped(eol), "header line"},
+        {"cut in the payload", sound.substr(0, sound.size() - 10), "truncated"},
+        {"cut after the header line", sound.substr(0, eol + 1), "truncated"},
+        {"a byte more", sound + "x", "the header line gives"},
+        {"a later version, damaged",
+         [&] {
+             std::string later = withHeader(3, sound.substr(eol + 1));
+             later.back() = static_cast<char>(later.back() ^ 0x40);
+             return later;
+         }(),
+         "checksum does not match"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(errorNumber([&] { decodeWorkbookFile(c.bytes); }, &why), ErrorNumber::FileDamaged)
+            << c.name << ": " << why;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << c.name << ": " << why;
     }
 }
 
