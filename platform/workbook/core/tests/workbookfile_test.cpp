@@ -1,5 +1,6 @@
 // The workbook file: round trip of every kind of content, tab-separated text, the atomic
-// write that never loses the previous file, and a table of damaged files.
+// write that never loses the previous file, a table of damaged files, damage of any bit or
+// cut refused by the checksum, and a reader whose memory stays bounded on hostile files.
 #include "common/testing/memorylimit.h"
 #include "common/testing/withoutprivileges.h"
 #include "wbcore/error.h"
@@ -538,6 +539,12 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
          }(),
          ErrorNumber::FileDamaged, "not well-formed at byte 1"},
         {"trailing bytes", sound + "x", ErrorNumber::FileDamaged, "not well-formed"},
+        {"an array of indefinite length", "DUNMARROW-WORKBOOK 1\n\x9F\xFF",
+         ErrorNumber::FileDamaged, "indefinite length"},
+        {"a tag", "DUNMARROW-WORKBOOK 1\n\xC1\x00", ErrorNumber::FileDamaged,
+         "not well-formed at byte 1"},
+        {"a simple value the data model lacks", "DUNMARROW-WORKBOOK 1\n\xF7",
+         ErrorNumber::FileDamaged, "not well-formed at byte 1"},
         {"invalid UTF-8 in a text", oneValueFile("s", std::string("\xC3\x28")),
          ErrorNumber::FileDamaged, "not valid UTF-8"},
         {"byte string",
