@@ -82,8 +82,8 @@ public:
 
     /// Reads the head of the next item.
     Item head() {
-        // Most items of a case are numbers below 65536, short texts, arrays and maps, whose
-        // argument takes at most two bytes after the initial one.
+        // Most items of a case are whole numbers below 65536, short texts, arrays, maps, true,
+        // false and null, whose head takes at most three bytes: told here from the first byte.
         const std::size_t left = m_data.size() - m_pos;
         if (left >= 3 && m_items < m_maxItems) {
             const auto* p = reinterpret_cast<const unsigned char*>(m_data.data() + m_pos);
@@ -103,6 +103,11 @@ public:
                 }
                 m_pos += 3;
                 return {kKinds[major], static_cast<std::uint64_t>(p[1]) << 8 | p[2]};
+            }
+            if (p[0] >= 0xF4 && p[0] <= 0xF6) {
+                ++m_items;
+                m_pos += 1;
+                return p[0] == 0xF6 ? Item{Kind::Null} : Item{Kind::Boolean, p[0] - 0xF4u};
             }
         }
         return longHead();
