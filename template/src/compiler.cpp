@@ -56,6 +56,9 @@ wb::DrawingObject::Kind objectKind(const std::string& kind) {
     if (kind == "checkbox") {
         return wb::DrawingObject::Kind::CheckBox;
     }
+    if (kind == "chart") {
+        return wb::DrawingObject::Kind::Chart;
+    }
     return wb::DrawingObject::Kind::Button;
 }
 
@@ -99,6 +102,12 @@ void addObjects(wb::Workbook& book, const Sheet& s) {
         object.caption = o.text;
         object.items = o.items;
         object.position = position(layout, o.at);
+        if (o.data) {
+            object.chartValues = absoluteA1(*o.data);
+        }
+        if (o.labels) {
+            object.chartLabels = absoluteA1(*o.labels);
+        }
         if (o.link) {
             object.linkedCell = wb::quotedSheetName(s.name) + "!" + absoluteA1({*o.link, *o.link});
             const wb::CellValue linked = book.cellValue(s.index, o.link->row, o.link->col);

@@ -391,10 +391,10 @@ public:
     }
 
     void readObject(Sheet& sheet, const std::vector<std::string>& w, int line) {
-        static const std::set<std::string> kinds = {"list", "checkbox", "button"};
+        static const std::set<std::string> kinds = {"list", "checkbox", "button", "chart"};
         if (w.size() < 4) {
             fail(line, "write: object <name> <kind> <range> [link=A1] [items=\"a\",\"b\"] "
-                       "[text=\"...\"]");
+                       "[text=\"...\"] [data=A1:A2] [labels=B1:B2]");
         }
         DrawingObject obj;
         obj.line = line;
@@ -428,6 +428,12 @@ public:
                     }
                     obj.items.push_back(*text);
                 }
+            } else if (key == "data" || key == "labels") {
+                const auto cells = parseRange(value);
+                if (!cells) {
+                    fail(line, "\"" + value + "\" is not a range");
+                }
+                (key == "data" ? obj.data : obj.labels) = *cells;
             } else if (key == "text") {
                 const auto text = unquote(value);
                 if (!text) {
@@ -440,6 +446,19 @@ public:
         }
         if (obj.kind == "list" && obj.items.empty()) {
             fail(line, "a list needs its items");
+        }
+        if (obj.kind == "chart") {
+            const auto cellCount = [](const CellRange& r) {
+                return (r.last.row - r.first.row + 1) * (r.last.col - r.first.col + 1);
+            };
+            if (!obj.data) {
+                fail(line, "a chart needs its data range");
+            }
+            if (obj.labels && cellCount(*obj.labels) != cellCount(*obj.data)) {
+                fail(line, "a chart needs one label per value");
+            }
+        } else if (obj.data || obj.labels) {
+            fail(line, "only a chart has data and labels");
         }
         for (const auto& other : sheet.objects) {
             if (other.name == obj.name) {

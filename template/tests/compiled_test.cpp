@@ -168,6 +168,19 @@ TEST_F(CompiledTemplateTest, ObjectsAndViews) {
     EXPECT_EQ(cra.view.activeCol, 4);
     EXPECT_TRUE(cra.view.protection);
     EXPECT_EQ(doc().sheets.at(0).view.maxRow, 11);
+
+    // The estate distribution's pie: the amounts into which the gross estate divides, labelled
+    // by their rows, within the print range of the chart report.
+    const auto& graph = doc().sheets.at(28);
+    const wb::ObjectId chartId = graph.objects.objectId("lstEstateDistribChart");
+    ASSERT_NE(chartId, 0);
+    const wb::DrawingObject& chart = graph.objects.object(chartId);
+    EXPECT_EQ(chart.kind, wb::DrawingObject::Kind::Chart);
+    EXPECT_EQ(chart.caption, "Estate Distribution");
+    EXPECT_EQ(chart.chartValues, "$C$32:$C$38");
+    EXPECT_EQ(chart.chartLabels, "$B$32:$B$38");
+    EXPECT_TRUE(chart.visible);
+    EXPECT_EQ(definition("dcEstateDistribChart"), "EstateGraph!$B$29:$H$54");
 }
 
 // The evaluation cell follows dFormula, the life table follows dLifeTable, and a trust

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -172,6 +173,32 @@ double dollars(double x) {
     return std::round(x);
 }
 
+/// Net estate tax of a first spouse's estate with no deductions but those given: the tentative
+/// tax less the applicable credit on the exclusion, less the state death tax credit of the
+/// year (the federal credit, the template's default method).
+double netEstateTax(double taxable, double exclusion, int year) {
+    const YearLaw& law = lawOf(year);
+    const double afterCredit = std::max(0.0, dollars(tentativeTax(taxable, year)) -
+                                                 dollars(tentativeTax(exclusion, year)));
+    const double stateCredit =
+        std::min(afterCredit, dollars(dollars(maximumStateCredit(std::max(0.0, taxable - 60000))) *
+                                      law.creditShare));
+    return afterCredit - stateCredit;
+}
+
+/// The net gift G of a first gift whose donee pays the tax: G + tax(G) = the gross taxable
+/// gift, tax(G) being the tentative tax on G less the year's whole credit. Found by bisection,
+/// as G + tax(G) only grows with G.
+double netGiftOf(double gross, int year) {
+    const double credit = tentativeTax(lawOf(year).giftExclusion, year);
+    double low = 0, high = gross;
+    for (int step = 0; step < 100; ++step) {
+        const double g = (low + high) / 2;
+        (g + std::max(0.0, tentativeTax(g, year) - credit) < gross ? low : high) = g;
+    }
+    return low;
+}
+
 // --- the workbook --------------------------------------------------------------------------
 
 // Sheets and cells the cases use.
@@ -210,7 +237,7 @@ TEST_F(LawTest, BlankInputsCountAsNothing) {
     EXPECT_EQ(at(kEstate, 43, 4), 0);
     EXPECT_EQ(at(kGift, 16, 3), 0);
     EXPECT_EQ(at(kGift, 24, 3), 0);
-    EXPECT_EQ(at(kNetGift, 9, 3), 0);
+    EXPECT_EQ(at(kNetGift, 10, 3), 0);
     EXPECT_EQ(at(kNetGift, 15, 3), 0);
     book.NumberSRC(kGst, 3, 3, 1000000);
     EXPECT_EQ(at(kGst, 9, 3), 1) << "nothing allocated: inclusion ratio 1";
@@ -333,7 +360,7 @@ TEST_F(LawTest, FamilyOwnedBusinessDeductionAndTheExclusion) {
         const std::string where = std::to_string(c.year) + " " + std::to_string(c.deduction);
         EXPECT_EQ(at(kEstate, 29, 4), c.exclusion) << where;
         EXPECT_EQ(at(kEstate, 28, 4), dollars(tentativeTax(c.exclusion, c.year))) << where;
-        EXPECT_EQ(at(kEstate, 23, 4), 3000000 - c.deduction) << where;
+        EXPECT_EQ(at(kEstate, 24, 4), 3000000 - c.deduction) << where;
     }
     // The surviving spouse's column follows the surviving spouse's own date.
     date(kEstate, 4, 5, 2001);
@@ -375,6 +402,158 @@ TEST_F(LawTest, AmountsAboveTheYearsLimitAreRefused) {
     }
 }
 
+// A date changed after an amount was typed can lower the year's limit below it: the entry
+// stays refused as typed, the worksheet uses no more than the new year allows, shows the
+// amount used (or says it was limited where the view has no line to spare) and computes the
+// tax on it. Each case types the amount in a year that allows it, then changes the date.
+TEST_F(LawTest, AmountsLimitedToTheYearWhenTheDateChanges) {
+    struct Cell {
+        int row, col;
+    };
+    // Where a limited amount is typed and where the sheet shows what it does.
+    struct Amount {
+        int sheet;
+        Cell date;
+        bool yearOnly; // the date cell holds a year
+        Cell typed, used, result;
+        Cell note = {};             // where the sheet says it was limited, if not on a line
+        const char* says = nullptr; // what it says then
+    };
+    const Amount easementH{kEstate, {4, 4}, false, {16, 4}, {18, 4}, {43, 4}};
+    const Amount easementW{kEstate, {4, 5}, false, {16, 5}, {18, 5}, {43, 5}};
+    const Amount familyBizH{kEstate, {4, 4}, false, {21, 4}, {22, 4}, {43, 4}};
+    const Amount familyBizW{kEstate, {4, 5}, false, {21, 5}, {22, 5}, {43, 5}};
+    const Amount netGiftExclusion{kNetGift, {2, 3}, false, {6, 3}, {7, 3}, {14, 3}};
+    const char* const limitedRatio = "Inclusion ratio (line 5 limited to the year's exemption)";
+    const Amount gstExemption{kGst, {2, 3}, true, {5, 3}, {7, 6}, {10, 3}, {9, 2}, limitedRatio};
+    const Amount totalGstExemption{kTotalGst, {2, 3}, true, {4, 3}, {6, 3}, {9, 3}};
+    const Amount totalGstRate{kTotalGst, {2, 3}, true, {5, 3}, {8, 3}, {9, 3}};
+    const Amount allocation{kGstExempt, {4, 2}, false, {4, 5}, {4, 8}, {4, 7}, {4, 1}, "*"};
+
+    // Every case's workbook: two estates, a net gift and a generation-skipping transfer.
+    const double gross = 5000000, netGiftValue = 3000000, transfer = 20000000;
+    const auto setUp = [&] {
+        book = buildWorkbook(*s_source);
+        book.NumberSRC(kEstateSub, 32, 3, gross);
+        book.NumberSRC(kEstateSub, 32, 4, gross);
+        book.NumberSRC(kNetGift, 3, 3, netGiftValue);
+        book.NumberSRC(kGst, 3, 3, transfer);
+        book.NumberSRC(kTotalGst, 3, 3, transfer);
+        book.NumberSRC(kGstExempt, 4, 4, transfer);
+    };
+    const auto inclusionRatio = [&](double exemption) {
+        return std::round((1 - exemption / transfer) * 1000) / 1000;
+    };
+    const auto gstTax = [&](double exemption, int year) {
+        return dollars(transfer * inclusionRatio(exemption) * lawOf(year).gstRate / 100);
+    };
+    const auto limit = [](double typed, int year, double YearLaw::*of) {
+        return std::min(typed, lawOf(year).*of);
+    };
+    const double easement1999 = limit(500000, 1999, &YearLaw::easementLimit);
+    const double easement2000 = limit(400000, 2000, &YearLaw::easementLimit);
+    const double annual2001 = limit(14000, 2001, &YearLaw::annualExclusion);
+    const double gst2005 = limit(15000000, 2005, &YearLaw::gstExemption);
+    const double rate2013 = limit(45, 2013, &YearLaw::gstRate);
+
+    struct Case {
+        const char* what;
+        const Amount& at;
+        int typedYear;
+        double typed;
+        int laterYear;
+        double used;   // the amount the sheet may use in the later year
+        double result; // the tax (or the inclusion ratio) on it
+        double tolerance = 0;
+    };
+    const Case cases[] = {
+        {"easement, first spouse", easementH, 2005, 500000, 1999, easement1999,
+         netEstateTax(gross - easement1999, lawOf(1999).basicExclusion, 1999)},
+        {"easement, surviving spouse", easementW, 2001, 400000, 2000, easement2000,
+         netEstateTax(gross - easement2000, lawOf(2000).basicExclusion, 2000)},
+        // IRC 2057(a)(3): a deduction used lowers the exclusion to $625,000 plus its unused
+        // part of $675,000; a death after 2003 allows none and keeps the whole exclusion.
+        {"family business, death after 2003", familyBizH, 2003, 675000, 2005,
+         limit(675000, 2005, &YearLaw::familyBusinessLimit),
+         netEstateTax(gross, lawOf(2005).basicExclusion, 2005)},
+        {"family business, within the limit", familyBizW, 2003, 500000, 1999,
+         limit(500000, 1999, &YearLaw::familyBusinessLimit),
+         netEstateTax(gross - 500000, std::min(lawOf(1999).basicExclusion, 625000.0 + 175000),
+                      1999)},
+        {"annual exclusion of a net gift", netGiftExclusion, 2013, 14000, 2001, annual2001,
+         netGiftOf(netGiftValue - annual2001, 2001), 1.0},
+        {"GST exemption of the GST calculation", gstExemption, 2026, 15000000, 2005, gst2005,
+         gstTax(gst2005, 2005)},
+        {"GST exemption of the total cost", totalGstExemption, 2026, 15000000, 2005, gst2005,
+         gstTax(gst2005, 2005)},
+        {"GST rate typed over", totalGstRate, 2009, 45, 2013, rate2013,
+         dollars(transfer * rate2013 / 100)},
+        {"GST exemption allocated to a gift", allocation, 2026, 14000000, 2005, gst2005,
+         inclusionRatio(gst2005)},
+    };
+    for (const Case& c : cases) {
+        const Amount& a = c.at;
+        const auto setYear = [&](int year) {
+            if (a.yearOnly) {
+                book.NumberSRC(a.sheet, a.date.row, a.date.col, year);
+            } else {
+                date(a.sheet, a.date.row, a.date.col, year);
+            }
+        };
+        const std::string typed = std::to_string(static_cast<long long>(c.typed));
+        setUp();
+        setYear(c.typedYear);
+        ASSERT_TRUE(book.entryIsValid(a.sheet, a.typed.row, a.typed.col, typed)) << c.what;
+        book.EntrySRC(a.sheet, a.typed.row, a.typed.col, typed);
+        EXPECT_EQ(at(a.sheet, a.used.row, a.used.col), c.typed) << c.what << ", as typed";
+        if (a.says) {
+            EXPECT_NE(book.TextSRC(a.sheet, a.note.row, a.note.col), a.says) << c.what;
+        }
+
+        setYear(c.laterYear);
+        EXPECT_EQ(at(a.sheet, a.typed.row, a.typed.col), c.typed) << c.what << ": kept";
+        EXPECT_EQ(book.entryIsValid(a.sheet, a.typed.row, a.typed.col, typed), c.used == c.typed)
+            << c.what << ": the entry's rule is the later year's";
+        EXPECT_EQ(at(a.sheet, a.used.row, a.used.col), c.used) << c.what;
+        EXPECT_NEAR(at(a.sheet, a.result.row, a.result.col), c.result, c.tolerance) << c.what;
+        if (a.says) {
+            EXPECT_EQ(book.TextSRC(a.sheet, a.note.row, a.note.col), a.says) << c.what;
+        }
+    }
+}
+
+// The exemption allocation table limits each gift's allocation to what the earlier rows leave
+// of the exemption of the gift's own year, and counts only what was used.
+TEST_F(LawTest, ExemptionAllocationsUseWhatTheEarlierRowsLeave) {
+    const auto gift = [&](int row, int year, double value, double allocated) {
+        date(kGstExempt, row, 2, year);
+        book.NumberSRC(kGstExempt, row, 4, value);
+        book.EntrySRC(kGstExempt, row, 5, std::to_string(static_cast<long long>(allocated)));
+    };
+    gift(4, 2026, 20000000, 14000000);
+    gift(5, 2026, 2000000, 1000000);
+    EXPECT_EQ(at(kGstExempt, 5, 6), 0);
+    EXPECT_EQ(book.TextSRC(kGstExempt, 1, 5), "");
+
+    // The first gift moved to 2005 keeps $1,500,000; the second, still in 2026, may use its
+    // whole allocation of what that year's $15,000,000 leaves.
+    date(kGstExempt, 4, 2, 2005);
+    EXPECT_EQ(at(kGstExempt, 4, 8), 1500000);
+    EXPECT_EQ(at(kGstExempt, 4, 6), 0);
+    EXPECT_EQ(at(kGstExempt, 5, 8), 1000000);
+    EXPECT_EQ(at(kGstExempt, 5, 6), 15000000 - 1500000 - 1000000);
+    EXPECT_EQ(at(kGstExempt, 5, 7), 0.5);
+    EXPECT_EQ(book.TextSRC(kGstExempt, 4, 1), "*");
+    EXPECT_EQ(book.TextSRC(kGstExempt, 5, 1), "");
+    EXPECT_NE(book.TextSRC(kGstExempt, 1, 5), "");
+
+    // Moved to 2005 as well, the second gift finds the year's exemption used up.
+    date(kGstExempt, 5, 2, 2005);
+    EXPECT_EQ(at(kGstExempt, 5, 8), 0);
+    EXPECT_EQ(at(kGstExempt, 5, 7), 1);
+    EXPECT_EQ(book.TextSRC(kGstExempt, 5, 1), "*");
+}
+
 // The net gift G, with the gift tax T that the donee pays on it, makes up the gross taxable
 // gift, and T is the tax on G at the year's rates in G's own bracket.
 TEST_F(LawTest, NetGiftSatisfiesItsOwnEquation) {
@@ -399,12 +578,12 @@ TEST_F(LawTest, NetGiftSatisfiesItsOwnEquation) {
         const double gross = c.value - law.annualExclusion;
         const double credit =
             std::max(0.0, dollars(tentativeTax(law.giftExclusion, c.year)) - c.creditUsed);
-        const double net = at(kNetGift, 13, 3);
+        const double net = at(kNetGift, 14, 3);
         const double tax = at(kNetGift, 15, 3);
         const double taxOnNet = std::max(0.0, tentativeTax(c.earlier + net, c.year) -
                                                   tentativeTax(c.earlier, c.year) - credit);
         const std::string where = std::to_string(c.year) + " value " + std::to_string(c.value);
-        EXPECT_EQ(at(kNetGift, 10, 3), credit) << where;
+        EXPECT_EQ(at(kNetGift, 11, 3), credit) << where;
         EXPECT_EQ(net + tax, gross) << where;
         EXPECT_NEAR(tax, taxOnNet, 1.0) << where;
         if (c.year == 2026) {

@@ -132,10 +132,15 @@ TEST_F(LayoutTest, ColumnsFitTheGrid) {
 // Every text and amount of the view fits: a text may run on over the unused cells to its
 // right (not under a drawing object), an amount must fit its own column. Money cells are
 // measured with the widest amount they may show, dates and notes with the texts they show for
-// a transfer of 2025 and a long client name.
+// a transfer of 2025, a long client name and GST exemptions limited to the year's.
 TEST_F(LayoutTest, TextsAndAmountsFitTheirCells) {
     wb::Workbook book = buildWorkbook(*s_source);
     book.EntrySRC(1, 9, 3, "Margaret Worthington-Smythe Estate");
+    // GST exemptions above the year's (2005), so that the notes saying they were limited show.
+    book.NumberSRC(33, 3, 3, 20000000);
+    book.NumberSRC(33, 5, 3, 15000000);
+    book.NumberSRC(36, 4, 4, 20000000);
+    book.NumberSRC(36, 4, 5, 15000000);
     for (const auto& s : s_source->sheets) {
         for (const auto& c : s.cells) {
             if (c.name.ends_with("TDate")) {

@@ -50,6 +50,7 @@ width B 4000
 height 55 390
 range dcTestRpt B34:E60
 object lstTest list D20:E21 link=D12 items="80CNSMT","90CM"
+object chtTest chart B62:E70 data=E50:E51 labels=B50:B51 text="Shares"
 C36 "Donor: the person who makes the ""gift"" | a bar"
 D36 =IF(LEN(dcClient)=0,"",dcClient) | name dcTestDonor; override dc_doTestDonor
 D38 5/1/1999 | name dcTestTDate; input; fmt "m/d/yyyy"; valid DateErr
@@ -70,9 +71,13 @@ E51 -12.5 | bold; fill &H00E0E0E0
     EXPECT_EQ(s.rowHeights.at(55), 390);
     ASSERT_EQ(s.ranges.size(), 1u);
     EXPECT_EQ(s.ranges[0].name, "dcTestRpt");
-    ASSERT_EQ(s.objects.size(), 1u);
+    ASSERT_EQ(s.objects.size(), 2u);
     EXPECT_EQ(s.objects[0].items, (std::vector<std::string>{"80CNSMT", "90CM"}));
     EXPECT_EQ(a1(*s.objects[0].link), "D12");
+    EXPECT_EQ(s.objects[1].kind, "chart");
+    EXPECT_EQ(a1(s.objects[1].data->first) + ":" + a1(s.objects[1].data->last), "E50:E51");
+    EXPECT_EQ(a1(s.objects[1].labels->first) + ":" + a1(s.objects[1].labels->last), "B50:B51");
+    EXPECT_EQ(s.objects[1].text, "Shares");
 
     const Cell* label = s.cell({36, 3});
     ASSERT_TRUE(label);
@@ -133,6 +138,10 @@ TEST(ReaderTest, FaultsNameTheLine) {
         {"view cell=D36\nview cell=D36\n", 3, "given twice"},
         {"object lstX list D1:E2\n", 2, "needs its items"},
         {"object lstX spinner D1:E2\n", 2, "unknown object kind"},
+        {"object chtX chart D1:E2 labels=A1:A2\n", 2, "needs its data range"},
+        {"object chtX chart D1:E2 data=B1:B3 labels=A1:A2\n", 2, "one label per value"},
+        {"object chtX chart D1:E2 data=B1-B3\n", 2, "not a range"},
+        {"object lstX list D1:E2 items=\"a\" data=B1:B2\n", 2, "only a chart"},
         {"range dcX C3-C4\n", 2, "not a range"},
         {"frobnicate\n", 2, "unknown directive"},
         {"\n\nsheet 4 Other\n", 4, "one sheet"},

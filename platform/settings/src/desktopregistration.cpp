@@ -102,52 +102,88 @@ std::string desktopExecLine(const std::string& programPath) {
     return line;
 }
 
-DesktopRegistration registerCaseFileType(const std::string& programPath,
-                                         bool refreshDesktopCaches) {
-    DesktopRegistration result;
+namespace {
+
+/// The two files of the registration and what they hold for one program path.
+struct RegistrationFiles {
+    std::string mimeFile;
+    std::string mime;
+    std::string desktopFile;
+    std::string entry;
+    std::string error; ///< why the path cannot be registered; the rest is empty then
+};
+
+RegistrationFiles registrationFiles(const std::string& programPath) {
+    RegistrationFiles files;
     std::string data = userDataHome();
-    result.mimeFile = data + "/mime/packages/dunmarrow-case.xml";
-    result.desktopFile = data + "/applications/dunmarrow.desktop";
+    files.mimeFile = data + "/mime/packages/dunmarrow-case.xml";
+    files.desktopFile = data + "/applications/dunmarrow.desktop";
 
     std::string exec = desktopExecLine(programPath);
     if (programPath.empty() || programPath.front() != '/' || exec.empty()) {
-        result.error = "the program path is not an absolute path on one line: " + programPath;
-        return result;
+        files.error = "the program path is not an absolute path on one line: " + programPath;
+        return files;
     }
 
-    std::string mime =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" +
-        xmlEscape(kCaseMimeType) +
-        "\">\n"
-        "    <comment>DNMC Worksheet</comment>\n"
-        "    <glob pattern=\"*.dnm\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
-    std::string entry = "[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=Dunmarrow\n"
-                        "Comment=Estate, gift and generation-skipping tax worksheets\n"
-                        "Exec=" +
-                        exec +
-                        "\n"
-                        "MimeType=" +
-                        std::string(kCaseMimeType) +
-                        ";\n"
-                        "Terminal=false\n"
-                        "Categories=Office;Finance;\n";
+    files.mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                 "  <mime-type type=\"" +
+                 xmlEscape(kCaseMimeType) +
+                 "\">\n"
+                 "    <comment>DNMC Worksheet</comment>\n"
+                 "    <glob pattern=\"*.dnm\"/>\n"
+                 "  </mime-type>\n"
+                 "</mime-info>\n";
+    files.entry = "[Desktop Entry]\n"
+                  "Type=Application\n"
+                  "Name=Dunmarrow\n"
+                  "Comment=Estate, gift and generation-skipping tax worksheets\n"
+                  "Exec=" +
+                  exec +
+                  "\n"
+                  "MimeType=" +
+                  std::string(kCaseMimeType) +
+                  ";\n"
+                  "Terminal=false\n"
+                  "Categories=Office;Finance;\n";
+    return files;
+}
 
-    if (int error = detail::writeFile(result.mimeFile, mime, 0644)) {
+/// Whether the file holds exactly `text` (a file longer than it never does).
+bool holdsExactly(const std::string& path, const std::string& text) {
+    const detail::FileContent file = detail::readRegularFile(path, text.size() + 1);
+    return file.error == 0 && file.bytes == text;
+}
+
+} // namespace
+
+bool caseFileTypeRegistered(const std::string& programPath) {
+    RegistrationFiles files = registrationFiles(programPath);
+    return files.error.empty() && holdsExactly(files.mimeFile, files.mime) &&
+           holdsExactly(files.desktopFile, files.entry);
+}
+
+DesktopRegistration registerCaseFileType(const std::string& programPath,
+                                         bool refreshDesktopCaches) {
+    DesktopRegistration result;
+    RegistrationFiles files = registrationFiles(programPath);
+    result.mimeFile = files.mimeFile;
+    result.desktopFile = files.desktopFile;
+    if (!files.error.empty()) {
+        result.error = files.error;
+        return result;
+    }
+    if (int error = detail::writeFile(result.mimeFile, files.mime, 0644)) {
         result.error = result.mimeFile + ": " + std::strerror(error);
         return result;
     }
-    if (int error = detail::writeFile(result.desktopFile, entry, 0644)) {
+    if (int error = detail::writeFile(result.desktopFile, files.entry, 0644)) {
         result.error = result.desktopFile + ": " + std::strerror(error);
         return result;
     }
     result.ok = true;
     if (refreshDesktopCaches) {
+        std::string data = userDataHome();
         runQuietly({"update-mime-database", data + "/mime"});
         runQuietly({"update-desktop-database", data + "/applications"});
     }

@@ -53,3 +53,19 @@ TEST_F(DesktopRegistrationTest, RefusesAPathItCannotWriteSafely) {
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/data"));
 }
+
+TEST_F(DesktopRegistrationTest, TellsWhetherTheFilesHoldTheRegistrationOfAPath) {
+    EXPECT_FALSE(caseFileTypeRegistered("/opt/dunmarrow/qvdnmc")); // nothing written yet
+    ASSERT_TRUE(registerCaseFileType("/opt/dunmarrow/qvdnmc", false).ok);
+    EXPECT_TRUE(caseFileTypeRegistered("/opt/dunmarrow/qvdnmc"));
+    EXPECT_FALSE(caseFileTypeRegistered("/srv/qvdnmc")); // the program has moved
+    EXPECT_FALSE(caseFileTypeRegistered("qvdnmc"));
+
+    // A file changed by hand, or only one of the two present, is not the registration.
+    const std::string entry = m_folder + "/data/applications/dunmarrow.desktop";
+    writeText(entry, readText(entry) + "NoDisplay=true\n");
+    EXPECT_FALSE(caseFileTypeRegistered("/opt/dunmarrow/qvdnmc"));
+    ASSERT_TRUE(registerCaseFileType("/opt/dunmarrow/qvdnmc", false).ok);
+    std::filesystem::remove(m_folder + "/data/mime/packages/dunmarrow-case.xml");
+    EXPECT_FALSE(caseFileTypeRegistered("/opt/dunmarrow/qvdnmc"));
+}

@@ -10,6 +10,8 @@
 #include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"
 
+#include <utility>
+
 namespace dnmc {
 
 using namespace worksheet;
@@ -51,6 +53,7 @@ void Worksheet::CellEditStarting(bool& cancel) {
 }
 
 void Worksheet::CellEditEnding(std::string& entry) {
+    m_heldBack.reset();
     m_ctx.DirtyFlag = true;
     if (entry.find('/') != std::string::npos &&
         m_book.NumberFormat().find('/') == std::string::npos) {
@@ -65,6 +68,17 @@ void Worksheet::CellEditEnding(std::string& entry) {
     if (entry == m_editStartValue) {
         return;
     }
+    // An entry the cell refuses goes on to EntryRejected, which hands on only what it takes
+    // into the cell after all: a refused entry neither warns nor marks an overridable cell.
+    const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
+    if (!m_book.workbook().entryIsValid(here.sheet, here.row, here.col, entry)) {
+        m_heldBack = here;
+        return;
+    }
+    handOn(entry);
+}
+
+void Worksheet::handOn(const std::string& entry) {
     const std::string reference = activeReference();
     call(m_ctx.calls.TrustDirtCheck, reference, entry);
     EnableLifeTableChoice(reference, entry);
@@ -77,6 +91,8 @@ void Worksheet::CellEditEnding(std::string& entry) {
 
 void Worksheet::EntryRejected(std::string& entry, int sheet, int row, int col,
                               const std::string& tag, int& action) {
+    const CellAddress refused{sheet, row, col};
+    const bool heldBack = std::exchange(m_heldBack, std::nullopt) == refused;
     Rejection answer = decideRejection(m_book.workbook(), entry, sheet, row, col, tag);
     if (!answer.message.empty()) {
         message(answer.message);
@@ -99,6 +115,12 @@ void Worksheet::EntryRejected(std::string& entry, int sheet, int row, int col,
             answer = numberCheckFailed(m_book.workbook(), sheet, row, col);
             message(answer.message);
         }
+    } else if (heldBack && answer.action == 2 &&
+               answer.entry != m_book.workbook().EntrySRC(sheet, row, col) &&
+               refused == CellAddress{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()}) {
+        // The refusal takes a changed entry after all (a rounded one, say): it is an edit of
+        // the cell like any other.
+        handOn(answer.entry);
     }
     entry = answer.entry;
     action = answer.action;

@@ -192,6 +192,12 @@ void Worksheet::CellKeyPress(int& keyAscii) {
 }
 
 void Worksheet::LostFocus() {
+    // A message box of the program's own, shown while the grid ends an edit, takes the focus
+    // for a moment; the grid goes on ending that edit. Only the user leaving the grid ends or
+    // abandons an edit here.
+    if (m_endingEdit) {
+        return;
+    }
     if (m_ctx.YellowCellEditing) {
         m_book.CancelEdit();
     }

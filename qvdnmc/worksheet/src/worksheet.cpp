@@ -6,6 +6,7 @@
 #include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
 #include "uiservices/uiservices.h"
+#include "viewguards.h"
 #include "wbcore/error.h"
 #include "wbview/f1book.h"
 
@@ -33,10 +34,15 @@ Worksheet::Worksheet(CaseContext& ctx) : m_ctx(ctx), m_book(ctx.F1Book1) {
         guarded(" (CellEditStarting)", [&] { CellEditStarting(cancel); });
     };
     e.CellEditEnding = [this](std::string& entry, bool&) {
+        // The grid is ending an edit until the handler (and its error report) is done.
+        m_endingEdit = true;
+        const OnExit ended([this] { m_endingEdit = false; });
         guarded(" (CellEditEnding)", [&] { CellEditEnding(entry); });
     };
     e.EntryRejected = [this](std::string& entry, int sheet, int row, int col,
                              const std::string& tag, int& action) {
+        m_endingEdit = true;
+        const OnExit ended([this] { m_endingEdit = false; });
         guarded(" (EntryRejected)", [&] { EntryRejected(entry, sheet, row, col, tag, action); });
     };
     e.TrustInputChanged = [this](int, int) {

@@ -16,6 +16,7 @@ TEST_F(DependentCellsTest, TheLifeTableChoiceFollowsAnEditedTransferDate) {
     const Case cases[] = {
         {"5/1/1999", true},  {"4/30/1999", false}, {"6/30/1999", true},
         {"7/1/1999", false}, {"6/15/1999", true},  {"soon", true}, // not a date: unchanged
+        {"0", true},                                               // refused: the date stays
         {"1/3/2005", false},
     };
     // Every sheet of the rule, the two annuity sheets included, follows the edit at once.
@@ -96,6 +97,20 @@ TEST_F(FamilyBizTest, DeductionCellsByTheYearsOfDeath) {
         }
         EXPECT_EQ(book().Sheet(), edited.sheet);
         EXPECT_TRUE(book().Repaint());
+    }
+}
+
+// A refused entry in a date of death leaves the date, and so the deductions, as they were.
+TEST_F(FamilyBizTest, ARefusedDateOfDeathLeavesTheDeductionsAlone) {
+    go("dcDeathDate_H");
+    type("3/3/2005");
+    ASSERT_TRUE(stateOf("dcFamilyBiz_H").locked);
+    for (const char* typed : {"abc", "0"}) {
+        SCOPED_TRACE(typed);
+        go("dcDeathDate_H");
+        type(typed);
+        EXPECT_EQ(stateOf("dcDeathDate_H").entry, "3/3/2005");
+        EXPECT_TRUE(stateOf("dcFamilyBiz_H").locked);
     }
 }
 

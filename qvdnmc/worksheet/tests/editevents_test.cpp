@@ -1,4 +1,5 @@
 // The start and end of edits typed into the grid, refused entries and drawing-object changes.
+#include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
 #include "dnmc/strings.h"
 #include "worksheetfixture.h"
@@ -203,20 +204,154 @@ TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     }
 }
 
+// The program's own message boxes during the end of an edit take the focus from the grid; the
+// edit being committed is never lost to that, whether or not Edit (F2) noted a yellow cell.
+TEST_F(EditEventsTest, AnEntryTypedOverAfterF2SurvivesTheWarningThatTakesTheFocus) {
+    messageBoxesTakeTheFocus();
+    const std::string factor(worksheet::factorWarningText());
+    const Cell ln4 = go("dcCRA_OneLn4");
+    book().Recalc();
+    ws.mnuEditEditF2_Click();
+    ASSERT_TRUE(f.ctx.YellowCellEditing);
+    ASSERT_TRUE(book().isEditing());
+    key(wbview::Key::End);
+    key(wbview::Key::Home, 0, true); // the whole text selected, then typed over
+    type("11");
+    EXPECT_EQ(messages(), std::vector<std::string>{factor});
+    EXPECT_GT(focusLosses, 0);
+    EXPECT_EQ(entryOf(ln4), "11");
+    EXPECT_EQ(book().cellFormat(ln4.row, ln4.col).font().color, worksheet::kOverriddenFontColor);
+
+    // The flag stays until the next F2; later entries typed into factor cells stay too.
+    forgetMessages();
+    const Cell ln5 = go("dcCRU_OneLn5");
+    type("0.06");
+    EXPECT_EQ(messages(), std::vector<std::string>{factor});
+    EXPECT_EQ(entryOf(ln5), "0.06");
+    EXPECT_TRUE(book().cellFormat(ln5.row, ln5.col).font().italic);
+
+    // The user leaving the grid while the flag is set still abandons the open edit.
+    const Cell ln6 = go("dcCRU_OneLn6");
+    const std::string formula = entryOf(ln6);
+    key('7', '7');
+    ASSERT_TRUE(book().isEditing());
+    book().events.LostFocus();
+    EXPECT_FALSE(book().isEditing());
+    EXPECT_EQ(entryOf(ln6), formula);
+}
+
+// Every message box that the end of an edit or a refused entry shows, with the flag of an
+// earlier F2 on a yellow cell still set: the entry (or the refusal's put-back) stands.
+TEST_F(EditEventsTest, NoMessageOfTheEditEndLosesTheEntry) {
+    messageBoxesTakeTheFocus();
+    go("dcCRA_OneLn4");
+    ws.mnuEditEditF2_Click();
+    key(wbview::Key::Escape);
+    ASSERT_TRUE(f.ctx.YellowCellEditing);
+    const std::string factor(worksheet::factorWarningText());
+    const std::string cut = LoadResString(17);
+    const std::string observation = "Observation - More GST tax exemption was allocated than is "
+                                    "necessary to have a zero inclusion ratio";
+    book().EntrySRC(33, 5, 3, "1000"); // GSTtax C5, the exemption allocated
+    const Cell amount = cellOf("dcCRA_OneLn1");
+    book().EntrySRC(amount.sheet, amount.row, amount.col, "1000");
+    struct Case {
+        Cell cell;
+        std::string typed;
+        std::vector<std::string> messages;
+        std::string after;
+    };
+    const Case cases[] = {
+        {cellOf("dcCRA_OneBenef1"), std::string(40, 'a'), {cut}, std::string(35, 'a')},
+        {cellOf("dcGRA_TrmDonor"), "Ann Smith", {factor}, "Ann Smith"},
+        {cellOf("dcGRA_TrmDonor"), std::string(40, 'b'), {cut, factor}, std::string(35, 'b')},
+        {cellOf("dcCRU_OneLn5"), "0.06", {factor}, "0.06"},
+        {cellOf("dcTGSTrate"), "40", {std::string(worksheet::overrideWarningText())}, "40"},
+        {amount, "abc", {LoadResString(2)}, "1000"},
+        // GSTtax C3 below the exemption allocated: taken with the observation.
+        {Cell{33, 3, 3}, "500", {observation}, "500"},
+        {cellOf("dcGSTDate"), "1980", {"GST did not apply in this year"}, "2005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sheet " + std::to_string(c.cell.sheet) + " row " +
+                     std::to_string(c.cell.row) + " typed " + c.typed);
+        forgetMessages();
+        focusLosses = 0;
+        const Cell cell = go(c.cell.sheet, c.cell.row, c.cell.col);
+        type(c.typed);
+        EXPECT_EQ(messages(), c.messages);
+        EXPECT_GE(focusLosses, static_cast<int>(c.messages.size()));
+        EXPECT_EQ(entryOf(cell), c.after);
+        EXPECT_FALSE(book().isEditing());
+    }
+}
+
+// A refused entry in an overridable cell leaves it as it was, content and look, with only the
+// refusal's message; one the refusal takes after all (rounded) is an override like any other.
+TEST_F(EditEventsTest, ARefusedEntryLeavesAnOverridableCellAsItWas) {
+    messageBoxesTakeTheFocus();
+    const std::string factor(worksheet::factorWarningText());
+    struct Case {
+        const char* cell;
+        const char* typed;
+        std::vector<std::string> messages;
+        const char* after;   // nullptr: the template's formula stays
+        const char* tracked; // the entry the trust tracking saw; nullptr: none
+    };
+    const Case cases[] = {
+        {"dcCRU_OneLn3", "abc", {LoadResString(4)}, nullptr, nullptr},
+        {"dcCRA_OneAge1", "45.5", {LoadResString(3)}, nullptr, nullptr},
+        {"dcCRU_OneLn3", "0.12345678", {factor}, "0.123457", "0.123457"},
+    };
+    for (const bool afterF2 : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cell) + " typed " + c.typed + (afterF2 ? " after F2" : ""));
+            const Cell cell = go(c.cell);
+            ws.mnuEditDeOverride_Click(); // the template's formula, in the reinstated look
+            const std::string formula = entryOf(cell);
+            const wb::Font font = book().cellFormat(cell.row, cell.col).font();
+            if (afterF2) {
+                ws.mnuEditEditF2_Click();
+                key(wbview::Key::Escape);
+                ASSERT_TRUE(f.ctx.YellowCellEditing);
+            }
+            calls.clear();
+            forgetMessages();
+            type(c.typed);
+            EXPECT_EQ(messages(), c.messages);
+            EXPECT_EQ(entryOf(cell), c.after != nullptr ? std::string(c.after) : formula);
+            const wb::Font now = book().cellFormat(cell.row, cell.col).font();
+            if (c.after == nullptr) {
+                EXPECT_EQ(now.color, font.color);
+                EXPECT_EQ(now.italic, font.italic);
+                EXPECT_TRUE(calls.empty());
+            } else {
+                EXPECT_EQ(now.color, worksheet::kOverriddenFontColor);
+                EXPECT_TRUE(now.italic);
+                EXPECT_EQ(calls, std::vector<std::string>{
+                                     "TrustDirtCheck(" +
+                                     worksheet::referenceText(book().SheetName(cell.sheet),
+                                                              cell.row, cell.col) +
+                                     "|" + c.tracked + ")"});
+            }
+        }
+    }
+}
+
 TEST_F(EditEventsTest, AGiftTaxRateAboveTheMaximumBringsTheDefaultFormulaBack) {
     const Cell rate = go("dcTGSTrate");
     const std::string formula = entryOf(rate);
     type("99");
-    EXPECT_EQ(messages(), (std::vector<std::string>{std::string(worksheet::overrideWarningText()),
-                                                    "Gift tax rate can not exceed maximum"}));
+    // The refused rate overrides nothing: no override warning before the refusal.
+    EXPECT_EQ(messages(), std::vector<std::string>{"Gift tax rate can not exceed maximum"});
     EXPECT_EQ(entryOf(rate), "=dcTGSTrate_O");
     EXPECT_EQ(formula, "=dcTGSTrate_O");
     EXPECT_EQ(actions, std::vector<int>{0});
     const wb::Font font = book().cellFormat(rate.row, rate.col).font();
     EXPECT_EQ(font.color, worksheet::kReinstatedFontColor);
     EXPECT_FALSE(font.italic);
-    EXPECT_EQ(calls, (std::vector<std::string>{"TrustDirtCheck(TotalGST!$C$5|99)",
-                                               "TrustDirtCheck(TotalGST!$C$5|)"}));
+    // Only the reinstatement reaches the trust tracking, not the refused entry.
+    EXPECT_EQ(calls, std::vector<std::string>{"TrustDirtCheck(TotalGST!$C$5|)"});
 }
 
 TEST_F(EditEventsTest, ThePutBackGoesIntoTheRefusingCellNotTheOneWhoseEditBegan) {

@@ -9,8 +9,11 @@
 #include "dnmc/worksheet.h"
 #include "wbview/f1book.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,15 +126,43 @@ protected:
     }
     void forgetMessages() { m_messagesSeen = f.ui.messages().size(); }
 
+    /// From here on the grid shows in a window of its own with the keyboard focus, and every
+    /// message box takes the focus while it is open and gives it back when it closes, as a
+    /// real modal box does. focusLosses counts the LostFocus events the grid raises.
+    void messageBoxesTakeTheFocus() {
+        book().show();
+        book().activateWindow();
+        book().SetFocus();
+        QApplication::processEvents();
+        auto handler = book().events.LostFocus;
+        book().events.LostFocus = [this, handler] {
+            ++focusLosses;
+            handler();
+        };
+        m_box = std::make_unique<QLineEdit>();
+        f.ui.whileMessageOpen = [this](const ui::MessageBox&) {
+            m_box->show();
+            m_box->activateWindow();
+            m_box->setFocus();
+            QApplication::processEvents();
+            m_box->hide();
+            book().activateWindow();
+            book().SetFocus();
+            QApplication::processEvents();
+        };
+    }
+
     CaseFixture f;
     Worksheet ws;
     std::vector<std::string> calls;
     std::function<void()> onTrustDirtCheck;
     bool reinstateEnabled = false;
     bool recalcEnabled = false;
+    int focusLosses = 0;
 
 private:
     std::size_t m_messagesSeen = 0;
+    std::unique_ptr<QLineEdit> m_box; // stands in for the message boxes' window
 };
 
 } // namespace dnmc::testing

@@ -109,11 +109,13 @@ struct ViewSettings {
 /// A drawing object placed over a range of a sheet.
 struct DrawingObject {
     std::string name;
-    std::string kind;  ///< "list", "checkbox" or "button"
+    std::string kind;  ///< "list", "checkbox", "button" or "chart"
     CellRange at;
     std::optional<CellRef> link;     ///< the cell that holds the object's value
     std::vector<std::string> items;  ///< the choices of a list
-    std::string text;                ///< the caption of a check box or button
+    std::string text;                ///< the caption of a check box or button, a chart's title
+    std::optional<CellRange> data;   ///< a chart's values, on the object's sheet
+    std::optional<CellRange> labels; ///< a chart's labels, one per value
     int line = 0;
 };
 

@@ -36,4 +36,9 @@ std::string desktopExecLine(const std::string& programPath);
 DesktopRegistration registerCaseFileType(const std::string& programPath,
                                          bool refreshDesktopCaches = true);
 
+/// Whether both files of the registration exist and hold exactly what registerCaseFileType
+/// would write for `programPath`, so a start can leave them (and the desktop's caches) alone.
+/// False for a path that cannot be registered.
+bool caseFileTypeRegistered(const std::string& programPath);
+
 } // namespace settings

@@ -180,6 +180,8 @@ void checkObject(const DrawingObject& o, const std::string& place) {
     require(std::isfinite(o.value), place, "value is not finite");
     checkText(o.linkedCell, DocumentLimits::maxName, place, "linked cell");
     checkText(o.caption, DocumentLimits::maxText, place, "caption");
+    checkText(o.chartValues, DocumentLimits::maxName, place, "chart values");
+    checkText(o.chartLabels, DocumentLimits::maxName, place, "chart labels");
     checkRange(static_cast<long long>(o.items.size()), 0, DocumentLimits::maxObjectItems, place,
                "item count");
     for (const std::string& item : o.items)

@@ -443,9 +443,22 @@ void decodePageSetup(CborReader& in, PageSetup& setup) {
 }
 
 DrawingObject decodeObject(CborReader& in) {
-    enum { Id, Name, ObjectKind, Visible, Value, LinkedCell, Caption, Items, Position };
-    static constexpr std::array<std::string_view, 9> kKeys = {
-        "id", "name", "kind", "visible", "value", "linkedCell", "caption", "items", "position"};
+    enum {
+        Id,
+        Name,
+        ObjectKind,
+        Visible,
+        Value,
+        LinkedCell,
+        Caption,
+        ChartValues,
+        ChartLabels,
+        Items,
+        Position
+    };
+    static constexpr std::array<std::string_view, 11> kKeys = {
+        "id",      "name",        "kind",        "visible", "value",   "linkedCell",
+        "caption", "chartValues", "chartLabels", "items",   "position"};
     const auto at = members(in, kKeys);
     const std::size_t end = in.position();
     DrawingObject o;
@@ -467,6 +480,8 @@ DrawingObject decodeObject(CborReader& in) {
         damaged("object value is not finite");
     readOptional(in, at[LinkedCell], "linkedCell", o.linkedCell, asString);
     readOptional(in, at[Caption], "caption", o.caption, asString);
+    readOptional(in, at[ChartValues], "chartValues", o.chartValues, asString);
+    readOptional(in, at[ChartLabels], "chartLabels", o.chartLabels, asString);
     if (seekMember(in, at[Items])) {
         const std::size_t items = arrayOf(in, "items", DocumentLimits::maxObjectItems);
         o.items.reserve(items);

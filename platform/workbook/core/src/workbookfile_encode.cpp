@@ -218,9 +218,18 @@ void encodePageSetup(CborWriter& out, const PageSetup& p) {
 }
 
 void encodeObject(CborWriter& out, const DrawingObject& o) {
-    out.map(9);
+    // Only a chart has data; other objects are written as before charts had any.
+    out.map(9 + !o.chartValues.empty() + !o.chartLabels.empty());
     out.text("caption");
     out.text(o.caption);
+    if (!o.chartLabels.empty()) {
+        out.text("chartLabels");
+        out.text(o.chartLabels);
+    }
+    if (!o.chartValues.empty()) {
+        out.text("chartValues");
+        out.text(o.chartValues);
+    }
     out.text("id");
     out.whole(o.id);
     out.text("items");

@@ -162,6 +162,11 @@ WorkbookDocument richDocument() {
         o.kind = kind;
         o.items = {"one", "two"};
         o.value = 1;
+        if (kind == DrawingObject::Kind::Chart) {
+            o.caption = "Estate Distribution";
+            o.chartValues = "$C$32:$C$38";
+            o.chartLabels = "EstateGraph!$B$32:$B$38";
+        }
         info.objects.add(o);
     }
 

@@ -2,26 +2,45 @@
 
 #include "bookdata.h"
 #include "gridview.h"
+#include "wbview/chart.h"
 #include "wbview/f1book.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace wbview {
 
 namespace {
 
 using Kind = wb::DrawingObject::Kind;
+
+// A chart: its pie, drawn from the workbook's values at every paint.
+class ChartWidget : public QWidget {
+public:
+    ChartWidget(std::function<PieData()> data, QWidget* parent)
+        : QWidget(parent), m_data(std::move(data)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawPieChart(painter, rect(), m_data(), 1.0);
+    }
+
+private:
+    std::function<PieData()> m_data;
+};
 
 } // namespace
 
@@ -64,12 +83,16 @@ QWidget* ObjectLayer::create(int sheet, wb::ObjectId id) {
                          [this, sheet, id](int index) { userChanged(sheet, id, index + 1); });
         return frame;
     }
-    case Kind::Chart: {
-        auto* label = new QLabel(caption, m_viewport);
-        label->setFrameShape(QFrame::Box);
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    }
+    case Kind::Chart:
+        return new ChartWidget(
+            [this, sheet, id] {
+                // The object may be gone before the next sync drops its widget.
+                const auto& objects = m_book.objectsOf(sheet).objects();
+                const auto it = std::find_if(objects.begin(), objects.end(),
+                                             [id](const auto& o) { return o.id == id; });
+                return it == objects.end() ? PieData{} : pieData(m_book.workbook(), sheet, *it);
+            },
+            m_viewport);
     }
     return new QWidget(m_viewport);
 }
@@ -95,7 +118,7 @@ void ObjectLayer::userChanged(int sheet, wb::ObjectId id, double value) {
 }
 
 void ObjectLayer::reset() {
-    for (auto& [id, shown] : m_shown) {
+    for (auto& [key, shown] : m_shown) {
         if (shown.widget) {
             shown.widget->hide();
             shown.widget->deleteLater();
@@ -107,10 +130,13 @@ void ObjectLayer::reset() {
 void ObjectLayer::sync() {
     const int sheet = m_book.Sheet();
     const auto& objects = m_book.objectsOf(sheet);
-    // Widgets of objects that are gone, changed kind or belong to another sheet go.
+    // Widgets of the other sheets hide; those of objects that are gone or changed kind go.
     for (auto it = m_shown.begin(); it != m_shown.end();) {
         bool keep = false;
-        if (it->second.sheet == sheet && it->second.widget) {
+        if (it->second.sheet != sheet && it->second.widget) {
+            it->second.widget->hide();
+            keep = true;
+        } else if (it->second.widget) {
             for (const auto& o : objects.objects()) {
                 keep = keep || (o.id == it->first && static_cast<int>(o.kind) == it->second.kind);
             }
@@ -161,6 +187,12 @@ void ObjectLayer::sync() {
     m_updating = true;
     for (const auto& object : objects.objects()) {
         auto& shown = m_shown[object.id];
+        if (shown.widget && shown.sheet != sheet) {
+            // The id now names an object of this sheet: the other sheet's widget goes.
+            shown.widget->deleteLater();
+            shown.widget = nullptr;
+            shown.items.clear();
+        }
         if (!shown.widget) {
             shown.widget = create(sheet, object.id);
             shown.kind = static_cast<int>(object.kind);
@@ -209,6 +241,9 @@ void ObjectLayer::sync() {
             }
             break;
         }
+        case Kind::Chart:
+            w->update(); // its values may have changed
+            break;
         default:
             break;
         }

@@ -1,5 +1,5 @@
 // The drawing objects of the sheet a grid shows (buttons, list and combo boxes, option groups,
-// check boxes, chart placeholders) as widgets over the cells, kept in step with the objects'
+// check boxes, pie charts) as widgets over the cells, kept in step with the objects'
 // values, visibility and places. A user's change of a value is written to the object and its
 // linked cell and reported as TrustInputChanged.
 #pragma once
@@ -38,6 +38,8 @@ private:
 
     F1Book& m_book;
     QWidget* m_viewport;
+    // By object id (ids are unique in a workbook). The widgets of the sheets not on view are
+    // kept hidden, so that a switch between sheets makes no widgets anew.
     std::map<wb::ObjectId, Shown> m_shown;
     bool m_updating = false;
 };

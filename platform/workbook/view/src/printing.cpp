@@ -8,6 +8,7 @@
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
+#include "wbview/chart.h"
 #include "wbview/f1book.h"
 
 #include <QDateTime>
@@ -102,12 +103,12 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     return height;
 }
 
-// A drawing object as it shows on screen, drawn into `rect` with its text `scale` times the
-// screen size: a button with its caption, a check box with its mark, a list box with its chosen
-// item marked, a combo box with its chosen item, an option group with its choices, a chart
-// placeholder as its frame and caption.
-void drawObject(QPainter& painter, const wb::DrawingObject& object, const QRect& rect,
-                double scale) {
+// A drawing object of `sheet` as it shows on screen, drawn into `rect` with its text `scale`
+// times the screen size: a button with its caption, a check box with its mark, a list box with
+// its chosen item marked, a combo box with its chosen item, an option group with its choices, a
+// chart as its pie of the workbook's values.
+void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
+                const wb::DrawingObject& object, const QRect& rect, double scale) {
     using Kind = wb::DrawingObject::Kind;
     QFont font("Arial");
     font.setPointSizeF(std::max(1.0, 8 * scale));
@@ -198,35 +199,83 @@ void drawObject(QPainter& painter, const wb::DrawingObject& object, const QRect&
         break;
     }
     case Kind::Chart:
-        painter.drawRect(rect);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text(object.caption));
+        drawPieChart(painter, rect, pieData(book, sheet, object), scale);
         break;
     }
 }
 
 } // namespace
 
-void F1Book::FilePrint(bool showDialog) {
+// The document that the pages of one or more print areas go into: the chosen printer and the
+// painter open on it.
+struct PrintDocument {
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    bool open = false;      // the printer is chosen and the painter is on it
+    bool cancelled = false; // the user cancelled the print dialog
+    bool firstPage = true;
+};
+
+void F1Book::PrintDocumentDeleter::operator()(PrintDocument* document) const {
+    if (document->painter.isActive()) {
+        document->painter.end();
+    }
+    delete document;
+}
+
+void F1Book::beginPrintDocument() {
+    if (m_printDocument) {
+        throw wb::WorkbookError(wb::ErrorNumber::ControlState, "a print document is already open",
+                                "F1Book");
+    }
+    m_printDocument.reset(new PrintDocument);
+}
+
+void F1Book::endPrintDocument() {
+    m_printDocument.reset();
+}
+
+bool F1Book::FilePrint(bool showDialog) {
     EndEdit();
     const PrintRange range = printRange(*this);
     const wb::PageSetup& setup = pageSetupOf(m_sheet);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(QString::fromStdString(SheetName(m_sheet)));
-    // The dialog only chooses the printer: from here on the printout is the same as the one
-    // printed to a file.
-    if (showDialog) {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
-        }
-    } else if (!m_printFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m_printFile.string()));
+    // Outside a document this print is a document of its own.
+    std::unique_ptr<PrintDocument, PrintDocumentDeleter> single;
+    if (!m_printDocument) {
+        single.reset(new PrintDocument);
     }
-    if (!printer.isValid()) {
-        throw wb::WorkbookError(wb::ErrorNumber::ControlState, "no printer is available", "F1Book");
+    PrintDocument& document = single ? *single : *m_printDocument;
+    if (document.cancelled) {
+        return false;
+    }
+    QPrinter& printer = document.printer;
+    QPainter& painter = document.painter;
+    if (!document.open) {
+        printer.setFullPage(true);
+        printer.setDocName(QString::fromStdString(SheetName(m_sheet)));
+        if (!m_printFile.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(m_printFile.string()));
+        }
+        // The dialog only chooses the printer: from here on the printout is the same as the
+        // one printed to a file.
+        if (showDialog) {
+            QPrintDialog dialog(&printer, this);
+            if (dialog.exec() != QDialog::Accepted) {
+                document.cancelled = true;
+                return false;
+            }
+        }
+        if (!printer.isValid()) {
+            throw wb::WorkbookError(wb::ErrorNumber::ControlState, "no printer is available",
+                                    "F1Book");
+        }
+        if (!painter.begin(&printer)) {
+            throw wb::WorkbookError(wb::ErrorNumber::ControlState, "the printer cannot be opened",
+                                    "F1Book");
+        }
+        document.open = true;
     }
 
     // Device units: the printer's dots; a twip is 1/1440 inch.
@@ -263,11 +312,6 @@ void F1Book::FilePrint(bool showDialog) {
     const int headingWidthTw = headings ? 600 : 0;
     const int headingHeightTw = headings ? layout.defaultRowHeight() : 0;
 
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw wb::WorkbookError(wb::ErrorNumber::ControlState, "the printer cannot be opened",
-                                "F1Book");
-    }
     // The header keeps to the top margin and pushes the body down if it is taller.
     const int headerTop = std::min(inch(0.3), marginTop / 2);
     const int bodyLeft = paper.left() + marginLeft;
@@ -304,11 +348,10 @@ void F1Book::FilePrint(bool showDialog) {
     if (strips.empty())
         strips.push_back({0, 0});
 
-    bool firstPage = true;
     const auto startPage = [&] {
-        if (!firstPage)
+        if (!document.firstPage)
             printer.newPage();
-        firstPage = false;
+        document.firstPage = false;
         const int used =
             drawPageText(painter, header, bodyLeft, bodyRight, paper.top() + headerTop, false);
         bodyTop = std::max(paper.top() + marginTop, paper.top() + headerTop + used + inch(0.1));
@@ -417,14 +460,14 @@ void F1Book::FilePrint(bool showDialog) {
                         continue;
                     painter.save();
                     painter.setClipRect(cells);
-                    drawObject(painter, object, place, scale);
+                    drawObject(painter, book, m_sheet, object, place, scale);
                     painter.restore();
                 }
             }
             ri = rj;
         } while (ri < rows.size());
     }
-    painter.end();
+    return true;
 }
 
 } // namespace wbview

@@ -589,6 +589,46 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     EXPECT_EQ(changes.back(), std::pair(2, 1));
 }
 
+TEST_F(GridFixture, ASheetSwitchHidesTheOtherSheetsObjectsAndKeepsTheirWidgets) {
+    wb::ObjectList first;
+    wb::DrawingObject list;
+    list.id = 1;
+    list.name = "lstOne";
+    list.kind = wb::DrawingObject::Kind::ListBox;
+    list.items = {"Annual", "Monthly"};
+    list.value = 2;
+    list.position = {1500, 600, 1800, 900};
+    first.add(list);
+    book->workbook().objects(1, first);
+    wb::ObjectList second;
+    list.id = 2;
+    list.name = "lstTwo";
+    list.value = 1;
+    second.add(list);
+    book->workbook().objects(2, second);
+
+    book->Sheet(1);
+    QPointer<QListWidget> one = book->findChild<QListWidget*>();
+    ASSERT_NE(one, nullptr);
+    book->Sheet(2);
+    QCoreApplication::processEvents();
+    const auto lists = book->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 2);
+    QListWidget* two = lists[0] == one ? lists[1] : lists[0];
+    EXPECT_FALSE(one->isVisibleTo(book.get()));
+    EXPECT_TRUE(two->isVisibleTo(book.get()));
+    EXPECT_EQ(two->currentRow(), 0);
+
+    // Back on sheet 1: the same widget shows the object's value as it now stands.
+    book->workbook().editObjects(1).object(1).value = 1;
+    book->Sheet(1);
+    EXPECT_TRUE(one);
+    EXPECT_TRUE(one->isVisibleTo(book.get()));
+    EXPECT_FALSE(two->isVisibleTo(book.get()));
+    EXPECT_EQ(one->currentRow(), 0);
+    EXPECT_EQ(book->findChildren<QListWidget*>().size(), 2);
+}
+
 TEST_F(GridFixture, ObjectsInFrozenRowsStayWhileTheOthersScroll) {
     // Rows are 255 twips (17 pixels) high: rows 1-2 frozen, the sheet scrolled to row 6.
     const auto button = [](int id, const char* caption, wb::Twips left, wb::Twips top,

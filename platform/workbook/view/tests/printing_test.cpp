@@ -1,9 +1,12 @@
 // The printed report: a print area printed to PDF, read back with pdftotext.
 
+#include "common/testing/pdftext.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 
 #include <QDate>
+#include <QPrintDialog>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +165,88 @@ TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlace) {
         return pos - (lineStart == std::string::npos ? 0 : lineStart + 1);
     };
     EXPECT_GT(column("Compute Tax"), column("Top"));
+}
+
+using common::testing::pdfTextPages;
+
+// Answers the system print dialog once it is open: accepts it (the file offered stays chosen)
+// or cancels it; counts how often it was shown.
+class PrintDialogAnswer {
+public:
+    explicit PrintDialogAnswer(bool accept) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, accept] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                ++shown;
+                accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        m_timer.start(5);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(PrintTest, ADocumentTakesThePrintAreasOfSeveralPrintsInOrder) {
+    auto& b = *book;
+    b.workbook().SheetName(1, "First");
+    b.workbook().SheetName(2, "Second");
+    b.TextRC(1, 1, "Alpha report");
+    b.DefinedName("Print_Area", "First!$A$1:$B$3");
+    b.Sheet(2);
+    b.TextRC(1, 1, "Beta report");
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.printToFile(path);
+    PrintDialogAnswer answer(true);
+
+    b.beginPrintDocument();
+    EXPECT_THROW(b.beginPrintDocument(), wb::WorkbookError) << "one document at a time";
+    b.Sheet(1);
+    EXPECT_TRUE(b.FilePrint(true)) << "the first print chooses the printer";
+    b.Sheet(2);
+    b.DefinedName("Print_Area", "Second!$A$1:$B$3");
+    EXPECT_TRUE(b.FilePrint(true)) << "later prints go to the same printer";
+    b.Sheet(1);
+    b.DefinedName("Print_Area", "First!$A$1:$B$3");
+    EXPECT_TRUE(b.FilePrint(false));
+    b.endPrintDocument();
+    b.endPrintDocument(); // nothing open: nothing happens
+
+    EXPECT_EQ(answer.shown, 1) << "the dialog shows once per document";
+    const auto pages = pdfTextPages(path);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_NE(pages[0].find("Alpha report"), std::string::npos);
+    EXPECT_NE(pages[1].find("Beta report"), std::string::npos);
+    EXPECT_NE(pages[2].find("Alpha report"), std::string::npos);
+    std::filesystem::remove(path);
+}
+
+TEST_F(PrintTest, ACancelledDialogPrintsNothingForTheWholeDocument) {
+    auto& b = *book;
+    b.TextRC(1, 1, "Never printed");
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.printToFile(path);
+    {
+        PrintDialogAnswer cancel(false);
+        EXPECT_FALSE(b.FilePrint(true)) << "a print of its own";
+        b.beginPrintDocument();
+        EXPECT_FALSE(b.FilePrint(true));
+        EXPECT_FALSE(b.FilePrint(false)) << "the rest of a cancelled document prints nothing";
+        b.endPrintDocument();
+        EXPECT_EQ(cancel.shown, 2);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    // A new document asks again.
+    PrintDialogAnswer accept(true);
+    b.beginPrintDocument();
+    EXPECT_TRUE(b.FilePrint(true));
+    b.endPrintDocument();
+    EXPECT_EQ(pdfTextPages(path).size(), 1u);
+    std::filesystem::remove(path);
 }
 
 TEST_F(PrintTest, APrintAreaOfAnotherSheetIsRefused) {

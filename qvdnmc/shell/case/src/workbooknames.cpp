@@ -3,10 +3,8 @@
 #include "wbcore/workbook.h"
 
 #include <cmath>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace dnmc {
@@ -22,9 +20,9 @@ RefParts splitReference(std::string_view addr) {
     const auto first = addr.find('$');
     const auto second = first == std::string_view::npos ? first : addr.find('$', first + 1);
     if (second == std::string_view::npos) {
-        throw ProgramError(RunTimeError::InvalidCall,
-                           "Invalid procedure call or argument: \"" + std::string(addr) +
-                               "\" is not an absolute cell reference");
+        throw ProgramError(RunTimeError::InvalidCall, "Invalid procedure call or argument: \"" +
+                                                          std::string(addr) +
+                                                          "\" is not an absolute cell reference");
     }
     return {addr.substr(first + 1, second - first - 1), addr.substr(second + 1)};
 }
@@ -48,6 +46,33 @@ double leadingNumber(std::string_view text) {
         }
     }
     return value;
+}
+
+// A directory search's pattern: "*" matches any run of characters and "?" any one; every other
+// character stands for itself (brackets included, which a shell pattern would read as a set).
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starP = std::string_view::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
 }
 
 bool isOrdinaryVisibleFile(const std::filesystem::path& path) {
@@ -101,8 +126,7 @@ bool FileExists(const std::string& path) {
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0 &&
-            isOrdinaryVisibleFile(it->path())) {
+        if (matchesPattern(pattern, name) && isOrdinaryVisibleFile(it->path())) {
             return true;
         }
     }

@@ -65,6 +65,7 @@ TEST(WorkbookNames, FileExistsOnlyForOrdinaryVisibleFiles) {
     fs::create_directories(dir / "folder");
     std::ofstream(dir / "case.dnm") << "x";
     std::ofstream(dir / ".hidden") << "x";
+    std::ofstream(dir / "copy[1].dnm") << "x";
 
     struct Case {
         std::string path;
@@ -81,6 +82,10 @@ TEST(WorkbookNames, FileExistsOnlyForOrdinaryVisibleFiles) {
         {(dir / "c?se.*").string(), true},
         {(dir / "*.dnt").string(), false},
         {(dir / "*hidden").string(), false}, // patterns never match hidden files
+        // Only * and ? are wildcards: brackets stand for themselves.
+        {(dir / "copy[1]*").string(), true},
+        {(dir / "copy[0-9].dnm").string(), false},
+        {(dir / "*[1].d?m").string(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -108,6 +108,9 @@ private:
                        int& action);
     void TrustInputChanged();
     void LostFocus();
+    // Hands a changed entry of the active cell on to the routines that follow an edit: the
+    // trust tracking, the life-table choice, the override mark and the family business rows.
+    void handOn(const std::string& entry);
     void closeSplashOnFirstAction();
 
     // Runs a handler, reporting a failure of the grid under the handler's label.
@@ -139,6 +142,12 @@ private:
         bool operator==(const CellAddress&) const = default;
     };
     std::optional<CellAddress> m_justDrilled;
+    /// True while the grid ends an edit through CellEditEnding or EntryRejected: a loss of the
+    /// focus then comes from the program's own message box, not from the user leaving the grid.
+    bool m_endingEdit = false;
+    /// The cell whose changed entry the end of the edit held back because the cell refuses it:
+    /// EntryRejected hands it on only if the refusal takes an entry after all.
+    std::optional<CellAddress> m_heldBack;
 };
 
 } // namespace dnmc

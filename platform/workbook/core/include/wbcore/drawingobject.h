@@ -1,5 +1,5 @@
 // Drawing objects on a sheet: buttons, list and combo boxes, option groups, check boxes and
-// chart placeholders, with the walk of the control (FirstObject, NextObject, 0 for none).
+// pie charts, with the walk of the control (FirstObject, NextObject, 0 for none).
 #pragma once
 
 #include "wbcore/sheetview.h"
@@ -32,9 +32,16 @@ struct DrawingObject {
     double value = 0;               ///< chosen item (from 1) of a list, combo box or option
                                     ///< group; 0/1 for a check box
     std::string linkedCell;         ///< reference text of the cell that mirrors `value`, or ""
-    std::string caption;            ///< text shown on a button, check box or option group
+    std::string caption;            ///< text shown on a button, check box or option group;
+                                    ///< a chart's title
     std::vector<std::string> items; ///< choices of a list box, combo box or option group
     ObjectPosition position;
+    /// A chart's values and their labels: reference texts of ranges ("$C$32:$C$38", or with
+    /// a sheet name "EstateGraph!$B$32:$B$38"; without one, the object's own sheet), "" for
+    /// none. The chart shows the cells' current values in the ranges' order, row by row. The
+    /// texts are kept as written: inserting or deleting rows does not move them.
+    std::string chartValues;
+    std::string chartLabels;
 
     friend bool operator==(const DrawingObject&, const DrawingObject&) = default;
 };

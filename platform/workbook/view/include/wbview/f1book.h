@@ -40,6 +40,7 @@ class BookData;
 class CellEditor;
 class GridView;
 class ObjectLayer;
+struct PrintDocument;
 
 /// Key codes of CellKeyDown: the platform's virtual-key codes.
 namespace Key {
@@ -388,14 +389,25 @@ public:
     void PrintOption(int number, bool on);
     /// Prints the range named Print_Area (the used range when it is not defined) of this
     /// view's sheet, page after page, with the visible drawing objects over it at their place
-    /// (a list or combo box shows its chosen item, a chart its frame and caption). With
-    /// showDialog the system print dialog lets the user
-    /// choose a printer or a PDF file; a cancelled dialog prints nothing. Without it the pages
-    /// go to the file set by printToFile or else to the default printer. Throws
-    /// ErrorNumber::ControlState for a Print_Area of another sheet or one that is not a range.
-    void FilePrint(bool showDialog);
-    /// Sends later prints without a dialog to this PDF file ("" restores the default printer).
+    /// (a list or combo box shows its chosen item, a chart its pie). With
+    /// showDialog the system print dialog lets the user choose a printer or a PDF file (the
+    /// file set by printToFile is offered first); a cancelled dialog prints nothing and gives
+    /// false. Without it the pages go to the file set by printToFile or else to the default
+    /// printer. Inside a print document (beginPrintDocument) only the first FilePrint chooses
+    /// the printer, and its pages and those of every later one go into that one document; once
+    /// its dialog was cancelled, every FilePrint of the document prints nothing and gives
+    /// false. Throws ErrorNumber::ControlState for a Print_Area of another sheet or one that is
+    /// not a range, and when no printer is available or it cannot be opened.
+    bool FilePrint(bool showDialog);
+    /// Sends later prints to this PDF file ("" restores the default printer).
     void printToFile(const std::filesystem::path& pdfPath);
+    /// Starts one print document: every FilePrint until endPrintDocument adds its pages to it,
+    /// so several print areas leave as one print job (or one PDF file). Throws
+    /// ErrorNumber::ControlState when a document is already open.
+    void beginPrintDocument();
+    /// Ends the open print document: its pages go to the printer, or its PDF file is complete.
+    /// Nothing when none is open.
+    void endPrintDocument();
 
     // --- keys from the keystroke queue --------------------------------------------------------
 
@@ -468,6 +480,11 @@ private:
     int m_helpContext = 0;
     wb::NumberedSwitches m_updateSwitches;
     std::filesystem::path m_printFile;
+    // The print document between beginPrintDocument and endPrintDocument (printing.cpp).
+    struct PrintDocumentDeleter {
+        void operator()(PrintDocument* document) const;
+    };
+    std::unique_ptr<PrintDocument, PrintDocumentDeleter> m_printDocument;
     GridView* m_grid = nullptr;
 
     friend class BookData;

@@ -141,7 +141,8 @@ public:
     /// The File menu's recent-file items mnuFileCurrentFiles(0 to 3) and their separator.
     std::array<RecentFileItem, 4> recentFiles{};
     bool recentFilesBarVisible = false;
-    /// The program's help file, set at start-up; the Help button of the file dialogs shows it.
+    /// The program's help file (QVDNMC32.HLP in the program folder), set by the template
+    /// check at start; the help calls and the case-file dialogs' Help buttons use it.
     std::string HelpFile;
 
     // --- the window's shared switches ---

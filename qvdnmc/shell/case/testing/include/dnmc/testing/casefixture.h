@@ -13,6 +13,7 @@
 #include "wbview/f1book.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,21 @@ std::filesystem::path templatePath();
 
 /// A folder for a test's files under $DNMC_TEST_TMP, emptied first.
 std::filesystem::path scratchFolder(const std::string& name);
+
+/// The fixture's scripted UI services. A test can act while a message box is open, before it
+/// is answered: a real modal box takes the keyboard focus from the window below it, say.
+class FixtureUiServices : public ui::ScriptedUiServices {
+public:
+    /// Runs with every message box the program shows; empty by default.
+    std::function<void(const ui::MessageBox&)> whileMessageOpen;
+
+    ui::Answer messageBox(const ui::MessageBox& box) override {
+        if (whileMessageOpen) {
+            whileMessageOpen(box);
+        }
+        return ScriptedUiServices::messageBox(box);
+    }
+};
 
 class CaseFixture {
 public:
@@ -46,7 +62,7 @@ public:
     int rowOf(const std::string& name);
     int colOf(const std::string& name);
 
-    ui::ScriptedUiServices ui;
+    FixtureUiServices ui;
 
 private:
     std::unique_ptr<wbview::F1Book> m_book;

@@ -1,0 +1,183 @@
+// The program's start and its sheet switch.
+//
+// BM_StartToFirstPaint starts the built program offscreen with a settings root of its own
+// (after one start that registers the case-file type, so each measured start is an ordinary
+// one) and waits for the line it prints at its main window's first paint; the time is the
+// program's own from main to that paint, and rss_MB its resident memory at that moment.
+// BM_SheetSwitch moves between two sheets of different groups through the general tab strip,
+// with the strips' show and hide, the layout and the repaint of what changed.
+#include "dnmc/frmmain.h"
+#include "dnmc/tabstrip.h"
+#include "uiservices/scripteduiservices.h"
+#include "wbview/f1book.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string scratch(const char* name) {
+    const fs::path folder = fs::temp_directory_path() / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+struct StartResult {
+    double paintMs = -1; // as the program reports it, from main
+    double rssMb = 0;
+};
+
+double residentMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+StartResult startProgram(const std::string& folder) {
+    const std::string program = std::string(DNMC_BIN_DIR) + "/qvdnmc";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    for (const std::string& extra :
+         {"HOME=" + folder + "/home", "DNMC_SETTINGS_ROOT=" + folder + "/registry",
+          "XDG_DATA_HOME=" + folder + "/data", std::string("QT_QPA_PLATFORM=offscreen"),
+          std::string("DNMC_STARTUP_REPORT=1")}) {
+        env.push_back(extra);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (::pipe(out) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    StartResult result;
+    if (spawned != 0) {
+        ::close(out[0]);
+        return result;
+    }
+    std::string output;
+    while (output.find('\n') == std::string::npos) {
+        pollfd fd{out[0], POLLIN, 0};
+        if (::poll(&fd, 1, 30000) <= 0) {
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    result.rssMb = residentMb(pid);
+    const std::string prefix = "qvdnmc: first paint after ";
+    if (output.rfind(prefix, 0) == 0) {
+        result.paintMs = std::stod(output.substr(prefix.size()));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    return result;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state) {
+    const std::string folder = scratch("dnmc-bench-start");
+    startProgram(folder); // the first start registers the case-file type
+    double rss = 0;
+    for (auto _ : state) {
+        const StartResult result = startProgram(folder);
+        if (result.paintMs < 0) {
+            state.SkipWithError("the program did not report its first paint");
+            break;
+        }
+        state.SetIterationTime(result.paintMs / 1000.0);
+        rss = std::max(rss, result.rssMb);
+    }
+    state.counters["rss_MB"] = rss;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "shell_bench";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        new QApplication(argc, argv);
+    }
+}
+
+void BM_SheetSwitch(benchmark::State& state) {
+    ensureApplication();
+    const std::string folder = scratch("dnmc-bench-switch");
+    ::setenv("DNMC_SETTINGS_ROOT", (folder + "/registry").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    ui::ScriptedUiServices ui;
+    dnmc::StartOptions options;
+    options.appFolder = std::string(DNMC_BIN_DIR) + "/";
+    options.documentsFolder = folder + "/Documents";
+    options.refreshDesktopCaches = false;
+    options.endProgram = [] {};
+    {
+        dnmc::frmMain window(ui, options);
+        window.start();
+        window.show();
+        ui.advance(dnmc::frmMain::kFocusTimerMs);
+        window.CloseSplash();
+        QCoreApplication::processEvents();
+        int group = 1;
+        for (auto _ : state) {
+            group = group == 1 ? 3 : 1; // the estate worksheet and a charitable trust sheet
+            window.SSGeneralTabs->CurrentTab(group);
+            // The layout and the repaint of what changed, as the event loop would run them.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        window.ctx.DirtyFlag = false;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SheetSwitch)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "dnmc/printing.h"
+
+#include "dnmc/casecontext.h"
+#include "dnmc/programerror.h"
+#include "frmselprint.h"
+#include "uiservices/uiservices.h"
+#include "wbview/f1book.h"
+
+#include <QCoreApplication>
+#include <optional>
+
+namespace dnmc {
+
+namespace {
+
+constexpr const char* kPrintingError =
+    "A printing error has occurred. It is suggested that you save your file and restart the "
+    "program.";
+
+// Lets pending window messages (repaints, timers) be handled, but not the user's input: a
+// click on Print or a key for the grid waits until the run is over, so nothing the user does
+// can start a second run, a trust recalculation or an edit in the middle of this one.
+void letMessagesThrough() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Runs one step of the failure path; a step that fails in turn does not keep the others from
+// giving back what they can.
+template <typename Fn> void giveBack(Fn&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// A sheet's MaxRow and FixedRows, to give back.
+struct SheetLimits {
+    int sheet = 1;
+    int maxRow = 1;
+    int fixedRows = 0;
+};
+
+SheetLimits limitsOf(const wbview::F1Book& book) {
+    return {book.Sheet(), book.MaxRow(), book.FixedRows()};
+}
+
+void restore(wbview::F1Book& book, const SheetLimits& limits) {
+    book.Sheet(limits.sheet);
+    book.MaxRow(limits.maxRow);
+    book.FixedRows(limits.fixedRows);
+}
+
+} // namespace
+
+Printing::Printing(CaseContext& ctx, QWidget* owner) : m_ctx(ctx), m_owner(owner) {}
+
+Printing::~Printing() = default;
+
+void Printing::mnuFilePrint_Click() {
+    if (m_printing || (m_dialog && m_dialog->isVisible())) {
+        return;
+    }
+    if (!m_dialog) {
+        m_dialog = std::make_unique<frmSelPrint>(*this, m_ctx, m_owner);
+    }
+    m_dialog->exec();
+    if (m_dialog->unloadRequested()) {
+        m_dialog.reset();
+    }
+}
+
+void Printing::PrintSheets() {
+    if (m_printing) {
+        return;
+    }
+    m_printing = true;
+    struct Done {
+        bool& printing;
+        ~Done() { printing = false; }
+    } done{m_printing};
+
+    wbview::F1Book& book = m_ctx.F1Book1;
+    const SheetLimits view = limitsOf(book);
+    // The sheet of the job being printed while it has the job's limits.
+    std::optional<SheetLimits> jobSheet;
+    try {
+        book.Repaint(false);
+        letMessagesThrough();
+        book.Sheet(1);
+        book.UpdateSwitch(62, false);
+        letMessagesThrough();
+
+        const std::string dateEntry = book.EntryRC(11, 3);
+        const auto dateCompleted = printing::dateCompletedText(dateEntry);
+        if (!dateCompleted) {
+            throw ProgramError(RunTimeError::InvalidCall,
+                               "the date completed \"" + dateEntry + "\" is not a date");
+        }
+        const std::string header = printing::headerText(
+            book.EntryRC(9, 3), book.EntryRC(10, 3), *dateCompleted, kVersionMajor, kVersionMinor);
+
+        book.DefinedName("dPrinting", "True");
+        book.Recalc();
+        book.UpdateSwitch(62, false);
+
+        book.beginPrintDocument();
+        bool first = true;
+        for (const printing::PrintJob& job : m_printJobs) {
+            book.Sheet(job.sheet);
+            jobSheet = limitsOf(book);
+            book.UpdateSwitch(62, false);
+            book.MaxRow(book.LastRow());
+            book.FixedRows(0);
+            book.PrintOption(48, true);
+            book.PrintOption(35, false);
+            book.PrintText(40, header);
+            book.PrintText(41, printing::kFooterText);
+            book.PrintMargin(43, job.margin43);
+            book.PrintMargin(45, job.margin45);
+            book.PrintMargin(42, job.margin42);
+            book.PrintMargin(44, job.margin44);
+            const std::string range = book.DefinedName(job.range);
+            if (range.empty()) {
+                throw ProgramError(RunTimeError::InvalidCall,
+                                   "the print range " + job.range + " is not defined");
+            }
+            book.PrintOption(37, job.option37);
+            book.DefinedName("Print_Area", range);
+            book.PrintText(47, "");
+            letMessagesThrough();
+            // The print dialog comes once, before the first job; cancelling it cancels the run.
+            const bool printed = book.FilePrint(first);
+            first = false;
+            restore(book, *jobSheet);
+            jobSheet.reset();
+            if (!printed) {
+                break;
+            }
+        }
+        book.endPrintDocument();
+
+        restore(book, view);
+        book.DefinedName("dPrinting", "False");
+        book.UpdateSwitch(62, true);
+        book.Repaint(true);
+        letMessagesThrough();
+    } catch (...) {
+        // Whatever failed: the jobs printed so far stay printed, the message says so once, and
+        // the view, dPrinting (recalculated, so no print-mode value stays on screen) and the
+        // drawing objects are given back.
+        giveBack([&] { book.endPrintDocument(); });
+        giveBack([&] {
+            m_ctx.ui.messageBox(
+                {kPrintingError, kAppTitle, ui::Buttons::OK, ui::Icon::Information});
+        });
+        if (jobSheet) {
+            giveBack([&] { restore(book, *jobSheet); });
+        }
+        giveBack([&] { restore(book, view); });
+        giveBack([&] {
+            book.DefinedName("dPrinting", "False");
+            book.Recalc();
+        });
+        giveBack([&] { book.UpdateSwitch(62, true); });
+        giveBack([&] { book.Repaint(true); });
+        giveBack([&] { call(m_ctx.calls.DisplayAll_F1_Objects); });
+    }
+}
+
+} // namespace dnmc

@@ -1,0 +1,153 @@
+// The recent-file list and the window placement between runs.
+#include "../../tests/settingsroot.h"
+#include "dnmc/placement.h"
+#include "dnmc/recentfiles.h"
+#include "dnmc/settingsstore.h"
+
+#include <gtest/gtest.h>
+
+using namespace dnmc;
+using settings::HKEY_CURRENT_USER;
+
+namespace {
+
+class Between : public ::testing::Test {
+protected:
+    void SetUp() override { InitRegistry("/opt/dnmc/qvdnmc", false); }
+    static void put(const char* key, const char* name, const std::string& value) {
+        PutRegSetting(HKEY_CURRENT_USER, key, name, value, settings::kRegSz);
+    }
+    static std::string get(const char* key, const char* name) {
+        RegValue value;
+        GetRegSetting(HKEY_CURRENT_USER, key, name, value);
+        return RegText(value);
+    }
+    dnmc::testing::SettingsRoot root;
+};
+
+TEST_F(Between, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlaceholder) {
+    struct Case {
+        const char* name;
+        const char* stored[4];
+        int shown;
+        const char* afterSave[4];
+    };
+    const Case cases[] = {
+        {"fresh profile", {"", "", "", ""}, 0, {"", "", "", ""}},
+        {"a 0 stops the list",
+         {"/c/a.dnm", "/c/b b.dnm", "0", "/c/d.dnm"},
+         2,
+         {"/c/a.dnm", "/c/b b.dnm", "0", "/c/d.dnm"}},
+        {"an empty first entry hides the rest",
+         {"", "/c/b.dnm", "", ""},
+         0,
+         {"", "/c/b.dnm", "", ""}},
+        {"all four", {"/1", "/2", "/3", "/4"}, 4, {"/1", "/2", "/3", "/4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n < 4; ++n) {
+            put(kRecentFilesKey, ("File" + std::to_string(n + 1)).c_str(), c.stored[n]);
+        }
+        RecentFileItems items{};
+        bool bar = false;
+        LoadRecentFiles(items, bar);
+        EXPECT_EQ(bar, c.shown > 0);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(items[n].Visible, n < c.shown) << n;
+            EXPECT_EQ(items[n].Caption, n < c.shown ? RecentFilePrefix(n) + c.stored[n]
+                                                    : std::string("Current Files"));
+        }
+        SaveRecentFiles(items);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(get(kRecentFilesKey, ("File" + std::to_string(n + 1)).c_str()),
+                      c.afterSave[n]);
+        }
+    }
+    // Items the run put at the top are stored without their prefix, blanks kept.
+    RecentFileItems items{};
+    items[0] = {"&1  /home/ann/My Cases/Smith estate.dnm", true};
+    items[1] = {"&2  /home/ann/b.dnm", true};
+    SaveRecentFiles(items);
+    EXPECT_EQ(get(kRecentFilesKey, "File1"), "/home/ann/My Cases/Smith estate.dnm");
+    EXPECT_EQ(get(kRecentFilesKey, "File2"), "/home/ann/b.dnm");
+    EXPECT_EQ(get(kRecentFilesKey, "File3"), "/3"); // after the placeholder: left as stored
+}
+
+TEST_F(Between, StoredPlacementIsReadAsWholeNumbers) {
+    put(kWindowSizeKey, "Top", " 1500 ");
+    put(kWindowSizeKey, "Left", "40000"); // beyond 16 bits: kept, no error
+    put(kWindowSizeKey, "Height", "533.5");
+    put(kWindowSizeKey, "Width", "wide");
+    put(kWindowSizeKey, "WindowState", "");
+    StoredPlacement stored = ReadFormMeasurements();
+    EXPECT_EQ(stored.top, 1500);
+    EXPECT_EQ(stored.left, 40000);
+    EXPECT_EQ(stored.height, 534); // a half goes to the even neighbour
+    EXPECT_EQ(stored.width, 0);
+    EXPECT_EQ(stored.windowState, 0);
+    ASSERT_EQ(stored.errors.size(), 1u);
+    EXPECT_EQ(stored.errors[0].number(), 13);
+    EXPECT_EQ(stored.errors[0].description(), "Type mismatch");
+
+    put(kWindowSizeKey, "Left", "-99999999999999999999999");
+    EXPECT_LT(ReadFormMeasurements().left, -1'000'000);
+}
+
+TEST(PlanPlacement, KeepsTheWindowReachable) {
+    const std::vector<PixelRect> one = {{0, 0, 1366, 768}};
+    const std::vector<PixelRect> two = {{0, 0, 1366, 768}, {1366, 0, 1920, 1080}};
+    auto stored = [](std::int64_t top, std::int64_t left, std::int64_t height, std::int64_t width,
+                     int state) {
+        StoredPlacement s;
+        s.top = top;
+        s.left = left;
+        s.height = height;
+        s.width = width;
+        s.windowState = state;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        StoredPlacement in;
+        const std::vector<PixelRect>* screens;
+        Placement out;
+    };
+    const Case cases[] = {
+        {"defaults", stored(0, 0, 500, 650, 2), &one, {{0, 0, 650, 500}, true}},
+        {"too high for the screen",
+         stored(150, 300, 2000, 650, 0),
+         &one,
+         {{20, 10, 650, 765}, false}},
+        {"exactly the screen's height", stored(0, 0, 768, 650, 0), &one, {{0, 0, 650, 768}, false}},
+        {"on the second screen",
+         stored(1500, 40000, 500, 650, 0),
+         &two,
+         {{2666, 100, 650, 500}, false}},
+        {"that screen is gone", stored(1500, 40000, 500, 650, 0), &one, {{0, 0, 650, 500}, false}},
+        {"partly above the screen",
+         stored(-3000, 0, 500, 650, 0),
+         &one,
+         {{0, -200, 650, 500}, false}},
+        {"only a sliver shows", stored(11000, 0, 500, 650, 0), &one, {{0, 0, 650, 500}, false}},
+        {"far away", stored(0, -1'000'000'000, 500, 650, 2), &one, {{0, 0, 650, 500}, true}},
+        {"too small", stored(0, 0, 3, -5, 0), &one, {{0, 0, 320, 240}, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlanPlacement(c.in, *c.screens, 0, 320, 240), c.out);
+    }
+}
+
+TEST_F(Between, PlacementRoundTrip) {
+    const Placement placement{{24, 36, 700, 512}, true};
+    SaveWindowPlacement(placement);
+    EXPECT_EQ(get(kWindowSizeKey, "Top"), "540");
+    EXPECT_EQ(get(kWindowSizeKey, "Left"), "360");
+    EXPECT_EQ(get(kWindowSizeKey, "Height"), "512");
+    EXPECT_EQ(get(kWindowSizeKey, "Width"), "700");
+    EXPECT_EQ(get(kWindowSizeKey, "WindowState"), "2");
+    EXPECT_EQ(PlanPlacement(ReadFormMeasurements(), {{0, 0, 1024, 768}}, 0, 320, 240), placement);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The main window under test: scripted UI services with the virtual clock, a private settings
+// root, the built template in the program folder (or a folder of the test's own), and the end
+// of the program recorded instead of leaving a process.
+#pragma once
+
+#include "dnmc/frmmain.h"
+#include "dnmc/tabstrip.h"
+#include "dnmc/testing/casefixture.h"
+#include "settingsroot.h"
+#include "uiservices/scripteduiservices.h"
+#include "wbcore/workbook.h"
+#include "wbview/f1book.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dnmc::testing {
+
+namespace fs = std::filesystem;
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() { ensureApplication(); }
+    ~ShellTest() override {
+        m_main.reset();
+        QCoreApplication::processEvents(); // windows deleted later go now
+    }
+
+    /// The built program folder, holding DNMC.BDF (and the support library).
+    static std::string binFolder() { return templatePath().parent_path().string() + "/"; }
+
+    /// A program folder of the test's own holding a copy of the template.
+    std::string ownAppFolder(const std::string& name) {
+        const fs::path folder = root.folder() / name;
+        fs::create_directories(folder);
+        fs::copy_file(templatePath(), folder / "DNMC.BDF", fs::copy_options::overwrite_existing);
+        return folder.string() + "/";
+    }
+
+    /// Creates the main window (the settings' set-up runs now); start() is the test's to call.
+    frmMain& create(std::vector<std::string> arguments = {}, std::string appFolder = {}) {
+        m_main.reset();
+        StartOptions options;
+        options.appFolder = appFolder.empty() ? binFolder() : appFolder;
+        options.programPath = options.appFolder + "qvdnmc";
+        options.arguments = std::move(arguments);
+        options.documentsFolder = (root.folder() / "Documents").string();
+        options.refreshDesktopCaches = false;
+        options.endProgram = [this] { ++ended; };
+        m_main = std::make_unique<frmMain>(ui, options);
+        return *m_main;
+    }
+
+    /// Creates and starts the main window.
+    frmMain& start(std::vector<std::string> arguments = {}, std::string appFolder = {}) {
+        create(std::move(arguments), std::move(appFolder));
+        m_main->start();
+        return *m_main;
+    }
+
+    /// Starts, shows the window and lets the focus timer tick once, as a user finds it.
+    frmMain& startShown() {
+        start();
+        m_main->show();
+        ui.advance(frmMain::kFocusTimerMs);
+        return *m_main;
+    }
+
+    frmMain& main() { return *m_main; }
+    wbview::F1Book& book() { return *m_main->F1Book1; }
+
+    /// The cell of a workbook name: (row, col).
+    std::pair<int, int> cellOf(const std::string& name) {
+        const std::string definition = book().DefinedName(name);
+        return {GetRow(definition), GetCol(definition)};
+    }
+
+    /// Runs `act` once the modal window of type T is up (exec() shows it after this returns).
+    template <class T> static void whenModal(std::function<void(T*)> act) {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (auto* widget = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(widget);
+            }
+        });
+        poll->start();
+    }
+
+    SettingsRoot root;
+    ui::ScriptedUiServices ui;
+    int ended = 0;
+
+private:
+    std::unique_ptr<frmMain> m_main;
+};
+
+} // namespace dnmc::testing
