@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     poppler-utils xdg-utils
     fonts-dejavu-core
+    fonts-liberation
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -14,6 +14,10 @@ bool ScriptedUiServices::allAnswersUsed() const {
 Answer ScriptedUiServices::messageBox(const MessageBox& box) {
     m_messages.push_back(box);
     std::vector<Answer> offered = answersOf(box.buttons);
+    if (static_cast<std::size_t>(box.defaultButton) / 256 >= offered.size()) {
+        throw std::logic_error("the message box \"" + box.text +
+                               "\" names a default button it does not have");
+    }
     if (m_answers.empty()) {
         if (box.buttons == Buttons::OK) {
             return Answer::OK;

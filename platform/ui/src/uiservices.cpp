@@ -25,6 +25,12 @@ std::vector<Answer> answersOf(Buttons buttons) {
     throw std::invalid_argument("unknown button set " + std::to_string(int(buttons)));
 }
 
+Answer defaultAnswer(const MessageBox& box) {
+    const std::vector<Answer> offered = answersOf(box.buttons);
+    const auto index = static_cast<std::size_t>(box.defaultButton) / 256;
+    return index < offered.size() ? offered[index] : offered.front();
+}
+
 namespace {
 
 std::string trim(const std::string& text) {

@@ -99,6 +99,14 @@ TEST(ScriptedUiServices, AnUnexpectedDialogFailsTheTest) {
     ui.queueAnswer(Answer::Cancel);
     EXPECT_THROW(ui.messageBox({"Save?", "Dunmarrow", Buttons::YesNo, Icon::Question}),
                  std::logic_error);
+    // The default button is recorded; one the box does not have is a mistake of the caller.
+    ui.queueAnswer(Answer::Yes);
+    ui.messageBox({"Delete?", "Dunmarrow", Buttons::YesNo, Icon::None, DefaultButton::Second});
+    EXPECT_EQ(ui.messages().back().defaultButton, DefaultButton::Second);
+    EXPECT_EQ(ui.messages().front().defaultButton, DefaultButton::First);
+    EXPECT_THROW(
+        ui.messageBox({"Note", "Dunmarrow", Buttons::OK, Icon::None, DefaultButton::Second}),
+        std::logic_error);
     EXPECT_THROW(ui.fileDialog({}), std::logic_error);
     EXPECT_THROW(ui.browseForFolder({}), std::logic_error);
 

@@ -1,4 +1,5 @@
-// The interface's helpers: keystroke strings, file dialog filters and default extensions.
+// The interface's helpers: keystroke strings, file dialog filters and default extensions, and
+// the default button of a message box.
 #include "uiservices/uiservices.h"
 
 #include <gtest/gtest.h>
@@ -54,5 +55,24 @@ TEST(FileDialogHelpers, FiltersAndDefaultExtensions) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(withDefaultExtension(c.path, c.ext), c.expected) << c.path;
+    }
+}
+
+TEST(MessageBoxes, TheDefaultButtonIsTheOneNamedOrElseTheFirst) {
+    struct Case {
+        Buttons buttons;
+        DefaultButton defaultButton;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::YesNo, DefaultButton::First, Answer::Yes},
+        {Buttons::YesNo, DefaultButton::Second, Answer::No},
+        {Buttons::YesNoCancel, DefaultButton::Third, Answer::Cancel},
+        {Buttons::RetryCancel, DefaultButton::Second, Answer::Cancel},
+        {Buttons::OK, DefaultButton::Second, Answer::OK}, // past the buttons: the first
+    };
+    for (const Case& c : cases) {
+        MessageBox box{"Sure?", "Dunmarrow", c.buttons, Icon::None, c.defaultButton};
+        EXPECT_EQ(defaultAnswer(box), c.expected) << int(c.buttons) << " " << int(c.defaultButton);
     }
 }

@@ -3,8 +3,8 @@
 #include "dnmc/casecontext.h"
 #include "dnmc/estateentry.h"
 #include "dnmc/strings.h"
-#include "formplacement.h"
 #include "gridrules.h"
+#include "placing.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 
@@ -15,8 +15,6 @@
 #include <cmath>
 
 namespace dnmc {
-
-using estate::px;
 
 namespace {
 
@@ -84,7 +82,7 @@ frmEstateSub::frmEstateSub(CaseContext& ctx, QWidget* owner)
     cmdHelp = new QPushButton("Help", this);
     for (QPushButton* button : {cmdOK, cmdHelp}) {
         button->setAutoDefault(false);
-        button->resize(px(kButtonWidth), px(kButtonHeight));
+        button->resize(TwipsToPixels(kButtonWidth), TwipsToPixels(kButtonHeight));
     }
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
@@ -104,7 +102,7 @@ frmEstateSub::frmEstateSub(CaseContext& ctx, QWidget* owner)
     e.ViewChanged = [this] { F1EstVue_ViewChanged(); };
 
     // Load: once per run.
-    estate::CenterForm(*this);
+    CenterForm(*this);
     F1EstVue->Attach("F1Book1");
 }
 
@@ -179,12 +177,12 @@ void frmEstateSub::applyScrollSwitches() {
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {
-    setFixedSize(px(width), px(height - kCaptionTwips));
+    setFixedSize(TwipsToPixels(width), TwipsToPixels(height - kCaptionTwips));
 }
 
 void frmEstateSub::placeButtons(int top, int okLeft, int helpLeft) {
-    cmdOK->move(px(okLeft), px(top));
-    cmdHelp->move(px(helpLeft), px(top));
+    cmdOK->move(TwipsToPixels(okLeft), TwipsToPixels(top));
+    cmdHelp->move(TwipsToPixels(helpLeft), TwipsToPixels(top));
 }
 
 void frmEstateSub::SetStandardSubscreen() {
@@ -275,8 +273,8 @@ void frmEstateSub::F1EstVue_ViewChanged() {
     fraMaritalMethod->hide();
     v.ViewOption(15, false);
     const wbview::TwipsRect area = v.RangeToTwips(130, 2, 134, 4);
-    fraMaritalMethod->setGeometry(v.x() + px(area.left), v.y() + px(area.top), px(area.width),
-                                  px(area.height));
+    fraMaritalMethod->setGeometry(v.x() + TwipsToPixels(area.left), v.y() + TwipsToPixels(area.top),
+                                  TwipsToPixels(area.width), TwipsToPixels(area.height));
     const int h130 = v.RowHeight(130);
     const int h131 = v.RowHeight(131);
     const int h132 = v.RowHeight(132);
@@ -317,7 +315,7 @@ void frmEstateSub::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     F1EstVue->MousePointer(1);
     F1EstVue->SetFocus();
-    estate::CenterForm(*this);
+    CenterForm(*this);
 }
 
 void frmEstateSub::closeEvent(QCloseEvent* event) {

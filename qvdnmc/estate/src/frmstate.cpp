@@ -4,8 +4,8 @@
 #include "dnmc/casecontext.h"
 #include "dnmc/estateentry.h"
 #include "dnmc/statetable.h"
-#include "formplacement.h"
 #include "gridrules.h"
+#include "placing.h"
 #include "wbview/f1book.h"
 
 #include <QCloseEvent>
@@ -22,7 +22,6 @@
 namespace dnmc {
 
 using estate::placeTwips;
-using estate::px;
 
 namespace {
 
@@ -120,7 +119,7 @@ frmState::frmState(CaseContext& ctx, QWidget* owner)
         }
     };
 
-    estate::CenterForm(*this);
+    CenterForm(*this);
     F1State->Attach(m_ctx.F1Book1.Title());
 }
 
@@ -130,9 +129,12 @@ void frmState::buildLayout() {
     setWindowTitle("State Death/Inheritance Tax Method");
     setModal(true);
     // The layout's 7530 by 6105 twips hold every control with its margins.
-    setFixedSize(px(7530), px(6105));
+    setFixedSize(TwipsToPixels(7530), TwipsToPixels(6105));
     QPalette background = palette();
     background.setColor(QPalette::Window, estate::colorOf(kDialogGrey));
+    // A switched-off section's captions in dark grey: the style's own disabled text is about
+    // as light as the dialog's grey and would all but vanish.
+    background.setColor(QPalette::Disabled, QPalette::WindowText, estate::colorOf(kGrey));
     setPalette(background);
     setAutoFillBackground(true);
     // The dialog's lettering: MS Sans Serif 8.25 where it exists, else a face of the same
@@ -170,18 +172,23 @@ void frmState::buildLayout() {
     // The constant section.
     shpStateTax2 = new QFrame(Frame2);
     lblHeader_H = label("First Spouse to Die", Frame2, 4410, 285, 1410, 195);
-    lblHeader_W = label("Surviving Spouse", Frame2, 5835, 285, 1320, 195);
+    // Each surviving-spouse heading starts 45 twips right of its place in the original layout,
+    // so that a word's gap parts it from the first-spouse heading, which takes its whole width.
+    lblHeader_W = label("Surviving Spouse", Frame2, 5880, 285, 1320, 195);
     lblStateTaxConstant = label("Constant Amount:", Frame2, 3105, 555, 1335, 255);
     txtStDthCnst_H = amountBox(Frame2, 4560, 525, 12);
     txtStDthCnst_W = amountBox(Frame2, 5910, 525, 12);
 
     // The table section.
     shpStateTax3 = new QFrame(Frame3);
-    lblHeader2_H = label("First Spouse to Die", Frame3, 4410, 195, 1380, 195);
-    lblHeader2_W = label("Surviving Spouse", Frame3, 5835, 180, 1320, 195);
+    // The headings as wide and on one line as their twins above: 1380 twips cut off the last
+    // letter of the first.
+    lblHeader2_H = label("First Spouse to Die", Frame3, 4410, 195, 1410, 195);
+    lblHeader2_W = label("Surviving Spouse", Frame3, 5880, 195, 1320, 195);
     lblStateBaseAdjust =
         label("State adjustments to federal taxable estate", Frame3, 1140, 450, 3180, 240);
-    lblStateCredits = label("State credits to state death tax:", Frame3, 1170, 705, 2250, 255);
+    // 2400 twips (not 2250): the caption needs a little more than 2250.
+    lblStateCredits = label("State credits to state death tax:", Frame3, 1170, 705, 2400, 255);
     txtStDthBaseAdj_H = amountBox(Frame3, 4560, 435, 0);
     txtStDthBaseAdj_W = amountBox(Frame3, 5895, 435, 0);
     txtStDthTaxCr_H = amountBox(Frame3, 4560, 750, 10);
@@ -526,7 +533,8 @@ void frmState::amountFocus(AmountBox& box, bool in) {
     box.box->deselect();
     box.box->setCursorPosition(static_cast<int>(box.box->text().size()));
     const QRect r = box.box->geometry();
-    box.shape->setGeometry(r.x() - px(20), r.y() - px(20), r.width() + px(50), r.height() + px(50));
+    box.shape->setGeometry(r.x() - TwipsToPixels(20), r.y() - TwipsToPixels(20),
+                           r.width() + TwipsToPixels(50), r.height() + TwipsToPixels(50));
     box.shape->show();
     box.shape->lower();
 }
@@ -618,9 +626,9 @@ void frmState::DeleteRow() {
             v.ShowActiveCell();
         } else {
             m_ctx.ui.beep();
-            const ui::Answer answer =
-                m_ctx.ui.messageBox({"Are you sure you want to delete this row?", kAppTitle,
-                                     ui::Buttons::YesNo, ui::Icon::None});
+            const ui::Answer answer = m_ctx.ui.messageBox(
+                {"Are you sure you want to delete this row?", kAppTitle, ui::Buttons::YesNo,
+                 ui::Icon::None, ui::DefaultButton::Second}); // No: Enter keeps the row
             if (answer == ui::Answer::Yes) {
                 v.Protection(false);
                 const StateTableBounds after = DeleteStateTableRow(v.workbook(), row);

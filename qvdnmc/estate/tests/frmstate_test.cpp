@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 namespace dnmc::testing {
@@ -135,6 +136,61 @@ TEST_F(StateDialogTest, TheFourMethods) {
         const int beeps = f.ui.beepCount();
         QTest::keyClick(d.optStateTaxMeth[0], Qt::Key_A);
         EXPECT_EQ(f.ui.beepCount(), beeps + 2);
+    });
+}
+
+// Every caption of the dialog shows whole in its place, in the dialog's lettering (a face of
+// the measure the layout was drawn for, which the build machine installs), and a section
+// that is switched off still shows its captions, greyed.
+TEST_F(StateDialogTest, EveryCaptionShowsWhole) {
+    setMethod(0); // both sections off
+    open([&] {
+        frmState& d = *dialog();
+        const QString face = QFontInfo(d.font()).family();
+        EXPECT_TRUE(face == "Liberation Sans" || face == "Arial" || face == "MS Sans Serif")
+            << face.toStdString();
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            QString text;
+            int room = 0;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                text = label->text();
+                room = label->contentsRect().width();
+                EXPECT_LE(w->fontMetrics().height(), label->contentsRect().height())
+                    << text.toStdString();
+                // Greyed, not gone: some of its pixels are much darker than the dialog.
+                const QImage shot = label->grab().toImage();
+                int dark = 0;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x)
+                        dark += qGray(shot.pixel(x, y)) < 150;
+                }
+                EXPECT_GT(dark, 10) << text.toStdString() << " is not legible while off";
+            } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
+                text = option->text();
+                room = option->width() -
+                       option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                       option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                text = button->text();
+                room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+            } else {
+                continue;
+            }
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+        }
+        // Captions side by side keep at least a blank's width between them.
+        const QList<QLabel*> labels = d.findChildren<QLabel*>();
+        for (const QLabel* a : labels) {
+            for (const QLabel* b : labels) {
+                if (a->parent() != b->parent() || a->x() >= b->x() ||
+                    a->geometry().bottom() < b->y() || b->geometry().bottom() < a->y())
+                    continue;
+                const QFontMetrics fm = a->fontMetrics();
+                EXPECT_GE(b->x() - (a->x() + fm.horizontalAdvance(a->text())),
+                          fm.horizontalAdvance(' '))
+                    << a->text().toStdString() << " | " << b->text().toStdString();
+            }
+        }
     });
 }
 
@@ -285,6 +341,8 @@ TEST_F(StateDialogTest, InsertAndDeleteAtTheTablesLimits) {
         EXPECT_EQ(f.ui.messages().back().buttons, ui::Buttons::YesNo);
         EXPECT_EQ(f.ui.messages().back().icon, ui::Icon::None);
         EXPECT_EQ(f.ui.messages().back().text, "Are you sure you want to delete this row?");
+        EXPECT_EQ(f.ui.messages().back().defaultButton, ui::DefaultButton::Second)
+            << "No is the default";
         // Deleting the last row moves the active cell up to the new last row.
         v.SetActiveCell(71, 4);
         f.ui.queueAnswer(ui::Answer::Yes);

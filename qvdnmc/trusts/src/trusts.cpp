@@ -34,11 +34,10 @@ Trusts::Trusts(CaseContext& ctx)
     // The commutation flags belong to the run, not to the case: whatever case a file read
     // brings (a new one from the template, an opened one), its commutation values may rest on
     // inputs edited since they were stored, so its next Recalc Trust computes them again. A
-    // full recalculation reports the same kind of change and marks them too, needlessly but
-    // harmlessly; the residence trust builder's own recalculation does not.
+    // recalculation, which edits no input, marks nothing.
     m_listenerToken =
         ctx.F1Book1.workbook().addChangeListener([this](const wb::WorkbookChange& change) {
-            if (change.what == wb::WorkbookChange::What::Workbook && !m_building) {
+            if (change.what == wb::WorkbookChange::What::Workbook) {
                 m_ctx.HRecalcNeeded.fill(true);
             }
         });
@@ -134,7 +133,6 @@ void Trusts::mnuEditRecalcTrust_Click() {
     book.UpdateSwitch(kUpdate34, true);
 
     std::optional<Failure> failure;
-    m_building = true;
     try {
         m_valuation.runBuilder(sheet, m_ctx.HRecalcNeeded);
         book.TextRC(kRecalcNoteRow, kRecalcNoteCol, "");
@@ -145,7 +143,6 @@ void Trusts::mnuEditRecalcTrust_Click() {
     } catch (const std::exception& e) {
         failure = Failure{51, kProgramSource, std::string("Internal error: ") + e.what()};
     }
-    m_building = false;
     // The stored sums (or their reset to 0 before a failure) change the case.
     m_ctx.DirtyFlag = true;
 

@@ -163,10 +163,11 @@ TEST_F(Trusts, ReadingACaseMarksEveryCommutationValue) {
     EXPECT_NE(f.workbook().DefinedName("dCLA_OneHSigma1"), "0");
     EXPECT_TRUE(flag(dnmc::CommutationSheet::CRA_One));
 
-    // The residence trust's own recalculation is no file read.
+    // Neither the residence trust's own recalculation nor a full one is a file read.
     f.ctx.HRecalcNeeded.fill(false);
     grid().Sheet(27);
     trusts.mnuEditRecalcTrust_Click();
+    grid().Recalc();
     EXPECT_EQ(f.ctx.HRecalcNeeded, (std::array<bool, 4>{}));
 }
 

@@ -50,6 +50,7 @@ public:
 
     // --- what the test reads -------------------------------------------------------------
 
+    /// Every message box shown: text, title, buttons, icon and default button.
     const std::vector<MessageBox>& messages() const { return m_messages; }
     const std::vector<FileDialogRequest>& fileDialogs() const { return m_fileDialogs; }
     const std::vector<FolderRequest>& folderRequests() const { return m_folderRequests; }

@@ -33,8 +33,10 @@ enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Info
 /// The button a user chose, with the platform's numbers.
 enum class Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
-/// The answers a button set offers, in the order the box shows them (the first is the
-/// default button).
+/// The default button of a message box (the one Enter chooses), with the platform's numbers.
+enum class DefaultButton { First = 0, Second = 256, Third = 512 };
+
+/// The answers a button set offers, in the order the box shows them.
 std::vector<Answer> answersOf(Buttons buttons);
 
 /// A message box request.
@@ -43,7 +45,12 @@ struct MessageBox {
     std::string title;
     Buttons buttons = Buttons::OK;
     Icon icon = Icon::None;
+    DefaultButton defaultButton = DefaultButton::First;
 };
+
+/// The answer of a box's default button; a default past the box's buttons is its first, as
+/// on the platform.
+Answer defaultAnswer(const MessageBox& box);
 
 /// Request of a folder chooser.
 struct FolderRequest {

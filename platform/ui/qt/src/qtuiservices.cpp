@@ -178,7 +178,8 @@ Answer QtUiServices::messageBox(const MessageBox& box) {
     for (Answer answer : offered) {
         answerOf[dialog.addButton(standardButton(answer))] = answer;
     }
-    dialog.setDefaultButton(qobject_cast<QPushButton*>(dialog.button(standardButton(offered[0]))));
+    const Answer byDefault = defaultAnswer(box);
+    dialog.setDefaultButton(qobject_cast<QPushButton*>(dialog.button(standardButton(byDefault))));
     // Escape answers Cancel where the box has it, and OK on a box of OK alone.
     if (QAbstractButton* cancel = dialog.button(QMessageBox::Cancel)) {
         dialog.setEscapeButton(cancel);
@@ -192,7 +193,7 @@ Answer QtUiServices::messageBox(const MessageBox& box) {
     }
     // Closed without a button: what Escape would have given, else the default button.
     bool hasCancel = dialog.button(QMessageBox::Cancel) != nullptr;
-    return hasCancel ? Answer::Cancel : offered[0];
+    return hasCancel ? Answer::Cancel : byDefault;
 }
 
 void QtUiServices::beep() {

@@ -112,6 +112,16 @@ TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
         ui.messageBox({"Unable to save to file", "Dunmarrow", Buttons::OK, Icon::Exclamation}),
         Answer::OK);
     EXPECT_EQ(icon, QMessageBox::Warning);
+
+    // A box may name another default button: Enter chooses it.
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.messageBox({"Are you sure?", "Dunmarrow", Buttons::YesNo, Icon::None,
+                             DefaultButton::Second}),
+              Answer::No);
+    EXPECT_EQ(defaultButton.remove('&'), "No");
 }
 
 TEST_F(QtUi, SaveDialogTakesItsSettingsAndAddsTheDefaultExtension) {

@@ -344,7 +344,7 @@ void Workbook::reportChange(const WorkbookChange& change) {
 
 void Workbook::Recalc() {
     impl().recalcAll();
-    impl().notify(WorkbookChange::What::Workbook);
+    impl().notify(WorkbookChange::What::Recalc);
 }
 std::uint64_t Workbook::evaluationCount() const {
     return impl().evaluations;

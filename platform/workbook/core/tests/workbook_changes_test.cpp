@@ -38,6 +38,8 @@ TEST_F(WorkbookModelTest, EveryListenerHearsEveryKindOfChange) {
     EXPECT_EQ(last(), W::Formula);
     book.SheetCount(3);
     EXPECT_EQ(last(), W::Structure);
+    book.Recalc();
+    EXPECT_EQ(last(), W::Recalc);
     book.WriteFile(file("c.dnm"), kFileTypeWorkbook);
     int fileType = 0;
     book.ReadFile(file("c.dnm"), fileType);

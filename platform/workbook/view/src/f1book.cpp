@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace wbview {
 
@@ -82,26 +83,42 @@ void F1Book::listen() {
 }
 
 // Every change of the workbook, whoever made it (this view, another one, program code writing
-// straight to the workbook, a file read), repaints this view.
+// straight to the workbook, a file read), repaints this view. Only a file read, which replaces
+// the workbook, ends the view's edit and renews its objects and own settings; a recalculation
+// changes values alone and keeps them. While Repaint is off the grid only notes what the change
+// leaves to do (a builder writing a thousand cells would otherwise place the sheet's objects a
+// thousand times) and catches up once when Repaint comes back on.
 void F1Book::workbookChanged(const wb::WorkbookChange& change) {
     if (m_grid == nullptr)
         return;
     using What = wb::WorkbookChange::What;
-    if (change.what == What::Workbook || change.what == What::Structure) {
-        if (change.what == What::Workbook) {
-            // A new workbook: its own objects and view settings, no edit of the old one.
-            CancelEdit();
-            m_grid->objects().reset();
-            if (m_attached)
-                takeOwnViews();
-        }
-        m_sheet = std::clamp(m_sheet, 1, SheetCount());
-        m_grid->syncScrollBars();
-        viewChanged();
-    } else if (change.what == What::Format) {
-        m_grid->syncScrollBars(); // row heights and column widths
+    if (change.what == What::Workbook) {
+        // A new workbook: its own objects and view settings, no edit of the old one.
+        CancelEdit();
+        m_grid->objects().reset();
+        if (m_attached)
+            takeOwnViews();
     }
-    m_grid->objects().sync();
+    if (change.what == What::Workbook || change.what == What::Structure) {
+        m_sheet = std::clamp(m_sheet, 1, SheetCount());
+        m_stale.layout = true;
+        m_stale.viewChanged = true;
+    } else if (change.what == What::Format) {
+        m_stale.layout = true; // row heights and column widths
+    }
+    m_stale.objects = true;
+    if (m_repaint)
+        catchUp();
+}
+
+void F1Book::catchUp() {
+    const Stale stale = std::exchange(m_stale, Stale{});
+    if (stale.layout)
+        m_grid->syncScrollBars(); // places the objects too
+    else if (stale.objects)
+        m_grid->objects().sync();
+    if (stale.viewChanged)
+        viewChanged();
     m_grid->viewport()->update();
 }
 
@@ -846,11 +863,12 @@ bool F1Book::Repaint() const {
 }
 void F1Book::Repaint(bool on) {
     m_repaint = on;
-    // Updates requested meanwhile are dropped, not queued: setting it back paints once.
+    // Updates requested meanwhile are dropped, not queued: setting it back lays the grid out
+    // and paints once, with every change made meanwhile.
     m_grid->viewport()->setUpdatesEnabled(on);
     if (on) {
-        m_grid->syncScrollBars();
-        m_grid->viewport()->update();
+        m_stale.layout = true;
+        catchUp();
     }
 }
 

@@ -5,10 +5,12 @@
 #include "wbcore/reftext.h"
 #include "wbview/f1book.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <functional>
 
@@ -17,6 +19,8 @@ namespace wbview {
 namespace {
 
 constexpr int kRowHeadingWidth = 40;
+// Pixels kept free at both sides of a cell's text.
+constexpr int kTextPadding = 2;
 
 } // namespace
 
@@ -243,21 +247,26 @@ int lastFirstLine(int space, std::pair<int, int> frozen, int firstScrolled, int 
 
 } // namespace
 
-int GridView::lastTopRow() const {
+int GridView::lastTopRow(int height) const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    return lastFirstLine(viewport()->height() - headingHeight(), frozenRows(), firstScrollRow(),
+    return lastFirstLine(height - headingHeight(), frozenRows(), firstScrollRow(),
                          m_book.view().maxRow,
                          [&](int r) { return twipsToPixels(layout.rowHeight(r)); });
 }
 
-int GridView::lastLeftCol() const {
+int GridView::lastLeftCol(int width) const {
     const auto& layout = m_book.layoutOf(m_book.m_sheet);
-    return lastFirstLine(viewport()->width() - headingWidth(), frozenCols(), firstScrollCol(),
+    return lastFirstLine(width - headingWidth(), frozenCols(), firstScrollCol(),
                          m_book.view().maxCol,
                          [&](int c) { return twipsToPixels(layout.colWidth(c)); });
 }
 
 void GridView::syncScrollBars() {
+    // Showing or hiding a bar resizes the viewport, which calls this again: the running call
+    // lays out for the final size already, so the nested one has nothing to add.
+    if (m_syncing) {
+        return;
+    }
     m_syncing = true;
     auto& v = m_book.view();
     const auto policy = [](int mode) {
@@ -266,15 +275,32 @@ void GridView::syncScrollBars() {
     };
     setHorizontalScrollBarPolicy(policy(v.hScrollMode));
     setVerticalScrollBarPolicy(policy(v.vScrollMode));
-    const int lastTop = lastTopRow();
-    const int lastLeft = lastLeftCol();
+    // Which bars show, decided from the whole area: a bar "as needed" shows when the lines do
+    // not fit beside the other bar, so each may tip the other (twice over at most). The ranges
+    // are then those of that final viewport, and Qt, which shows such a bar for a range, shows
+    // exactly these: ranges taken from the viewport as it stood would show and hide the bars
+    // by turns.
+    const QSize whole = contentsRect().size();
+    const bool overlaid = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) != 0;
+    const int barWidth = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
+    const int barHeight = overlaid ? 0 : horizontalScrollBar()->sizeHint().height();
+    bool vBar = v.vScrollMode == 2;
+    bool hBar = v.hScrollMode == 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (v.vScrollMode == 1)
+            vBar = lastTopRow(whole.height() - (hBar ? barHeight : 0)) > firstScrollRow();
+        if (v.hScrollMode == 1)
+            hBar = lastLeftCol(whole.width() - (vBar ? barWidth : 0)) > firstScrollCol();
+    }
+    const int lastTop = lastTopRow(whole.height() - (hBar ? barHeight : 0));
+    const int lastLeft = lastLeftCol(whole.width() - (vBar ? barWidth : 0));
     v.topRow = std::clamp(v.topRow, firstScrollRow(), std::max(firstScrollRow(), lastTop));
     v.leftCol = std::clamp(v.leftCol, firstScrollCol(), std::max(firstScrollCol(), lastLeft));
     verticalScrollBar()->setRange(firstScrollRow(), lastTop);
-    verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(rowBands().size())));
-    verticalScrollBar()->setValue(v.topRow);
     horizontalScrollBar()->setRange(firstScrollCol(), lastLeft);
+    verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(rowBands().size())));
     horizontalScrollBar()->setPageStep(std::max(1, static_cast<int>(colBands().size()) / 2));
+    verticalScrollBar()->setValue(v.topRow);
     horizontalScrollBar()->setValue(v.leftCol);
     m_syncing = false;
     m_objects->sync();
@@ -371,7 +397,44 @@ void GridView::paintEvent(QPaintEvent*) {
     const int width = cols.empty() ? headingWidth() : cols.back().pos + cols.back().size;
     const int height = rows.empty() ? headingHeight() : rows.back().pos + rows.back().size;
 
-    // Fills, then gridlines, then texts (which may run over empty neighbours), then selection.
+    // Where each text goes, worked out first: a left-aligned text runs on over the empty cells
+    // to its right as far as its width needs, and the gridlines it covers are not drawn, so it
+    // reads whole. underText[ri * cols + ci]: the gridline right of that cell lies under a text.
+    struct Text {
+        QRect rect;
+        const wb::CellFormat* format;
+        wb::CellValue value;
+        std::string text;
+    };
+    std::vector<Text> texts;
+    std::vector<char> underText(rows.size() * cols.size(), 0);
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        const Band& r = rows[ri];
+        for (std::size_t ci = 0; ci < cols.size(); ++ci) {
+            const Band& c = cols[ci];
+            wb::CellValue value = wbook.cellValue(sheet, r.index, c.index);
+            if (value.isEmpty()) {
+                continue;
+            }
+            Text t{QRect(c.pos, r.pos, c.size, r.size), &m_book.formatAt(sheet, r.index, c.index),
+                   std::move(value), wbook.TextSRC(sheet, r.index, c.index)};
+            if (runsLeft(*t.format, t.value)) {
+                const int needed = m_fonts.metrics(t.format->font())
+                                       .horizontalAdvance(QString::fromStdString(t.text)) +
+                                   2 * kTextPadding;
+                for (std::size_t n = ci + 1; n < cols.size() && t.rect.width() < needed; ++n) {
+                    if (!wbook.cellValue(sheet, r.index, cols[n].index).isEmpty()) {
+                        break;
+                    }
+                    underText[ri * cols.size() + n - 1] = 1;
+                    t.rect.setRight(cols[n].pos + cols[n].size - 1);
+                }
+            }
+            texts.push_back(std::move(t));
+        }
+    }
+
+    // Fills, then gridlines, then texts, then the selection.
     for (const auto& r : rows) {
         for (const auto& c : cols) {
             const auto& pattern = m_book.formatAt(sheet, r.index, c.index).pattern();
@@ -385,30 +448,25 @@ void GridView::paintEvent(QPaintEvent*) {
         for (const auto& r : rows) {
             p.drawLine(headingWidth(), r.pos + r.size - 1, width - 1, r.pos + r.size - 1);
         }
-        for (const auto& c : cols) {
-            p.drawLine(c.pos + c.size - 1, headingHeight(), c.pos + c.size - 1, height - 1);
-        }
-    }
-    for (const auto& r : rows) {
+        // Each vertical line in pieces between the texts that cover it.
         for (std::size_t ci = 0; ci < cols.size(); ++ci) {
-            const auto& c = cols[ci];
-            const wb::CellValue value = wbook.cellValue(sheet, r.index, c.index);
-            if (value.isEmpty()) {
-                continue;
-            }
-            const auto& format = m_book.formatAt(sheet, r.index, c.index);
-            QRect rect(c.pos, r.pos, c.size, r.size);
-            // Left-aligned text runs on over empty cells to its right, as far as they go.
-            if (runsLeft(format, value)) {
-                for (std::size_t n = ci + 1; n < cols.size(); ++n) {
-                    if (!wbook.cellValue(sheet, r.index, cols[n].index).isEmpty()) {
-                        break;
+            const int x = cols[ci].pos + cols[ci].size - 1;
+            int from = headingHeight();
+            for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+                if (underText[ri * cols.size() + ci]) {
+                    if (rows[ri].pos > from) {
+                        p.drawLine(x, from, x, rows[ri].pos - 1);
                     }
-                    rect.setRight(cols[n].pos + cols[n].size - 1);
+                    from = rows[ri].pos + rows[ri].size;
                 }
             }
-            drawCellText(p, rect, 2, format, value, wbook.TextSRC(sheet, r.index, c.index));
+            if (height > from) {
+                p.drawLine(x, from, x, height - 1);
+            }
         }
+    }
+    for (const Text& t : texts) {
+        drawCellText(p, m_fonts, t.rect, kTextPadding, *t.format, t.value, t.text);
     }
     // Selection: a light wash over the selected cells and a frame round the active cell.
     for (const auto& range : v.selection) {

@@ -4,6 +4,7 @@
 // control, which raises the events.
 #pragma once
 
+#include "cellpaint.h"
 #include "objectlayer.h"
 
 #include <QAbstractScrollArea>
@@ -77,12 +78,14 @@ private:
     // The cell under a point of the viewport: row and column, 0 for none (a heading gives the
     // other one as 0).
     std::pair<int, int> cellAt(const QPoint& point) const;
-    int lastTopRow() const;
-    int lastLeftCol() const;
+    // The last top row (left column) that still fills a viewport of that height (width).
+    int lastTopRow(int height) const;
+    int lastLeftCol(int width) const;
 
     F1Book& m_book;
     QLineEdit* m_editor = nullptr;
     std::unique_ptr<ObjectLayer> m_objects;
+    FontCache m_fonts;
     bool m_syncing = false;
     bool m_dragging = false;
     bool m_dragMoved = false;

@@ -1,6 +1,7 @@
 // The control's events, editing, selection, protection, second views and control members,
 // driven by QTest keys and mouse clicks on an offscreen window.
 
+#include "cellpaint.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -9,10 +10,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <filesystem>
 
 namespace wbview::test {
@@ -429,6 +434,61 @@ TEST_F(GridFixture, HeadingsAndScrollModesShowAsSet) {
     EXPECT_TRUE(book->ViewOption(72));
 }
 
+// Bars "as needed" decide each other: a vertical bar takes width the columns may need, a
+// horizontal one height the rows may need. Sheet 2 holds 10 rows of 20 pixels and 5 columns of
+// 100 pixels; the grid is sized round them so that each bar tips the other. Switching to it
+// from a sheet with one bar used to show and hide the bars by turns, each turn resizing the
+// grid and syncing it again, until the stack overflowed.
+TEST_F(GridFixture, ScrollBarsAsNeededSettleWhenEachBarTipsTheOther) {
+    auto* area = book->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const int barWidth = area->verticalScrollBar()->sizeHint().width();
+    const int barHeight = area->horizontalScrollBar()->sizeHint().height();
+    book->Sheet(2);
+    book->MaxRow(10);
+    book->MaxCol(5);
+    book->SetRowHeight(1, 10, 300);
+    for (int c = 1; c <= 5; ++c)
+        book->ColWidth(c, 1500);
+    book->Sheet(3); // rows that fit, columns that do not: a horizontal bar alone
+    book->MaxRow(2);
+    book->ColWidth(1, 15000);
+
+    struct Case {
+        const char* what;
+        int extraWidth, extraHeight; // pixels of the grid beyond the sheet's content
+        bool vertical, horizontal;
+    };
+    const Case cases[] = {
+        {"everything fits: no bar", barWidth / 2 + 1, barHeight / 2 + 1, false, false},
+        {"the rows overflow, then the columns beside the bar", barWidth / 2 + 1, -1, true, true},
+        {"the columns overflow, then the rows above the bar", -1, barHeight / 2 + 1, true, true},
+        {"room for the content and both bars", barWidth + 1, barHeight + 1, false, false},
+    };
+    for (const Case& c : cases) {
+        for (int from : {3, 1}) { // one bar (horizontal), then both
+            SCOPED_TRACE(std::string(c.what) + ", from sheet " + std::to_string(from));
+            book->Sheet(from);
+            book->resize(500 + c.extraWidth, 200 + c.extraHeight);
+            QApplication::processEvents();
+            book->Sheet(2);
+            QApplication::processEvents();
+            const QScrollBar* v = area->verticalScrollBar();
+            const QScrollBar* h = area->horizontalScrollBar();
+            EXPECT_EQ(v->isVisible(), c.vertical);
+            EXPECT_EQ(h->isVisible(), c.horizontal);
+            EXPECT_EQ(v->maximum() > v->minimum(), c.vertical) << "a bar shows for a range";
+            EXPECT_EQ(h->maximum() > h->minimum(), c.horizontal);
+            // Scrolled to its end, the view shows the last row and column whole.
+            book->TopRow(10);
+            book->LeftCol(5);
+            const TwipsRect last = book->RangeToTwips(10, 5, 10, 5);
+            EXPECT_LE((last.top + last.height) / 15, area->viewport()->height());
+            EXPECT_LE((last.left + last.width) / 15, area->viewport()->width());
+        }
+    }
+}
+
 TEST_F(GridFixture, RangeToTwipsFollowsTheLayout) {
     book->resize(600, 400);
     book->ColWidth(1, 1500);
@@ -811,6 +871,59 @@ TEST_F(SecondViewTest, AFileReadIntoTheFirstReplacesWhatTheSecondShows) {
     std::filesystem::remove(path);
 }
 
+// A full recalculation changes values only: every view keeps its open edit, its object widgets
+// and its own settings. A file read replaces the workbook and resets all three.
+TEST_F(SecondViewTest, ARecalculationKeepsEachViewsEditObjectsAndSettingsAFileReadDoesNot) {
+    wb::Workbook& shared = book->workbook();
+    wb::DrawingObject check;
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    shared.addObject(1, check);
+    shared.NumberSRC(1, 1, 1, 2);
+    shared.FormulaSRC(1, 1, 2, "A1*3");
+    const auto path = tempFile("wbview_recalc.dnm");
+    book->WriteFile(path, 5);
+    second->MaxRow(30); // the second view's own limit
+    const QPointer<QCheckBox> firstBox = book->findChild<QCheckBox*>();
+    const QPointer<QCheckBox> secondBox = second->findChild<QCheckBox*>();
+    ASSERT_TRUE(firstBox && secondBox);
+    const auto editing = [](F1Book& view, const char* typed) {
+        view.SetActiveCell(3, 3);
+        QTest::keyClicks(&view, typed);
+        ASSERT_TRUE(view.isEditing());
+    };
+    editing(*book, "11");
+    editing(*second, "22");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> recalcs = {
+        {"the first view's Recalc", [&] { book->Recalc(); }},
+        {"the second view's Recalc", [&] { second->Recalc(); }},
+        {"program code recalculating the workbook", [&] { shared.Recalc(); }},
+    };
+    for (const auto& [what, recalc] : recalcs) {
+        recalc();
+        QApplication::processEvents();
+        EXPECT_EQ(book->editText(), "11") << what;
+        EXPECT_EQ(second->editText(), "22") << what;
+        EXPECT_TRUE(firstBox && firstBox->isVisible()) << what << ": the same widget stays";
+        EXPECT_TRUE(secondBox && secondBox->isVisible()) << what;
+        EXPECT_EQ(second->MaxRow(), 30) << what;
+        EXPECT_EQ(second->NumberRC(1, 2), 6) << what;
+    }
+
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(book->isEditing());
+    EXPECT_FALSE(second->isEditing()) << "an edit of the old workbook ends";
+    EXPECT_FALSE(firstBox);
+    EXPECT_FALSE(secondBox) << "the old workbook's widgets go";
+    EXPECT_NE(second->findChild<QCheckBox*>(), nullptr) << "the new workbook's come";
+    EXPECT_EQ(second->MaxRow(), book->MaxRow()) << "the view takes the new workbook's settings";
+}
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
 public:
@@ -882,6 +995,58 @@ TEST_F(SecondViewTest, AStructureEditMovesTheSelectionOfEveryViewOfTheSheet) {
     EXPECT_EQ(second->ActiveRow(), 7);
 }
 
+// A left-aligned text running over empty cells is not crossed by the gridlines it covers; the
+// gridlines past its end, beside a clipped text and beside a text that fits are drawn.
+TEST_F(GridFixture, TextRunningOverEmptyCellsHidesTheGridlinesItCovers) {
+    book->ViewOption(75, true);
+    wb::Font red;
+    red.color = 0x0000FF; // no pixel of red lettering is gridline grey
+    const wb::CellFormat format = wb::CellFormat().withFont(red);
+    const std::string text = "A text wider than two columns";
+    // Columns two fifths of the text wide: it runs over B and half of C.
+    const int textPixels =
+        QFontMetrics(qtFontOf(red)).horizontalAdvance(QString::fromStdString(text));
+    for (int c = 1; c <= 6; ++c)
+        book->ColWidth(c, (textPixels * 2 / 5) * 15);
+    wb::Workbook& wbook = book->workbook();
+    for (int row = 1; row <= 4; ++row) {
+        for (int col = 1; col <= 2; ++col)
+            wbook.cellFormat(1, row, col, format);
+    }
+    wbook.TextSRC(1, 1, 1, text);
+    wbook.TextSRC(1, 2, 1, text);
+    wbook.TextSRC(1, 2, 2, "x"); // stops the run: the text is clipped at A
+    wbook.TextSRC(1, 3, 1, "ab");
+    wbook.NumberSRC(1, 4, 1, 123456789012.0); // numbers never run over
+    book->SetActiveCell(10, 6);               // its frame away from the lines looked at
+
+    const QImage shot = gridViewport(*book)->grab().toImage();
+    // How many pixels of the gridline right of a cell, within the cell's height, are grey.
+    const auto linePixels = [&](int row, int col) {
+        const TwipsRect r = book->RangeToTwips(row, col, row, col);
+        const int x = (r.left + r.width) / 15 - 1;
+        int grey = 0;
+        for (int y = r.top / 15; y < (r.top + r.height) / 15 - 1; ++y)
+            grey += shot.pixelColor(x, y) == QColor(192, 192, 192);
+        return grey;
+    };
+    struct Case {
+        int row, col;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {1, 1, false}, {1, 2, false}, {1, 3, true}, {1, 4, true}, // the run ends within C
+        {2, 1, true},  {3, 1, true},  {4, 1, true}, {5, 1, true},
+    };
+    for (const Case& c : cases) {
+        const int grey = linePixels(c.row, c.col);
+        if (c.drawn)
+            EXPECT_GT(grey, 10) << "row " << c.row << ", right of column " << c.col;
+        else
+            EXPECT_EQ(grey, 0) << "row " << c.row << ", right of column " << c.col;
+    }
+}
+
 TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
     QWidget* viewport = book->findChild<QAbstractScrollArea*>()->viewport();
     PaintCounter counter;
@@ -901,6 +1066,59 @@ TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
     book->Repaint(true);
     QApplication::processEvents();
     EXPECT_EQ(counter.count, 1) << "setting it back paints once";
+}
+
+// While a view's Repaint is off, changes of the workbook leave its grid alone until Repaint
+// comes back on; then it shows all of them at once. A view that paints shows each at once.
+TEST_F(SecondViewTest, ChangesWaitForAViewsRepaintAndEveryViewShowsThemAfter) {
+    wb::Workbook& shared = book->workbook();
+    wb::DrawingObject check;
+    check.kind = wb::DrawingObject::Kind::CheckBox;
+    check.caption = "Include";
+    check.position = {1500, 1800, 1800, 300};
+    const wb::ObjectId checkId = shared.addObject(1, check);
+    wb::DrawingObject button;
+    button.caption = "Go";
+    button.position = {4500, 1800, 1200, 300};
+    const wb::ObjectId buttonId = shared.addObject(1, button);
+    struct Shown {
+        bool checked, buttonVisible;
+        int top;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](F1Book& view) {
+        return Shown{view.findChild<QCheckBox*>()->isChecked(),
+                     view.findChild<QPushButton*>()->isVisible(),
+                     view.findChild<QCheckBox*>()->geometry().top()};
+    };
+    const Shown before = shown(*book);
+    const Shown after{true, false, before.top + 34};
+    ASSERT_EQ(shown(*second), before);
+
+    const auto change = [&] {
+        shared.NumberSRC(1, 2, 2, 5);
+        shared.editObjects(1).object(checkId).value = 1;
+        shared.reportChange({wb::WorkbookChange::What::View, 1});
+        book->ObjectVisible(buttonId, false);
+        shared.InsertRange(1, 1, 1, 2, 20, 3); // two rows of 17 pixels: the objects move down
+    };
+    book->Repaint(false);
+    change();
+    EXPECT_EQ(shown(*book), before) << "nothing done while Repaint is off";
+    EXPECT_EQ(shown(*second), after) << "the second view paints: it shows each change at once";
+
+    book->Repaint(true);
+    EXPECT_EQ(shown(*book), after);
+    EXPECT_EQ(book->TextRC(4, 2), "5");
+
+    // The same with the second view's Repaint off, and back.
+    second->Repaint(false);
+    shared.editObjects(1).object(checkId).value = 0;
+    shared.reportChange({wb::WorkbookChange::What::View, 1});
+    EXPECT_TRUE(second->findChild<QCheckBox*>()->isChecked());
+    EXPECT_FALSE(book->findChild<QCheckBox*>()->isChecked());
+    second->Repaint(true);
+    EXPECT_FALSE(second->findChild<QCheckBox*>()->isChecked());
 }
 
 TEST_F(SecondViewTest, AttachToAnUnknownTitleFails) {

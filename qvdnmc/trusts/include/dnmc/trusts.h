@@ -61,7 +61,6 @@ private:
     WatchedInputList m_recalcList;
     WatchedInputList m_hRecalcList;
     int m_listenerToken = 0;
-    bool m_building = false;
 };
 
 } // namespace dnmc

@@ -32,7 +32,8 @@ struct WorkbookChange {
         Format,    ///< cell formats, row heights or column widths of the region
         View,      ///< the sheet's view settings, page setup or drawing objects
         Structure, ///< cells moved, sheets added, removed or renamed
-        Workbook,  ///< the whole workbook replaced (a file read) or recalculated
+        Workbook,  ///< the whole workbook replaced (a file read)
+        Recalc,    ///< every formula recalculated: any value may have changed, nothing else
     };
     What what = What::Value;
     int sheet = 0; ///< the sheet, 0 for every sheet

@@ -461,6 +461,7 @@ private:
     void changed();   // this view changed shared settings: every view repaints
     void listen();    // registers workbookChanged with the workbook shown
     void workbookChanged(const wb::WorkbookChange& change);
+    void catchUp();     // does what the changes noted in m_stale left to do, and repaints
     void viewChanged(); // this view's visible part changed
     void checkSheetCell(int row, int col) const;
     void setViewField(int wb::SheetView::*field, const char* what, int value, int low, int high);
@@ -475,6 +476,14 @@ private:
     std::vector<std::optional<wb::SheetView>> m_ownViews;
     int m_sheet = 1;
     bool m_repaint = true;
+    // What changes of the workbook have left the grid to do: done at once while the grid
+    // paints, once when Repaint comes back on while it does not.
+    struct Stale {
+        bool layout = false;      // scroll ranges and object places (sizes, sheets, a new book)
+        bool objects = false;     // object values and visibility
+        bool viewChanged = false; // ViewChanged to raise
+    };
+    Stale m_stale;
     bool m_viewChangePending = false;
     int m_mousePointer = 0;
     int m_helpContext = 0;
