@@ -14,7 +14,6 @@
 #include "wbview/f1book.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <stdexcept>
 

@@ -6,9 +6,13 @@
 
 namespace templatesource {
 
-std::string columnLetters(int col) { return wb::columnLetters(col); }
+std::string columnLetters(int col) {
+    return wb::columnLetters(col);
+}
 
-std::string a1(CellRef ref) { return wb::columnLetters(ref.col) + std::to_string(ref.row); }
+std::string a1(CellRef ref) {
+    return wb::columnLetters(ref.col) + std::to_string(ref.row);
+}
 
 std::string absoluteA1(const CellRange& range) {
     const auto one = [](CellRef r) {
@@ -43,4 +47,4 @@ std::optional<CellRange> parseRange(std::string_view text) {
     return r;
 }
 
-}  // namespace templatesource
+} // namespace templatesource

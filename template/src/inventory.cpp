@@ -59,10 +59,10 @@ std::string renderNamesInventory(const TemplateSource& source) {
              p = definition.find('|', p + 2)) {
             definition.replace(p, 1, "\\|");
         }
-        out << "| `" << n.name << "` | " << sheet << " | " << address << " | "
-            << kindText(n.kind) << " | `" << definition << "` |\n";
+        out << "| `" << n.name << "` | " << sheet << " | " << address << " | " << kindText(n.kind)
+            << " | `" << definition << "` |\n";
     }
     return out.str();
 }
 
-}  // namespace templatesource
+} // namespace templatesource

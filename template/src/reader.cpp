@@ -99,7 +99,7 @@ std::optional<std::string> unquote(std::string_view s) {
                 out += '"';
                 ++i;
             } else {
-                return std::nullopt;  // a lone quote inside
+                return std::nullopt; // a lone quote inside
             }
         } else {
             out += s[i];
@@ -170,7 +170,7 @@ std::vector<std::pair<int, std::string>> statements(const std::string& text) {
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
-        std::string t = trim(raw);  // also drops the carriage return of a CRLF line
+        std::string t = trim(raw); // also drops the carriage return of a CRLF line
         if (!t.empty() && t.front() != '#') {
             out.emplace_back(line, std::move(t));
         }
@@ -567,7 +567,7 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-}  // namespace
+} // namespace
 
 const Cell* Sheet::cell(CellRef at) const {
     for (const auto& c : cells) {
@@ -605,8 +605,8 @@ std::string effectiveValidationRule(const Cell& cell) {
     if (cell.validationTag.empty()) {
         return {};
     }
-    std::string rule = cell.validationRule.empty() ? validationTags().at(cell.validationTag)
-                                                   : cell.validationRule;
+    std::string rule =
+        cell.validationRule.empty() ? validationTags().at(cell.validationTag) : cell.validationRule;
     const std::string self = a1(cell.at);
     for (std::size_t pos = rule.find("{cell}"); pos != std::string::npos;
          pos = rule.find("{cell}", pos + self.size())) {
@@ -722,8 +722,8 @@ TemplateSource readTemplateSource(const std::filesystem::path& dir) {
         const auto [it, fresh] = seen.emplace(name, std::make_pair(file, line));
         if (!fresh) {
             throw SourceError(file, line,
-                              "name " + name + " is already defined at " + it->second.first +
-                                  ":" + std::to_string(it->second.second));
+                              "name " + name + " is already defined at " + it->second.first + ":" +
+                                  std::to_string(it->second.second));
         }
     };
     for (const auto& value : source.values) {
@@ -748,8 +748,11 @@ TemplateSource readTemplateSource(const std::filesystem::path& dir) {
 std::vector<NameEntry> TemplateSource::names() const {
     std::vector<NameEntry> out;
     for (const auto& value : values) {
-        out.push_back({value.name, value.isFormula ? NameKind::Formula : NameKind::Constant, 0,
-                       {}, value.definition});
+        out.push_back({value.name,
+                       value.isFormula ? NameKind::Formula : NameKind::Constant,
+                       0,
+                       {},
+                       value.definition});
     }
     for (const auto& sheet : sheets) {
         for (const auto& cell : sheet.cells) {
@@ -773,4 +776,4 @@ std::vector<NameEntry> TemplateSource::names() const {
     return out;
 }
 
-}  // namespace templatesource
+} // namespace templatesource

@@ -1,15 +1,13 @@
 // The built template DNMC.BDF as the program reads it, and the recalculated template workbook.
 #include "templatesource/compiler.h"
 
-#include <wbcore/workbookfile.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
+#include <wbcore/workbookfile.h>
 
 using namespace templatesource;
 
@@ -162,7 +160,7 @@ TEST_F(CompiledTemplateTest, ObjectsAndViews) {
     EXPECT_EQ(list.items, (std::vector<std::string>{"80CNSMT", "90CM"}));
     EXPECT_EQ(list.linkedCell, "CRA_One!$D$14");
     EXPECT_EQ(list.value, 2);
-    EXPECT_FALSE(list.visible);  // the template's transfer date lies after June 1999
+    EXPECT_FALSE(list.visible); // the template's transfer date lies after June 1999
     EXPECT_EQ(cra.view.fixedRow, 34);
     EXPECT_EQ(cra.view.activeRow, 36);
     EXPECT_EQ(cra.view.activeCol, 4);
@@ -192,9 +190,9 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_EQ(book.DefinedName("dFormula"), "2*3");
 
     book.DefinedName("dLifeTable", "0");
-    EXPECT_EQ(book.NumberSRC(28, 9, 2), 98740);  // 80CNSMT l(1)
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 98740); // 80CNSMT l(1)
     book.DefinedName("dLifeTable", "1");
-    EXPECT_EQ(book.NumberSRC(28, 9, 2), 99064);  // 90CM l(1)
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 99064); // 90CM l(1)
 
     // The life-table choice of a transfer in June 1999 is the list's; before May 1999 it is
     // 80CNSMT whatever the list says.
@@ -215,21 +213,21 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_NEAR(book.NumberSRC(11, 53, 5), 9.8, 1e-9);
     book.NumberSRC(11, 50, 5, 1000000);
     book.NumberSRC(11, 51, 5, 50000);
-    const double k = book.NumberSRC(11, 52, 5);  // annual payments at the end: Table K 1
+    const double k = book.NumberSRC(11, 52, 5); // annual payments at the end: Table K 1
     EXPECT_NEAR(k, 1.0, 1e-9);
-    EXPECT_NEAR(book.NumberSRC(11, 59, 5), 1000000 - 50000 * 9.8, 0.5);  // dcCRA_OneRemInt
+    EXPECT_NEAR(book.NumberSRC(11, 59, 5), 1000000 - 50000 * 9.8, 0.5); // dcCRA_OneRemInt
 
     // The estate tax worksheet with the 2005 figures: a $3,000,000 estate of a death in 2005
     // owes 1,250,800 tentative tax less the 555,800 credit on the $1,500,000 exclusion.
-    book.NumberSRC(3, 32, 3, 3000000);                 // schedule A of the gross estate detail
-    EXPECT_EQ(book.NumberSRC(2, 6, 4), 3000000);       // dcGrossEstCalc_H
-    EXPECT_EQ(book.NumberSRC(2, 27, 4), 1250800);      // dcTentativeTax_H
+    book.NumberSRC(3, 32, 3, 3000000);            // schedule A of the gross estate detail
+    EXPECT_EQ(book.NumberSRC(2, 6, 4), 3000000);  // dcGrossEstCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 27, 4), 1250800); // dcTentativeTax_H
     EXPECT_EQ(book.NumberSRC(2, 28, 4), 555800);
     EXPECT_EQ(book.NumberSRC(2, 43, 4), 695000);
     // A constant state death tax is deducted for deaths after 2004.
     book.DefinedName("dStateDeathTaxMethod", "2");
     book.DefinedName("dStDthCnst_H", "100000");
-    EXPECT_EQ(book.NumberSRC(2, 31, 4), 100000);       // dcStateCalc_H
+    EXPECT_EQ(book.NumberSRC(2, 31, 4), 100000); // dcStateCalc_H
     EXPECT_EQ(book.NumberSRC(2, 14, 4), 100000);
     EXPECT_EQ(book.NumberSRC(2, 43, 4), 1203800 - 555800);
 
@@ -239,4 +237,4 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_EQ(book.NumberSRC(11, 42, 4), 66);
 }
 
-}  // namespace
+} // namespace

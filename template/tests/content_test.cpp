@@ -3,10 +3,9 @@
 #include "templatesource/inventory.h"
 #include "templatesource/source.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -82,14 +81,13 @@ std::map<std::string, NameEntry>* TemplateContentTest::s_names = nullptr;
 
 TEST_F(TemplateContentTest, ThirtyEightSheetsInCatalogueOrder) {
     const char* catalogue[] = {
-        "Info",          "EstateTax",    "EstateSub",    "EstateAux",    "Proof",
-        "UnifRate",      "MaxCredStTax", "GiftTax",      "DirectSkip",   "TrustIR",
-        "CRA_One",       "CRA_Two",      "CRA_Trm",      "CRU_One",      "CRU_Two",
-        "CRU_Trm",       "CLA_One",      "CLA_Two",      "CLA_Trm",      "CLU_One",
-        "CLU_Two",       "CLU_Trm",      "PIF_One",      "PIF_Two",      "GRA_Trm",
-        "GRU_Trm",       "PRT",          "TrustTables",  "EstateGraph",  "RetLifeEstate",
-        "AnnuPybl_Trm",  "AnnuPybl_One", "GSTtax",       "TotalGST",     "NetG",
-        "GSTexempt",     "Sec303",       "TaxTerm"};
+        "Info",         "EstateTax",    "EstateSub",  "EstateAux",   "Proof",       "UnifRate",
+        "MaxCredStTax", "GiftTax",      "DirectSkip", "TrustIR",     "CRA_One",     "CRA_Two",
+        "CRA_Trm",      "CRU_One",      "CRU_Two",    "CRU_Trm",     "CLA_One",     "CLA_Two",
+        "CLA_Trm",      "CLU_One",      "CLU_Two",    "CLU_Trm",     "PIF_One",     "PIF_Two",
+        "GRA_Trm",      "GRU_Trm",      "PRT",        "TrustTables", "EstateGraph", "RetLifeEstate",
+        "AnnuPybl_Trm", "AnnuPybl_One", "GSTtax",     "TotalGST",    "NetG",        "GSTexempt",
+        "Sec303",       "TaxTerm"};
     ASSERT_EQ(s_source->sheets.size(), std::size(catalogue));
     for (std::size_t i = 0; i < std::size(catalogue); ++i) {
         EXPECT_EQ(s_source->sheets[i].name, catalogue[i]) << "sheet " << i + 1;
@@ -248,8 +246,8 @@ TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {
             EXPECT_EQ(lxCell->number, lx) << column.file << " age " << age;
             const Cell* chosen = tables.cell({row, 2});
             ASSERT_TRUE(chosen);
-            EXPECT_EQ(chosen->text, "IF(dLifeTable=0,K" + std::to_string(row) + ",L" +
-                                        std::to_string(row) + ")");
+            EXPECT_EQ(chosen->text,
+                      "IF(dLifeTable=0,K" + std::to_string(row) + ",L" + std::to_string(row) + ")");
             ++rows;
         }
         EXPECT_EQ(rows, 111) << column.file;
@@ -264,23 +262,23 @@ TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {
 TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
     struct View {
         int sheet;
-        int maxRow;  // -1: the last used row
+        int maxRow; // -1: the last used row
         int maxCol, fixedCols, fixedRow, fixedRows;
         const char* cell;
         int leftCol;
     };
     std::vector<View> views = {
-        {1, 11, 3, 2, 0, 8, "C9", 0},       {2, 48, 5, 3, 1, 3, "D4", 0},
-        {5, -1, 4, 2, 0, 0, "C3", 0},       {6, 44, 6, 1, 0, 0, "B3", 0},
-        {7, 26, 5, 2, 1, 5, "C6", 0},       {8, 24, 3, 2, 1, 1, "C2", 0},
-        {9, -1, 3, 2, 1, 1, "C2", 0},       {10, -1, 3, 2, 1, 1, "C2", 0},
-        {29, 54, 8, 2, 29, 1, "C29", 1},    {33, 10, 3, 2, 1, 1, "C2", 0},
-        {34, 13, 3, 2, 1, 1, "C2", 0},      {35, 22, 3, 2, 1, 1, "C2", 0},
-        {36, 13, 7, 1, 1, 1, "B4", 0},      {37, 21, 3, 2, 1, 1, "C2", 0},
+        {1, 11, 3, 2, 0, 8, "C9", 0},    {2, 48, 5, 3, 1, 3, "D4", 0},
+        {5, -1, 4, 2, 0, 0, "C3", 0},    {6, 44, 6, 1, 0, 0, "B3", 0},
+        {7, 26, 5, 2, 1, 5, "C6", 0},    {8, 24, 3, 2, 1, 1, "C2", 0},
+        {9, -1, 3, 2, 1, 1, "C2", 0},    {10, -1, 3, 2, 1, 1, "C2", 0},
+        {29, 54, 8, 2, 29, 1, "C29", 1}, {33, 10, 3, 2, 1, 1, "C2", 0},
+        {34, 13, 3, 2, 1, 1, "C2", 0},   {35, 22, 3, 2, 1, 1, "C2", 0},
+        {36, 13, 7, 1, 1, 1, "B4", 0},   {37, 21, 3, 2, 1, 1, "C2", 0},
         {38, 18, 3, 2, 1, 1, "C3", 0},
     };
-    for (int trust : {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30,
-                      31, 32}) {
+    for (int trust :
+         {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32}) {
         views.push_back({trust, -1, 5, 2, 34, 2, "D36", 2});
     }
     for (const auto& v : views) {
@@ -327,7 +325,7 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
         EXPECT_EQ(c->validationTag, "DateErr") << n;
         EXPECT_TRUE(c->unlocked) << n;
     }
-    EXPECT_EQ(dates, 20 + 47 + 1);  // new-case dates, trust dates, the entire-term date
+    EXPECT_EQ(dates, 20 + 47 + 1); // new-case dates, trust dates, the entire-term date
     for (const auto& s : s_source->sheets) {
         for (const auto& c : s.cells) {
             if (!c.unlocked) {
@@ -353,8 +351,8 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
 // Every name a formula reads is defined, every sheet it names exists, and it calls only the
 // functions the workbook component is asked to provide.
 TEST_F(TemplateContentTest, FormulasReadDefinedNamesAndKnownFunctions) {
-    const std::set<std::string> functions = {"IF",  "ROUND", "VLOOKUP", "SUM",      "LEN",
-                                             "MAX", "MIN",   "INT",     "YEAR",     "AND",
+    const std::set<std::string> functions = {"IF",  "ROUND", "VLOOKUP", "SUM",  "LEN",
+                                             "MAX", "MIN",   "INT",     "YEAR", "AND",
                                              "OR",  "LN",    "ISNUMBER"};
     std::set<std::string> sheetNames;
     for (const auto& s : s_source->sheets) {
@@ -365,11 +363,10 @@ TEST_F(TemplateContentTest, FormulasReadDefinedNamesAndKnownFunctions) {
         R"("(?:[^"]|"")*"|\$[A-Z]{1,2}\$?\d+|[A-Z]{1,2}\$\d+|([A-Za-z_][A-Za-z0-9_.]*)(\s*[(!])?)");
     const std::regex cellRef(R"(^\$?[A-Z]{1,2}\$?\d+$)");
     auto check = [&](const std::string& formula, const std::string& where) {
-        for (std::sregex_iterator it(formula.begin(), formula.end(), token), end; it != end;
-             ++it) {
+        for (std::sregex_iterator it(formula.begin(), formula.end(), token), end; it != end; ++it) {
             const auto& m = *it;
             if (!m[1].matched) {
-                continue;  // a string literal
+                continue; // a string literal
             }
             const std::string word = m[1];
             const std::string after = m[2].matched ? m[2].str() : "";
@@ -431,4 +428,4 @@ TEST_F(TemplateContentTest, NamesInventoryIsCurrent) {
            "template/NAMES.md";
 }
 
-}  // namespace
+} // namespace

@@ -393,8 +393,7 @@ TEST_F(LawTest, AmountsAboveTheYearsLimitAreRefused) {
             date(l.sheet, l.dateRow, l.dateCol, law.year);
             const int limit = static_cast<int>(law.*l.limit);
             const std::string where = std::string(l.what) + " in " + std::to_string(law.year);
-            EXPECT_TRUE(book.entryIsValid(l.sheet, l.row, l.col, std::to_string(limit)))
-                << where;
+            EXPECT_TRUE(book.entryIsValid(l.sheet, l.row, l.col, std::to_string(limit))) << where;
             EXPECT_FALSE(book.entryIsValid(l.sheet, l.row, l.col, std::to_string(limit + 1)))
                 << where;
             EXPECT_FALSE(book.entryIsValid(l.sheet, l.row, l.col, "-1")) << where;

@@ -2,10 +2,9 @@
 #include "templatesource/inventory.h"
 #include "templatesource/source.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace templatesource;
 
@@ -15,7 +14,7 @@ Sheet parse(const std::string& body, const std::map<std::string, std::string>& s
     return parseSheet("sheet 3 Test\n" + body, "03-Test.txt", styles);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CellRefTest, A1RoundTrip) {
     struct Case {
@@ -23,8 +22,8 @@ TEST(CellRefTest, A1RoundTrip) {
         int row;
         int col;
     };
-    const Case cases[] = {{"A1", 1, 1}, {"Z9", 9, 26}, {"AA10", 10, 27}, {"ZZ1", 1, 702},
-                          {"c52", 52, 3}};
+    const Case cases[] = {
+        {"A1", 1, 1}, {"Z9", 9, 26}, {"AA10", 10, 27}, {"ZZ1", 1, 702}, {"c52", 52, 3}};
     for (const auto& c : cases) {
         const auto ref = parseA1(c.text);
         ASSERT_TRUE(ref) << c.text;
@@ -94,7 +93,7 @@ E51 -12.5 | bold; fill &H00E0E0E0
 
     const Cell* date = s.cell({38, 4});
     EXPECT_EQ(date->kind, ContentKind::Date);
-    EXPECT_DOUBLE_EQ(date->number, 36281);  // 1 May 1999
+    EXPECT_DOUBLE_EQ(date->number, 36281); // 1 May 1999
     EXPECT_EQ(date->numberFormat, "m/d/yyyy");
     EXPECT_EQ(effectiveValidationRule(*date), "AND(ISNUMBER(D38),D38>=1)");
 
@@ -114,7 +113,7 @@ E51 -12.5 | bold; fill &H00E0E0E0
 TEST(ReaderTest, FaultsNameTheLine) {
     struct Case {
         const char* body;
-        int line;  // line of the sheet text, the "sheet" line being 1
+        int line; // line of the sheet text, the "sheet" line being 1
         const char* message;
     };
     const Case cases[] = {
@@ -155,8 +154,7 @@ TEST(ReaderTest, FaultsNameTheLine) {
             EXPECT_EQ(e.line(), c.line) << c.body << " -> " << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << c.body << " -> " << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("03-Test.txt:" + std::to_string(c.line), 0),
-                      0u)
+            EXPECT_EQ(std::string(e.what()).rfind("03-Test.txt:" + std::to_string(c.line), 0), 0u)
                 << e.what();
         }
     }
@@ -253,8 +251,7 @@ TEST_F(SourceFolderTest, FolderFaults) {
     write("sheets/02-Two.txt", "sheet 2 Deux\n");
     EXPECT_NE(fault().find("must read: sheet 2 Two"), std::string::npos) << fault();
     write("sheets/02-Two.txt", "sheet 2 Two\nobject lstA list D1:E2 link=D9 items=\"a\"\n");
-    EXPECT_NE(fault().find("02-Two.txt:2: the linked cell D9 has no cell line"),
-              std::string::npos)
+    EXPECT_NE(fault().find("02-Two.txt:2: the linked cell D9 has no cell line"), std::string::npos)
         << fault();
     write("sheets/notes.md", "x");
     EXPECT_NE(fault().find("named NN-Name.txt"), std::string::npos) << fault();

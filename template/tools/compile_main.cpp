@@ -2,10 +2,9 @@
 // workbook file DNMC.BDF (file type 5). Exit status 1 with the fault on stderr.
 #include "templatesource/compiler.h"
 
+#include <iostream>
 #include <wbcore/error.h>
 #include <wbcore/workbookfile.h>
-
-#include <iostream>
 
 int main(int argc, char** argv) {
     if (argc != 3) {

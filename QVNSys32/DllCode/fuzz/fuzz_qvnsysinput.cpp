@@ -8,7 +8,8 @@
 #include "manifest.h"
 #include "supportreport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)qvnsys::ParseManifest(text);
     (void)qvnsys::ReadSectionLines(text, "[Registry Entries]");

@@ -13,7 +13,10 @@ constexpr long kNoMoreItems = settings::kNoMoreItems;
 
 bool rootKeyFromName(const std::string& name, settings::HKey* root)
 {
-    static const struct { const char* name; settings::HKey key; } kRoots[] = {
+    static const struct {
+        const char* name;
+        settings::HKey key;
+    } kRoots[] = {
         {"HKEY_CLASSES_ROOT", settings::HKEY_CLASSES_ROOT},
         {"HKEY_CURRENT_USER", settings::HKEY_CURRENT_USER},
         {"HKEY_LOCAL_MACHINE", settings::HKEY_LOCAL_MACHINE},
@@ -79,7 +82,8 @@ bool splitValuePath(const std::string& valuePath, std::string* root, std::string
 }
 
 // Reads a value of at most `capacity` bytes; false when it cannot be read.
-bool readValue(const std::string& valuePath, std::uint32_t capacity, std::vector<std::uint8_t>* data)
+bool readValue(const std::string& valuePath, std::uint32_t capacity,
+               std::vector<std::uint8_t>* data)
 {
     std::string root, key, name;
     if (!splitValuePath(valuePath, &root, &key, &name))

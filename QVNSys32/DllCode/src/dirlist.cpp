@@ -79,7 +79,7 @@ std::string stripOneSlash(std::string folder)
 
 std::string dateAndTime(std::time_t created, std::string* time)
 {
-    std::tm tm {};
+    std::tm tm{};
     char date[32];
     char clock[32];
     if (::localtime_r(&created, &tm) == nullptr || created < 0) {
@@ -211,8 +211,8 @@ std::string ListDirectory(bool fileForm, ListingState& state, int kind,
                 out += "\r\n [" + searched + "] " + label + "\r\n";
                 state.lastListedFolder = listed;
                 out += " " + column("File" + dashes, 32) + " " + column("Version" + dashes, 14) +
-                       " " + column("Date" + dashes, 10) + " " + column("Time" + dashes, 11) +
-                       " " + column("Size" + dashes, 10) + "\r\n";
+                       " " + column("Date" + dashes, 10) + " " + column("Time" + dashes, 11) + " " +
+                       column("Size" + dashes, 10) + "\r\n";
             }
             FileFacts facts;
             const std::string version = GetFileVersionString(full, &facts);

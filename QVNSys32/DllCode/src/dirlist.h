@@ -33,8 +33,8 @@ std::string FormatRegistryBlockHeader(bool fileForm, int kind, const std::string
 
 /// State shared by the listings of one pass and one report.
 struct ListingState {
-    bool headerWritten = false;        ///< the pass has written its block heading
-    std::string lastListedFolder;      ///< folder of the last directory sub-heading
+    bool headerWritten = false;             ///< the pass has written its block heading
+    std::string lastListedFolder;           ///< folder of the last directory sub-heading
     std::set<std::string>* seen = nullptr;  ///< files already listed (or shown) in this report
 };
 

@@ -62,8 +62,8 @@ std::string FormatFileCheckRow(const std::string& folder, std::string& lastFolde
                                            : padLeft(FormatNumber(row.m_strSize), 14);
     out += (foundCount > 1 ? "*" : " ") + column(row.m_strDisplayName, 32) + " " +
            column(row.m_strDate, 10) + " " + column(row.m_strTime, 11) + " " +
-           column(FormatNumber(row.m_strSize), 10, true) + " " + column(manifestColumn, 14) +
-           sign + column(localValue, 14) + " " + column(comment, 7) + "\r\n";
+           column(FormatNumber(row.m_strSize), 10, true) + " " + column(manifestColumn, 14) + sign +
+           column(localValue, 14) + " " + column(comment, 7) + "\r\n";
     return out;
 }
 
@@ -99,8 +99,8 @@ std::string CompareProductFiles(CFileInfoList& rows, const std::vector<std::stri
                     const std::uint64_t actual = facts.size;
                     if (actual != expected) {
                         code = actual > expected ? 1 : 2;
-                        const std::uint64_t diff = actual > expected ? actual - expected
-                                                                     : expected - actual;
+                        const std::uint64_t diff =
+                            actual > expected ? actual - expected : expected - actual;
                         comment = diff > 6 ? "WARNING" : "OK?";
                     }
                     localValue = padLeft(FormatNumber(actual), 14);

@@ -78,7 +78,8 @@ template <typename Ehdr, typename Shdr> bool readHeader(int fd, ElfLayout* elf)
     return elf->shentsize >= sizeof(Shdr);
 }
 
-template <typename Shdr> bool readSectionAs(int fd, const ElfLayout& elf, std::uint64_t at, Section* s)
+template <typename Shdr>
+bool readSectionAs(int fd, const ElfLayout& elf, std::uint64_t at, Section* s)
 {
     Shdr h{};
     if (!readAt(fd, at, &h, sizeof h))
@@ -135,7 +136,8 @@ FileFacts GetFileFacts(const std::string& path)
 {
     FileFacts facts;
     struct statx sx {};
-    if (path.empty() || ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (path.empty() ||
+        ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return facts;
     facts.found = true;
     facts.isDirectory = S_ISDIR(sx.stx_mode);
@@ -204,9 +206,8 @@ std::string NormalizeVersion(std::string_view version)
     for (int part = 1; part <= 4; ++part) {
         const std::string token = GetToken(version, part, ".");
         std::uint64_t value = 0;
-        for (std::size_t i = 0; i < token.size() && i < 9 &&
-                                std::isdigit(static_cast<unsigned char>(token[i]));
-             ++i)
+        for (std::size_t i = 0;
+             i < token.size() && i < 9 && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
             value = value * 10 + static_cast<std::uint64_t>(token[i] - '0');
         if (part > 1)
             out += '.';

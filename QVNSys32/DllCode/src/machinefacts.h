@@ -22,7 +22,7 @@ struct DriveFacts {
     std::string fsType;
     std::optional<std::uint64_t> totalBytes;  ///< unset when the size query failed
     std::optional<std::uint64_t> freeBytes;   ///< bytes available to this user
-    std::string error;                         ///< the system's text when the size query failed
+    std::string error;                        ///< the system's text when the size query failed
 };
 
 /// Memory figures in bytes (64 bits).
@@ -48,11 +48,11 @@ struct MachineFacts {
     std::vector<DriveFacts> drives;
     std::optional<MemoryFacts> memory;
     std::optional<std::int64_t> uptimeSeconds;
-    std::string tempDir;        ///< $TMPDIR or /tmp
-    std::string pathVariable;   ///< $PATH
+    std::string tempDir;                              ///< $TMPDIR or /tmp
+    std::string pathVariable;                         ///< $PATH
     std::optional<std::pair<int, int>> screenPixels;  ///< primary screen, when a display exists
     std::optional<bool> smallSystemFont;              ///< when a display exists
-    std::string browserName;    ///< default web browser's desktop entry; empty when unknown
+    std::string browserName;  ///< default web browser's desktop entry; empty when unknown
 };
 
 /// KEY=value pairs of an os-release file (quotes removed); the value of `key` or empty.

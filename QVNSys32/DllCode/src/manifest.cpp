@@ -22,7 +22,8 @@ bool readNumber(std::string_view s, std::size_t* pos, int maxDigits, int* out)
 {
     int value = 0;
     int digits = 0;
-    while (*pos < s.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(s[*pos]))) {
+    while (*pos < s.size() && digits < maxDigits &&
+           std::isdigit(static_cast<unsigned char>(s[*pos]))) {
         value = value * 10 + (s[*pos] - '0');
         ++*pos;
         ++digits;
@@ -109,8 +110,7 @@ std::string formatTime(const DateTime& t, const std::string& designator)
     const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
     const std::string ampm = !designator.empty() ? designator : (t.hour < 12 ? "AM" : "PM");
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", hour12, t.minute, t.second,
-                  ampm.c_str());
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", hour12, t.minute, t.second, ampm.c_str());
     return text;
 }
 
@@ -131,7 +131,8 @@ std::string plainSize(std::string_view size)
 
 bool isDroppedName(std::string_view name)
 {
-    return name.empty() || common::equalsNoCase(name, "vssver.scc") || common::equalsNoCase(name, "thumbs.db");
+    return name.empty() || common::equalsNoCase(name, "vssver.scc") ||
+           common::equalsNoCase(name, "thumbs.db");
 }
 
 struct TextEntry {

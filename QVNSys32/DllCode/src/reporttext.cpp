@@ -107,9 +107,8 @@ std::string AbbreviateText(std::string_view text, int width)
     std::size_t start = 0;
     while (true) {
         const std::size_t blank = text.find(' ', start);
-        words.push_back(Trim(text.substr(start, blank == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : blank - start)));
+        words.push_back(Trim(text.substr(
+            start, blank == std::string_view::npos ? std::string_view::npos : blank - start)));
         if (blank == std::string_view::npos)
             break;
         start = blank + 1;
@@ -210,8 +209,10 @@ std::uint32_t versionPart(std::string_view text, int index)
 int CompareVersions(std::string_view first, std::string_view second)
 {
     for (int step = 0; step < 2; ++step) {
-        const std::uint32_t a = versionPart(first, 2 * step + 1) << 16 | versionPart(first, 2 * step + 2);
-        const std::uint32_t b = versionPart(second, 2 * step + 1) << 16 | versionPart(second, 2 * step + 2);
+        const std::uint32_t a =
+            versionPart(first, 2 * step + 1) << 16 | versionPart(first, 2 * step + 2);
+        const std::uint32_t b =
+            versionPart(second, 2 * step + 1) << 16 | versionPart(second, 2 * step + 2);
         if (b < a)
             return 1;
         if (b > a)

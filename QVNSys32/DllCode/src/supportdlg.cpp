@@ -68,8 +68,7 @@ MachineFacts probeMachineWithDisplay()
     return facts;
 }
 
-CWaitDlg::CWaitDlg()
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+CWaitDlg::CWaitDlg() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
 {
     const DialogUnits du(*this);
     resize(du.rect(0, 0, 132, 31).size());
@@ -134,8 +133,8 @@ CSupportDlg::CSupportDlg(ui::UiServices& ui, QWidget* parent)
         this);
     m_lblPreferences->setGeometry(du.rect(9, 216, 289, 27));
     m_lblPreferences->setWordWrap(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_optAllFiles, m_optDifferentFiles,
-                                                      m_lblPreferences})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_optAllFiles, m_optDifferentFiles, m_lblPreferences})
         w->raise();  // above the group box drawn behind them
 
     connect(m_btnReport, &QPushButton::clicked, this, &CSupportDlg::OnReport);

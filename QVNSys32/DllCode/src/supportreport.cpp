@@ -13,7 +13,8 @@ namespace qvnsys {
 
 namespace {
 
-constexpr const char* kRegisteredUser = "HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults\\RegisteredUser";
+constexpr const char* kRegisteredUser =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults\\RegisteredUser";
 constexpr const char* kRegisteredCompany =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults\\RegisteredCompany";
 constexpr std::uint64_t kMaxHeaderTemplateBytes = 64 * 1024;
@@ -204,8 +205,8 @@ std::string SupportReport::GetRegistryEntries(bool fileForm, int source, int kin
                     continue;
                 std::string folder;
                 registry.GetStringValue(record.fullPath, "", folder);
-                out += ListDirectory(fileForm, state, kind, split.optionText, folder,
-                                     record.fullPath);
+                out +=
+                    ListDirectory(fileForm, state, kind, split.optionText, folder, record.fullPath);
                 continue;
             }
             std::string value;
@@ -217,8 +218,8 @@ std::string SupportReport::GetRegistryEntries(bool fileForm, int source, int kin
                 value.assign(binary.begin(), binary.begin() + static_cast<std::ptrdiff_t>(n));
                 value = value.substr(0, value.find('\0'));
             } else if (record.type == 4) {
-                value = std::to_string(static_cast<std::int32_t>(
-                    registry.GetDWordValue(record.fullPath, 0)));
+                value = std::to_string(
+                    static_cast<std::int32_t>(registry.GetDWordValue(record.fullPath, 0)));
             } else {
                 continue;
             }

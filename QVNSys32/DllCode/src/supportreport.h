@@ -18,16 +18,16 @@ inline constexpr const char* kReportFileName = "QVNOstrelle.txt";
 
 class SupportReport {
 public:
-    std::string m_strReport;                  ///< the last report built
-    FileView m_nFileView = kDifferentFiles;   ///< the file view of the product file check
-    std::string m_strProductDir;              ///< ends in "/" when not empty
-    std::string m_strProgramFilesDir;         ///< empty on Linux: no such folder
-    std::string m_strCommonFilesDir;          ///< empty on Linux: no such folder
-    std::string m_strMyDocumentsDir;          ///< without a trailing "/"; may be empty
-    std::string m_strCommonDocumentsDir;      ///< without a trailing "/"; may be empty
-    std::string m_strSysOutFlag;              ///< not empty: the full report ends with QVNSysOut.txt
-    MachineFacts m_facts;                     ///< the machine the report describes
-    CFileInfoList m_fileInfoList;             ///< the manifest's rows of the last check
+    std::string m_strReport;                 ///< the last report built
+    FileView m_nFileView = kDifferentFiles;  ///< the file view of the product file check
+    std::string m_strProductDir;             ///< ends in "/" when not empty
+    std::string m_strProgramFilesDir;        ///< empty on Linux: no such folder
+    std::string m_strCommonFilesDir;         ///< empty on Linux: no such folder
+    std::string m_strMyDocumentsDir;         ///< without a trailing "/"; may be empty
+    std::string m_strCommonDocumentsDir;     ///< without a trailing "/"; may be empty
+    std::string m_strSysOutFlag;             ///< not empty: the full report ends with QVNSysOut.txt
+    MachineFacts m_facts;                    ///< the machine the report describes
+    CFileInfoList m_fileInfoList;            ///< the manifest's rows of the last check
 
     /// Appends "/" to a non-empty product folder that lacks one.
     void setProductDir(std::string folder);

@@ -47,9 +47,8 @@ std::string GetFixedDrivesInfo(const MachineFacts& facts, bool fileForm)
     for (const DriveFacts& drive : facts.drives) {
         const std::string total = drive.totalBytes ? std::to_string(*drive.totalBytes >> 20) : "";
         const std::string free = drive.freeBytes ? std::to_string(*drive.freeBytes >> 20) : "";
-        out += FormatItemLine("Drive " + drive.mountPoint + " Type\t\t\tFixed (" + drive.fsType +
-                                  ")\r\n",
-                              fileForm);
+        out += FormatItemLine(
+            "Drive " + drive.mountPoint + " Type\t\t\tFixed (" + drive.fsType + ")\r\n", fileForm);
         out += FormatItemLine("Total Physical Space\t\t" + FormatNumber(total, width) + " MB \r\n",
                               fileForm);
         out += FormatItemLine("Total Available Space\t\t" + FormatNumber(free, width) + " MB \r\n",
@@ -102,9 +101,9 @@ std::string SystemInformationText(bool fileForm, const MachineFacts& facts,
         auto mb = [&](std::uint64_t bytes) { return FormatNumber(roundedMegabytes(bytes), width); };
         const std::uint64_t used = m.total > m.available ? m.total - m.available : 0;
         const std::uint64_t load = m.total ? used * 100 / m.total : 0;
-        const std::string inUse =
-            load != 0 ? FormatNumber(std::to_string(load), width)
-                      : mb(m.swapTotal > m.swapFree ? m.swapTotal - m.swapFree : 0);
+        const std::string inUse = load != 0
+                                      ? FormatNumber(std::to_string(load), width)
+                                      : mb(m.swapTotal > m.swapFree ? m.swapTotal - m.swapFree : 0);
         line("Total Physical Memory\t\t" + mb(m.total) + " MB\r\n");
         line("Total Available Memory\t\t" + mb(m.available) + " MB\r\n");
         line("Total Physical Memory In Use\t\t" + inUse + "%\r\n");

@@ -32,7 +32,11 @@ TEST_F(CRegistryTest, ReadsByFullPath)
     setString("HKEY_CURRENT_USER", "AtRoot", "root value");
 
     const CRegistry r;
-    struct Case { const char* path; const char* def; const char* expected; };
+    struct Case {
+        const char* path;
+        const char* def;
+        const char* expected;
+    };
     const Case cases[] = {
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults\\RegisteredUser", " ", "Ann Lee"},
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults\\Missing", " ", " "},
@@ -70,11 +74,12 @@ TEST_F(CRegistryTest, TreeWalksInBothOrders)
 
     CRegistry tree;
     EXPECT_EQ(tree.EnumKeyTreeValues(k), 259);
-    EXPECT_EQ(paths(tree), (std::vector<std::string>{k + "\\A\\A1\\b", k + "\\A\\a1", k + "\\B\\c",
-                                                     k + "\\k"}));
+    EXPECT_EQ(paths(tree),
+              (std::vector<std::string>{k + "\\A\\A1\\b", k + "\\A\\a1", k + "\\B\\c", k + "\\k"}));
     CRegistry below;
     EXPECT_EQ(below.EnumSubkeyValues(k), 259);
-    EXPECT_EQ(paths(below), (std::vector<std::string>{k + "\\A\\a1", k + "\\A\\A1\\b", k + "\\B\\c"}));
+    EXPECT_EQ(paths(below),
+              (std::vector<std::string>{k + "\\A\\a1", k + "\\A\\A1\\b", k + "\\B\\c"}));
 
     // Enumerations append until the list is cleared.
     EXPECT_EQ(below.EnumValues(k), 259);

@@ -13,7 +13,13 @@ using namespace qvnsys;
 
 TEST(DirList, OptionTexts)
 {
-    struct Case { const char* line; const char* target; const char* option; LineKind kind; const char* pattern; };
+    struct Case {
+        const char* line;
+        const char* target;
+        const char* option;
+        LineKind kind;
+        const char* pattern;
+    };
     const Case cases[] = {
         {"HKEY_X\\Y", "HKEY_X\\Y", "", kValueLine, ""},
         {"HKEY_X{list}", "HKEY_X", "{list}", kListLine, ""},
@@ -36,10 +42,12 @@ TEST(DirList, BlockHeaders)
 {
     EXPECT_EQ(FormatRegistryBlockHeader(false, 0, "x"), "\r\n[Registry Entry Values]\r\n");
     EXPECT_EQ(FormatRegistryBlockHeader(true, 0, "x"),
-              "\r\n [Registry Entry Values]\r\n Key" + std::string(60, '-') +
-                  std::string(21, ' ') + " Value" + std::string(44, '-') + "\r\n");
-    EXPECT_EQ(FormatRegistryBlockHeader(true, 1, "/p"), "\r\n [Registry Entry File Contents] /p\r\n");
-    EXPECT_EQ(FormatRegistryBlockHeader(false, 2, "/p"), "\r\n[Registry Entry Directory List] /p\r\n");
+              "\r\n [Registry Entry Values]\r\n Key" + std::string(60, '-') + std::string(21, ' ') +
+                  " Value" + std::string(44, '-') + "\r\n");
+    EXPECT_EQ(FormatRegistryBlockHeader(true, 1, "/p"),
+              "\r\n [Registry Entry File Contents] /p\r\n");
+    EXPECT_EQ(FormatRegistryBlockHeader(false, 2, "/p"),
+              "\r\n[Registry Entry Directory List] /p\r\n");
     EXPECT_EQ(FormatRegistryBlockHeader(true, 7, "/p"), "");
 }
 
@@ -50,7 +58,7 @@ TEST(DirList, WalkEndsOnSymlinkLoops)
     std::filesystem::create_directories(root + "/a/b");
     std::filesystem::create_directories(root + "/c");
     writeFile(root + "/a/b/deep.ini", "[deep]");
-    std::filesystem::create_directory_symlink(root, root + "/a/b/up");   // loop to the top
+    std::filesystem::create_directory_symlink(root, root + "/a/b/up");      // loop to the top
     std::filesystem::create_directory_symlink(root + "/a", root + "/c/a");  // link to a sibling
     std::vector<std::string> list;
     ListSubdirectories(root + "/", list);
@@ -77,7 +85,8 @@ TEST(DirList, ListsAndViews)
     state.seen = &listed;
     const std::string flat = ListDirectory(true, state, kListLine, "{list}", root + "/", "HKEY\\V");
     EXPECT_EQ(flat.rfind("\r\n [Registry Entry Directory List] " + root + "\r\n\r\n [" + root +
-                             "] HKEY\\V\r\n File--------", 0),
+                             "] HKEY\\V\r\n File--------",
+                         0),
               0u)
         << flat;
     EXPECT_NE(flat.find(" one.dll                                         "), std::string::npos);

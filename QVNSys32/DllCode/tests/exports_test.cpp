@@ -39,7 +39,10 @@ TEST_F(ExportsTest, OnlyTheThreeExportsAreVisible)
     EXPECT_NE(::dlsym(m_handle, "GetAppInfo"), nullptr);
     EXPECT_NE(::dlsym(m_handle, "GetAppInfoEx"), nullptr);
     // Internal names stay hidden, also those of the static libraries linked in.
-    EXPECT_EQ(::dlsym(m_handle, "_ZN6qvnsys14FormatItemLineB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEEb"), nullptr);
+    EXPECT_EQ(
+        ::dlsym(m_handle,
+                "_ZN6qvnsys14FormatItemLineB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEEb"),
+        nullptr);
     EXPECT_EQ(::dlsym(m_handle, "_ZN8settings12resetForTestsEv"), nullptr);
 }
 

@@ -55,7 +55,9 @@ TEST(FileCheck, SignsAndComments)
     writeFile(product + "same.so", selfBytes());
     writeFile(product + "Readme.TXT", "x");
 
-    struct Case { std::string name, size, version, sign, local, comment; };
+    struct Case {
+        std::string name, size, version, sign, local, comment;
+    };
     const Case cases[] = {
         {"newer.so", "5", "2004.9.0.0", "<", "2005.0.0.0", "OK?"},
         {"older.so", "5", "2005.1", ">", "2005.0.0.0", "WARNING"},
@@ -87,13 +89,15 @@ TEST(FileCheck, TableLayout)
     writeFile(product + "a.dat", std::string(1234567, 'a'));
     CFileInfoList rows = {row("bin", "a.dat", "1234560", ""), row("", "gone.dat", "12", "")};
     const std::string table = CompareProductFiles(rows, {product}, kDifferentFiles);
-    const std::string header = " File---------------------------- Date------ Time------- Size------ "
-                               "QVN Version--- Local Version- Comment\r\n";
+    const std::string header =
+        " File---------------------------- Date------ Time------- Size------ "
+        "QVN Version--- Local Version- Comment\r\n";
     const std::string expected =
         "\r\n [bin] " + product + "\r\n" + header +
         " a.dat                            12/16/2026 11:20:33 AM  1,234,560      1,234,560<     "
         "1,234,567 WARNING\r\n"
-        "\r\n [] \r\n" + header +
+        "\r\n [] \r\n" +
+        header +
         " gone.dat                         12/16/2026 11:20:33 AM         12             12!     "
         "          MISSING\r\n";
     EXPECT_EQ(table, expected);
@@ -107,7 +111,9 @@ TEST(FileCheck, ViewsAndDuplicates)
     writeFile(product + "twice.dat", "12345");
     writeFile(lib + "twice.dat", "12345");
     writeFile(product + "once.dat", "12");
-    auto rows = [] { return CFileInfoList{row("bin", "once.dat", "2", ""), row("bin", "twice.dat", "5", "")}; };
+    auto rows = [] {
+        return CFileInfoList{row("bin", "once.dat", "2", ""), row("bin", "twice.dat", "5", "")};
+    };
 
     CFileInfoList different = rows();
     EXPECT_EQ(CompareProductFiles(different, {product, lib}, kDifferentFiles), "DUPS");
@@ -118,8 +124,8 @@ TEST(FileCheck, ViewsAndDuplicates)
     const std::size_t second = table.find("*twice.dat");
     ASSERT_NE(second, std::string::npos) << table;
     EXPECT_NE(table.find("\r\n*[Duplicate files are present. The list below shows duplicate "
-                         "files and directories.]\r\n " + product + "twice.dat\r\n " + lib +
-                         "twice.dat\r\n"),
+                         "files and directories.]\r\n " +
+                         product + "twice.dat\r\n " + lib + "twice.dat\r\n"),
               std::string::npos)
         << table;
     EXPECT_EQ(all[1].m_strFoundIn, lib);

@@ -30,7 +30,10 @@ TEST(PackageNote, DamagedOrForeignFilesHaveNoVersion)
     const std::string self = readFile(selfPath());
     ASSERT_GT(self.size(), 4096u);
 
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     std::string badSections = self;
     // Point the section table far past the end of the file.
     badSections[0x28] = '\xff';
@@ -70,10 +73,17 @@ TEST(PackageNote, FactsOfAFile)
 
 TEST(NormalizeVersion, FourDottedNumbers)
 {
-    struct Case { const char* in; const char* expected; };
+    struct Case {
+        const char* in;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"2005.0", "2005.0.0.0"}, {"1.2.3.4.5", "1.2.3.4"}, {"1.0~rc1", "1.0.0.0"},
-        {"v1", ""},               {"", ""},                 {"3..4", "3.4.0.0"},
+        {"2005.0", "2005.0.0.0"},
+        {"1.2.3.4.5", "1.2.3.4"},
+        {"1.0~rc1", "1.0.0.0"},
+        {"v1", ""},
+        {"", ""},
+        {"3..4", "3.4.0.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormalizeVersion(c.in), c.expected) << c.in;

@@ -48,18 +48,20 @@ TEST(MachineFacts, MemInfoInSixtyFourBits)
     EXPECT_EQ(m->swapTotal, 8589934592u);
     EXPECT_EQ(m->swapFree, 4294967296u);
     EXPECT_FALSE(ParseMemInfo("SwapTotal: 1 kB\n"));
-    const auto old = ParseMemInfo("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 5 kB\nCached: 5 kB\n");
+    const auto old =
+        ParseMemInfo("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 5 kB\nCached: 5 kB\n");
     ASSERT_TRUE(old);
     EXPECT_EQ(old->available, 20u * 1024);
 }
 
 TEST(MachineFacts, MountsAndFixedDisks)
 {
-    const auto mounts = ParseMounts("/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n"
-                                    "/dev/sdb1 /mnt/My\\040Disk xfs rw 0 0\n"
-                                    "/dev/loop3 /snap/core squashfs ro 0 0\n"
-                                    "tmpfs /tmp tmpfs rw 0 0\nserver:/x /net nfs rw 0 0\n"
-                                    "overlay / overlay rw 0 0\n/dev/sr0 /media/cd iso9660 ro 0 0\n");
+    const auto mounts =
+        ParseMounts("/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n"
+                    "/dev/sdb1 /mnt/My\\040Disk xfs rw 0 0\n"
+                    "/dev/loop3 /snap/core squashfs ro 0 0\n"
+                    "tmpfs /tmp tmpfs rw 0 0\nserver:/x /net nfs rw 0 0\n"
+                    "overlay / overlay rw 0 0\n/dev/sr0 /media/cd iso9660 ro 0 0\n");
     ASSERT_EQ(mounts.size(), 8u);
     EXPECT_EQ(mounts[2].mountPoint, "/mnt/My Disk");
     std::vector<std::string> fixed;
@@ -76,9 +78,10 @@ TEST(MachineFacts, XdgDocumentsAndDefaultBrowser)
     EXPECT_EQ(XdgUserDir(dirs, "DOCUMENTS", "/home/ann"), "/home/ann/Dokumente");
     EXPECT_EQ(XdgUserDir(dirs, "MUSIC", "/home/ann"), "");
     EXPECT_EQ(XdgUserDir(dirs, "VIDEOS", "/home/ann"), "");
-    EXPECT_EQ(DefaultBrowserFromMimeApps("[Added Associations]\nx-scheme-handler/http=a.desktop\n"
-                                         "[Default Applications]\ntext/html=b.desktop\n"
-                                         "x-scheme-handler/http=firefox-esr.desktop;other.desktop\n"),
-              "firefox-esr");
+    EXPECT_EQ(
+        DefaultBrowserFromMimeApps("[Added Associations]\nx-scheme-handler/http=a.desktop\n"
+                                   "[Default Applications]\ntext/html=b.desktop\n"
+                                   "x-scheme-handler/http=firefox-esr.desktop;other.desktop\n"),
+        "firefox-esr");
     EXPECT_EQ(DefaultBrowserFromMimeApps("x-scheme-handler/http=a.desktop\n"), "");
 }

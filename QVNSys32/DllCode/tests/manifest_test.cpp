@@ -11,8 +11,8 @@ namespace {
 
 std::string fixture(const std::string& name)
 {
-    return readFile(std::string(std::getenv("DNMC_SOURCE_DIR")) +
-                    "/QVNSys32/DllCode/tests/data/" + name);
+    return readFile(std::string(std::getenv("DNMC_SOURCE_DIR")) + "/QVNSys32/DllCode/tests/data/" +
+                    name);
 }
 
 std::string rowText(const CFileInfo& r)
@@ -44,7 +44,11 @@ TEST(Manifest, TextFormGroupedByFolder)
 
 TEST(Manifest, HeadingsAndFolderLines)
 {
-    struct Case { const char* name; std::string text; std::vector<std::string> folders; };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> folders;
+    };
     const Case cases[] = {
         {"no version line", "Name\nfile\nbin\nx\n1/1/2026\n1\n1.0\n", {}},
         {"blank around version", "Name\n version\nfile\nbin\nx\n1/1/2026\n1\n1.0\n", {}},
@@ -78,8 +82,8 @@ TEST(Manifest, ConvertedFormIsReadByColumns)
                   "\\par \\tab \\tab %-150.150s%-10.10s%-14.14s%-14.14s%-20.20s%-15.15s%-41.41s%s",
                   "\"QVNSys32.so\"", "12/16/2026", "03:45:12 PM", "20480",
                   "\"2005.0.0.12345678901\"", "\"\"", "\"\"", "\"\"");
-    const std::string text = std::string("\\par >Help<\n\\par \\tab \\tab --\n") + row +
-                             "\n\\par \n\\par }}\n";
+    const std::string text =
+        std::string("\\par >Help<\n\\par \\tab \\tab --\n") + row + "\n\\par \n\\par }}\n";
     const CFileInfoList rows = ParseManifest(text);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rowText(rows[0]), "Help|QVNSys32.so|QVNSys32.so|12/16/2026|03:45:12 PM|20480|"
@@ -117,10 +121,10 @@ TEST(QVNSysIn, PathSectionsWithTheirBases)
     PathBases bases;
     bases.product = "/opt/dn/";
     bases.programFiles = "/opt/";
-    EXPECT_EQ(ReadPathSectionsText(text, bases),
-              (std::vector<std::string>{"/opt/dn/", "/opt/dn/Help/", "/opt/dn/sub/{list}{*.so}",
-                                        "/opt/", "/opt/QVN/", "/opt/Common Files/Shared/",
-                                        "/opt/dn/"}));
+    EXPECT_EQ(
+        ReadPathSectionsText(text, bases),
+        (std::vector<std::string>{"/opt/dn/", "/opt/dn/Help/", "/opt/dn/sub/{list}{*.so}", "/opt/",
+                                  "/opt/QVN/", "/opt/Common Files/Shared/", "/opt/dn/"}));
     // No base folder: nothing is read relative to the working folder.
     EXPECT_TRUE(ReadPathSectionsText(text, PathBases{}).empty());
 }

@@ -45,7 +45,8 @@ protected:
         std::string rest;
         const settings::HKey root = hive(keyPath, &rest);
         settings::HKey key = 0;
-        ASSERT_EQ(settings::createKey(root, rest, settings::kKeyAllAccess, &key), settings::kSuccess)
+        ASSERT_EQ(settings::createKey(root, rest, settings::kKeyAllAccess, &key),
+                  settings::kSuccess)
             << keyPath;
         ASSERT_EQ(settings::setValue(key, name, type,
                                      reinterpret_cast<const std::uint8_t*>(bytes.data()),

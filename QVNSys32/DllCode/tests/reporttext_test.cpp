@@ -13,7 +13,11 @@ using namespace qvnsys;
 
 TEST(FormatItemLine, FileFormPutsLabelInA32CharacterColumn)
 {
-    struct Case { const char* in; bool fileForm; std::string expected; };
+    struct Case {
+        const char* in;
+        bool fileForm;
+        std::string expected;
+    };
     const std::string label40(40, 'L');
     const Case cases[] = {
         {"OS Name\t\t\t\tDebian\r\n", true, " OS Name" + std::string(25, ' ') + " Debian\r\n"},
@@ -29,15 +33,24 @@ TEST(FormatItemLine, FileFormPutsLabelInA32CharacterColumn)
 
 TEST(FormatNumber, GroupsInThreesAndPadsWithinWidth)
 {
-    struct Case { const char* digits; int width; const char* expected; };
+    struct Case {
+        const char* digits;
+        int width;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"1234567", 0, "1,234,567"}, {"123", 0, "123"},       {"1234", 7, "  1,234"},
-        {"12345678", 7, "12,345,678"}, {"1234", 14, "1,234"}, {"", 0, ""},
-        {"", 3, "   "},              {"100", 3, "100"},       {"1000", 13, "        1,000"},
+        {"1234567", 0, "1,234,567"},
+        {"123", 0, "123"},
+        {"1234", 7, "  1,234"},
+        {"12345678", 7, "12,345,678"},
+        {"1234", 14, "1,234"},
+        {"", 0, ""},
+        {"", 3, "   "},
+        {"100", 3, "100"},
+        {"1000", 13, "        1,000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatNumber(c.digits, c.width), c.expected)
-            << c.digits << " width " << c.width;
+        EXPECT_EQ(FormatNumber(c.digits, c.width), c.expected) << c.digits << " width " << c.width;
     EXPECT_EQ(FormatNumber(std::uint64_t{5368709120}), "5,368,709,120");
 }
 
@@ -45,7 +58,11 @@ TEST(AbbreviateText, CutsTheMiddle)
 {
     const std::string name44 = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
     ASSERT_EQ(name44.size(), 44u);
-    struct Case { std::string in; int width; std::string expected; };
+    struct Case {
+        std::string in;
+        int width;
+        std::string expected;
+    };
     const Case cases[] = {
         {name44, 32, "abcdefghijklm ... 56789ABCDEFGH"},
         {"alpha beta gamma delta epsilon", 20, "alpha ... epsilon"},
@@ -59,10 +76,14 @@ TEST(AbbreviateText, CutsTheMiddle)
 
 TEST(GetToken, SplitsAtRunsOfDelimiters)
 {
-    struct Case { const char* text; int index; const char* expected; };
+    struct Case {
+        const char* text;
+        int index;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"2004.0.3.10", 3, "3"}, {"2004.0", 3, ""}, {"1..2", 2, "2"}, {"..1", 1, "1"},
-        {"", 1, ""},             {"a.b", 0, ""},   {"a.b", -1, ""},
+        {"2004.0.3.10", 3, "3"}, {"2004.0", 3, ""}, {"1..2", 2, "2"}, {"..1", 1, "1"}, {"", 1, ""},
+        {"a.b", 0, ""},          {"a.b", -1, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetToken(c.text, c.index, "."), c.expected) << c.text << " #" << c.index;
@@ -70,11 +91,20 @@ TEST(GetToken, SplitsAtRunsOfDelimiters)
 
 TEST(CompareVersions, ComparesFourPartsOfSixteenBits)
 {
-    struct Case { const char* a; const char* b; int expected; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
     const Case cases[] = {
-        {"2004.0.3.10", "2004.0.3.9", 1}, {"1.2", "1.2.0.0", 3}, {"1.2.3", "1.10", 2},
-        {"65537.0", "1.0", 3},            {"5.1.2600.2096", "5.1.2600.2180", 2},
-        {"2005.0.0.0", "2005.0", 3},      {"1.2.3.4.9", "1.2.3.4.1", 3}, {"x.1", "0.1", 3},
+        {"2004.0.3.10", "2004.0.3.9", 1},
+        {"1.2", "1.2.0.0", 3},
+        {"1.2.3", "1.10", 2},
+        {"65537.0", "1.0", 3},
+        {"5.1.2600.2096", "5.1.2600.2180", 2},
+        {"2005.0.0.0", "2005.0", 3},
+        {"1.2.3.4.9", "1.2.3.4.1", 3},
+        {"x.1", "0.1", 3},
         {"3a.0", "3.0", 3},
     };
     for (const Case& c : cases)
@@ -91,10 +121,19 @@ TEST(IsTrueTypeFile, LooksAtTheLastThreeCharacters)
 
 TEST(FormatUptime, HoursAndMinutes)
 {
-    struct Case { std::int64_t seconds; const char* expected; };
+    struct Case {
+        std::int64_t seconds;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0, "0"},          {-5, "0"},          {59, "00:00:59"},      {61, "00:01"},
-        {3600, "01:00"},   {90061, "25:01"},   {359999, "99:59"},     {360000, "0100:00"},
+        {0, "0"},
+        {-5, "0"},
+        {59, "00:00:59"},
+        {61, "00:01"},
+        {3600, "01:00"},
+        {90061, "25:01"},
+        {359999, "99:59"},
+        {360000, "0100:00"},
         {5000000000, "01388888:53"},  // past the 32-bit tick count, shown in full
     };
     for (const Case& c : cases)

@@ -28,9 +28,8 @@ protected:
         std::filesystem::create_directories(m_docs);
         ::setenv("HOME", (m_dir->path() + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_dir->path() + "/home/.config").c_str(), 1);
-        writeFile(m_product + "/QVNSysCAB.txt",
-                  "Name\nFolder\nType\nDate\nSize\nVersion\n"
-                  "a.dat\nbin\nData\n12/16/2026 11:20:33 AM\n3\n\n");
+        writeFile(m_product + "/QVNSysCAB.txt", "Name\nFolder\nType\nDate\nSize\nVersion\n"
+                                                "a.dat\nbin\nData\n12/16/2026 11:20:33 AM\n3\n\n");
         writeFile(m_product + "/a.dat", "abc");
     }
 
@@ -59,8 +58,10 @@ TEST_F(SupportDlgTest, OpensWithTheShortReportAndDifferentFiles)
     EXPECT_TRUE(dlg->m_btnClose->isDefault());
     EXPECT_TRUE(dlg->m_optDifferentFiles->isChecked());
     const QString text = dlg->m_txtReport->toPlainText();
-    EXPECT_TRUE(text.startsWith("[Item]\t\t\t\t[Value]\nOS Name\t\t\t\tDebian GNU/Linux 12")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Product Directory\t\t\t" + QString::fromStdString(m_product) + "/\n"));
+    EXPECT_TRUE(text.startsWith("[Item]\t\t\t\t[Value]\nOS Name\t\t\t\tDebian GNU/Linux 12"))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("Product Directory\t\t\t" + QString::fromStdString(m_product) + "/\n"));
     EXPECT_FALSE(text.contains("\r"));
 
     auto empty = makeDialog("");
@@ -107,7 +108,8 @@ TEST_F(SupportDlgTest, AReportThatCannotBeWrittenIsReportedAndNotOpened)
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].title, "QVNSys32");
     EXPECT_EQ(m_ui.messages()[0].icon, ui::Icon::Exclamation);
-    EXPECT_EQ(m_ui.messages()[0].text.rfind("The text file QVNOstrelle.txt cannot be created", 0), 0u);
+    EXPECT_EQ(m_ui.messages()[0].text.rfind("The text file QVNOstrelle.txt cannot be created", 0),
+              0u);
 }
 
 TEST_F(SupportDlgTest, EachReportReadsTheMachineAgainAndTellsFailedDisks)
@@ -117,8 +119,8 @@ TEST_F(SupportDlgTest, EachReportReadsTheMachineAgainAndTellsFailedDisks)
     dlg->setMachineProbe([&probes] {
         ++probes;
         MachineFacts facts = fixedMachineFacts();
-        facts.drives.push_back({"/mnt/gone", "ext4", std::nullopt, std::nullopt,
-                                "Input/output error"});
+        facts.drives.push_back(
+            {"/mnt/gone", "ext4", std::nullopt, std::nullopt, "Input/output error"});
         return facts;
     });
     dlg->report().m_strProductDir = m_product;

@@ -20,7 +20,8 @@ std::string sourceFile(const std::string& name)
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -72,7 +73,8 @@ protected:
                   "guide.txt\nbin/Help\nText\n12/1/2026 9:00:00 AM\n5\n\n"
                   "gone.so\nbin\nLibrary\n12/16/2026 11:20:34 AM\n77\n2005.0.0.0\n");
 
-        setString("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults", "RegisteredUser", "Ann Lee");
+        setString("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults", "RegisteredUser",
+                  "Ann Lee");
         setString("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults", "RegisteredCompany",
                   "Lee & Co. %s 100%");
         setDword("HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\InstallDefaults", "Seats", 0xFFFFFFFFu);
@@ -88,7 +90,8 @@ protected:
         setString(appPaths, "", m_product + "qvdnmc");
         setString(appPaths, "Path", m_product + "BIN");
         const std::string uninstall =
-            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dunmarrow";
+            "HKEY_LOCAL_"
+            "MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dunmarrow";
         setString(uninstall, "DisplayName", "QVN Dunmarrow");
         setString(uninstall, "DisplayVersion", "2005.0");
         setString(uninstall + "2", "DisplayName", "QVN Without Version");
@@ -106,7 +109,10 @@ protected:
 
 TEST(HeaderTemplate, PlaceholdersAndLineBreaks)
 {
-    struct Case { const char* templ; const char* expected; };
+    struct Case {
+        const char* templ;
+        const char* expected;
+    };
     const Case cases[] = {
         {"User:\t%s\r\nCompany:\t%s\r\n", "User:\tAnn\r\nCompany:\t%d 100%\r\n\r\n"},
         {"100%% sure %s %s %s %d\r\n\r\n", "100% sure Ann %d 100% %s %d\r\n\r\n"},
@@ -114,7 +120,8 @@ TEST(HeaderTemplate, PlaceholdersAndLineBreaks)
         {"%", "%\r\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SupportReport::FillHeaderTemplate(c.templ, "Ann", "%d 100%"), c.expected) << c.templ;
+        EXPECT_EQ(SupportReport::FillHeaderTemplate(c.templ, "Ann", "%d 100%"), c.expected)
+            << c.templ;
 }
 
 TEST_F(SupportReportTest, HeaderWithoutRegistrationReadsBlanks)
@@ -159,9 +166,9 @@ TEST_F(SupportReportTest, InstalledApplicationsMatchFoldersAndDisplayNames)
     setString(uninstall + "c", "InstallLocation", "/opt/tool");
 
     const std::string name = std::filesystem::path(folder).filename().string();
-    EXPECT_EQ(m_report.GetInstalledApplications(false),
-              "\r\n\r\n[Installed QVN Applications]\r\n" + name + " (2005.0.0.0) - " + folder +
-                  "\r\nQVN Tool (3.1) - /opt/tool\r\n");
+    EXPECT_EQ(m_report.GetInstalledApplications(false), "\r\n\r\n[Installed QVN Applications]\r\n" +
+                                                            name + " (2005.0.0.0) - " + folder +
+                                                            "\r\nQVN Tool (3.1) - /opt/tool\r\n");
 }
 
 TEST_F(SupportReportTest, GoldenShortReport)
@@ -230,8 +237,11 @@ TEST_F(SupportReportTest, ReportFileGoesToTheFirstFolderThatTakesIt)
     EXPECT_FALSE(result.written);
     EXPECT_EQ(result.message,
               "The text file QVNOstrelle.txt cannot be created using one of the paths below.\n\n"
-              "Product Path:\t\t" + m_dir->path() + "/no such folder/\n"
-              "My Documents Path:\t" + m_dir->path() + "/nor this/\nCommon Documents Path:\t");
+              "Product Path:\t\t" +
+                  m_dir->path() +
+                  "/no such folder/\n"
+                  "My Documents Path:\t" +
+                  m_dir->path() + "/nor this/\nCommon Documents Path:\t");
 }
 
 TEST_F(SupportReportTest, AWriteErrorMovesOnAndLeavesNoPartialFile)

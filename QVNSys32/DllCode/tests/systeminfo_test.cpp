@@ -70,7 +70,9 @@ TEST(SystemInformation, FileFormColumns)
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
     };
     EXPECT_EQ(text.rfind(" [System Information]\r\n Item----------------------------"
-                         " Value---------------------------\r\n", 0), 0u);
+                         " Value---------------------------\r\n",
+                         0),
+              0u);
     has(" OS Name                          Debian GNU/Linux 12 (bookworm)\r\n");
     has(" Total Physical Space              76,316 MB \r\n");
     has(" Total Physical Space                     MB \r\n");

@@ -40,7 +40,7 @@ bool isGenerated(const std::string& name)
 
 std::string manifestDateTime(std::time_t when)
 {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&when, &tm);
     const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
     char text[64];
@@ -115,12 +115,14 @@ int main(int argc, char** argv)
     });
     std::sort(subfolders.begin(), subfolders.end());
 
-    std::string manifest = "Dunmarrow program files\nName\nIn Folder\nType\nModified\nSize\nVersion\n";
+    std::string manifest =
+        "Dunmarrow program files\nName\nIn Folder\nType\nModified\nSize\nVersion\n";
     for (const ProgramFile& f : files) {
         qvnsys::FileFacts facts = qvnsys::GetFileFacts(f.path);
         struct stat st {};
         const std::time_t modified = ::stat(f.path.c_str(), &st) == 0 ? st.st_mtime : 0;
-        const std::string version = qvnsys::NormalizeVersion(qvnsys::ReadPackageNoteVersion(f.path));
+        const std::string version =
+            qvnsys::NormalizeVersion(qvnsys::ReadPackageNoteVersion(f.path));
         manifest += f.name + "\n";
         manifest += (f.subfolder.empty() ? folderName : folderName + "/" + f.subfolder) + "\n";
         manifest += kindOf(f.path, version) + "\n";
@@ -140,17 +142,16 @@ int main(int argc, char** argv)
              "HKEY_LOCAL_MACHINE\\SOFTWARE\\QVN\\Dunmarrow\n"
              "HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow\n";
 
-    const std::string support =
-        "Dunmarrow Technical Support Report\r\n"
-        "\r\n"
-        "Registered User:\t%s\r\n"
-        "Registered Company:\t%s\r\n"
-        "\r\n"
-        "Your Name:\r\n"
-        "Account Number:\r\n"
-        "Telephone Number:\r\n"
-        "Comments:\r\n"
-        "\r\n";
+    const std::string support = "Dunmarrow Technical Support Report\r\n"
+                                "\r\n"
+                                "Registered User:\t%s\r\n"
+                                "Registered Company:\t%s\r\n"
+                                "\r\n"
+                                "Your Name:\r\n"
+                                "Account Number:\r\n"
+                                "Telephone Number:\r\n"
+                                "Comments:\r\n"
+                                "\r\n";
 
     if (!writeText(folder / "QVNSysCAB.txt", manifest) ||
         !writeText(folder / "QVNSysIn.txt", input) ||

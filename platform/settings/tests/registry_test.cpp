@@ -1,4 +1,5 @@
 // The registry-shaped calls over the hive files.
+#include "common/testing/memorylimit.h"
 #include "common/testing/withoutprivileges.h"
 #include "settingsfixture.h"
 
@@ -39,21 +40,6 @@ std::string readString(HKey hive, const std::string& path, const std::string& na
 
 /// The most the store reads of a hive file.
 constexpr std::size_t kMaxHiveFileSize = 64u << 20;
-
-/// Runs `checks` in a child process with at most `bytes` of address space, so a reader that
-/// does not stop fails there instead of taking the machine's memory. AddressSanitizer reserves
-/// far more address space for itself: under it the checks run without the limit.
-void runWithMemoryLimit(rlim_t bytes, const std::function<void()>& checks) {
-    common::testing::runInChildProcess([&] {
-#ifndef __SANITIZE_ADDRESS__
-        const rlimit limit{bytes, bytes};
-        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
-#else
-        (void)bytes;
-#endif
-        checks();
-    });
-}
 
 std::vector<std::string> subkeys(HKey key) {
     std::vector<std::string> names;
@@ -404,7 +390,7 @@ TEST_F(Registry, HostileHiveFilesAreReadWithinBoundsOrRefusedWithoutWaiting) {
          "<no key>", kAccessDenied},
         {"a folder", [&] { std::filesystem::create_directory(hive); }, "<no key>", kAccessDenied},
     };
-    runWithMemoryLimit(rlim_t{1} << 30, [&] {
+    common::testing::runWithMemoryLimit(rlim_t{1} << 30, [&] {
         for (const Case& c : cases) {
             std::filesystem::remove_all(m_root);
             std::filesystem::create_directories(m_root);
@@ -450,7 +436,7 @@ TEST_F(Registry, AHiveFileItCannotReadIsNeverReplacedByAPartialCopy) {
 }
 
 TEST_F(Registry, NoWriteMakesAHiveLargerThanTheStoreReads) {
-    runWithMemoryLimit(rlim_t{2} << 30, [&] {
+    common::testing::runWithMemoryLimit(rlim_t{2} << 30, [&] {
         HKey key = 0;
         ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &key), kSuccess);
         ASSERT_EQ(setString(key, "Small", "kept"), kSuccess);

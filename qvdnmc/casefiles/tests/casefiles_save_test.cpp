@@ -170,10 +170,10 @@ TEST(Save, ReopenedCaseHasEveryCellNameAndFormatItWasSavedWith) {
         book.EntrySRC(sheet, row, 4, "12/31/2004");
         book.FormulaSRC(sheet, row, 5, "B" + std::to_string(row) + "*2");
         w.cellFormat(sheet, row, 2,
-                        w.cellFormat(sheet, row, 2)
-                            .withNumberFormat("#,##0.00")
-                            .withPattern({1, 0x00FFFF, 0xFFFFFF})
-                            .withProtection({false, false}));
+                     w.cellFormat(sheet, row, 2)
+                         .withNumberFormat("#,##0.00")
+                         .withPattern({1, 0x00FFFF, 0xFFFFFF})
+                         .withProtection({false, false}));
     }
     book.DefinedName("dCaseNote", "42");
     book.DefinedName("dcCaseCell", "Info!$E$40");

@@ -118,9 +118,9 @@ TEST_F(TableFilesTest, ALongerFileAddsRowsAndAShorterOneDeletesThem) {
         EXPECT_EQ(name("dcStateTable_Rpt"), "MaxCredStTax!$B$48:$E$56");
         for (int row = 54; row <= 56; ++row) {
             EXPECT_EQ(v.RowHeight(row), 347);
-            EXPECT_EQ(v.cellFormat(row, 3), v.cellFormat(53, 3).withValidation(
-                                                  {"ISNUMBER(C" + std::to_string(row) + ")",
-                                                   v.cellFormat(53, 3).validation().text}));
+            EXPECT_EQ(v.cellFormat(row, 3),
+                      v.cellFormat(53, 3).withValidation({"ISNUMBER(C" + std::to_string(row) + ")",
+                                                          v.cellFormat(53, 3).validation().text}));
         }
         EXPECT_DOUBLE_EQ(v.NumberRC(56, 5), 400);
         EXPECT_EQ(v.MaxRow(), 56);

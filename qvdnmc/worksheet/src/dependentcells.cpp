@@ -116,11 +116,11 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
             const wb::CellFormat format = book.cellFormat(c.sheet, c.row, c.col);
             if (year <= kLastFamilyBizYear) {
                 book.cellFormat(c.sheet, c.row, c.col,
-                                   format.withProtection({false, false}).withPattern(inputFill));
+                                format.withProtection({false, false}).withPattern(inputFill));
             } else {
                 book.NumberSRC(c.sheet, c.row, c.col, 0);
                 book.cellFormat(c.sheet, c.row, c.col,
-                                   format.withProtection({true, false}).withPattern(computedFill));
+                                format.withProtection({true, false}).withPattern(computedFill));
             }
         });
     };
@@ -142,7 +142,7 @@ void Worksheet::ShadeGratSchedule() {
     for (int row = kScheduleFirstRow; row <= kScheduleLastRow; ++row) {
         for (int col = kScheduleFirstCol; col <= kScheduleLastCol; ++col) {
             book.cellFormat(kGratSheet, row, col,
-                               book.cellFormat(kGratSheet, row, col).withPattern(fill));
+                            book.cellFormat(kGratSheet, row, col).withPattern(fill));
         }
     }
 }

@@ -199,8 +199,8 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {
         throw ProgramError(static_cast<int>(wb::ErrorNumber::NoSuchObject),
-                           "The drawing object " + std::string(rule.object) +
-                               " is not on sheet " + m_book.SheetName(rule.sheet));
+                           "The drawing object " + std::string(rule.object) + " is not on sheet " +
+                               m_book.SheetName(rule.sheet));
     }
     m_book.ObjectVisible(id, lifeTableChoiceShown(*date));
 }

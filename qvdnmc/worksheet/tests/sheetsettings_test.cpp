@@ -83,8 +83,7 @@ TEST_F(SheetSettingsTest, TheRunEndsOnSheet38AndLeavesTheUnshownSheetsAlone) {
     EXPECT_EQ(book().Protection(), estateSubProtection);
     EXPECT_EQ(book().HScrollMode(), 0);
     EXPECT_EQ(book().VScrollMode(), 0);
-    EXPECT_EQ(wbk.sheetView(3).switches.args("Call", 242),
-              (std::vector<std::int64_t>{15, 20, 1}));
+    EXPECT_EQ(wbk.sheetView(3).switches.args("Call", 242), (std::vector<std::int64_t>{15, 20, 1}));
     EXPECT_TRUE(f.ui.messages().empty());
 }
 

@@ -16,4 +16,4 @@ namespace templatesource {
 /// refuses a formula or a name.
 wb::Workbook buildWorkbook(const TemplateSource& source);
 
-}  // namespace templatesource
+} // namespace templatesource

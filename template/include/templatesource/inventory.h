@@ -17,4 +17,4 @@ std::string kindText(NameKind kind);
 /// can be compared with a fresh rendering.
 std::string renderNamesInventory(const TemplateSource& source);
 
-}  // namespace templatesource
+} // namespace templatesource

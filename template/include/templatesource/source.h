@@ -64,11 +64,11 @@ private:
 
 /// What a cell holds as delivered by the template.
 enum class ContentKind {
-    Empty,    ///< nothing (an input left blank, or a cell that carries only a format)
-    Text,     ///< `text` is shown as typed
-    Number,   ///< `number`
-    Date,     ///< `number` is the day serial counted from 1899-12-30; `text` is the M/D/YYYY form
-    Formula,  ///< `text` is the formula without its leading "="
+    Empty,   ///< nothing (an input left blank, or a cell that carries only a format)
+    Text,    ///< `text` is shown as typed
+    Number,  ///< `number`
+    Date,    ///< `number` is the day serial counted from 1899-12-30; `text` is the M/D/YYYY form
+    Formula, ///< `text` is the formula without its leading "="
 };
 
 /// One cell line of a sheet file, with the attributes of its style already applied.
@@ -84,8 +84,8 @@ struct Cell {
     std::string validationTag;  ///< tag of the validation rule, empty for none
     std::string validationRule; ///< rule formula without "=", empty for the tag's standard rule
     bool bold = false;
-    std::optional<std::uint32_t> fill;  ///< solid fill colour &H00BBGGRR; yellow cells have theirs
-    int line = 0;               ///< line of the sheet file, for messages
+    std::optional<std::uint32_t> fill; ///< solid fill colour &H00BBGGRR; yellow cells have theirs
+    int line = 0;                      ///< line of the sheet file, for messages
 
     /// A yellow cell: an input whose delivered content is a default formula that a typed value
     /// may replace and Reinstate Formula puts back.
@@ -109,7 +109,7 @@ struct ViewSettings {
 /// A drawing object placed over a range of a sheet.
 struct DrawingObject {
     std::string name;
-    std::string kind;  ///< "list", "checkbox", "button" or "chart"
+    std::string kind; ///< "list", "checkbox", "button" or "chart"
     CellRange at;
     std::optional<CellRef> link;     ///< the cell that holds the object's value
     std::vector<std::string> items;  ///< the choices of a list
@@ -127,13 +127,13 @@ struct RangeName {
 };
 
 struct Sheet {
-    int index = 0;  ///< 1-based position in the workbook
+    int index = 0; ///< 1-based position in the workbook
     std::string name;
-    std::string file;  ///< file name, for messages
+    std::string file; ///< file name, for messages
     ViewSettings view;
-    std::map<int, int> columnWidths;  ///< column -> width in twips
-    std::map<int, int> rowHeights;    ///< row -> height in twips
-    std::vector<Cell> cells;          ///< in file order
+    std::map<int, int> columnWidths; ///< column -> width in twips
+    std::map<int, int> rowHeights;   ///< row -> height in twips
+    std::vector<Cell> cells;         ///< in file order
     std::vector<RangeName> ranges;
     std::vector<DrawingObject> objects;
 
@@ -152,11 +152,11 @@ struct DefinedValue {
 
 /// Kinds of workbook names, as the inventory lists them.
 enum class NameKind {
-    Cell,            ///< a single cell
-    Range,           ///< a range: print range or table
-    Constant,        ///< a constant definition text
-    Formula,         ///< a formula definition
-    DefaultFormula,  ///< the saved default formula of a yellow input cell
+    Cell,           ///< a single cell
+    Range,          ///< a range: print range or table
+    Constant,       ///< a constant definition text
+    Formula,        ///< a formula definition
+    DefaultFormula, ///< the saved default formula of a yellow input cell
 };
 
 /// One workbook name as the compiled template defines it.
@@ -170,9 +170,9 @@ struct NameEntry {
 
 /// The whole source of the template.
 struct TemplateSource {
-    std::vector<Sheet> sheets;          ///< in workbook order, index i + 1 at position i
-    std::vector<DefinedValue> values;   ///< constants and formulas of workbook.txt
-    std::string workbookFile;           ///< file name of the workbook-wide definitions
+    std::vector<Sheet> sheets;        ///< in workbook order, index i + 1 at position i
+    std::vector<DefinedValue> values; ///< constants and formulas of workbook.txt
+    std::string workbookFile;         ///< file name of the workbook-wide definitions
 
     /// Every workbook name, sorted by name (case-sensitive byte order).
     std::vector<NameEntry> names() const;
@@ -192,7 +192,7 @@ Sheet parseSheet(const std::string& text, const std::string& fileName,
 /// Reads the workbook-wide file's text: constants, formulas and styles. Exposed for tests.
 struct WorkbookFile {
     std::vector<DefinedValue> values;
-    std::map<std::string, std::string> styles;  ///< style name -> attribute text
+    std::map<std::string, std::string> styles; ///< style name -> attribute text
 };
 WorkbookFile parseWorkbookFile(const std::string& text, const std::string& fileName);
 
@@ -203,4 +203,4 @@ const std::map<std::string, std::string>& validationTags();
 /// The rule of a cell with "{cell}" replaced: the cell's own rule, else the tag's standard one.
 std::string effectiveValidationRule(const Cell& cell);
 
-}  // namespace templatesource
+} // namespace templatesource

@@ -3,6 +3,8 @@
 #include "common/asciicase.h"
 #include "value.h"
 
+#include <algorithm>
+
 namespace wb::detail {
 
 std::size_t NameTable::KeyHash::operator()(std::string_view name) const {
@@ -25,6 +27,7 @@ NameId NameTable::intern(std::string_view name) {
     }
     const auto id = static_cast<NameId>(m_entries.size());
     m_entries.emplace_back();
+    m_definedAt.push_back(0);
     m_entries.back().spelling = std::string(name);
     m_index.emplace(std::string(name), id);
     return id;
@@ -35,9 +38,29 @@ const NameId* NameTable::find(std::string_view name) const {
     return it == m_index.end() ? nullptr : &it->second;
 }
 
+void NameTable::noteDefinition(NameId id) {
+    if (m_entries[id].kind == NameDefinition::Kind::Undefined)
+        m_definedAt[id] = 0;
+    else if (m_definedAt[id] == 0)
+        m_definedAt[id] = ++m_definitions;
+}
+
+std::vector<NameId> NameTable::definedInOrder() const {
+    std::vector<NameId> ids;
+    for (NameId id = 0; id < m_entries.size(); ++id) {
+        if (m_entries[id].kind != NameDefinition::Kind::Undefined)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end(),
+              [&](NameId a, NameId b) { return m_definedAt[a] < m_definedAt[b]; });
+    return ids;
+}
+
 void NameTable::clear() {
     m_index.clear();
     m_entries.clear();
+    m_definedAt.clear();
+    m_definitions = 0;
 }
 
 } // namespace wb::detail

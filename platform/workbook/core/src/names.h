@@ -35,13 +35,21 @@ struct NameDefinition {
     Origin origin;
 };
 
-/// Names by id, looked up case-insensitively. Ids stay valid for the table's life.
+/// Names by id, looked up case-insensitively. Ids stay valid for the table's life. A name gets
+/// its id when it is first used, which may be before it is defined; the table also keeps the
+/// order in which the names were defined.
 class NameTable {
 public:
     /// The id of a name, created undefined when new.
     NameId intern(std::string_view name);
     /// The id of a name, or nothing when the table has never seen it.
     const NameId* find(std::string_view name) const;
+    /// Notes that the definition of a name was set: a name defined for the first time (or
+    /// again after its definition was removed) comes after every name defined before it; a
+    /// redefinition keeps its place.
+    void noteDefinition(NameId id);
+    /// The ids of the defined names, in the order they were defined.
+    std::vector<NameId> definedInOrder() const;
 
     const NameDefinition& operator[](NameId id) const { return m_entries[id]; }
     NameDefinition& operator[](NameId id) { return m_entries[id]; }
@@ -60,6 +68,8 @@ private:
     };
     std::unordered_map<std::string, NameId, KeyHash, KeyEqual> m_index;
     std::vector<NameDefinition> m_entries;
+    std::vector<std::uint64_t> m_definedAt; // by id: when it was defined, 0 while undefined
+    std::uint64_t m_definitions = 0;
 };
 
 } // namespace wb::detail

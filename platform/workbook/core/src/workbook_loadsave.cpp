@@ -112,11 +112,9 @@ WorkbookDocument Workbook::Impl::toDocument() const {
         });
         doc.sheets.push_back(std::move(record));
     }
-    for (NameId id = 0; id < names.size(); ++id) {
-        const NameDefinition& def = names[id];
-        if (def.kind != NameDefinition::Kind::Undefined)
-            doc.names.push_back({def.spelling, definitionText(def.spelling)});
-    }
+    // In the order they were defined, whatever order they were first used in.
+    for (const NameId id : names.definedInOrder())
+        doc.names.push_back({names[id].spelling, definitionText(names[id].spelling)});
     doc.activeSheet = current;
     return doc;
 }

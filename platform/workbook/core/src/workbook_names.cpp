@@ -66,6 +66,7 @@ void Workbook::Impl::defineName(std::string_view name, std::string_view definiti
     }
     names[id] = std::move(next);
     definedNameCount = definedNameCount - (wasDefined ? 1 : 0) + (text.empty() ? 0 : 1);
+    names.noteDefinition(id);
     for (CellKey key : readers) {
         CellData& d = at(key);
         track(key, *d.formula, {keySheet(key), keyRow(key), keyCol(key)}, true);
@@ -100,10 +101,8 @@ std::string Workbook::Impl::definitionText(std::string_view name) const {
 
 std::vector<std::string> Workbook::Impl::definedNames() const {
     std::vector<std::string> out;
-    for (NameId id = 0; id < names.size(); ++id) {
-        if (names[id].kind != NameDefinition::Kind::Undefined)
-            out.push_back(names[id].spelling);
-    }
+    for (const NameId id : names.definedInOrder())
+        out.push_back(names[id].spelling);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "textcheck.h"
 #include "wbcore/cellvalue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
@@ -25,8 +26,20 @@ static_assert(static_cast<int>(CellRecord::Kind::Error) ==
 
 namespace {
 
+using common::equalsNoCase;
 using common::lowerAscii;
 using textcheck::isValidUtf8;
+
+// FNV-1a over the text with ASCII letters in lower case; never FlatKeySet::kEmpty.
+std::uint64_t foldedHash(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return h == detail::FlatKeySet::kEmpty ? 0 : h;
+}
 
 // Thrown inside the validator only, to leave at the first broken rule with its sentence.
 struct Broken {
@@ -44,30 +57,36 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-void require(bool ok, const std::string& place, std::string_view what) {
+[[noreturn]] void broken(std::string_view place, std::string_view what) {
+    throw Broken{std::string(place) + ": " + std::string(what)};
+}
+
+void require(bool ok, std::string_view place, std::string_view what) {
     if (!ok)
-        throw Broken{place + ": " + std::string(what)};
+        broken(place, what);
 }
 
 // The checks below run for every cell: they spell out their message only when it is needed.
-void checkRange(long long value, long long low, long long high, const std::string& place,
-                const char* what) {
-    if (value < low || value > high) {
-        throw Broken{place + ": " + what + " " + std::to_string(value) + " out of range " +
-                     std::to_string(low) + " to " + std::to_string(high)};
-    }
+[[noreturn]] void outOfRange(long long value, long long low, long long high, std::string_view place,
+                             const char* what) {
+    broken(place, std::string(what) + " " + std::to_string(value) + " out of range " +
+                      std::to_string(low) + " to " + std::to_string(high));
 }
 
-void checkText(std::string_view text, std::size_t limit, const std::string& place,
-               const char* what) {
-    if (text.size() > limit) {
-        throw Broken{place + ": " + what + " longer than " + std::to_string(limit) + " bytes"};
-    }
+inline void checkRange(long long value, long long low, long long high, std::string_view place,
+                       const char* what) {
+    if (value < low || value > high)
+        outOfRange(value, low, high, place, what);
+}
+
+void checkText(std::string_view text, std::size_t limit, std::string_view place, const char* what) {
+    if (text.size() > limit)
+        broken(place, std::string(what) + " longer than " + std::to_string(limit) + " bytes");
     if (!isValidUtf8(text))
-        throw Broken{place + ": " + what + " is not valid UTF-8"};
+        broken(place, std::string(what) + " is not valid UTF-8");
 }
 
-void checkFormat(const CellFormat& format, const std::string& place) {
+void checkFormat(const CellFormat& format, std::string_view place) {
     const Font& font = format.font();
     checkText(font.name, DocumentLimits::maxName, place, "font name");
     checkRange(font.size, 20, 409 * 20, place, "font size (twentieths of a point)");
@@ -85,7 +104,7 @@ void checkFormat(const CellFormat& format, const std::string& place) {
     checkText(format.validation().text, DocumentLimits::maxText, place, "validation text");
 }
 
-void checkValue(const StoredValue& value, const std::string& place) {
+void checkValue(const StoredValue& value, std::string_view place) {
     switch (value.kind) {
     case StoredValue::Kind::Empty:
         return;
@@ -102,9 +121,9 @@ void checkValue(const StoredValue& value, const std::string& place) {
         // Exactly the engine's own texts (errorText), so that every stored error reads back.
         if (const auto known = errorFromText(value.text); known && errorText(*known) == value.text)
             return;
-        throw Broken{place + ": unknown error value " + quoted(value.text)};
+        broken(place, "unknown error value " + quoted(value.text));
     }
-    throw Broken{place + ": unknown value kind"};
+    broken(place, "unknown value kind");
 }
 
 void checkView(const SheetView& view, const std::string& sheetPlace) {
@@ -141,8 +160,8 @@ void checkPageSetup(const PageSetup& setup, const std::string& sheetPlace) {
     checkText(setup.footer, DocumentLimits::maxText, place, "footer");
     for (double m :
          {setup.margins.left, setup.margins.top, setup.margins.right, setup.margins.bottom}) {
-        require(std::isfinite(m) && m >= 0 && m <= PageSetup::kMaxMargin, place,
-                "margin " + std::to_string(m) + " out of range 0 to 20 inches");
+        if (!(std::isfinite(m) && m >= 0 && m <= PageSetup::kMaxMargin))
+            broken(place, "margin " + std::to_string(m) + " out of range 0 to 20 inches");
     }
     for (const auto& [number, on] : setup.options) {
         checkRange(number, 1, 999, place, "PrintOption number");
@@ -175,8 +194,10 @@ void checkObject(const DrawingObject& o, const std::string& place) {
 void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t formatCount,
                 std::size_t& cellTotal, std::unordered_set<ObjectId>& objectIds) {
     cellTotal += sheet.cells.size();
-    require(cellTotal <= DocumentLimits::maxCells, place,
-            "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
+    if (cellTotal > DocumentLimits::maxCells) {
+        broken(place,
+               "more than " + std::to_string(DocumentLimits::maxCells) + " cells in the workbook");
+    }
     // Records in strictly ascending row-then-column or column-then-row order, as files are
     // written, cannot name a cell twice; only records in neither order need the duplicate check
     // (open addressing in one array: no allocation per cell).
@@ -228,8 +249,8 @@ void checkSheet(const SheetRecord& sheet, const std::string& place, std::size_t 
     for (const DrawingObject& o : objects) {
         const std::string objectPlace = place + ", drawing object " + quoted(o.name);
         checkRange(o.id, 1, 0x7FFFFFFF, objectPlace, "id");
-        require(objectIds.insert(o.id).second, objectPlace,
-                "id " + std::to_string(o.id) + " used twice in the workbook");
+        if (!objectIds.insert(o.id).second)
+            broken(objectPlace, "id " + std::to_string(o.id) + " used twice in the workbook");
         checkObject(o, objectPlace);
     }
 }
@@ -246,15 +267,23 @@ void checkDocument(const WorkbookDocument& doc) {
     }
     checkRange(static_cast<long long>(doc.names.size()), 0, DocumentLimits::maxNames, wb,
                "name count");
-    std::unordered_set<std::string> names;
-    names.reserve(doc.names.size());
-    for (const NameRecord& n : doc.names) {
+    // Names are told apart by a hash that ignores ASCII case; only names of the same hash are
+    // compared, so that the check takes no allocation per name.
+    detail::FlatKeySet nameHashes;
+    nameHashes.reserve(doc.names.size());
+    for (std::size_t i = 0; i < doc.names.size(); ++i) {
+        const NameRecord& n = doc.names[i];
         // As for cells, the place is only spelled out for a broken name.
         try {
             require(!n.name.empty(), {}, "name is empty");
             checkText(n.name, DocumentLimits::maxName, {}, "name");
             checkText(n.definition, DocumentLimits::maxText, {}, "definition");
-            require(names.insert(lowerAscii(n.name)).second, {}, "defined twice");
+            if (!nameHashes.insert(foldedHash(n.name))) {
+                const bool twice =
+                    std::any_of(doc.names.begin(), doc.names.begin() + static_cast<long>(i),
+                                [&](const NameRecord& m) { return equalsNoCase(m.name, n.name); });
+                require(!twice, {}, "defined twice");
+            }
         } catch (const Broken& broken) {
             throw Broken{"name " + quoted(n.name) + broken.what};
         }

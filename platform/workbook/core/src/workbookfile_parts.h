@@ -1,8 +1,10 @@
 // The workbook file format's private parts, shared by the files that read and write it:
 //
-//   workbookfile.cpp          dispatch: which reader a file's bytes go to, files read whole
-//   workbookfile_encode.cpp   the encoder of a document into a workbook file
-//   workbookfile_payload.cpp  the reader of the payload's parser events into the parts below
+//   workbookfile.cpp          dispatch: which reader a file's bytes go to, the header line and
+//                             its checksum, files read whole
+//   workbookfile_cbor.h/.cpp  the CBOR reader and writer of the payload
+//   workbookfile_encode.cpp   the encoder of a document into a payload
+//   workbookfile_payload.cpp  the reader of a payload into the parts below
 //   workbookfile_decode.cpp   the decoder of those parts into a document, every value checked
 //   workbookfile_tabtext.cpp  the reader of tab-separated text
 // The write itself is common::writeFileAtomically.
@@ -10,6 +12,7 @@
 
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
+#include "workbookfile_cbor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +20,11 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wb::fileformat {
-
-using json = nlohmann::json;
 
 // A fault found while decoding, with the place where it was found; the places are added on the
 // way out so that nothing is spelled out while a sound file is read.
@@ -51,61 +51,27 @@ inline constexpr const char* kObjectKindNames[] = {"button",      "listBox",  "c
 
 // ---------------------------------------------------------------------------------------------
 // The payload as read: the long parts of a case (the columns of each sheet's cells and the
-// defined names) in typed storage, everything else as a parsed tree. Each part keeps what the
-// decoder needs to report a fault exactly as for a member of the tree: whether it was there,
-// what it was when not an array, its length, and the first element that is not of its kind.
+// defined names) in typed storage, and of every other member only where its value begins in
+// the payload, to be decoded from there. Each long part keeps what the decoder needs to report
+// a fault exactly as for any other member: whether it was there, what it was when not an
+// array, its length, and the first element that is not of its kind. Texts are views into the
+// payload, which outlives the parts.
 
 inline constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-// The parsed tree's name for a type (only ever spelled out for a fault).
-inline const char* typeName(json::value_t type) {
-    return json(type).type_name();
-}
-
-inline bool isWholeNumber(json::value_t type) {
-    return type == json::value_t::number_integer || type == json::value_t::number_unsigned;
-}
-
-// One scalar as the parser gave it. An unsigned number past the range of long long reads as
-// its largest value, which every range check refuses, as the tree accessors do.
-struct Scalar {
-    json::value_t type = json::value_t::null;
-    long long integer = 0;
-    std::uint64_t unsignedValue = 0;
-    double number = 0; // any number, or a Boolean as 0 or 1
-    std::string* text = nullptr;
-
-    json toJson() const {
-        switch (type) {
-        case json::value_t::boolean:
-            return json(number != 0);
-        case json::value_t::number_integer:
-            return json(integer);
-        case json::value_t::number_unsigned:
-            return json(unsignedValue);
-        case json::value_t::number_float:
-            return json(number);
-        case json::value_t::string:
-            return json(std::move(*text));
-        default:
-            return json(nullptr);
-        }
-    }
-};
-
 struct PartInfo {
     bool present = false;
-    json::value_t type = json::value_t::array; // what the member was
-    std::size_t count = 0;                     // its elements, when an array
-    std::size_t firstOther = kNone;            // the first element not of the part's kind
-    json::value_t otherType = json::value_t::null;
+    Kind type = Kind::Array;        // what the member was
+    std::size_t count = 0;          // its elements, when an array
+    std::size_t firstOther = kNone; // the first element not of the part's kind
+    Kind otherType = Kind::Null;
 
-    void restart(json::value_t memberType) {
+    void restart(Kind memberType) {
         *this = PartInfo();
         present = true;
         type = memberType;
     }
-    void element(bool ofKind, json::value_t elementType) {
+    void element(bool ofKind, Kind elementType) {
         if (!ofKind && firstOther == kNone) {
             firstOther = count;
             otherType = elementType;
@@ -121,8 +87,8 @@ struct PartInfo {
     std::size_t arrayCount(const char* what, std::size_t limit) const {
         if (!present)
             damaged(std::string("\"") + what + "\" is missing");
-        if (type != json::value_t::array)
-            damaged(std::string(what) + ": expected an array, found " + typeName(type));
+        if (type != Kind::Array)
+            damaged(std::string(what) + ": expected an array, found " + kindName(type));
         if (count > limit) {
             throw Damage{ErrorNumber::FileTooLarge,
                          std::string(what) + ": " + std::to_string(count) +
@@ -144,19 +110,19 @@ struct IntPart {
     PartInfo info;
     std::vector<long long> items;
 
-    void restart(json::value_t type) {
+    void restart(Kind type) {
         info.restart(type);
         items.clear();
     }
-    void add(const Scalar& s) {
-        info.element(isWholeNumber(s.type), s.type);
+    void add(const Item& item) {
+        info.element(isWhole(item.kind), item.kind);
         if (info.keepsLast(DocumentLimits::maxCells))
-            items.push_back(s.integer);
+            items.push_back(item.whole());
     }
     long long at(std::size_t i, const char* what, long long low, long long high) const {
         if (i == info.firstOther) {
             damaged(std::string(what) + ": expected a whole number, found " +
-                    typeName(info.otherType));
+                    kindName(info.otherType));
         }
         const long long v = items[i];
         if (v < low || v > high) {
@@ -169,30 +135,29 @@ struct IntPart {
 
 struct TextPart {
     PartInfo info;
-    std::vector<std::string> items;
+    std::vector<std::string_view> items;
 
-    void restart(json::value_t type) {
+    void restart(Kind type) {
         info.restart(type);
         items.clear();
     }
-    void add(const Scalar& s) {
-        info.element(s.type == json::value_t::string, s.type);
+    void add(Kind kind, std::string_view text) {
+        info.element(kind == Kind::Text, kind);
         if (info.keepsLast(DocumentLimits::maxCells)) // only while every element is a text
-            items.push_back(std::move(*s.text));
+            items.push_back(text);
     }
-    std::string take(std::size_t i, const char* what) {
+    std::string_view at(std::size_t i, const char* what) const {
         if (i == info.firstOther)
-            damaged(std::string(what) + ": expected a text, found " + typeName(info.otherType));
-        return std::move(items[i]);
+            damaged(std::string(what) + ": expected a text, found " + kindName(info.otherType));
+        return items[i];
     }
 };
 
-// A cell's value as read; its type letter, read apart, says what it must be. A text is kept
-// apart, so that the many values that are not texts take no room for one.
+// A cell's value as read; its type letter, read apart, says what it must be.
 struct RawValue {
-    json::value_t type = json::value_t::null;
-    std::uint32_t text = 0; // index into CellParts::valueTexts
-    double number = 0;
+    Kind kind = Kind::Null;
+    double number = 0; // a number, or a Boolean as 0 or 1
+    std::string_view text;
 };
 
 struct CellParts {
@@ -200,50 +165,57 @@ struct CellParts {
     TextPart formulaTexts;
     PartInfo valuesInfo;
     std::vector<RawValue> values;
-    std::vector<std::string> valueTexts;
     bool typesPresent = false;
-    json::value_t typesType = json::value_t::string;
-    std::string types;
+    Kind typesType = Kind::Text;
+    std::string_view types;
 };
 
 // The defined names: pairs of texts. The first pair that is not sound is noted with its fault;
 // nothing of the names after it is ever checked.
 struct NameParts {
     PartInfo info;
-    std::vector<NameRecord> items;
+    std::vector<std::pair<std::string_view, std::string_view>> items;
     std::string firstFault;
 
-    void restart(json::value_t type) {
+    void restart(Kind type) {
         info.restart(type);
         items.clear();
         firstFault.clear();
     }
 };
 
-// A sheet as read: the columns of its cells apart, its other members as a parsed tree.
+// A sheet as read: the columns of its cells apart, its other members by where they begin.
 struct SheetParts {
-    json::value_t type = json::value_t::object; // what the sheet was
-    json members = json::object();
-    PartInfo cellsInfo; // whether "cells" was there, and what it was
+    Kind type = Kind::Map; // what the sheet was
+    PartInfo cellsInfo;    // whether "cells" was there, and what it was
     CellParts cells;
+    std::size_t name = kNone, view = kNone, layout = kNone, pageSetup = kNone, objects = kNone;
 };
 
-// The payload as read: the sheets and the names apart, its other members as a parsed tree.
+// The payload as read: the sheets and the names apart, its other members by where they begin.
 struct PayloadParts {
-    json::value_t rootType = json::value_t::object;
-    json root = json::object();
+    std::string_view payload;
+    Kind rootType = Kind::Map;
+    std::size_t activeSheet = kNone, formats = kNone;
     PartInfo sheetsInfo;
     std::deque<SheetParts> sheets; // stays where it is while the sheets after it are read
     NameParts names;
 };
 
-/// Reads a payload (the CBOR after the header line) from the parser's events. Throws Damage
-/// for data that is not well-formed or goes beyond the bounds on nesting and values.
+/// Reads a payload (the CBOR after the header line). Throws Damage for data that is not
+/// well-formed or goes beyond the bounds on nesting and values.
 PayloadParts readPayload(std::string_view payload);
 
 /// The document the parts hold, every member checked (validateDocument included). Throws
 /// Damage naming the first fault and its place.
 WorkbookDocument decodePayload(PayloadParts& parts);
+
+/// Appends the payload of a sound document to `out`.
+void encodePayload(const WorkbookDocument& document, std::string& out);
+
+/// The CRC-32C (Castagnoli) of bytes, continuing from the CRC of the bytes before them; by the
+/// processor's instruction where it has one, unless `tablesOnly` (for tests of the tables).
+std::uint32_t crc32c(std::string_view bytes, std::uint32_t crc = 0, bool tablesOnly = false);
 
 /// Whether bytes are text: no control characters but tab, carriage return and line feed.
 bool isPlainText(std::string_view bytes);

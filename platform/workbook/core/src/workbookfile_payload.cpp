@@ -1,16 +1,15 @@
-// The reader of a workbook file's payload: the parser's events (nlohmann's SAX interface over
-// the CBOR) go straight into typed storage for the long parts of a case, the columns of each
-// sheet's cells and the defined names, and into a parsed tree for the few other members.
+// The reader of a workbook file's payload: one pass over the CBOR that puts the long parts of
+// a case, the columns of each sheet's cells and the defined names, straight into typed storage
+// and notes where each other member's value begins, for the decoder to read it from there.
 //
-// Why events and not a parsed tree: a case holds tens of thousands of cells and names, and a
-// tree of them costs more to build and free than everything else a read does. On the case of
-// the workbook-file benchmark (38 sheets, 20,000 cells, 2,000 names, 575 kB), building the
-// parsed tree of the payload alone takes about 23 ms; reading the whole file through this
-// reader, every check and the decoding into a document included, about 14 ms (GCC 12, -O2).
+// Why not a parsed tree: a case holds tens of thousands of cells and names, and a tree of them
+// costs more to build and free than everything else a read does; a tree would also hold every
+// member of a hostile file before any of it is checked.
 //
-// Bounds on nesting and on the number of values keep a hostile file from making it hold
-// without bound, and what can never be read (elements past a part's limit or past its first
-// element of another kind) is not kept.
+// What the decoder never reads (unknown members, elements past a part's limit or past its
+// first element of another kind) is skipped without being stored, so a file costs memory in
+// proportion to what is kept of it. Bounds on nesting and on the number of values keep
+// hostile data from making the reader walk without bound.
 #include "workbookfile_parts.h"
 
 #include <algorithm>
@@ -20,386 +19,269 @@ namespace wb::fileformat {
 
 namespace {
 
-// Bounds on the parsed tree itself, checked while it is parsed: the nesting of the format is
-// 6 deep, and a file within kMaxWorkbookFileSize never needs more values than this.
-constexpr int kMaxJsonDepth = 16;
-constexpr std::size_t kMaxJsonValues = 8'000'000;
+// The nesting of the format is 6 deep (workbookfile_cbor.h bounds any data at 16 levels), and
+// a file within kMaxWorkbookFileSize never needs more values than this.
+constexpr std::size_t kMaxValues = 8'000'000;
 
-// The most elements an array gets room for before they are read (see start_array).
+// The most elements a part gets room for before they are read: an array that claims more
+// elements than the file holds fails when they run out.
 constexpr std::size_t kMaxReserve = 65536;
 
-// A name pair being read.
-struct NamePair {
-    std::size_t fields = 0;
-    json::value_t types[2] = {json::value_t::null, json::value_t::null};
-    std::string texts[2];
-};
+// The nesting of the containers the reader walks: the root map is at level 1.
+constexpr int kRootMember = 2, kSheet = 3, kSheetMember = 4, kColumn = 5, kColumnElement = 6;
+constexpr int kNamePair = 3, kNameField = 4;
 
-// Reads the payload from the parser's events: the cells' columns and the names into typed
-// storage, the rest into a parsed tree. Bounds on nesting and on the number of values keep a
-// hostile file from making it hold without bound; it stops the parser at the first bound it
-// meets.
-class PayloadReader final : public nlohmann::json_sax<json> {
+enum class Column : std::uint8_t { Rows, Cols, Formats, Values, FormulaCells, FormulaTexts };
+
+std::optional<Column> columnNamed(std::string_view key) {
+    static constexpr std::pair<std::string_view, Column> kColumns[] = {
+        {"rows", Column::Rows},
+        {"cols", Column::Cols},
+        {"formats", Column::Formats},
+        {"values", Column::Values},
+        {"formulaCells", Column::FormulaCells},
+        {"formulaTexts", Column::FormulaTexts},
+    };
+    for (const auto& [name, column] : kColumns) {
+        if (key == name)
+            return column;
+    }
+    return std::nullopt;
+}
+
+class PayloadReader {
 public:
-    PayloadParts parts;
-    std::string fault; // set when the reader stopped the parser
-    ErrorNumber faultNumber = ErrorNumber::FileTooLarge;
-    std::size_t errorByte = 0; // set when the parser found bad data
-    int errorId = 0;
+    explicit PayloadReader(std::string_view payload) : m_in(payload, kMaxValues) {
+        m_parts.payload = payload;
+    }
 
-    bool null() override { return value({}); }
-    bool boolean(bool v) override {
-        Scalar s{json::value_t::boolean};
-        s.number = v ? 1 : 0;
-        return value(s);
-    }
-    bool number_integer(number_integer_t v) override {
-        Scalar s{json::value_t::number_integer};
-        s.integer = v;
-        s.number = static_cast<double>(v);
-        return value(s);
-    }
-    bool number_unsigned(number_unsigned_t v) override {
-        Scalar s{json::value_t::number_unsigned};
-        constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
-        s.integer = static_cast<long long>(std::min<std::uint64_t>(v, kMax));
-        s.unsignedValue = v;
-        s.number = static_cast<double>(v);
-        return value(s);
-    }
-    bool number_float(number_float_t v, const string_t&) override {
-        Scalar s{json::value_t::number_float};
-        s.number = v;
-        return value(s);
-    }
-    bool string(string_t& v) override {
-        Scalar s{json::value_t::string};
-        s.text = &v;
-        return value(s);
-    }
-    bool binary(binary_t&) override {
-        fault = "the data holds binary values, which the format does not use";
-        faultNumber = ErrorNumber::FileDamaged;
-        return false;
-    }
-    bool start_object(std::size_t) override { return value({json::value_t::object}); }
-    bool key(string_t& k) override {
-        m_key = std::move(k);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t length) override {
-        if (!value({json::value_t::array}))
-            return false;
-        // A definite length is known before the elements come; room for them saves regrowing
-        // the long arrays. The room is capped: an array that claims more elements than the
-        // file holds fails when they run out, and only open arrays hold unused room.
-        if (length != static_cast<std::size_t>(-1))
-            reserve(m_stack.back(), std::min(length, kMaxReserve));
-        return true;
-    }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t byte, const std::string&, const json::exception& e) override {
-        errorByte = byte;
-        errorId = e.id;
-        return false;
+    PayloadParts read() {
+        const Item root = m_in.head();
+        m_parts.rootType = root.kind;
+        if (root.kind == Kind::Map)
+            readRoot(root);
+        else
+            m_in.skip(root, 1);
+        if (!m_in.atEnd())
+            m_in.malformed(); // bytes after the payload's one item
+        return std::move(m_parts);
     }
 
 private:
-    // What the innermost open container is; it says where the values in it go.
-    enum class Role : std::uint8_t {
-        Tree,     // a container of the parsed tree
-        Root,     // the payload's object
-        Sheets,   // the array of sheets
-        Sheet,    // a sheet's object
-        Cells,    // a sheet's cells
-        Column,   // one column of the cells
-        Names,    // the array of names
-        NamePair, // one name
-        Skip,     // content nothing reads, such as a container where a column wants a number
-    };
-    enum class Column : std::uint8_t { Rows, Cols, Formats, Values, FormulaCells, FormulaTexts };
-    struct Frame {
-        Role role;
-        Column column = Column::Rows;
-        json* tree = nullptr; // Tree: the container; Root, Sheet: the object of other members
-    };
-
-    static bool isContainer(json::value_t type) {
-        return type == json::value_t::object || type == json::value_t::array;
+    // Calls `member(key)` for each member of a map whose head was just read; it reads or skips
+    // the member's value.
+    template <typename Member> void forEachMember(const Item& map, Member member) {
+        for (std::uint64_t i = 0; i < map.value; ++i)
+            member(m_in.key());
     }
 
-    // A value begins: a scalar is stored where it belongs; a container opens the frame that
-    // reads its content.
-    bool value(const Scalar& s) {
-        const bool container = isContainer(s.type);
-        if (++m_values > kMaxJsonValues) {
-            fault = "the data holds more than " + std::to_string(kMaxJsonValues) + " values";
-            return false;
-        }
-        // The bulk of a case: a whole number in a column of the cells.
-        if (!container && !m_stack.empty() && m_stack.back().role == Role::Column) {
-            addToColumn(m_stack.back().column, s);
-            return true;
-        }
-        if (container && m_stack.size() >= kMaxJsonDepth) {
-            fault =
-                "the data is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
-            return false;
-        }
-        const auto open = [&](Frame frame) {
-            if (container)
-                m_stack.push_back(frame);
-        };
-        const auto skip = [&] { open({Role::Skip}); };
-        // A container of the tree is only added to while it is the innermost open one, so the
-        // pointer into its parent stays valid until it is closed.
-        const auto toTree = [&](json& slot) {
-            slot = container ? json(s.type) : s.toJson();
-            open({Role::Tree, Column::Rows, &slot});
-        };
-        if (m_stack.empty()) {
-            parts.rootType = s.type;
-            if (s.type == json::value_t::object)
-                open({Role::Root, Column::Rows, &parts.root});
+    // Skips a member's value, giving where it begins.
+    std::size_t note(int depth) {
+        const std::size_t at = m_in.position();
+        m_in.skipItem(depth);
+        return at;
+    }
+
+    void readRoot(const Item& map) {
+        forEachMember(map, [&](std::string_view key) {
+            if (key == "sheets")
+                readSheets();
+            else if (key == "names")
+                readNames();
+            else if (key == "formats")
+                m_parts.formats = note(kRootMember);
+            else if (key == "activeSheet")
+                m_parts.activeSheet = note(kRootMember);
             else
-                skip();
-            return true;
-        }
-        const Frame top = m_stack.back();
-        switch (top.role) {
-        case Role::Tree:
-            if (top.tree->is_array()) {
-                auto& arr = top.tree->get_ref<json::array_t&>();
-                toTree(arr.emplace_back());
-            } else {
-                toTree((*top.tree)[m_key]);
-            }
-            break;
-        case Role::Root:
-            if (m_key == "sheets") {
-                parts.sheetsInfo.restart(s.type);
-                parts.sheets.clear();
-                s.type == json::value_t::array ? open({Role::Sheets}) : skip();
-            } else if (m_key == "names") {
-                parts.names.restart(s.type);
-                s.type == json::value_t::array ? open({Role::Names}) : skip();
-            } else {
-                toTree((*top.tree)[m_key]);
-            }
-            break;
-        case Role::Sheets: {
-            parts.sheetsInfo.element(true, s.type);
-            if (!parts.sheetsInfo.keepsLast(DocumentLimits::maxSheets)) {
-                skip();
-                break;
-            }
-            SheetParts& sheet = parts.sheets.emplace_back();
-            sheet.type = s.type;
-            s.type == json::value_t::object ? open({Role::Sheet, Column::Rows, &sheet.members})
-                                            : skip();
-            break;
-        }
-        case Role::Sheet:
-            if (m_key == "cells") {
-                SheetParts& sheet = parts.sheets.back();
-                sheet.cellsInfo.restart(s.type);
-                sheet.cells = CellParts();
-                s.type == json::value_t::object ? open({Role::Cells}) : skip();
-            } else {
-                toTree((*top.tree)[m_key]);
-            }
-            break;
-        case Role::Cells:
-            if (const auto column = columnNamed(m_key)) {
-                restartColumn(*column, s.type);
-                s.type == json::value_t::array ? open({Role::Column, *column}) : skip();
-            } else {
-                if (m_key == "types") {
-                    CellParts& cells = parts.sheets.back().cells;
-                    cells.typesPresent = true;
-                    cells.typesType = s.type;
-                    cells.types = s.text ? std::move(*s.text) : std::string();
-                }
-                skip();
-            }
-            break;
-        case Role::Column:
-            addToColumn(top.column, s);
-            skip();
-            break;
-        case Role::Names:
-            if (s.type == json::value_t::array) {
-                m_pair = NamePair();
-                open({Role::NamePair});
-            } else {
-                noteName(false, s.type,
-                         std::string("name: expected an array, found ") + typeName(s.type));
-                skip();
-            }
-            break;
-        case Role::NamePair:
-            if (m_pair.fields < 2) {
-                m_pair.types[m_pair.fields] = s.type;
-                if (s.text)
-                    m_pair.texts[m_pair.fields] = std::move(*s.text);
-            }
-            ++m_pair.fields;
-            skip();
-            break;
-        case Role::Skip:
-            skip();
-            break;
-        }
-        return true;
+                m_in.skipItem(kRootMember);
+        });
     }
 
-    bool close() {
-        const Role role = m_stack.back().role;
-        m_stack.pop_back();
-        if (role == Role::NamePair)
-            finishName();
-        return true;
-    }
-
-    static std::optional<Column> columnNamed(std::string_view key) {
-        static constexpr std::pair<std::string_view, Column> kColumns[] = {
-            {"rows", Column::Rows},
-            {"cols", Column::Cols},
-            {"formats", Column::Formats},
-            {"values", Column::Values},
-            {"formulaCells", Column::FormulaCells},
-            {"formulaTexts", Column::FormulaTexts},
-        };
-        for (const auto& [name, column] : kColumns) {
-            if (key == name)
-                return column;
+    void readSheets() {
+        const Item sheets = m_in.head();
+        m_parts.sheetsInfo.restart(sheets.kind);
+        m_parts.sheets.clear();
+        if (sheets.kind != Kind::Array)
+            return m_in.skip(sheets, kRootMember);
+        for (std::uint64_t i = 0; i < sheets.value; ++i) {
+            const Item sheet = m_in.head();
+            m_parts.sheetsInfo.element(true, sheet.kind);
+            if (!m_parts.sheetsInfo.keepsLast(DocumentLimits::maxSheets)) {
+                m_in.skip(sheet, kSheet);
+                continue;
+            }
+            SheetParts& parts = m_parts.sheets.emplace_back();
+            parts.type = sheet.kind;
+            if (sheet.kind == Kind::Map)
+                readSheet(sheet, parts);
+            else
+                m_in.skip(sheet, kSheet);
         }
-        return std::nullopt;
     }
 
-    IntPart* intColumn(Column column) {
-        CellParts& cells = parts.sheets.back().cells;
+    void readSheet(const Item& map, SheetParts& parts) {
+        forEachMember(map, [&](std::string_view key) {
+            if (key == "cells")
+                readCells(parts);
+            else if (key == "name")
+                parts.name = note(kSheetMember);
+            else if (key == "view")
+                parts.view = note(kSheetMember);
+            else if (key == "layout")
+                parts.layout = note(kSheetMember);
+            else if (key == "pageSetup")
+                parts.pageSetup = note(kSheetMember);
+            else if (key == "objects")
+                parts.objects = note(kSheetMember);
+            else
+                m_in.skipItem(kSheetMember);
+        });
+    }
+
+    void readCells(SheetParts& parts) {
+        const Item map = m_in.head();
+        parts.cellsInfo.restart(map.kind);
+        parts.cells = CellParts();
+        if (map.kind != Kind::Map)
+            return m_in.skip(map, kSheetMember);
+        CellParts& cells = parts.cells;
+        forEachMember(map, [&](std::string_view key) {
+            if (const auto column = columnNamed(key)) {
+                readColumn(cells, *column);
+            } else if (key == "types") {
+                const Item types = m_in.head();
+                cells.typesPresent = true;
+                cells.typesType = types.kind;
+                cells.types = {};
+                if (types.kind == Kind::Text)
+                    cells.types = m_in.text(types);
+                else
+                    m_in.skip(types, kColumn);
+            } else {
+                m_in.skipItem(kColumn);
+            }
+        });
+    }
+
+    // One column of the cells: the bulk of a case.
+    void readColumn(CellParts& cells, Column column) {
+        const Item array = m_in.head();
+        IntPart* ints = nullptr;
         switch (column) {
         case Column::Rows:
-            return &cells.rows;
+            ints = &cells.rows;
+            break;
         case Column::Cols:
-            return &cells.cols;
+            ints = &cells.cols;
+            break;
         case Column::Formats:
-            return &cells.formats;
+            ints = &cells.formats;
+            break;
         case Column::FormulaCells:
-            return &cells.formulaCells;
-        default:
-            return nullptr;
-        }
-    }
-
-    void restartColumn(Column column, json::value_t type) {
-        CellParts& cells = parts.sheets.back().cells;
-        if (IntPart* part = intColumn(column)) {
-            part->restart(type);
-        } else if (column == Column::Values) {
-            cells.valuesInfo.restart(type);
+            ints = &cells.formulaCells;
+            break;
+        case Column::Values:
+            cells.valuesInfo.restart(array.kind);
             cells.values.clear();
-            cells.valueTexts.clear();
-        } else {
-            cells.formulaTexts.restart(type);
+            break;
+        case Column::FormulaTexts:
+            cells.formulaTexts.restart(array.kind);
+            break;
         }
-    }
-
-    void addToColumn(Column column, const Scalar& s) {
-        CellParts& cells = parts.sheets.back().cells;
-        if (IntPart* part = intColumn(column)) {
-            part->add(s);
-        } else if (column == Column::Values) {
-            cells.valuesInfo.element(true, s.type);
-            if (!cells.valuesInfo.keepsLast(DocumentLimits::maxCells))
-                return;
-            RawValue value{s.type, 0, s.number};
-            if (s.text) {
-                value.text = static_cast<std::uint32_t>(cells.valueTexts.size());
-                cells.valueTexts.push_back(std::move(*s.text));
+        if (ints)
+            ints->restart(array.kind);
+        if (array.kind != Kind::Array)
+            return m_in.skip(array, kColumn);
+        const auto room =
+            static_cast<std::size_t>(std::min<std::uint64_t>(array.value, kMaxReserve));
+        if (ints)
+            ints->items.reserve(room);
+        else if (column == Column::Values)
+            cells.values.reserve(room);
+        else
+            cells.formulaTexts.items.reserve(room);
+        for (std::uint64_t i = 0; i < array.value; ++i) {
+            const Item element = m_in.head();
+            std::string_view text;
+            if (element.kind == Kind::Text)
+                text = m_in.text(element);
+            else if (isContainer(element.kind))
+                m_in.skip(element, kColumnElement);
+            if (ints) {
+                ints->add(element);
+            } else if (column == Column::Values) {
+                cells.valuesInfo.element(true, element.kind);
+                if (cells.valuesInfo.keepsLast(DocumentLimits::maxCells))
+                    cells.values.push_back({element.kind, element.asDouble(), text});
+            } else {
+                cells.formulaTexts.add(element.kind, text);
             }
-            cells.values.push_back(value);
-        } else {
-            cells.formulaTexts.add(s);
         }
     }
 
-    void reserve(const Frame& frame, std::size_t count) {
-        switch (frame.role) {
-        case Role::Tree:
-            if (frame.tree->is_array())
-                frame.tree->get_ref<json::array_t&>().reserve(count);
-            break;
-        case Role::Column:
-            if (IntPart* part = intColumn(frame.column))
-                part->items.reserve(count);
-            else if (frame.column == Column::Values)
-                parts.sheets.back().cells.values.reserve(count);
-            else
-                parts.sheets.back().cells.formulaTexts.items.reserve(count);
-            break;
-        case Role::Names:
-            parts.names.items.reserve(count);
-            break;
-        default:
-            break;
+    void readNames() {
+        const Item names = m_in.head();
+        m_parts.names.restart(names.kind);
+        if (names.kind != Kind::Array)
+            return m_in.skip(names, kRootMember);
+        m_parts.names.items.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(names.value, kMaxReserve)));
+        for (std::uint64_t i = 0; i < names.value; ++i) {
+            const Item pair = m_in.head();
+            if (pair.kind != Kind::Array) {
+                m_in.skip(pair, kNamePair);
+                noteName(false, {},
+                         std::string("name: expected an array, found ") + kindName(pair.kind));
+                continue;
+            }
+            Kind kinds[2] = {Kind::Null, Kind::Null};
+            std::string_view texts[2];
+            for (std::uint64_t f = 0; f < pair.value; ++f) {
+                const Item field = m_in.head();
+                std::string_view text;
+                if (field.kind == Kind::Text)
+                    text = m_in.text(field);
+                else
+                    m_in.skip(field, kNameField);
+                if (f < 2) {
+                    kinds[f] = field.kind;
+                    texts[f] = text;
+                }
+            }
+            std::string fault;
+            if (pair.value != 2)
+                fault = "name has " + std::to_string(pair.value) + " fields, expected 2";
+            else if (kinds[0] != Kind::Text)
+                fault = std::string("name: expected a text, found ") + kindName(kinds[0]);
+            else if (kinds[1] != Kind::Text)
+                fault = std::string("definition: expected a text, found ") + kindName(kinds[1]);
+            const bool sound = fault.empty();
+            noteName(sound, {texts[0], texts[1]}, std::move(fault));
         }
     }
 
     // The names after the first unsound one are never checked, so they are not kept.
-    void noteName(bool sound, json::value_t type, std::string faultText) {
-        NameParts& names = parts.names;
+    void noteName(bool sound, std::pair<std::string_view, std::string_view> name,
+                  std::string fault) {
+        NameParts& names = m_parts.names;
         const bool faultBefore = names.info.firstOther != kNone;
-        names.info.element(sound, type);
+        names.info.element(sound, Kind::Array);
         if (faultBefore || names.info.count > DocumentLimits::maxNames)
             return;
-        if (sound) {
-            names.items.push_back({std::move(m_pair.texts[0]), std::move(m_pair.texts[1])});
-        } else {
-            names.firstFault = std::move(faultText);
-        }
+        if (sound)
+            names.items.push_back(name);
+        else
+            names.firstFault = std::move(fault);
     }
 
-    void finishName() {
-        const NamePair& p = m_pair;
-        std::string faultText;
-        if (p.fields != 2) {
-            faultText = "name has " + std::to_string(p.fields) + " fields, expected 2";
-        } else if (p.types[0] != json::value_t::string) {
-            faultText = std::string("name: expected a text, found ") + typeName(p.types[0]);
-        } else if (p.types[1] != json::value_t::string) {
-            faultText = std::string("definition: expected a text, found ") + typeName(p.types[1]);
-        }
-        const bool sound = faultText.empty();
-        noteName(sound, json::value_t::array, std::move(faultText));
-    }
-
-    std::vector<Frame> m_stack;
-    std::string m_key;
-    NamePair m_pair;
-    std::size_t m_values = 0;
+    CborReader m_in;
+    PayloadParts m_parts;
 };
 
 } // namespace
 
 PayloadParts readPayload(std::string_view payload) {
-    PayloadReader reader;
-    if (json::sax_parse(payload.begin(), payload.end(), &reader, json::input_format_t::cbor)) {
-        return std::move(reader.parts);
-    }
-    if (!reader.fault.empty())
-        throw Damage{reader.faultNumber, reader.fault};
-    if (reader.errorId == 406)
-        damaged("the data holds a number too large to represent");
-    // The parser counts bytes from 1: running out of data puts the error past the last byte.
-    if (reader.errorByte > payload.size()) {
-        damaged("the data ends too early at byte " + std::to_string(reader.errorByte) +
-                " of the payload (the file is truncated)");
-    }
-    damaged("the data is not well-formed at byte " + std::to_string(reader.errorByte) +
-            " of the payload");
+    return PayloadReader(payload).read();
 }
 
 } // namespace wb::fileformat

@@ -125,6 +125,40 @@ TEST_F(WorkbookModelTest, EverythingRoundTripsThroughAFile) {
     EXPECT_GT(read.addObject(1, DrawingObject{}), read.objects(1).firstObject());
 }
 
+// Names keep the order they were defined in, through the workbook and through a file, also
+// when a formula or another name used one before it was defined.
+TEST_F(WorkbookModelTest, NamesKeepTheOrderTheyWereDefinedIn) {
+    Workbook book({"Info"});
+    book.FormulaSRC(1, 1, 1, "dLater*2"); // used long before it is defined
+    book.DefinedName("dFirst", "dLater+1");
+    book.DefinedName("dSecond", "Info!$A$1");
+    book.DefinedName("dLater", "5");
+    book.DefinedName("dGone", "1");
+    book.DefinedName("dGone", "");
+    book.DefinedName("dSecond", "Info!$B$2"); // a redefinition keeps its place
+    const std::vector<std::string> order = {"dFirst", "dSecond", "dLater"};
+    EXPECT_EQ(book.definedNames(), order);
+    EXPECT_EQ(book.NumberSRC(1, 1, 1), 10);
+
+    // Through a file and back, twice: the order written is the order read.
+    std::vector<NameRecord> written = book.toDocument().names;
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].name, "dFirst");
+    EXPECT_EQ(written[2].name, "dLater");
+    for (int round = 1; round <= 2; ++round) {
+        book.WriteFile(file("names.dnm"), kFileTypeWorkbook);
+        int fileType = 0;
+        book.ReadFile(file("names.dnm"), fileType);
+        EXPECT_EQ(book.definedNames(), order) << "round " << round;
+        EXPECT_EQ(book.toDocument().names, written) << "round " << round;
+    }
+
+    // A name removed and defined anew comes last.
+    book.DefinedName("dFirst", "");
+    book.DefinedName("dFirst", "3");
+    EXPECT_EQ(book.definedNames(), (std::vector<std::string>{"dSecond", "dLater", "dFirst"}));
+}
+
 // A load shares one parsed formula between cells of the same text at the same place; each
 // cell must still read what its own text names at its own place.
 TEST_F(WorkbookModelTest, ReadFormulasOfOneTextReadTheirOwnPlaces) {

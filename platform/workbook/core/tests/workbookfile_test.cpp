@@ -1,16 +1,21 @@
 // The workbook file: round trip of every kind of content, tab-separated text, the atomic
-// write that never loses the previous file, and a table of damaged files.
+// write that never loses the previous file, a table of damaged files, damage of any bit or
+// cut refused by the checksum, and a reader whose memory stays bounded on hostile files.
+#include "common/testing/memorylimit.h"
 #include "common/testing/withoutprivileges.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
+#include "workbookfile_parts.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -188,6 +193,26 @@ WorkbookDocument richDocument() {
     return doc;
 }
 
+// The checksum of bytes as a header line gives it.
+std::string checksumOf(std::string_view bytes) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", fileformat::crc32c(bytes));
+    return text;
+}
+
+// A file with the payload of `file` under the header line of the version 1, which gave the
+// version alone: the payload's faults read through it without a checksum in the way.
+std::string asVersion1(const std::string& file) {
+    return "DUNMARROW-WORKBOOK 1\n" + file.substr(file.find('\n') + 1);
+}
+
+// A file of any version, with the size and the checksum of its payload in the header line.
+std::string withHeader(int version, const std::string& payload) {
+    const std::string start = "DUNMARROW-WORKBOOK " + std::to_string(version) + " " +
+                              std::to_string(payload.size()) + " ";
+    return start + checksumOf(start + payload) + "\n" + payload;
+}
+
 int errorNumber(const std::function<void()>& call, std::string* description = nullptr) {
     try {
         call();
@@ -267,11 +292,45 @@ TEST_F(WorkbookFileTest, RoundTripKeepsEveryKindOfContent) {
     EXPECT_EQ(encodeWorkbookFile(read.document), get(path));
 }
 
-TEST_F(WorkbookFileTest, FileBeginsWithTheMagicLineAndVersion) {
+TEST_F(WorkbookFileTest, HeaderLineGivesVersionSizeAndChecksumOfThePayload) {
     const std::string bytes = encodeWorkbookFile(richDocument());
-    ASSERT_EQ(bytes.rfind("DUNMARROW-WORKBOOK 1\n", 0), 0u) << bytes.substr(0, 40);
-    const auto first = static_cast<unsigned char>(bytes[21]);
-    EXPECT_EQ(first & 0xE0, 0xA0) << "the payload is one CBOR map";
+    const std::size_t eol = bytes.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    const std::string header = bytes.substr(0, eol);
+    const std::string payload = bytes.substr(eol + 1);
+    EXPECT_EQ(header, "DUNMARROW-WORKBOOK 2 " + std::to_string(payload.size()) + " " +
+                          checksumOf(header.substr(0, header.rfind(' ') + 1) + payload));
+    EXPECT_EQ(static_cast<unsigned char>(payload[0]) & 0xE0, 0xA0) << "the payload is one CBOR map";
+}
+
+// The checksum is the CRC-32C, as the check values of its definition give it, by the
+// processor's instruction and by the tables alike, in one piece or in two.
+TEST(WorkbookFileChecksum, IsTheCrc32cOfTheBytes) {
+    for (const bool tablesOnly : {false, true}) {
+        EXPECT_EQ(fileformat::crc32c("123456789", 0, tablesOnly), 0xE3069283u);
+        EXPECT_EQ(fileformat::crc32c("", 0, tablesOnly), 0u);
+        const std::string text = "The quick brown fox jumps over the lazy dog";
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::uint32_t first = fileformat::crc32c(text.substr(0, cut), 0, tablesOnly);
+            EXPECT_EQ(fileformat::crc32c(text.substr(cut), first, tablesOnly), 0x22620404u)
+                << cut << (tablesOnly ? " by the tables" : "");
+        }
+    }
+}
+
+// The payload this program writes is what an independent CBOR library makes of the same data:
+// files written before the checksum, with that library, read alike, and any CBOR tool reads
+// them.
+TEST_F(WorkbookFileTest, PayloadIsTheCborOfAnotherLibrary) {
+    const std::string bytes = encodeWorkbookFile(richDocument());
+    const std::string payload = bytes.substr(bytes.find('\n') + 1);
+    const nlohmann::json tree = nlohmann::json::from_cbor(payload);
+    EXPECT_EQ(tree["sheets"][0]["name"], "Info");
+    EXPECT_EQ(tree["names"][2][0], "Print_Area");
+    EXPECT_EQ(nlohmann::json::to_cbor(tree),
+              std::vector<std::uint8_t>(payload.begin(), payload.end()));
+    // As version 1, which had no size and no checksum, the same payload reads the same.
+    EXPECT_TRUE(decodeWorkbookFile("DUNMARROW-WORKBOOK 1\n" + payload).document == richDocument());
 }
 
 TEST_F(WorkbookFileTest, DefaultDocumentRoundTrips) {
@@ -442,9 +501,11 @@ std::string repeated(const std::string& item, std::size_t count) {
 }
 
 TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
-    const std::string sound = encodeWorkbookFile(richDocument());
+    // Without the checksum of version 2 in the way, damage to the payload reaches its reader.
+    const std::string sound = asVersion1(encodeWorkbookFile(richDocument()));
     const std::size_t header = std::string("DUNMARROW-WORKBOOK 1\n").size();
     ASSERT_NO_THROW(decodeWorkbookFile(payload(oneCell("1", "1", "0", "n", "5"))));
+    const std::string laterPayload = sound.substr(header);
 
     struct Case {
         const char* name;
@@ -464,9 +525,15 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
         {"magic without line end", "DUNMARROW-WORKBOOK 1", ErrorNumber::FileDamaged, "header line"},
         {"version not a number", "DUNMARROW-WORKBOOK one\n", ErrorNumber::FileDamaged, "version"},
         {"version 0", "DUNMARROW-WORKBOOK 0\n", ErrorNumber::FileDamaged, "version"},
-        {"later version", "DUNMARROW-WORKBOOK 2\n\xA0", ErrorNumber::FileVersion, "version 2"},
+        {"later version", withHeader(3, laterPayload), ErrorNumber::FileVersion, "version 3"},
+        {"later version of the first layout", "DUNMARROW-WORKBOOK 3\n\xA0",
+         ErrorNumber::FileVersion, "version 3"},
         {"far later version", "DUNMARROW-WORKBOOK 99999999999999999999\n", ErrorNumber::FileVersion,
          "later program"},
+        {"version 2 without size and checksum", "DUNMARROW-WORKBOOK 2\n\xA0",
+         ErrorNumber::FileDamaged, "lacks the size and checksum"},
+        {"version 1 with a size and a checksum", withHeader(1, laterPayload),
+         ErrorNumber::FileDamaged, "version 1 file"},
         {"truncated", sound.substr(0, sound.size() / 2), ErrorNumber::FileDamaged, "truncated"},
         {"truncated after header", "DUNMARROW-WORKBOOK 1\n", ErrorNumber::FileDamaged, "truncated"},
         {"corrupted byte",
@@ -475,8 +542,14 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
              s[header] = '\xFF'; // a break code where the root map begins
              return s;
          }(),
-         ErrorNumber::FileDamaged, "not well-formed"},
+         ErrorNumber::FileDamaged, "not well-formed at byte 1"},
         {"trailing bytes", sound + "x", ErrorNumber::FileDamaged, "not well-formed"},
+        {"an array of indefinite length", "DUNMARROW-WORKBOOK 1\n\x9F\xFF",
+         ErrorNumber::FileDamaged, "indefinite length"},
+        {"a tag", "DUNMARROW-WORKBOOK 1\n\xC1\x00", ErrorNumber::FileDamaged,
+         "not well-formed at byte 1"},
+        {"a simple value the data model lacks", "DUNMARROW-WORKBOOK 1\n\xF7",
+         ErrorNumber::FileDamaged, "not well-formed at byte 1"},
         {"invalid UTF-8 in a text", oneValueFile("s", std::string("\xC3\x28")),
          ErrorNumber::FileDamaged, "not valid UTF-8"},
         {"byte string",
@@ -674,6 +747,74 @@ TEST(WorkbookFileDamage, EachDamagedFileGivesOneClearError) {
     }
 }
 
+// Any damage to a file is refused as damage, never read as other content: each of its bits
+// flipped in turn, and the file cut after each of its bytes. (The payload's checksum and size
+// in the header line, and the header line itself, see to it.)
+TEST(WorkbookFileIntegrity, EveryBitFlipAndEveryCutIsRefusedAsDamage) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    ASSERT_GT(sound.size(), 3000u);
+    int wrong = 0;
+    const auto expectDamaged = [&](const std::string& bytes, const std::string& what) {
+        std::string why;
+        const int number = errorNumber([&] { decodeWorkbookFile(bytes); }, &why);
+        if (number != static_cast<int>(ErrorNumber::FileDamaged) && ++wrong <= 10)
+            ADD_FAILURE() << what << ": error " << number << " " << why;
+    };
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = sound;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            expectDamaged(flipped, "bit " + std::to_string(bit) + " of byte " + std::to_string(i));
+        }
+    }
+    for (std::size_t size = 1; size < sound.size(); ++size)
+        expectDamaged(sound.substr(0, size), "cut after " + std::to_string(size) + " bytes");
+    EXPECT_EQ(wrong, 0) << "files read, or refused otherwise than as damaged";
+}
+
+// What the damage above is told as: the description names the part that is damaged.
+TEST(WorkbookFileIntegrity, DamageIsToldByWhereItIs) {
+    const std::string sound = encodeWorkbookFile(richDocument());
+    const std::size_t eol = sound.find('\n');
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = sound;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"one byte of the magic", "D", "ends within its header line"},
+        {"seventeen bytes of the magic", "DUNMARROW-WORKBOO", "ends within its header line"},
+        {"the magic and its blank", "DUNMARROW-WORKBOOK ", "header line"},
+        {"a bit of the magic", flipped(3), "does not begin with \"DUNMARROW-WORKBOOK\""},
+        {"the version", flipped(19), "checksum does not match"},
+        {"the size", flipped(eol - 10), "the header line gives"},
+        {"the checksum", flipped(eol - 1), "checksum does not match"},
+        {"the payload", flipped(eol + 100), "checksum does not match"},
+        {"the end of the header line", flipped(eol), "header line"},
+        {"cut in the payload", sound.substr(0, sound.size() - 10), "truncated"},
+        {"cut after the header line", sound.substr(0, eol + 1), "truncated"},
+        {"a byte more", sound + "x", "the header line gives"},
+        {"a later version, damaged",
+         [&] {
+             std::string later = withHeader(3, sound.substr(eol + 1));
+             later.back() = static_cast<char>(later.back() ^ 0x40);
+             return later;
+         }(),
+         "checksum does not match"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(errorNumber([&] { decodeWorkbookFile(c.bytes); }, &why), ErrorNumber::FileDamaged)
+            << c.name << ": " << why;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << c.name << ": " << why;
+    }
+}
+
 // The reader holds no more than the file's values: a file of millions of sheets that are tiny
 // values is refused without taking room for a sheet for each of them.
 TEST(WorkbookFileDamage, SheetsPastTheLimitTakeNoMemory) {
@@ -707,6 +848,120 @@ std::string cborMap(const std::vector<std::pair<std::string, std::string>>& memb
         out += value;
     }
     return out;
+}
+
+// CBOR of an array of `count` copies of an encoded element, with a head of four bytes.
+std::string cborArray(std::uint32_t count, const std::string& element) {
+    std::string out = {'\x9A', static_cast<char>(count >> 24), static_cast<char>(count >> 16),
+                       static_cast<char>(count >> 8), static_cast<char>(count)};
+    out.reserve(out.size() + element.size() * count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        out += element;
+    return out;
+}
+
+// A file whose text `marker` (a JSON text, once in the file) is replaced by raw CBOR bytes.
+std::string withCborAt(const std::string& jsonText, const std::string& marker,
+                       const std::string& cbor) {
+    const std::string file = wbFile(jsonText);
+    const std::string encoded = cborOf(marker);
+    const std::size_t at = file.find(encoded);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(file.find(encoded, at + 1), std::string::npos) << "the marker is not unique";
+    return file.substr(0, at) + cbor + file.substr(at + encoded.size());
+}
+
+// A file of about 8 MB costs the reader memory in proportion to what it keeps of it, which for
+// these is next to nothing: members nobody reads are skipped, not stored, and a count past its
+// limit is refused before its elements are read. A parsed tree of them took about 750 MB.
+TEST(WorkbookFileDamage, WhatIsNotKeptTakesNoMemory) {
+    constexpr std::uint32_t kMillions = 7'800'000;
+    const std::string emptyArrays = cborArray(kMillions, "\x80");
+    const std::string minimal = "{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\"}]";
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        std::optional<ErrorNumber> refused; // nothing: the file reads
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown member of the workbook",
+         [&] { return withCborAt(minimal + ",\"zzz\":\"here\"}", "\"here\"", emptyArrays); },
+         std::nullopt, ""},
+        {"an unknown member of a format",
+         [&] {
+             return withCborAt("{\"formats\":[{\"zzz\":\"here\"}],\"names\":[],"
+                               "\"sheets\":[{\"name\":\"S\"}]}",
+                               "\"here\"", emptyArrays);
+         },
+         std::nullopt, ""},
+        {"an unknown member of a sheet's view",
+         [&] {
+             return withCborAt("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\","
+                               "\"view\":{\"zzz\":\"here\"}}]}",
+                               "\"here\"", emptyArrays);
+         },
+         std::nullopt, ""},
+        {"formats past their limit",
+         [&] {
+             return withCborAt("{\"formats\":\"here\",\"names\":[],\"sheets\":[{\"name\":\"S\"}]}",
+                               "\"here\"", cborArray(kMillions, "\xA0"));
+         },
+         ErrorNumber::FileTooLarge, "formats: 7800000 entries"},
+        {"selection ranges past their limit",
+         [&] {
+             return withCborAt("{\"formats\":[{}],\"names\":[],\"sheets\":[{\"name\":\"S\","
+                               "\"view\":{\"selection\":\"here\"}}]}",
+                               "\"here\"", cborArray(1'500'000, "\x84\x01\x01\x01\x01"));
+         },
+         ErrorNumber::FileTooLarge, "selection: 1500000 entries"},
+        {"a name of millions of fields",
+         [&] {
+             return withCborAt(minimal + ",\"names\":[\"here\"]}", "\"here\"",
+                               cborArray(kMillions, "\x60"));
+         },
+         ErrorNumber::FileDamaged, "name has 7800000 fields"},
+    };
+    common::testing::runWithMemoryLimit(rlim_t{256} << 20, [&] {
+        for (const Case& c : cases) {
+            std::string why;
+            const int number = errorNumber([&] { decodeWorkbookFile(c.bytes()); }, &why);
+            if (c.refused) {
+                EXPECT_EQ(number, *c.refused) << c.name << ": " << why;
+                EXPECT_NE(why.find(c.mentions), std::string::npos) << c.name << ": " << why;
+            } else {
+                EXPECT_EQ(number, 0) << c.name << ": " << why;
+            }
+        }
+    });
+}
+
+// Whole numbers of a number cell read across the range of CBOR's 64-bit whole numbers; a
+// negative one beyond -2^63, which no reader of the JSON data model holds, is refused rather
+// than read as another number.
+TEST(WorkbookFileDamage, NumberCellsHoldEveryWholeNumberThatFits) {
+    const std::string cell = payloadText(oneCell("1", "1", "0", "n", "74565"));
+    struct Case {
+        std::string cbor;
+        double value;
+    };
+    const Case cases[] = {
+        {std::string("\x3B\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9), -9223372036854775808.0},
+        {std::string("\x1B\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9), 18446744073709551615.0},
+        {std::string("\x38\x63", 2), -100},
+        {std::string("\xF9\x3C\x00", 3), 1}, // half precision
+    };
+    for (const Case& c : cases) {
+        const WorkbookFile file = decodeWorkbookFile(withCborAt(cell, "74565", c.cbor));
+        EXPECT_EQ(file.document.sheets[0].cells[0].value.number, c.value) << c.value;
+    }
+    for (const std::string& beyond : {std::string("\x3B\x80\x00\x00\x00\x00\x00\x00\x00", 9),
+                                      std::string("\x3B\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9)}) {
+        std::string why;
+        EXPECT_EQ(errorNumber([&] { decodeWorkbookFile(withCborAt(cell, "74565", beyond)); }, &why),
+                  ErrorNumber::FileDamaged);
+        EXPECT_NE(why.find("whole number below -9223372036854775808"), std::string::npos) << why;
+    }
 }
 
 // Another writer may put the members of an object in any order, and repeat one: the last of

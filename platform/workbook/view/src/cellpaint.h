@@ -5,10 +5,16 @@
 #include "wbcore/cellvalue.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
+#include <QString>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace wbview {
 
@@ -21,13 +27,40 @@ inline QColor colorOf(std::int64_t bgr) {
 /// The QFont of a cell font (size in points from its twentieths).
 QFont qtFontOf(const wb::Font& font);
 
+/// The QFonts of the cell fonts a view or a printout draws with, each made
+/// once, and for a view the laid-out lines of its texts. Making a QFont from a family name
+/// looks the face up in the font database again, and laying a text out shapes it again: when
+/// every cell did both on every paint, that cost more than the drawing itself. A workbook
+/// uses a handful of fonts, so a short list searched in order is enough; it starts again
+/// should it ever hold more than `kMaxFonts`, and a font's lines start again past `kMaxLines`.
+class FontCache {
+public:
+    const QFont& font(const wb::Font& font) { return entry(font).qfont; }
+    /// A single line of text laid out in the font, for drawing on the screen.
+    const QStaticText& line(const wb::Font& font, const QString& text);
+
+private:
+    static constexpr std::size_t kMaxFonts = 64;
+    static constexpr std::size_t kMaxLines = 4096;
+    struct Entry {
+        wb::Font font;
+        QFont qfont;
+        std::unordered_map<QString, QStaticText> lines;
+    };
+    Entry& entry(const wb::Font& font);
+    std::deque<Entry> m_entries; // a deque: an entry stays where it is while others are added
+};
+
 /// Whether a cell's text is drawn from the left edge (and may run over empty cells to its
 /// right): text under General alignment, or any value aligned left.
 bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value);
 
 /// Draws a cell's text inside `rect` (the cell, or the cell and the empty cells its text runs
 /// over), with the cell's font, colour and alignment. `padding` is kept free at both sides.
-void drawCellText(QPainter& painter, const QRect& rect, int padding, const wb::CellFormat& format,
-                  const wb::CellValue& value, const std::string& text);
+/// `onScreen` draws a single-line text from the cache's laid-out lines; a printout lays its
+/// texts out for the printer's resolution each time.
+void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int padding,
+                  const wb::CellFormat& format, const wb::CellValue& value, const std::string& text,
+                  bool onScreen);
 
 } // namespace wbview

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace wbview {
@@ -419,9 +420,13 @@ void GridView::paintEvent(QPaintEvent*) {
             Text t{QRect(c.pos, r.pos, c.size, r.size), &m_book.formatAt(sheet, r.index, c.index),
                    std::move(value), wbook.TextSRC(sheet, r.index, c.index)};
             if (runsLeft(*t.format, t.value)) {
-                const int needed = QFontMetrics(qtFontOf(t.format->font()))
-                                       .horizontalAdvance(QString::fromStdString(t.text)) +
-                                   2 * kTextPadding;
+                // Measured on the laid-out line the text is then drawn from.
+                const int needed =
+                    static_cast<int>(
+                        std::ceil(m_fonts.line(t.format->font(), QString::fromStdString(t.text))
+                                      .size()
+                                      .width())) +
+                    2 * kTextPadding;
                 for (std::size_t n = ci + 1; n < cols.size() && t.rect.width() < needed; ++n) {
                     if (!wbook.cellValue(sheet, r.index, cols[n].index).isEmpty()) {
                         break;
@@ -444,29 +449,34 @@ void GridView::paintEvent(QPaintEvent*) {
         }
     }
     if (gridlines) {
-        p.setPen(QColor(192, 192, 192));
+        // One-pixel fills: the raster engine fills a rectangle far faster than it strokes a
+        // line, and a grid has some hundred of them.
+        const QColor grey(192, 192, 192);
         for (const auto& r : rows) {
-            p.drawLine(headingWidth(), r.pos + r.size - 1, width - 1, r.pos + r.size - 1);
+            p.fillRect(headingWidth(), r.pos + r.size - 1, width - headingWidth(), 1, grey);
         }
         // Each vertical line in pieces between the texts that cover it.
+        const auto vertical = [&](int x, int top, int bottom) {
+            p.fillRect(x, top, 1, bottom - top + 1, grey);
+        };
         for (std::size_t ci = 0; ci < cols.size(); ++ci) {
             const int x = cols[ci].pos + cols[ci].size - 1;
             int from = headingHeight();
             for (std::size_t ri = 0; ri < rows.size(); ++ri) {
                 if (underText[ri * cols.size() + ci]) {
                     if (rows[ri].pos > from) {
-                        p.drawLine(x, from, x, rows[ri].pos - 1);
+                        vertical(x, from, rows[ri].pos - 1);
                     }
                     from = rows[ri].pos + rows[ri].size;
                 }
             }
             if (height > from) {
-                p.drawLine(x, from, x, height - 1);
+                vertical(x, from, height - 1);
             }
         }
     }
     for (const Text& t : texts) {
-        drawCellText(p, t.rect, kTextPadding, *t.format, t.value, t.text);
+        drawCellText(p, m_fonts, t.rect, kTextPadding, *t.format, t.value, t.text, true);
     }
     // Selection: a light wash over the selected cells and a frame round the active cell.
     for (const auto& range : v.selection) {

@@ -4,6 +4,7 @@
 // control, which raises the events.
 #pragma once
 
+#include "cellpaint.h"
 #include "objectlayer.h"
 
 #include <QAbstractScrollArea>
@@ -84,6 +85,7 @@ private:
     F1Book& m_book;
     QLineEdit* m_editor = nullptr;
     std::unique_ptr<ObjectLayer> m_objects;
+    FontCache m_fonts;
     bool m_syncing = false;
     bool m_dragging = false;
     bool m_dragMoved = false;

@@ -331,6 +331,7 @@ bool F1Book::FilePrint(bool showDialog) {
         scale = (bodyRight - bodyLeft) / (totalWidthTw * twip);
     }
     const auto dev = [&](int twips) { return static_cast<int>(std::lround(twips * twip * scale)); };
+    FontCache fonts;
 
     // Split the columns into page-wide strips and the rows into page-high runs; pages go down
     // each strip, then across.
@@ -437,8 +438,8 @@ bool F1Book::FilePrint(bool showDialog) {
                         font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
                         scaled = format.withFont(font);
                     }
-                    drawCellText(painter, rect, inch(0.03), scaled, value,
-                                 book.TextSRC(m_sheet, row, col));
+                    drawCellText(painter, fonts, rect, inch(0.03), scaled, value,
+                                 book.TextSRC(m_sheet, row, col), false);
                 }
             }
             // The visible drawing objects over this page's cells, placed in sheet twips from

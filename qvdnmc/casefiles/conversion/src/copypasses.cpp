@@ -217,8 +217,7 @@ int restoreStateTable(wb::Workbook& book, const StateTable& table) {
         const int below = current.row2 + 1;
         book.Copy(sheet, below, current.col1, below, current.col2);
         book.Paste(sheet, last + 1, current.col1, current.row2, current.col2);
-        book.SetRowHeight(sheet, last + 1, current.row2,
-                          book.sheetLayout(sheet).rowHeight(below));
+        book.SetRowHeight(sheet, last + 1, current.row2, book.sheetLayout(sheet).rowHeight(below));
     }
 
     book.DefinedName("dcStateTable_Rpt",

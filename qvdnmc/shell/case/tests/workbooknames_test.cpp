@@ -1,12 +1,10 @@
 #include "dnmc/workbooknames.h"
-
 #include "wbcore/workbook.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,12 +16,9 @@ struct RefCase {
 
 TEST(WorkbookNames, GetRowAndGetColReadTheFirstCell) {
     const RefCase cases[] = {
-        {"EstateTax!$C$52", 52, 3},
-        {"TrustTables!$C$8:$I$118", 8, 3},
-        {"Sheet!$AB$7", 7, 28},
-        {"$ZZ$1", 1, 702},
-        {"EstateTax!$C$", 0, 3},
-        {"Info!$ABC$4", 4, 0}, // three letters: no column
+        {"EstateTax!$C$52", 52, 3}, {"TrustTables!$C$8:$I$118", 8, 3},
+        {"Sheet!$AB$7", 7, 28},     {"$ZZ$1", 1, 702},
+        {"EstateTax!$C$", 0, 3},    {"Info!$ABC$4", 4, 0}, // three letters: no column
         {"'My Sheet'!$A$1", 1, 1},
     };
     for (const auto& c : cases) {
@@ -78,7 +73,7 @@ TEST(WorkbookNames, FileExistsOnlyForOrdinaryVisibleFiles) {
         {(dir / "missing.dnm").string(), false},
         {"/no/such/drive/case.dnm", false},
         {"", false},
-        {(dir / "*.dnm").string(), true},  // a pattern matching an ordinary file
+        {(dir / "*.dnm").string(), true}, // a pattern matching an ordinary file
         {(dir / "c?se.*").string(), true},
         {(dir / "*.dnt").string(), false},
         {(dir / "*hidden").string(), false}, // patterns never match hidden files

@@ -164,8 +164,8 @@ TEST_F(SettingsStore, RegisteredNamesAndTheUserDataFolder) {
 
 TEST_F(SettingsStore, TheRegisteredNamesAreReadWhereTheUserMayNotWrite) {
     CreateRegKey(HKEY_LOCAL_MACHINE, kInstallDefaultsKey);
-    PutRegSetting(HKEY_LOCAL_MACHINE, kInstallDefaultsKey, "RegisteredUser",
-                  std::string("Ann Lee"), settings::kRegSz);
+    PutRegSetting(HKEY_LOCAL_MACHINE, kInstallDefaultsKey, "RegisteredUser", std::string("Ann Lee"),
+                  settings::kRegSz);
     PutRegSetting(HKEY_LOCAL_MACHINE, kInstallDefaultsKey, "RegisteredCompany",
                   std::string("Lee & Co."), settings::kRegSz);
     const fs::path registry = root.folder() / "registry";

@@ -173,7 +173,8 @@ public:
     /// name the current sheet. Every cell that depends on the name is recalculated before the
     /// call returns. Names are case-insensitive. Throws for an invalid name or definition.
     void DefinedName(std::string_view name, std::string_view definition);
-    /// Every defined name as first spelt, in order of first use.
+    /// Every defined name as first spelt, in the order the names were defined (a name used by a
+    /// formula before it was defined included; a redefinition keeps its place).
     std::vector<std::string> definedNames() const;
 
     // --- sheet settings: view, row heights and column widths, page setup, objects -------------

@@ -1,11 +1,13 @@
 // The workbook file format, file type 5: reading and writing a WorkbookDocument.
 //
-// A workbook file is the line "DUNMARROW-WORKBOOK <version>" followed by the document as a
-// tree of the JSON data model encoded as CBOR (RFC 8949); docs/workbook-file-format.md
-// describes it. The reader treats every file as hostile: it caps the file's size and every
-// count, checks every type, row, column and index, and raises one WorkbookError naming what is
-// wrong instead of crashing or allocating without bound. The writer replaces the target
-// atomically, so a failed write leaves the previous file whole.
+// A workbook file is the line "DUNMARROW-WORKBOOK <version> <size> <checksum>" followed by
+// the document as a tree of the JSON data model encoded as CBOR (RFC 8949), the payload whose
+// size and checksum the line gives; docs/workbook-file-format.md describes it. The reader
+// treats every file as hostile: it refuses a file whose payload does not match its checksum,
+// caps the file's size and every count, checks every type, row, column and index, holds only
+// what it keeps, and raises one WorkbookError naming what is wrong instead of crashing or
+// allocating without bound. The writer replaces the target atomically, so a failed write
+// leaves the previous file whole.
 #pragma once
 
 #include "common/atomicfile.h"
@@ -24,8 +26,8 @@ inline constexpr int kFileTypeWorkbook = 5;
 /// The file type of plain tab-separated text, read as one sheet of entries.
 inline constexpr int kFileTypeTabText = 3;
 /// The format version this program writes; it reads versions 1 up to this one.
-inline constexpr int kWorkbookFormatVersion = 1;
-/// The first bytes of every workbook file, followed by the version and a line feed.
+inline constexpr int kWorkbookFormatVersion = 2;
+/// The first bytes of every workbook file, followed by the rest of its header line.
 inline constexpr std::string_view kWorkbookMagic = "DUNMARROW-WORKBOOK ";
 /// The largest file the reader accepts, in bytes.
 inline constexpr std::size_t kMaxWorkbookFileSize = 16u * 1024 * 1024;
@@ -46,9 +48,9 @@ WorkbookFile readWorkbookFile(const std::filesystem::path& path);
 /// numbers, dates with the format m/d/yyyy, formulas after "=", texts), and kFileTypeTabText.
 /// Throws WorkbookError: ErrorNumber::EmptyFile for no bytes; ErrorNumber::FileNotWorkbook for
 /// other bytes; ErrorNumber::FileVersion for a later format version; ErrorNumber::FileDamaged for a
-/// bad header line, malformed or truncated data, a wrong type, a bad row, column or index or a
-/// broken rule of validateDocument; ErrorNumber::FileTooLarge for a count or nesting beyond the
-/// limits.
+/// bad or cut header line, a payload whose size or checksum differs from the header's, malformed
+/// or truncated data, a wrong type, a bad row, column or index or a broken rule of
+/// validateDocument; ErrorNumber::FileTooLarge for a count or nesting beyond the limits.
 WorkbookFile decodeWorkbookFile(std::string_view bytes);
 
 /// The bytes of a workbook file holding `document`. Throws WorkbookError

@@ -172,14 +172,11 @@ public:
     // --- trust recalculation ---
     /// Per sheet of CommutationSheet: its commutation values need recomputing.
     std::array<bool, 4> HRecalcNeeded{};
-    bool& hRecalcNeeded(CommutationSheet sheet) {
-        return HRecalcNeeded[static_cast<int>(sheet)];
-    }
+    bool& hRecalcNeeded(CommutationSheet sheet) { return HRecalcNeeded[static_cast<int>(sheet)]; }
 };
 
 /// Runs a call of the table when it is filled in; an empty one does nothing.
-template <typename F, typename... Args>
-void call(const std::function<F>& fn, Args&&... args) {
+template <typename F, typename... Args> void call(const std::function<F>& fn, Args&&... args) {
     if (fn) {
         fn(std::forward<Args>(args)...);
     }

@@ -1,7 +1,6 @@
 #include "dnmc/testing/casefixture.h"
 
 #include <QApplication>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -26,8 +25,7 @@ std::filesystem::path templatePath() {
 
 std::filesystem::path scratchFolder(const std::string& name) {
     const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : "/tmp/dnmc-test") / name;
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp/dnmc-test") / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -52,7 +50,9 @@ CaseFixture::CaseFixture() : m_book(makeBook(ui)), ctx(ui, *m_book) {
 
 CaseFixture::~CaseFixture() = default;
 
-wb::Workbook& CaseFixture::workbook() { return m_book->workbook(); }
+wb::Workbook& CaseFixture::workbook() {
+    return m_book->workbook();
+}
 
 int CaseFixture::load() {
     int fileType = 0;
@@ -63,7 +63,11 @@ int CaseFixture::load() {
     return fileType;
 }
 
-int CaseFixture::rowOf(const std::string& name) { return GetRow(m_book->DefinedName(name)); }
-int CaseFixture::colOf(const std::string& name) { return GetCol(m_book->DefinedName(name)); }
+int CaseFixture::rowOf(const std::string& name) {
+    return GetRow(m_book->DefinedName(name));
+}
+int CaseFixture::colOf(const std::string& name) {
+    return GetCol(m_book->DefinedName(name));
+}
 
 } // namespace dnmc::testing
