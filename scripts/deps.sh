@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the program need.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang pkg-config
+    cmake ninja-build g++ clang clang-format pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev
     qt6-base-dev libgl-dev

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The one test command: installs what is needed, builds, and runs every test twice, in a
-# normal build and under AddressSanitizer + UndefinedBehaviorSanitizer, then runs each fuzz
-# target for a bounded time.
+# The one test command: installs what is needed, checks the layout of the sources, builds,
+# and runs every test twice, in a normal build and under AddressSanitizer +
+# UndefinedBehaviorSanitizer, then runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 scripts/deps.sh
+
+# Every C++ file is laid out as its folder's .clang-format says (outside a git checkout, every
+# source outside the build folders).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h'
+else
+    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run --Werror
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

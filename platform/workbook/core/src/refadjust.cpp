@@ -128,8 +128,7 @@ FormulaPtr rebuild(const Formula& f, const Origin& from, const Origin& to, Place
                                            relative);
 }
 
-FormulaPtr shiftFormula(const Formula& f, const Origin& from, const Origin& to,
-                        const RowShift& e) {
+FormulaPtr shiftFormula(const Formula& f, const Origin& from, const Origin& to, const RowShift& e) {
     return rebuild(f, from, to, [&e](int sheet, int& top, int& bottom, int colLo, int colHi) {
         if (sheet != e.sheet || colHi < e.col1 || colLo > e.col2) {
             return true; // nothing of it in the edited block

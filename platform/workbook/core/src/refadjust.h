@@ -71,8 +71,7 @@ FormulaPtr adjustForRowShift(const Formula& formula, const Origin& origin, const
 /// references adjusted. `text` holds the new definition text (sheet-qualified, without "="),
 /// rendered with `names`.
 std::optional<NameDefinition> adjustNameForRowShift(const NameDefinition& definition,
-                                                    const RowShift& edit,
-                                                    const RenderNames& names);
+                                                    const RowShift& edit, const RenderNames& names);
 
 /// The formula to paste at `to` when copying a cell's formula there. A parsed formula keeps its
 /// relative parts as offsets from its own cell, so the same formula already reads correctly at

@@ -12,8 +12,8 @@ using DaySerial = double;
 
 struct CivilDate {
     int year = 0;
-    int month = 0;  ///< 1 to 12
-    int day = 0;    ///< 1 to 31
+    int month = 0; ///< 1 to 12
+    int day = 0;   ///< 1 to 31
     friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
 
@@ -30,4 +30,4 @@ std::optional<DaySerial> serialFromDate(int year, int month, int day);
 /// and for NaN.
 std::optional<CivilDate> dateFromSerial(DaySerial serial);
 
-}  // namespace wb
+} // namespace wb

@@ -9,16 +9,16 @@ namespace wb {
 
 struct ParsedEntry {
     enum class Kind {
-        Empty,    ///< "" empties the cell
-        Number,   ///< `number` holds the value (a trailing % already divided by 100)
-        Date,     ///< `number` holds the day serial; the cell gets a date format when it has none
-        Formula,  ///< `text` holds the formula text without its leading "="
-        Text,     ///< `text` holds the entry as typed
+        Empty,   ///< "" empties the cell
+        Number,  ///< `number` holds the value (a trailing % already divided by 100)
+        Date,    ///< `number` holds the day serial; the cell gets a date format when it has none
+        Formula, ///< `text` holds the formula text without its leading "="
+        Text,    ///< `text` holds the entry as typed
     };
     Kind kind = Kind::Empty;
     double number = 0.0;
     std::string text;
-    bool percent = false;  ///< the number was typed with a trailing "%"
+    bool percent = false; ///< the number was typed with a trailing "%"
 };
 
 /// Parses an entry as typed. Never throws; formula text is not checked here.
@@ -45,4 +45,4 @@ ParsedEntry parseEntry(std::string_view typed);
 /// cell holds, show "#NUM!". Parsing the text gives the value back to 15 digits.
 std::string plainNumberText(double value);
 
-}  // namespace wb
+} // namespace wb
