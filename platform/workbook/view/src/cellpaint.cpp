@@ -63,7 +63,7 @@ bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value) {
 }
 
 void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int padding,
-                  const wb::CellFormat& format, const wb::CellValue& value, const std::string& text,
+                  const wb::CellFormat& format, const wb::CellValue& value, const QString& text,
                   bool onScreen) {
     const H h = effectiveHorizontal(format, value);
     using V = wb::Alignment::Vertical;
@@ -77,8 +77,8 @@ void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int pa
     // A laid-out line is drawn at the place drawText would give it; wrapped, decorated and
     // multi-line texts keep drawText, which lays them out itself.
     if (onScreen && !format.alignment().wrap && !font.underline && !font.strikeout &&
-        text.find('\n') == std::string::npos) {
-        const QStaticText& line = fonts.line(font, QString::fromStdString(text));
+        !text.contains(u'\n')) {
+        const QStaticText& line = fonts.line(font, text);
         const QSizeF size = line.size();
         const double x = h == H::Right ? inner.left() + inner.width() - size.width()
                          : (h == H::Center || h == H::CenterAcross)
@@ -94,7 +94,7 @@ void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int pa
                                                                             : Qt::AlignLeft);
         flags |= v == V::Top ? Qt::AlignTop : (v == V::Center ? Qt::AlignVCenter : Qt::AlignBottom);
         flags |= format.alignment().wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-        painter.drawText(inner, flags, QString::fromStdString(text));
+        painter.drawText(inner, flags, text);
     }
     painter.restore();
 }

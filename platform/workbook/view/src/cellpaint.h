@@ -60,7 +60,7 @@ bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value);
 /// `onScreen` draws a single-line text from the cache's laid-out lines; a printout lays its
 /// texts out for the printer's resolution each time.
 void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int padding,
-                  const wb::CellFormat& format, const wb::CellValue& value, const std::string& text,
+                  const wb::CellFormat& format, const wb::CellValue& value, const QString& text,
                   bool onScreen);
 
 } // namespace wbview

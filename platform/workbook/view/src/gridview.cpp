@@ -405,7 +405,7 @@ void GridView::paintEvent(QPaintEvent*) {
         QRect rect;
         const wb::CellFormat* format;
         wb::CellValue value;
-        std::string text;
+        QString text;
     };
     std::vector<Text> texts;
     std::vector<char> underText(rows.size() * cols.size(), 0);
@@ -418,15 +418,13 @@ void GridView::paintEvent(QPaintEvent*) {
                 continue;
             }
             Text t{QRect(c.pos, r.pos, c.size, r.size), &m_book.formatAt(sheet, r.index, c.index),
-                   std::move(value), wbook.TextSRC(sheet, r.index, c.index)};
+                   std::move(value),
+                   QString::fromStdString(wbook.TextSRC(sheet, r.index, c.index))};
             if (runsLeft(*t.format, t.value)) {
                 // Measured on the laid-out line the text is then drawn from.
-                const int needed =
-                    static_cast<int>(
-                        std::ceil(m_fonts.line(t.format->font(), QString::fromStdString(t.text))
-                                      .size()
-                                      .width())) +
-                    2 * kTextPadding;
+                const int needed = static_cast<int>(std::ceil(
+                                       m_fonts.line(t.format->font(), t.text).size().width())) +
+                                   2 * kTextPadding;
                 for (std::size_t n = ci + 1; n < cols.size() && t.rect.width() < needed; ++n) {
                     if (!wbook.cellValue(sheet, r.index, cols[n].index).isEmpty()) {
                         break;

@@ -439,7 +439,7 @@ bool F1Book::FilePrint(bool showDialog) {
                         scaled = format.withFont(font);
                     }
                     drawCellText(painter, fonts, rect, inch(0.03), scaled, value,
-                                 book.TextSRC(m_sheet, row, col), false);
+                                 QString::fromStdString(book.TextSRC(m_sheet, row, col)), false);
                 }
             }
             // The visible drawing objects over this page's cells, placed in sheet twips from
