@@ -1,8 +1,10 @@
 #include "frmestatesub.h"
 
 #include "dnmc/casecontext.h"
+#include "dnmc/entrytext.h"
 #include "dnmc/estateentry.h"
 #include "dnmc/strings.h"
+#include "dnmc/workbooknames.h"
 #include "gridrules.h"
 #include "placing.h"
 #include "uiservices/uiservices.h"
@@ -337,7 +339,7 @@ void frmEstateSub::cmdHelp_Click() {
 // --- editing -------------------------------------------------------------------------------------
 
 std::string frmEstateSub::activeReference() const {
-    return ReferenceText(F1EstVue->SheetName(F1EstVue->Sheet()), F1EstVue->ActiveRow(),
+    return referenceText(F1EstVue->SheetName(F1EstVue->Sheet()), F1EstVue->ActiveRow(),
                          F1EstVue->ActiveCol());
 }
 
@@ -350,13 +352,13 @@ void frmEstateSub::F1EstVue_CellClick(int, int) {
 
 void frmEstateSub::F1EstVue_CellEditEnding(std::string& entry, bool&) {
     m_ctx.DirtyFlag = true;
-    if (IsMisplacedSlash(entry, F1EstVue->NumberFormat())) {
+    if (isMisplacedSlash(entry, F1EstVue->NumberFormat())) {
         F1EstVue->CancelEdit();
         m_ctx.ui.beep();
         return;
     }
-    entry = WithoutDollars(entry);
-    if (CutToEntryLength(entry)) {
+    entry = withoutDollars(entry);
+    if (cutToEntryLength(entry)) {
         estate::exclaim(m_ctx, LoadResString(17));
     }
     CheckGrossEstateOverride();

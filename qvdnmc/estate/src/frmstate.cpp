@@ -2,6 +2,7 @@
 
 #include "dnmc/amounttext.h"
 #include "dnmc/casecontext.h"
+#include "dnmc/entrytext.h"
 #include "dnmc/estateentry.h"
 #include "dnmc/statetable.h"
 #include "gridrules.h"
@@ -653,7 +654,7 @@ void frmState::DeleteRow() {
 void frmState::F1State_CellEditEnding(std::string& entry, bool& cancel) {
     wbview::F1Book& v = *F1State;
     m_ctx.DirtyFlag = true;
-    if (entry.find('$') != std::string::npos || IsMisplacedSlash(entry, v.NumberFormat())) {
+    if (entry.find('$') != std::string::npos || isMisplacedSlash(entry, v.NumberFormat())) {
         v.CancelEdit();
         m_ctx.ui.beep();
         return;

@@ -1,8 +1,10 @@
 // The start and end of an in-cell edit, a refused entry, and the change of a drawing object.
 #include "dnmc/casecontext.h"
 #include "dnmc/entryrules.h"
+#include "dnmc/entrytext.h"
 #include "dnmc/sheettables.h"
 #include "dnmc/strings.h"
+#include "dnmc/workbooknames.h"
 #include "dnmc/worksheet.h"
 #include "uiservices/uiservices.h"
 #include "viewguards.h"
@@ -55,8 +57,7 @@ void Worksheet::CellEditStarting(bool& cancel) {
 void Worksheet::CellEditEnding(std::string& entry) {
     m_heldBack.reset();
     m_ctx.DirtyFlag = true;
-    if (entry.find('/') != std::string::npos &&
-        m_book.NumberFormat().find('/') == std::string::npos) {
+    if (isMisplacedSlash(entry, m_book.NumberFormat())) {
         m_book.CancelEdit();
         m_ctx.ui.beep();
         return;

@@ -12,44 +12,6 @@
 
 namespace dnmc::worksheet {
 
-std::string referenceText(std::string_view sheetName, int row, int col) {
-    if (col < 1 || col > 26 || row < 1) {
-        return {};
-    }
-    std::string text(sheetName);
-    text += "!$";
-    text += static_cast<char>('A' + col - 1);
-    text += '$';
-    text += std::to_string(row);
-    return text;
-}
-
-std::string withoutDollars(std::string_view entry) {
-    std::string out;
-    out.reserve(entry.size());
-    for (const char c : entry) {
-        if (c != '$') {
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool cutToEntryLength(std::string& entry) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        // A UTF-8 character starts at every byte that is not a continuation byte.
-        if ((static_cast<unsigned char>(entry[i]) & 0xC0) != 0x80) {
-            if (characters == kMaxEntryLength) {
-                entry.resize(i);
-                return true;
-            }
-            ++characters;
-        }
-    }
-    return false;
-}
-
 int sheetOfReference(const wb::Workbook& book, std::string_view reference) {
     const auto bang = reference.rfind('!');
     if (bang == std::string_view::npos) {

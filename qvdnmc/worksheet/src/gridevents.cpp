@@ -4,6 +4,7 @@
 #include "dnmc/casecontext.h"
 #include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
+#include "dnmc/workbooknames.h"
 #include "dnmc/worksheet.h"
 #include "uiservices/uiservices.h"
 #include "viewguards.h"

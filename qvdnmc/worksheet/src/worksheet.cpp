@@ -5,6 +5,7 @@
 #include "dnmc/casecontext.h"
 #include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
+#include "dnmc/workbooknames.h"
 #include "uiservices/uiservices.h"
 #include "viewguards.h"
 #include "wbcore/error.h"

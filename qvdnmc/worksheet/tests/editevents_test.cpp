@@ -2,6 +2,7 @@
 #include "dnmc/entryrules.h"
 #include "dnmc/sheettables.h"
 #include "dnmc/strings.h"
+#include "dnmc/workbooknames.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {
@@ -328,11 +329,11 @@ TEST_F(EditEventsTest, ARefusedEntryLeavesAnOverridableCellAsItWas) {
             } else {
                 EXPECT_EQ(now.color, worksheet::kOverriddenFontColor);
                 EXPECT_TRUE(now.italic);
-                EXPECT_EQ(calls, std::vector<std::string>{
-                                     "TrustDirtCheck(" +
-                                     worksheet::referenceText(book().SheetName(cell.sheet),
-                                                              cell.row, cell.col) +
-                                     "|" + c.tracked + ")"});
+                EXPECT_EQ(calls,
+                          std::vector<std::string>{
+                              "TrustDirtCheck(" +
+                              referenceText(book().SheetName(cell.sheet), cell.row, cell.col) +
+                              "|" + c.tracked + ")"});
             }
         }
     }

@@ -8,37 +8,6 @@ namespace {
 
 using namespace dnmc::worksheet;
 
-TEST(ReferenceText, SpellsTheCellAsANameDefinitionDoes) {
-    EXPECT_EQ(referenceText("EstateTax", 52, 3), "EstateTax!$C$52");
-    EXPECT_EQ(referenceText("CRA_One", 12, 3), "CRA_One!$C$12");
-    EXPECT_EQ(referenceText("TotalGST", 5, 26), "TotalGST!$Z$5");
-    // A column past Z cannot be written, and so never matches a name.
-    EXPECT_EQ(referenceText("TotalGST", 5, 27), "");
-    EXPECT_FALSE(sameCell("", ""));
-    EXPECT_FALSE(sameCell("CRA_One!$C$12", "cra_one!$C$12"));
-    EXPECT_TRUE(sameCell("CRA_One!$C$12", "CRA_One!$C$12"));
-}
-
-TEST(EntryCleaning, DollarsGoAndLongEntriesAreCutByCharacters) {
-    EXPECT_EQ(withoutDollars("$1,250"), "1,250");
-    EXPECT_EQ(withoutDollars("$$$"), "");
-    EXPECT_EQ(withoutDollars("1$2$"), "12");
-
-    std::string forty(40, 'x');
-    EXPECT_TRUE(cutToEntryLength(forty));
-    EXPECT_EQ(forty, std::string(35, 'x'));
-    std::string exact(35, 'y');
-    EXPECT_FALSE(cutToEntryLength(exact));
-    EXPECT_EQ(exact.size(), 35u);
-    // Two-byte characters: 35 of them stay whole.
-    std::string accented;
-    for (int i = 0; i < 40; ++i) {
-        accented += "\u00E9";
-    }
-    EXPECT_TRUE(cutToEntryLength(accented));
-    EXPECT_EQ(accented.size(), 70u);
-}
-
 TEST(EntryValues, DatesAndNumbersAsTheUserTypesThem) {
     EXPECT_EQ(entryDate("5/1/1999"), 36281);
     EXPECT_EQ(entryDate("36341"), 36341);

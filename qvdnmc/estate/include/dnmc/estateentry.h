@@ -1,6 +1,6 @@
 // The input rules of the estate sub-screens' grid and the state death tax table's grid that
-// need no widget: the cleaning of an ended edit, what a refused entry becomes by its cell's
-// validation tag, and the marital screen's key path.
+// need no widget: what a refused entry becomes by its cell's validation tag, and the marital
+// screen's key path. The cleaning of an ended edit is the program's (dnmc/entrytext.h).
 #pragma once
 
 #include <optional>
@@ -8,25 +8,6 @@
 #include <string_view>
 
 namespace dnmc {
-
-/// The longest entry the sub-screens' grid takes; a longer one is cut to this many characters.
-inline constexpr std::size_t kMaxEntryLength = 35;
-
-/// Whether an entry holding "/" is to be abandoned: the cell's number format has none (a date
-/// format has one).
-bool IsMisplacedSlash(std::string_view entry, std::string_view numberFormat);
-
-/// The entry without any "$", wherever it stands ("$1,250" gives "1,250").
-std::string WithoutDollars(std::string_view entry);
-
-/// Cuts an entry (UTF-8) to its first kMaxEntryLength characters, never inside a character;
-/// whether it was longer.
-bool CutToEntryLength(std::string& entry);
-
-/// The reference text of a cell as a workbook name's definition spells it: the sheet's name,
-/// "!$", the column letter, "$" and the row ("EstateSub!$C$30"). Columns past Z give "", which
-/// matches no definition.
-std::string ReferenceText(std::string_view sheetName, int row, int col);
 
 /// What becomes of an entry that a cell's validation rule refused, by the cell's validation
 /// text: a message (string 2, 3 or 4 of the string table; 0 for none, a beep comes first and

@@ -38,42 +38,6 @@ std::string_view trimmed(std::string_view text) {
 
 } // namespace
 
-bool IsMisplacedSlash(std::string_view entry, std::string_view numberFormat) {
-    return entry.find('/') != std::string_view::npos &&
-           numberFormat.find('/') == std::string_view::npos;
-}
-
-std::string WithoutDollars(std::string_view entry) {
-    std::string out;
-    for (char c : entry) {
-        if (c != '$') {
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool CutToEntryLength(std::string& entry) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        // A character begins at every byte that is not a UTF-8 continuation byte.
-        if ((static_cast<unsigned char>(entry[i]) & 0xC0) != 0x80 &&
-            ++characters > kMaxEntryLength) {
-            entry.resize(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ReferenceText(std::string_view sheetName, int row, int col) {
-    if (col < 1 || col > 26) {
-        return "";
-    }
-    return std::string(sheetName) + "!$" + static_cast<char>('A' + col - 1) + "$" +
-           std::to_string(row);
-}
-
 std::optional<std::string> Percent2Entry(std::string_view entry) {
     for (char c : entry) {
         if ((c < '0' || c > '9') && c != '.') {

@@ -8,6 +8,19 @@
 #include <system_error>
 
 namespace dnmc {
+
+std::string referenceText(std::string_view sheetName, int row, int col) {
+    if (col < 1 || col > 26 || row < 1) {
+        return {};
+    }
+    std::string text(sheetName);
+    text += "!$";
+    text += static_cast<char>('A' + col - 1);
+    text += '$';
+    text += std::to_string(row);
+    return text;
+}
+
 namespace {
 
 struct RefParts {

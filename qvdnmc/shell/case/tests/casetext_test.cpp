@@ -1,3 +1,4 @@
+#include "dnmc/entrytext.h"
 #include "dnmc/errorreport.h"
 #include "dnmc/programerror.h"
 #include "dnmc/shortdate.h"
@@ -20,6 +21,31 @@ TEST(ErrorReport, NumberSourceLabelAndDescription) {
 TEST(ShortDate, MonthDayYearWithoutLeadingZeros) {
     EXPECT_EQ(dnmc::ShortDateText(2005, 1, 3), "1/3/2005");
     EXPECT_EQ(dnmc::ShortDateText(1999, 12, 31), "12/31/1999");
+}
+
+TEST(EntryCleaning, SlashesDollarsAndLongEntries) {
+    // A "/" stands only in a cell whose number format has one (a date).
+    EXPECT_TRUE(dnmc::isMisplacedSlash("1/2", "#,##0"));
+    EXPECT_FALSE(dnmc::isMisplacedSlash("1/2/2005", "m/d/yyyy"));
+    EXPECT_FALSE(dnmc::isMisplacedSlash("1,250", "#,##0"));
+
+    EXPECT_EQ(dnmc::withoutDollars("$1,250"), "1,250");
+    EXPECT_EQ(dnmc::withoutDollars("$$$"), "");
+    EXPECT_EQ(dnmc::withoutDollars("1$2$"), "12");
+
+    std::string forty(40, 'x');
+    EXPECT_TRUE(dnmc::cutToEntryLength(forty));
+    EXPECT_EQ(forty, std::string(35, 'x'));
+    std::string exact(35, 'y');
+    EXPECT_FALSE(dnmc::cutToEntryLength(exact));
+    EXPECT_EQ(exact.size(), 35u);
+    // Two-byte characters: 35 of them stay whole.
+    std::string accented;
+    for (int i = 0; i < 40; ++i) {
+        accented += "\u00E9";
+    }
+    EXPECT_TRUE(dnmc::cutToEntryLength(accented));
+    EXPECT_EQ(accented.size(), 70u);
 }
 
 } // namespace

@@ -88,4 +88,15 @@ TEST(WorkbookNames, FileExistsOnlyForOrdinaryVisibleFiles) {
     }
 }
 
+TEST(ReferenceText, SpellsTheCellAsANameDefinitionDoes) {
+    EXPECT_EQ(dnmc::referenceText("EstateTax", 52, 3), "EstateTax!$C$52");
+    EXPECT_EQ(dnmc::referenceText("CRA_One", 12, 3), "CRA_One!$C$12");
+    EXPECT_EQ(dnmc::referenceText("TotalGST", 5, 26), "TotalGST!$Z$5");
+    // A column past Z cannot be written, and so never matches a name.
+    EXPECT_EQ(dnmc::referenceText("TotalGST", 5, 27), "");
+    EXPECT_FALSE(dnmc::sameCell("", ""));
+    EXPECT_FALSE(dnmc::sameCell("CRA_One!$C$12", "cra_one!$C$12"));
+    EXPECT_TRUE(dnmc::sameCell("CRA_One!$C$12", "CRA_One!$C$12"));
+}
+
 } // namespace

@@ -1,6 +1,5 @@
-// The input rules of the main grid that need no widget: the reference text of a cell, the
-// cleaning of a typed entry, dates and numbers read from entries, and what a refused entry
-// becomes by its cell's validation tag.
+// The input rules of the main grid that need no widget: dates and numbers read from entries,
+// and what a refused entry becomes by its cell's validation tag.
 #pragma once
 
 #include <optional>
@@ -12,27 +11,6 @@ class Workbook;
 }
 
 namespace dnmc::worksheet {
-
-/// The reference text of a cell as a workbook name's definition spells it: the sheet's name,
-/// "!$", the column letter, "$" and the row ("EstateTax!$C$52"). Only columns A to Z (1 to 26)
-/// can be written; any other column gives "", which matches no definition.
-std::string referenceText(std::string_view sheetName, int row, int col);
-
-/// Whether a reference text names the cell that a definition names: exact, case-sensitive,
-/// and never for an empty text (an undefined name's definition is "").
-inline bool sameCell(std::string_view reference, std::string_view definition) {
-    return !reference.empty() && reference == definition;
-}
-
-/// The longest entry the grid takes; a longer one is cut to this many characters.
-inline constexpr std::size_t kMaxEntryLength = 35;
-
-/// The entry without any "$", wherever it stands ("$1,250" gives "1,250").
-std::string withoutDollars(std::string_view entry);
-
-/// Cuts an entry (UTF-8) to its first kMaxEntryLength characters, never inside one; whether
-/// it was longer.
-bool cutToEntryLength(std::string& entry);
 
 /// The sheet that a reference text (a name's definition) names, by the part before "!"
 /// compared with the sheets' names without regard to case; 0 when it names none.

@@ -28,6 +28,18 @@ int GetRow(std::string_view addr);
 /// ZZ = 702; 0 for an empty column part or one of more than two characters. Throws as GetRow.
 int GetCol(std::string_view addr);
 
+/// The reference text of a cell as a workbook name's definition spells it: the sheet's name,
+/// "!$", the column letter, "$" and the row ("EstateTax!$C$52"), the inverse of GetRow and
+/// GetCol for one cell. Only columns A to Z (1 to 26) can be written; any other column (and a
+/// row below 1) gives "", which matches no definition.
+std::string referenceText(std::string_view sheetName, int row, int col);
+
+/// Whether a reference text names the cell that a definition names: exact, case-sensitive,
+/// and never for an empty text (an undefined name's definition is "").
+inline bool sameCell(std::string_view reference, std::string_view definition) {
+    return !reference.empty() && reference == definition;
+}
+
 /// Where the evaluation cell dcFormulaCell lies (sheet 1 in the template).
 struct FormulaCell {
     int sheet = 1;
