@@ -3,9 +3,9 @@
 // over (method 1, five rows). One old case per version group, built from the conversion maps
 // with a value in every source cell. Goal: under 50 ms median per version group.
 // Linked with benchmark_main; F1Book1 lives on Qt's offscreen platform.
-#include "dnmc/conversion.h"
-#include "dnmc/testing/casefixture.h"
-#include "dnmc/testing/oldcase.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/casefiles/conversion.h"
+#include "dnmc/casefiles/testing/oldcase.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // program's own from main to that paint, and rss_MB its resident memory at that moment.
 // BM_SheetSwitch moves between two sheets of different groups through the general tab strip,
 // with the strips' show and hide, the layout and the repaint of what changed.
-#include "dnmc/frmmain.h"
-#include "dnmc/tabstrip.h"
+#include "dnmc/shell/frmmain.h"
+#include "dnmc/shell/tabstrip.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"
 

@@ -1,7 +1,7 @@
 // Loading a state tax table file into a case: a 20-row .dnt read, checked and written into the
 // template's two-row table (rows added, copied and filled, names redefined). Goal: under 5 ms
 // median. Run with e.g. build/bench/estate_bench --benchmark_repetitions=5.
-#include "dnmc/statetable.h"
+#include "dnmc/estate/statetable.h"
 #include "wbcore/workbook.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // the data version, recalculated and written atomically. Goal: each under 20 ms median.
 // Offscreen; the calls into the main window and the other subsystems are left empty.
 // Run: build/bench/casefiles_bench --benchmark_repetitions=5
-#include "dnmc/casecontext.h"
-#include "dnmc/casefiles.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/casefiles/casefiles.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"
 

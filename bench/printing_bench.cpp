@@ -6,10 +6,10 @@
 // dialog, accepted at once with the file it offers, then every job's sheet set-up, print area
 // and pages. Goal: under 2 s median. The counters give the file's size and its page count.
 // Linked with benchmark_main; F1Book1 lives on Qt's offscreen platform.
-#include "dnmc/casecontext.h"
-#include "dnmc/printing.h"
-#include "dnmc/printjobs.h"
-#include "dnmc/testing/casefixture.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/printing/printing.h"
+#include "dnmc/printing/printjobs.h"
 #include "wbview/f1book.h"
 
 #include <QApplication>

@@ -10,9 +10,9 @@
 //   a grid: the workbook's own share of BM_RecalcTrust, with its formula evaluations counted.
 //
 // Both start from the same inputs: ages 62 and 58, a rate of 5.2 %, unitrust payouts.
-#include "dnmc/casecontext.h"
-#include "dnmc/trusts.h"
-#include "dnmc/trustvaluation.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/trusts/trusts.h"
+#include "dnmc/trusts/trustvaluation.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"
 

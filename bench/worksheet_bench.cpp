@@ -5,11 +5,11 @@
 // cell and presses Enter: the key events, the edit start and end, the trust-input tracking
 // (the real one), the validation of the entry, its write with the recalculation of what
 // depends on it, and the grid's repaint request. Goal: under 1 ms median.
-#include "dnmc/casecontext.h"
-#include "dnmc/testing/casefixture.h"
-#include "dnmc/trusts.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/trusts/trusts.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 

@@ -1,12 +1,12 @@
 // The unsaved-changes prompt, Save, Save As and their dialog, New, Exit, the File menu title
 // and the recent-file list.
-#include "dnmc/casefiles.h"
+#include "dnmc/casefiles/casefiles.h"
 
 #include "casefilesupport.h"
-#include "dnmc/casecontext.h"
-#include "dnmc/dosfiles.h"
-#include "dnmc/recentfiles.h"
-#include "dnmc/strings.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/recentfiles.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/casefiles/dosfiles.h"
 
 #include <QGuiApplication>
 

@@ -1,13 +1,13 @@
 // File > Open, the recent-file command, the data-version check, the template reload after a
 // failed open, and the refusal of DOS-edition files.
 #include "casefilesupport.h"
-#include "dnmc/casecontext.h"
-#include "dnmc/casefiles.h"
-#include "dnmc/conversion.h"
-#include "dnmc/dataversion.h"
-#include "dnmc/dosfiles.h"
-#include "dnmc/recentfiles.h"
-#include "dnmc/strings.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/recentfiles.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/casefiles/casefiles.h"
+#include "dnmc/casefiles/conversion.h"
+#include "dnmc/casefiles/dataversion.h"
+#include "dnmc/casefiles/dosfiles.h"
 #include "wbcore/errornumbers.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Opening cases (File > Open, the recent-file command, the data-version check, the template
 // reload, DOS-edition files), New, Exit and the File menu title, driven as a user would.
 #include "casefilestesting.h"
-#include "dnmc/dosfiles.h"
-#include "dnmc/strings.h"
-#include "dnmc/testing/oldcase.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/casefiles/dosfiles.h"
+#include "dnmc/casefiles/testing/oldcase.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/workbook.h"
 

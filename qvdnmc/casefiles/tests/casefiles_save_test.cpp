@@ -1,8 +1,8 @@
 // Saving, Save As and the unsaved-changes prompt, driven as a user would: scripted answers for
 // the prompt and the dialogs, case files made to order, the main window's calls recorded.
 #include "casefilestesting.h"
-#include "dnmc/dosfiles.h"
-#include "dnmc/strings.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/casefiles/dosfiles.h"
 #include "wbcore/workbook.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "casefilestesting.h"
 
-#include "dnmc/recentfiles.h"
+#include "dnmc/case/recentfiles.h"
 #include "wbcore/workbook.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // the way frmMain answers them, and case files made to order in a folder of the test's own.
 #pragma once
 
-#include "dnmc/casefiles.h"
-#include "dnmc/testing/casefixture.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/casefiles/casefiles.h"
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
-#include "dnmc/casecontext.h"
-#include "dnmc/estate.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/estate/estate.h"
 #include "frmestatesub.h"
 #include "frmstate.h"
 #include "uiservices/uiservices.h"

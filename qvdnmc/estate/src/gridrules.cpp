@@ -1,8 +1,8 @@
 #include "gridrules.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/estateentry.h"
-#include "dnmc/strings.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/estate/estateentry.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 

@@ -3,7 +3,7 @@
 // TwipsToPixels).
 #pragma once
 
-#include "dnmc/formplacement.h"
+#include "dnmc/case/formplacement.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 // while a modal window is open and to type into a grid.
 #pragma once
 
-#include "dnmc/casecontext.h"
-#include "dnmc/estate.h"
-#include "dnmc/statetable.h"
-#include "dnmc/testing/casefixture.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/estate/estate.h"
+#include "dnmc/estate/statetable.h"
 #include "frmstate.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"

@@ -1,7 +1,7 @@
 // The estate sub-screens through the real window on the built template: each opener's view and
 // layout, the marital method options, the edits and refused entries of the grid, F7 on the
 // gross estate cells, and the marital screen's key path.
-#include "dnmc/strings.h"
+#include "dnmc/case/strings.h"
 #include "estatetesting.h"
 #include "frmestatesub.h"
 #include "placing.h"

@@ -1,7 +1,7 @@
 // The state death tax dialog through the real window on the built template: opening from the
 // case, the four methods, the six amount boxes, OK, Help and the refocus timer, Insert and
 // Delete at the table's limits, and the order checks of the Taxable Amount column.
-#include "dnmc/statetable.h"
+#include "dnmc/estate/statetable.h"
 #include "estatetesting.h"
 #include "frmstate.h"
 

@@ -1,8 +1,8 @@
 // Load Table and Save Table through the state death tax dialog: the dialogs' settings, a save
 // then load round trip with awkward entries, cancelled dialogs, a longer and a shorter file,
 // files that cannot be loaded (each: one message, the table as it was), and a failed save.
+#include "dnmc/estate/testing/tablesnapshot.h"
 #include "estatetesting.h"
-#include "tablesnapshot.h"
 
 #include <QPushButton>
 #include <fstream>

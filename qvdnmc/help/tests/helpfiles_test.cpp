@@ -2,7 +2,7 @@
 // the way the help viewer reads them: every help context the program sets has its topic, the
 // navigator's tour is where it asks for it, Contents and Search find the topics, and the two
 // pages open in a browser without anything from outside.
-#include "dnmc/sheettables.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "uiservices/helpfile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "dnmc/printing.h"
+#include "dnmc/printing/printing.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/programerror.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/programerror.h"
 #include "frmselprint.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"

@@ -1,7 +1,7 @@
 // The "Select Sheets to Print" dialog: its design state, which boxes become jobs, the buttons
 // that tick boxes, the help context per tab and how it closes.
 
-#include "dnmc/workbooknames.h"
+#include "dnmc/case/workbooknames.h"
 #include "indextab.h"
 #include "printingfixture.h"
 

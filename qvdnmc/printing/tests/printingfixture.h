@@ -4,8 +4,8 @@
 #pragma once
 
 #include "common/testing/pdftext.h"
-#include "dnmc/printing.h"
-#include "dnmc/testing/casefixture.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/printing/printing.h"
 #include "frmselprint.h"
 #include "wbview/f1book.h"
 

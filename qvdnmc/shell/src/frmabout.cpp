@@ -1,8 +1,8 @@
-#include "dnmc/frmabout.h"
+#include "dnmc/shell/frmabout.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/formplacement.h"
-#include "dnmc/pictures.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/shell/pictures.h"
 
 #include <QFrame>
 #include <QLabel>

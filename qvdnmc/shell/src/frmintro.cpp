@@ -1,7 +1,7 @@
-#include "dnmc/frmintro.h"
+#include "dnmc/shell/frmintro.h"
 
-#include "dnmc/formplacement.h"
-#include "dnmc/pictures.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/shell/pictures.h"
 
 #include <QPainter>
 

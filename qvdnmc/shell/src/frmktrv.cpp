@@ -1,10 +1,10 @@
-#include "dnmc/frmktrv.h"
+#include "dnmc/shell/frmktrv.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/formplacement.h"
-#include "dnmc/pictures.h"
-#include "dnmc/settingsstore.h"
-#include "dnmc/workbooknames.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/shell/pictures.h"
 #include "uiservices/uiservices.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // frmMain: the sheet navigation (the Edit menu's worksheet items and the nine tab strips), the
 // toolbar, the Help menu and the rates button.
-#include "dnmc/frmabout.h"
-#include "dnmc/frmmain.h"
-#include "dnmc/helpcalls.h"
-#include "dnmc/ratespage.h"
-#include "dnmc/tabstrip.h"
+#include "dnmc/shell/frmabout.h"
+#include "dnmc/shell/frmmain.h"
+#include "dnmc/shell/helpcalls.h"
+#include "dnmc/shell/ratespage.h"
+#include "dnmc/shell/tabstrip.h"
 #include "wbview/f1book.h"
 
 namespace dnmc {

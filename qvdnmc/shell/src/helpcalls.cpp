@@ -1,6 +1,6 @@
-#include "dnmc/helpcalls.h"
+#include "dnmc/shell/helpcalls.h"
 
-#include "dnmc/casecontext.h"
+#include "dnmc/case/casecontext.h"
 #include "uiservices/uiservices.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "dnmc/pictures.h"
+#include "dnmc/shell/pictures.h"
 
-#include "dnmc/casecontext.h"
+#include "dnmc/case/casecontext.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "dnmc/tabstrip.h"
+#include "dnmc/shell/tabstrip.h"
 
-#include "dnmc/formplacement.h"
+#include "dnmc/case/formplacement.h"
 
 #include <QCursor>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
-#include "dnmc/toolbar.h"
+#include "dnmc/shell/toolbar.h"
 
-#include "dnmc/formplacement.h"
-#include "dnmc/navigation.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/shell/navigation.h"
 
 #include <QAction>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // The main window's start-up and shut-down: the template check, the load routine with and
 // without a case on the command line, the first activation and focus tick, the unload query.
-#include "dnmc/frmintro.h"
-#include "dnmc/placement.h"
-#include "dnmc/settingsstore.h"
-#include "dnmc/strings.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/shell/frmintro.h"
+#include "dnmc/shell/placement.h"
 #include "shellfixture.h"
 
 #include <fstream>

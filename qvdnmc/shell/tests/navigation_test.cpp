@@ -1,8 +1,8 @@
 // Sheet navigation: the Edit menu's worksheet items and the nine tab strips reach every sheet
 // with the right strips shown; the toolbar runs its commands after closing the splash and
 // ending an open edit; the Help menu.
-#include "dnmc/frmintro.h"
-#include "dnmc/toolbar.h"
+#include "dnmc/shell/frmintro.h"
+#include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 
 #include <QAction>

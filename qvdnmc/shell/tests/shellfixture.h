@@ -3,9 +3,9 @@
 // of the program recorded instead of leaving a process.
 #pragma once
 
-#include "dnmc/frmmain.h"
-#include "dnmc/tabstrip.h"
-#include "dnmc/testing/casefixture.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/shell/frmmain.h"
+#include "dnmc/shell/tabstrip.h"
 #include "settingsroot.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbcore/workbook.h"

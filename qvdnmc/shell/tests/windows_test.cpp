@@ -1,13 +1,13 @@
 // The main window's other windows and settings: the splash and its closers, the About box
 // and its support call, the presentation navigator and its flag, the rates button, the
 // recent files and window placement between runs, the layout.
-#include "dnmc/formplacement.h"
-#include "dnmc/frmabout.h"
-#include "dnmc/frmintro.h"
-#include "dnmc/frmktrv.h"
-#include "dnmc/ratespage.h"
-#include "dnmc/settingsstore.h"
-#include "dnmc/toolbar.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/shell/frmabout.h"
+#include "dnmc/shell/frmintro.h"
+#include "dnmc/shell/frmktrv.h"
+#include "dnmc/shell/ratespage.h"
+#include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "dnmc/trusts.h"
+#include "dnmc/trusts/trusts.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/trustreset.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 

@@ -1,7 +1,7 @@
 // The Recalc Trust command and the trust-input tracking as the main window runs them: on the
 // case fixture's F1Book1 holding the template, with the button seen through ctx.calls.
-#include "dnmc/testing/casefixture.h"
-#include "dnmc/trusts.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/trusts/trusts.h"
 #include "wbview/f1book.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Cells and objects that follow an edited input where the template's formulas cannot: the
 // life-table choice, the family business deduction cells and the GRAT payment schedule.
-#include "dnmc/casecontext.h"
-#include "dnmc/entryrules.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "viewguards.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/error.h"

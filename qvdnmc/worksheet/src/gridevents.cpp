@@ -1,11 +1,11 @@
 // The grid's click, double-click, selection, key and focus events: the selection kept off
 // locked cells, the option group of sheet 3, the drill-down, the arrow keys turned into moves
 // between input cells, and typing refused in locked cells.
-#include "dnmc/casecontext.h"
-#include "dnmc/entryrules.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "uiservices/uiservices.h"
 #include "viewguards.h"
 #include "wbview/f1book.h"

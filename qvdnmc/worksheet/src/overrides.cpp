@@ -1,10 +1,10 @@
 // Overridable default formulas: the yellow-cell test, the typed-over and reinstated marks,
 // Reinstate Formula (F7) and Edit (F2).
-#include "dnmc/casecontext.h"
-#include "dnmc/entryrules.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 

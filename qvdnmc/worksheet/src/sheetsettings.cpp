@@ -1,11 +1,11 @@
 // The main view's settings of every sheet, applied after each workbook load, and the view
 // restores of sheets 7 and 29 after the dialogs that show them in a grid of their own.
-#include "dnmc/casecontext.h"
-#include "dnmc/entryrules.h"
-#include "dnmc/programerror.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/programerror.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "viewguards.h"
 #include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"

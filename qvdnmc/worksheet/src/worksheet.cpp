@@ -1,11 +1,11 @@
 // The worksheet object: installing the grid's handlers, the shared helpers of the handlers,
 // command enabling, help contexts and the drawing objects.
-#include "dnmc/worksheet.h"
+#include "dnmc/worksheet/worksheet.h"
 
-#include "dnmc/casecontext.h"
-#include "dnmc/entryrules.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/workbooknames.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "uiservices/uiservices.h"
 #include "viewguards.h"
 #include "wbcore/error.h"

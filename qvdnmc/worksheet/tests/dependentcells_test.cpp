@@ -1,5 +1,5 @@
 // The life-table choice, the family business deduction and the GRAT schedule after an edit.
-#include "dnmc/sheettables.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {

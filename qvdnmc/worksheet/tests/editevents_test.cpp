@@ -1,8 +1,8 @@
 // The start and end of edits typed into the grid, refused entries and drawing-object changes.
-#include "dnmc/entryrules.h"
-#include "dnmc/sheettables.h"
-#include "dnmc/strings.h"
-#include "dnmc/workbooknames.h"
+#include "dnmc/case/strings.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/entryrules.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {

@@ -1,5 +1,5 @@
 // The grid's clicks, selection moves, keys and focus on the built template.
-#include "dnmc/sheettables.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {

@@ -1,5 +1,5 @@
 // Typing over default formulas, Reinstate Formula (F7) and Edit (F2) on the built template.
-#include "dnmc/sheettables.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {

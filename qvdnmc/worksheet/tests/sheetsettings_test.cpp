@@ -1,6 +1,6 @@
 // Sheet settings after a load, the view restores of sheets 7 and 29, help contexts, drawing
 // objects and command enabling.
-#include "dnmc/sheettables.h"
+#include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
 namespace dnmc::testing {

@@ -4,9 +4,9 @@
 // keystroke queue go to the grid when the test delivers them.
 #pragma once
 
-#include "dnmc/testing/casefixture.h"
-#include "dnmc/workbooknames.h"
-#include "dnmc/worksheet.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "wbview/f1book.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "dnmc/navigation.h"
+#include "dnmc/shell/navigation.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,7 @@
-#include "dnmc/placement.h"
+#include "dnmc/shell/placement.h"
 
-#include "dnmc/settingsstore.h"
-#include "dnmc/wholenumber.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/case/wholenumber.h"
 
 #include <algorithm>
 #include <string>

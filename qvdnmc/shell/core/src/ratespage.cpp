@@ -1,6 +1,6 @@
-#include "dnmc/ratespage.h"
+#include "dnmc/shell/ratespage.h"
 
-#include "dnmc/settingsstore.h"
+#include "dnmc/case/settingsstore.h"
 
 #include <cctype>
 

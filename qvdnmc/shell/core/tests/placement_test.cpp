@@ -1,8 +1,7 @@
-// The recent-file list and the window placement between runs.
+// The window placement between runs.
 #include "../../tests/settingsroot.h"
-#include "dnmc/placement.h"
-#include "dnmc/recentfiles.h"
-#include "dnmc/settingsstore.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/shell/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -24,55 +23,6 @@ protected:
     }
     dnmc::testing::SettingsRoot root;
 };
-
-TEST_F(Between, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlaceholder) {
-    struct Case {
-        const char* name;
-        const char* stored[4];
-        int shown;
-        const char* afterSave[4];
-    };
-    const Case cases[] = {
-        {"fresh profile", {"", "", "", ""}, 0, {"", "", "", ""}},
-        {"a 0 stops the list",
-         {"/c/a.dnm", "/c/b b.dnm", "0", "/c/d.dnm"},
-         2,
-         {"/c/a.dnm", "/c/b b.dnm", "0", "/c/d.dnm"}},
-        {"an empty first entry hides the rest",
-         {"", "/c/b.dnm", "", ""},
-         0,
-         {"", "/c/b.dnm", "", ""}},
-        {"all four", {"/1", "/2", "/3", "/4"}, 4, {"/1", "/2", "/3", "/4"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int n = 0; n < 4; ++n) {
-            put(kRecentFilesKey, ("File" + std::to_string(n + 1)).c_str(), c.stored[n]);
-        }
-        RecentFileItems items{};
-        bool bar = false;
-        LoadRecentFiles(items, bar);
-        EXPECT_EQ(bar, c.shown > 0);
-        for (int n = 0; n < 4; ++n) {
-            EXPECT_EQ(items[n].Visible, n < c.shown) << n;
-            EXPECT_EQ(items[n].Caption, n < c.shown ? RecentFilePrefix(n) + c.stored[n]
-                                                    : std::string("Current Files"));
-        }
-        SaveRecentFiles(items);
-        for (int n = 0; n < 4; ++n) {
-            EXPECT_EQ(get(kRecentFilesKey, ("File" + std::to_string(n + 1)).c_str()),
-                      c.afterSave[n]);
-        }
-    }
-    // Items the run put at the top are stored without their prefix, blanks kept.
-    RecentFileItems items{};
-    items[0] = {"&1  /home/ann/My Cases/Smith estate.dnm", true};
-    items[1] = {"&2  /home/ann/b.dnm", true};
-    SaveRecentFiles(items);
-    EXPECT_EQ(get(kRecentFilesKey, "File1"), "/home/ann/My Cases/Smith estate.dnm");
-    EXPECT_EQ(get(kRecentFilesKey, "File2"), "/home/ann/b.dnm");
-    EXPECT_EQ(get(kRecentFilesKey, "File3"), "/3"); // after the placeholder: left as stored
-}
 
 TEST_F(Between, StoredPlacementIsReadAsWholeNumbers) {
     put(kWindowSizeKey, "Top", " 1500 ");

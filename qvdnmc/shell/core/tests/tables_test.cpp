@@ -1,10 +1,10 @@
 // The navigation tables agree with one another, the rates page's address is only ever a plain
 // web address, and texts turn into whole numbers as the settings read them.
 #include "../../tests/settingsroot.h"
-#include "dnmc/navigation.h"
-#include "dnmc/ratespage.h"
-#include "dnmc/settingsstore.h"
-#include "dnmc/wholenumber.h"
+#include "dnmc/case/settingsstore.h"
+#include "dnmc/case/wholenumber.h"
+#include "dnmc/shell/navigation.h"
+#include "dnmc/shell/ratespage.h"
 
 #include <gtest/gtest.h>
 #include <set>

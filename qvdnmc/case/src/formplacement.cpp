@@ -1,0 +1,36 @@
+#include "dnmc/case/formplacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace dnmc {
+
+void CenterForm(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QRect frame = window.frameGeometry();
+    // Halves of odd differences round towards the top left, as a move by whole pixels must.
+    const int left = area.x() + (area.width() - frame.width()) / 2;
+    const int top = area.y() + (area.height() - frame.height()) / 2;
+    window.move(left, top);
+}
+
+void SetTopmost(QWidget& window, bool topmost) {
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) {
+        return;
+    }
+    // Changing a window's flags hides it; show it again where it was.
+    const bool shown = window.isVisible();
+    const QPoint place = window.pos();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (shown) {
+        window.move(place);
+        window.show();
+    }
+}
+
+} // namespace dnmc

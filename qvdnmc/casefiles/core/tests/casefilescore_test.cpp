@@ -1,0 +1,161 @@
+// DOS-edition files and the data versions, without a window.
+#include "dnmc/casefiles/dataversion.h"
+#include "dnmc/casefiles/dosfiles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const std::string& name) {
+    const char* tmp = std::getenv("DNMC_TEST_TMP");
+    const fs::path folder = fs::path(tmp ? tmp : "/tmp/dnmc-test") / "casefilescore" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string signature() {
+    return std::string(reinterpret_cast<const char*>(dnmc::kDosSignature.data()),
+                       dnmc::kDosSignature.size());
+}
+
+// --- DOS-edition data files ----------------------------------------------------------------------
+
+TEST(IsDosDataFile, LooksOnlyAtTheFirstTwelveBytes) {
+    const fs::path folder = freshFolder("signature");
+    auto changedAt = [](std::size_t position, char byte) {
+        std::string s = signature();
+        s[position] = byte;
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool dos;
+    } cases[] = {
+        {"exactly the signature", signature(), true},
+        {"the signature and more", signature() + "any case data \xff\x00", true},
+        {"0A where the signature has 00", changedAt(5, '\x0a') + "tail", false},
+        {"FF where the signature has 00", changedAt(9, '\xff') + "tail", false},
+        {"8A where the signature has 08", changedAt(11, '\x8a') + "tail", false},
+        {"an upper-case S for its first s", changedAt(0, 'S') + "tail", false},
+        {"eleven bytes of it", signature().substr(0, 11), false},
+        {"an empty file", "", false},
+        {"a case file of this program", "DUNMARROW-WORKBOOK 1\n....", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / "file.dnm";
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(dnmc::IsDosDataFile(path.string()), c.dos) << c.name;
+    }
+    // Every single byte of the signature counts.
+    for (std::size_t i = 0; i < dnmc::kDosSignature.size(); ++i) {
+        const fs::path path = folder / "flipped.dnm";
+        writeBytes(path, changedAt(i, static_cast<char>(dnmc::kDosSignature[i] ^ 0x01)));
+        EXPECT_FALSE(dnmc::IsDosDataFile(path.string())) << "byte " << i + 1 << " changed";
+    }
+}
+
+TEST(IsDosDataFile, WhatCannotBeReadIsNoDosFileAndNothingWaits) {
+    const fs::path folder = freshFolder("unreadable");
+    EXPECT_FALSE(dnmc::IsDosDataFile((folder / "missing.dnm").string()));
+    EXPECT_FALSE(dnmc::IsDosDataFile(folder.string()));
+    EXPECT_FALSE(dnmc::IsDosDataFile(""));
+    // A named pipe with no writer: opening it for reading must not block.
+    const fs::path pipe = folder / "pipe.dnm";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(dnmc::IsDosDataFile(pipe.string()));
+}
+
+TEST(RemoveDosConverterFiles, RemovesTheFourNamesInTheProgramFolderAndNothingElse) {
+    const fs::path root = freshFolder("converter");
+    const fs::path program = root / "program";
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(program / "sub");
+    fs::create_directories(elsewhere);
+
+    writeBytes(program / "DNMCB2F1.EXE", "x");
+    writeBytes(program / "DNMCB2F1.TXF", "x");
+    writeBytes(program / "DNMCB2F1.XQX", "x");
+    fs::permissions(program / "DNMCB2F1.TXF", fs::perms::owner_read); // read-only goes too
+    // A link of a converter name into another folder: the link goes, its target stays.
+    writeBytes(elsewhere / "DNMCB2F1.WKB", "kept");
+    fs::create_symlink(elsewhere / "DNMCB2F1.WKB", program / "DNMCB2F1.WKB");
+    // Same names outside the folder itself, and other names inside it, stay.
+    writeBytes(program / "sub" / "DNMCB2F1.EXE", "kept");
+    writeBytes(elsewhere / "DNMCB2F1.EXE", "kept");
+    writeBytes(program / "DNMCB2F1.DOC", "kept");
+    writeBytes(program / "dnmcb2f1.exe", "kept"); // another file on this system
+
+    dnmc::RemoveDosConverterFiles(program.string() + "/");
+
+    for (const char* name : dnmc::kDosConverterFiles)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(program / name))) << name;
+    for (const fs::path& kept :
+         {elsewhere / "DNMCB2F1.WKB", program / "sub" / "DNMCB2F1.EXE", elsewhere / "DNMCB2F1.EXE",
+          program / "DNMCB2F1.DOC", program / "dnmcb2f1.exe"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+TEST(RemoveDosConverterFiles, SkipsMissingFilesAndStopsAtTheFirstThatCannotGo) {
+    const fs::path program = freshFolder("converter-stop");
+    // Only the third exists: it goes.
+    writeBytes(program / "DNMCB2F1.TXF", "x");
+    dnmc::RemoveDosConverterFiles(program.string());
+    EXPECT_FALSE(fs::exists(program / "DNMCB2F1.TXF"));
+
+    // A folder under the second name cannot be removed as a file: the clean-up ends there.
+    writeBytes(program / "DNMCB2F1.EXE", "x");
+    fs::create_directory(program / "DNMCB2F1.WKB");
+    writeBytes(program / "DNMCB2F1.TXF", "x");
+    dnmc::RemoveDosConverterFiles(program.string());
+    EXPECT_FALSE(fs::exists(program / "DNMCB2F1.EXE"));
+    EXPECT_TRUE(fs::is_directory(program / "DNMCB2F1.WKB"));
+    EXPECT_TRUE(fs::exists(program / "DNMCB2F1.TXF"));
+
+    // A program folder that is not there: nothing happens.
+    dnmc::RemoveDosConverterFiles((program / "missing").string());
+}
+
+// --- data versions -------------------------------------------------------------------------------
+
+TEST(DataVersion, OnlyKnownVersionsAreAcceptedOrConverted) {
+    using A = dnmc::DataVersionAction;
+    const struct {
+        double major;
+        A action;
+    } cases[] = {
+        {97, A::Convert},         {98, A::Convert},
+        {99, A::Convert},         {2000, A::Convert},
+        {2001, A::Convert},       {2002, A::Convert},
+        {2003, A::Convert},       {2004, A::Convert},
+        {2005, A::Accept},        {2005.01, A::RefuseLater},
+        {2006, A::RefuseLater},   {1e300, A::RefuseLater},
+        {0, A::RefuseUnknown},    {5, A::RefuseUnknown},
+        {96, A::RefuseUnknown},   {97.5, A::RefuseUnknown},
+        {1999, A::RefuseUnknown}, {2004.5, A::RefuseUnknown},
+        {-97, A::RefuseUnknown},  {std::nan(""), A::RefuseUnknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dnmc::ClassifyDataVersion(c.major), c.action) << c.major;
+}
+
+TEST(DataVersion, VersionTextReadsBackAsTheNumber) {
+    EXPECT_EQ(dnmc::VersionText(2006), "2006");
+    EXPECT_EQ(dnmc::VersionText(0), "0");
+    EXPECT_EQ(dnmc::VersionText(97.5), "97.5");
+    EXPECT_EQ(dnmc::VersionText(2005.01), "2005.01");
+}
+
+} // namespace

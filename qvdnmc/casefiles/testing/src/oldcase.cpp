@@ -1,0 +1,96 @@
+#include "dnmc/casefiles/testing/oldcase.h"
+
+#include "dnmc/case/workbooknames.h"
+#include "dnmc/casefiles/conversionmaps.h"
+#include "wbcore/reftext.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+namespace dnmc::testing {
+
+double stateTableValue(int row, int column) {
+    switch (column) {
+    case 0:
+        return row * 50000.0;
+    case 1:
+        return 0.01 * (row + 1) + 0.0025;
+    default:
+        return row * 1234.5;
+    }
+}
+
+wb::Workbook makeOldCase(const wb::Workbook& templ, int version, const OldCaseOptions& options) {
+    std::vector<std::string> sheetNames;
+    for (int s = 1; s <= options.sheets; ++s) {
+        sheetNames.push_back(templ.SheetName(s));
+    }
+    wb::Workbook old(sheetNames);
+
+    for (const char* name : {"dvDataVerMajor", "dvDataVerMinor"}) {
+        const std::string cell = templ.DefinedName(name);
+        old.DefinedName(name, cell);
+        old.NumberSRC(1, GetRow(cell), GetCol(cell),
+                      std::string(name) == "dvDataVerMajor" ? version : 0);
+    }
+
+    std::set<std::tuple<int, int, int>> filled;
+    int i = 0;
+    for (const Copy& copy : copyPlan(version, true)) {
+        ++i;
+        if (copy.kind == CopyKind::Name) {
+            const std::string name(copy.name->name);
+            if (std::find(options.missingNames.begin(), options.missingNames.end(), name) ==
+                options.missingNames.end()) {
+                old.DefinedName(name, std::to_string(i) + ".125");
+            }
+            continue;
+        }
+        const CellAddress& at = copy.from;
+        if (at.sheet > options.sheets || !filled.insert({at.sheet, at.row, at.col}).second) {
+            continue;
+        }
+        if (copy.kind == CopyKind::Number) {
+            old.NumberSRC(at.sheet, at.row, at.col, 1000 + version + i * 0.25);
+        } else {
+            old.TextSRC(at.sheet, at.row, at.col, "Old entry " + std::to_string(i));
+        }
+    }
+
+    if (!options.method.empty()) {
+        old.DefinedName("dStateDeathTaxMethod", options.method);
+    }
+    if (options.stateTableRows > 0) {
+        const int first = options.stateTableRow;
+        const int last = first + options.stateTableRows - 1;
+        for (int r = first; r <= last; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                old.NumberSRC(7, r, 2 + c, stateTableValue(r - first, c));
+            }
+        }
+        old.DefinedName("dtStateDthTaxTbl", old.SheetName(7) + "!" +
+                                                wb::cellRefText(first, 2, true) + ":" +
+                                                wb::cellRefText(last, 4, true));
+    }
+    return old;
+}
+
+std::filesystem::path builtTemplatePath() {
+    const char* bin = std::getenv("DNMC_BIN_DIR");
+    if (bin == nullptr) {
+        throw std::runtime_error("DNMC_BIN_DIR is not set: run through ctest");
+    }
+    return std::filesystem::path(bin) / "DNMC.BDF";
+}
+
+wb::Workbook readTemplate() {
+    wb::Workbook book;
+    int fileType = 0;
+    book.ReadFile(builtTemplatePath(), fileType);
+    return book;
+}
+
+} // namespace dnmc::testing

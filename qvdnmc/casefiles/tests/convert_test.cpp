@@ -1,0 +1,229 @@
+// Convert on the main window's grid: an old case file read into F1Book1 and converted against
+// the built template, with the template reload through the case context's Load.
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/casefiles/conversion.h"
+#include "dnmc/casefiles/testing/oldcase.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+using dnmc::testing::makeOldCase;
+using dnmc::testing::OldCaseOptions;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Convert : public ::testing::Test {
+protected:
+    Convert() {
+        f.ctx.calls.Load = [this] {
+            ++loads;
+            fileDuringLoad = f.ctx.CurrentFile;
+            f.load();
+        };
+        f.ctx.calls.SetSheetProperties = [this] { ++sheetSettings; };
+        f.ctx.calls.UpdateCaption = [this] { captionFile = f.ctx.CurrentFile; };
+    }
+
+    // Writes an old case built from the template's sheets and reads it into F1Book1 as the
+    // open command does before the data-version check.
+    void openOldCase(int version, const OldCaseOptions& options = {}) {
+        const wb::Workbook old = makeOldCase(f.workbook(), version, options);
+        oldCase = dnmc::testing::scratchFolder("conversion") / "old.dnm";
+        old.WriteFile(oldCase, 5);
+        oldBytes = fileBytes(oldCase);
+        int fileType = 0;
+        f.book().ReadFile(oldCase, fileType);
+        f.ctx.CurrentFile = oldCase.string();
+    }
+
+    void convert(int version) {
+        int v = version;
+        dnmc::Convert(f.ctx, v);
+        EXPECT_EQ(v, version);
+        EXPECT_EQ(fileBytes(oldCase), oldBytes) << "the old file was written";
+    }
+
+    dnmc::testing::CaseFixture f;
+    std::filesystem::path oldCase;
+    std::string oldBytes;
+    int loads = 0;
+    int sheetSettings = 0;
+    std::string fileDuringLoad;
+    std::string captionFile = "(not set)";
+};
+
+TEST_F(Convert, ConvertedCaseKeepsItsPathAndCountsAsChanged) {
+    OldCaseOptions options;
+    options.method = "2";
+    openOldCase(2002, options);
+    const double typed = f.book().NumberSRC(2, 21, 5); // EstateTax E21 of the 2001-2004 layout
+    convert(2002);
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(fileDuringLoad, f.ctx.TemplatePath);
+    EXPECT_EQ(sheetSettings, 1);
+    EXPECT_EQ(captionFile, "(not set)");
+    EXPECT_EQ(f.ctx.CurrentFile, oldCase.string());
+    EXPECT_TRUE(f.ctx.DirtyFlag);
+    EXPECT_TRUE(f.ctx.MainFormInitialised);
+    EXPECT_EQ(f.ctx.StateDeathTaxMethod, 2);
+    EXPECT_EQ(f.book().DefinedName("dStateDeathTaxMethod"), "2");
+    EXPECT_TRUE(f.ui.messages().empty());
+
+    // The workbook is the template with the inputs in it.
+    EXPECT_EQ(f.book().SheetCount(), 38);
+    const wb::Workbook templ = dnmc::testing::readTemplate();
+    EXPECT_EQ(f.book().NumberSRC(2, 21, 5), typed);
+    EXPECT_EQ(f.book().FormulaSRC(26, 36, 4), templ.FormulaSRC(26, 36, 4)); // GRU_Trm, guarded
+    EXPECT_EQ(f.book().EntrySRC(33, 2, 3), templ.EntrySRC(33, 2, 3)); // GSTtax: not before 2003
+    EXPECT_EQ(f.book().DefinedName("dtStateDthTaxTbl"), "MaxCredStTax!$C$52:$E$53");
+}
+
+TEST_F(Convert, StateTableCarriedForTheTableMethodOnly) {
+    OldCaseOptions options;
+    options.method = "1";
+    options.stateTableRows = 5;
+    options.stateTableRow = 30;
+    openOldCase(98, options);
+    convert(98);
+
+    EXPECT_EQ(f.ctx.StateDeathTaxMethod, 1);
+    EXPECT_EQ(f.book().Sheet(), 7);
+    EXPECT_EQ(f.ctx.StateTableLastRow, 56);
+    EXPECT_EQ(f.book().DefinedName("dtStateDthTaxTbl"), "MaxCredStTax!$C$52:$E$56");
+    EXPECT_EQ(f.book().DefinedName("dcStDthTblCol1"), "MaxCredStTax!$C$52:$C$56");
+    EXPECT_EQ(f.book().DefinedName("dcStateTable_Rpt"), "MaxCredStTax!$B$48:$E$56");
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(f.book().NumberSRC(7, 52 + r, 3 + c), dnmc::testing::stateTableValue(r, c));
+        }
+        EXPECT_EQ(f.book().RowHeight(52 + r), 347);
+    }
+
+    // Another method carries only itself: the table is the template's, even where the old
+    // case has one.
+    for (const char* method : {"0", "3"}) {
+        options.method = method;
+        openOldCase(99, options);
+        f.ctx.StateTableLastRow = 53;
+        convert(99);
+        EXPECT_EQ(f.ctx.StateDeathTaxMethod, std::stoi(method));
+        EXPECT_EQ(f.ctx.StateTableLastRow, 53);
+        EXPECT_EQ(f.book().DefinedName("dtStateDthTaxTbl"), "MaxCredStTax!$C$52:$E$53");
+        EXPECT_EQ(f.book().NumberSRC(7, 52, 3), 0);
+        EXPECT_NE(f.book().FormulaSRC(7, 53, 5), "");
+    }
+    EXPECT_TRUE(f.ui.messages().empty());
+}
+
+// A failure leaves the template as an untitled case, the changed flag as it was and the old
+// file untouched, and says once what failed.
+TEST_F(Convert, FailureLeavesTheTemplateAndSaysWhy) {
+    OldCaseOptions options;
+    options.sheets = 28; // ends before EstateGraph
+    openOldCase(99, options);
+    convert(99);
+
+    EXPECT_EQ(f.ctx.CurrentFile, f.ctx.TemplatePath);
+    EXPECT_EQ(captionFile, f.ctx.TemplatePath);
+    EXPECT_FALSE(f.ctx.DirtyFlag);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(f.book().SheetCount(), 38);
+    EXPECT_EQ(f.book().TextSRC(1, 9, 3), dnmc::testing::readTemplate().TextSRC(1, 9, 3));
+    EXPECT_EQ(f.ui.beepCount(), 1);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    const auto& box = f.ui.messages()[0];
+    EXPECT_EQ(box.title, "Dunmarrow");
+    EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(box.buttons, ui::Buttons::OK);
+    EXPECT_EQ(box.text.rfind("This case was saved by an older version of Dunmarrow (data version "
+                             "99) and could not be converted: the entry of cell F126 of sheet "
+                             "EstateGraph could not be copied from the old case (",
+                             0),
+              0u)
+        << box.text;
+    EXPECT_NE(box.text.find("\r\rThe file has not been changed. A new, untitled case is open in "
+                            "its place."),
+              std::string::npos);
+}
+
+TEST_F(Convert, FailureAfterTheReloadAlsoEndsUntitled) {
+    // A template without the state table's name: the table cannot be put back.
+    wb::Workbook templ = dnmc::testing::readTemplate();
+    templ.DefinedName("dtStateDthTaxTbl", "");
+    const auto folder = dnmc::testing::scratchFolder("conversion-template");
+    templ.WriteFile(folder / "DNMC.BDF", 5);
+    f.ctx.TemplatePath = (folder / "DNMC.BDF").string();
+
+    OldCaseOptions options;
+    options.method = "1";
+    options.stateTableRows = 3;
+    openOldCase(2004, options);
+    f.ctx.DirtyFlag = false;
+    convert(2004);
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(f.ctx.CurrentFile, f.ctx.TemplatePath);
+    EXPECT_FALSE(f.ctx.DirtyFlag);
+    EXPECT_EQ(f.book().NumberSRC(2, 45, 4), 0); // the reloaded template, not the converted case
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("the current template does not define "
+                                           "dtStateDthTaxTbl."),
+              std::string::npos)
+        << f.ui.messages()[0].text;
+}
+
+TEST_F(Convert, MethodOtherThanZeroToThreeFails) {
+    OldCaseOptions options;
+    options.method = "7";
+    openOldCase(2001, options);
+    convert(2001);
+    EXPECT_EQ(f.ctx.CurrentFile, f.ctx.TemplatePath);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("its state death tax method (\"7\") is not 0, 1, 2 "
+                                           "or 3."),
+              std::string::npos)
+        << f.ui.messages()[0].text;
+}
+
+// A name the old case lacks keeps the template's value; only when the preparer typed one of
+// them does a message list what was not carried.
+TEST_F(Convert, MissingNamesAreSkippedAndTypedOnesListed) {
+    OldCaseOptions options;
+    options.missingNames = {"dCRU_OneSigma1"};
+    openOldCase(97, options);
+    convert(97);
+    EXPECT_TRUE(f.ctx.DirtyFlag);
+    EXPECT_EQ(f.book().DefinedName("dCRU_OneSigma1"), "0");
+    EXPECT_TRUE(f.ui.messages().empty());
+
+    options.missingNames = {"dStDthBaseAdj_H", "dCRU_OneSigma1"};
+    options.method = "";
+    openOldCase(2003, options);
+    f.ctx.StateDeathTaxMethod = 3;
+    convert(2003);
+
+    EXPECT_TRUE(f.ctx.DirtyFlag);
+    EXPECT_EQ(f.ctx.CurrentFile, oldCase.string());
+    EXPECT_EQ(f.ctx.StateDeathTaxMethod, 0); // the template's, read by the reload
+    EXPECT_EQ(f.ui.beepCount(), 0);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_EQ(f.ui.messages()[0].text,
+              "This case was converted from data version 2003, but it did not hold these "
+              "entries, which keep the values of a new case:\r"
+              "\rstate death tax method (dStateDeathTaxMethod)"
+              "\rstate adjustments to the federal taxable estate, first spouse to die "
+              "(dStDthBaseAdj_H)"
+              "\rdCRU_OneSigma1 (a stored result of sheet CRU_One)"
+              "\r\rPlease check them before you save the case.");
+    EXPECT_EQ(f.ui.messages()[0].icon, ui::Icon::Exclamation);
+}
+
+} // namespace

@@ -1,0 +1,551 @@
+#include "dnmc/estate/statetable.h"
+
+#include "common/asciicase.h"
+#include "dnmc/case/programerror.h"
+#include "dnmc/case/workbooknames.h"
+#include "wbcore/entry.h"
+#include "wbcore/error.h"
+#include "wbcore/reftext.h"
+#include "wbcore/workbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace dnmc {
+
+namespace {
+
+[[noreturn]] void invalidCall(const std::string& why) {
+    throw ProgramError(RunTimeError::InvalidCall, why);
+}
+
+[[noreturn]] void loadFault(const std::string& why) {
+    throw ProgramError(StateTableFileError::BadContent, why);
+}
+
+// The sheet a reference text names before its "!" ('quoted' names included); 0 for none.
+int sheetOfDefinition(const wb::Workbook& book, std::string_view definition) {
+    const std::size_t bang = definition.rfind('!');
+    if (bang == std::string_view::npos) {
+        return 0;
+    }
+    std::string name(definition.substr(0, bang));
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+        std::string unquoted;
+        for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+            unquoted += name[i];
+            if (name[i] == '\'' && i + 2 < name.size() && name[i + 1] == '\'') {
+                ++i;
+            }
+        }
+        name = unquoted;
+    }
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        if (common::equalsNoCase(book.SheetName(sheet), name)) {
+            return sheet;
+        }
+    }
+    return 0;
+}
+
+struct NamedRange {
+    int sheet = 0;
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+};
+
+// The range a name's definition gives ("MaxCredStTax!$C$52:$E$53", or one cell); nothing
+// when the name is not defined as an absolute range of a sheet of the workbook.
+std::optional<NamedRange> namedRange(const wb::Workbook& book, std::string_view name) {
+    const std::string definition = book.DefinedName(name);
+    NamedRange range;
+    range.sheet = sheetOfDefinition(book, definition);
+    if (range.sheet == 0) {
+        return std::nullopt;
+    }
+    const std::string_view refs = std::string_view(definition).substr(definition.rfind('!') + 1);
+    const std::size_t colon = refs.find(':');
+    const std::string_view last = colon == std::string_view::npos ? refs : refs.substr(colon + 1);
+    try {
+        range.row1 = GetRow(refs);
+        range.col1 = GetCol(refs);
+        range.row2 = GetRow(last);
+        range.col2 = GetCol(last);
+    } catch (const wb::WorkbookError&) {
+        return std::nullopt;
+    }
+    if (range.row1 < 1 || range.col1 < 1 || range.row2 < range.row1 || range.col2 < range.col1) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+std::string rangeText(const wb::Workbook& book, int sheet, int row1, int col1, int row2, int col2) {
+    return book.SheetName(sheet) + "!" + wb::cellRefText(row1, col1, true) + ":" +
+           wb::cellRefText(row2, col2, true);
+}
+
+// The number a text begins with: blanks, a sign, digits, a point, digits and an exponent.
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    const auto digits = [&] {
+        std::size_t count = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++count;
+        }
+        return count;
+    };
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) {
+        return 0;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const std::size_t mark = i;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            i = mark;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + i, value);
+    if (error != std::errc()) {
+        return 0; // beyond the range of a number
+    }
+    return negative ? -value : value;
+}
+
+// One cell's content as CopyRow and DeleteStateTableRow carry it.
+struct CellContent {
+    std::string formula; // without "=", "" for a constant
+    wb::CellValue value;
+};
+
+CellContent contentOf(const wb::Workbook& book, int sheet, int row, int col) {
+    CellContent content;
+    content.formula = book.FormulaSRC(sheet, row, col);
+    if (content.formula.empty()) {
+        content.value = book.cellValue(sheet, row, col);
+    }
+    return content;
+}
+
+void writeContent(wb::Workbook& book, int sheet, int row, int col, const CellContent& content) {
+    if (!content.formula.empty()) {
+        book.FormulaSRC(sheet, row, col, content.formula);
+    } else {
+        book.SetRangeArray(sheet, row, col, row, col, {content.value});
+    }
+}
+
+int usedColumns(const wb::Workbook& book, const StateTableBounds& table) {
+    return std::max(book.LastCol(table.sheet), table.lastCol);
+}
+
+} // namespace
+
+// --- bounds and names ----------------------------------------------------------------------------
+
+StateTableBounds ReadStateTableBounds(const wb::Workbook& book) {
+    const std::optional<NamedRange> range = namedRange(book, "dtStateDthTaxTbl");
+    if (!range) {
+        invalidCall("dtStateDthTaxTbl is not defined as a range of the workbook (\"" +
+                    book.DefinedName("dtStateDthTaxTbl") + "\")");
+    }
+    return {range->sheet, range->row1, range->col1, range->row2, range->col2};
+}
+
+void DefineStateTableNames(wb::Workbook& book, const StateTableBounds& table) {
+    const std::optional<NamedRange> report = namedRange(book, "dcStateTable_Rpt");
+    book.DefinedName("dtStateDthTaxTbl", rangeText(book, table.sheet, table.firstRow,
+                                                   table.firstCol, table.lastRow, table.lastCol));
+    book.DefinedName("dcStDthTblCol1", rangeText(book, table.sheet, table.firstRow, table.firstCol,
+                                                 table.lastRow, table.firstCol));
+    if (report) {
+        book.DefinedName("dcStateTable_Rpt", rangeText(book, report->sheet, report->row1,
+                                                       report->col1, table.lastRow, table.lastCol));
+    }
+}
+
+// --- the order of the Taxable Amounts ---------------------------------------------------------
+
+double TaxableAmountOf(std::string_view entry) {
+    const wb::ParsedEntry parsed = wb::parseEntry(entry);
+    if (parsed.kind == wb::ParsedEntry::Kind::Number ||
+        parsed.kind == wb::ParsedEntry::Kind::Date) {
+        return parsed.number;
+    }
+    return leadingNumber(entry);
+}
+
+TaxableAmountFault CheckTaxableAmount(const wb::Workbook& book, const StateTableBounds& table,
+                                      int row, int col, std::string_view entry) {
+    if (col != table.firstCol || !table.containsRow(row)) {
+        return TaxableAmountFault::None;
+    }
+    const double value = TaxableAmountOf(entry);
+    if (row == table.firstRow) {
+        return value == 0 ? TaxableAmountFault::None : TaxableAmountFault::FirstRowNotZero;
+    }
+    if (row < table.lastRow && book.NumberSRC(table.sheet, row + 1, col) < value) {
+        return TaxableAmountFault::AboveNextRow;
+    }
+    if (book.NumberSRC(table.sheet, row - 1, col) > value) {
+        return TaxableAmountFault::BelowRowAbove;
+    }
+    return TaxableAmountFault::None;
+}
+
+std::string_view TaxableAmountMessage(TaxableAmountFault fault) {
+    switch (fault) {
+    case TaxableAmountFault::None:
+        return {};
+    case TaxableAmountFault::FirstRowNotZero:
+        return "Taxable Amount on the first row of a tax table must be zero.";
+    case TaxableAmountFault::BelowRowAbove:
+        return "Taxable Amount must be greater than or equal to the Taxable Amount in the row "
+               "above.";
+    case TaxableAmountFault::AboveNextRow:
+        return "Taxable Amount must be less than or equal to the Taxable Amount in the next row.";
+    }
+    invalidCall("unknown Taxable Amount fault " + std::to_string(static_cast<int>(fault)));
+}
+
+// --- rows of the table ---------------------------------------------------------------------------
+
+namespace {
+std::vector<std::string> sheetNamesOf(const wb::Workbook& book) {
+    std::vector<std::string> names;
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        names.push_back(book.SheetName(sheet));
+    }
+    return names;
+}
+} // namespace
+
+RowReferenceMover::RowReferenceMover(const wb::Workbook& book)
+    : m_scratch(std::make_unique<wb::Workbook>(sheetNamesOf(book))) {}
+
+RowReferenceMover::~RowReferenceMover() = default;
+
+std::string RowReferenceMover::AdjustRowReferences(std::string_view text, int fromRow, int toRow) {
+    const bool withEquals = !text.empty() && text.front() == '=';
+    const std::string_view body = withEquals ? text.substr(1) : text;
+    if (body.empty() || fromRow == toRow) {
+        return std::string(text);
+    }
+    // The formula is written at the source row, copied and pasted at the target row, and read
+    // back: the component moves exactly the references that a copy moves.
+    wb::Workbook& scratch = *m_scratch;
+    std::string moved;
+    try {
+        scratch.FormulaSRC(1, fromRow, 1, body);
+        scratch.Copy(1, fromRow, 1, fromRow, 1);
+        scratch.Paste(1, toRow, 1, toRow, 1);
+        moved = scratch.FormulaSRC(1, toRow, 1);
+    } catch (const wb::WorkbookError&) {
+        moved.clear();
+    }
+    try {
+        scratch.FormulaSRC(1, fromRow, 1, "");
+        scratch.FormulaSRC(1, toRow, 1, "");
+    } catch (const wb::WorkbookError&) {
+        // rows outside the sheet: nothing was written there
+    }
+    if (moved.empty()) {
+        return std::string(text);
+    }
+    return withEquals ? "=" + moved : moved;
+}
+
+void CopyRow(wb::Workbook& book, RowReferenceMover& mover, int sheet, int sourceRow,
+             int firstTargetRow, int startCol, int stopCol, int targetRows) {
+    for (int col = startCol; col <= stopCol; ++col) {
+        const wb::CellFormat format = book.cellFormat(sheet, sourceRow, col);
+        const CellContent content = contentOf(book, sheet, sourceRow, col);
+        for (int target = firstTargetRow; target < firstTargetRow + targetRows; ++target) {
+            wb::Validation validation = format.validation();
+            validation.rule = mover.AdjustRowReferences(validation.rule, sourceRow, target);
+            book.cellFormat(sheet, target, col, format.withValidation(validation));
+            CellContent copy = content;
+            copy.formula = mover.AdjustRowReferences(content.formula, sourceRow, target);
+            writeContent(book, sheet, target, col, copy);
+        }
+    }
+}
+
+StateTableBounds InsertStateTableRow(wb::Workbook& book, int row) {
+    StateTableBounds table = ReadStateTableBounds(book);
+    if (!table.containsRow(row)) {
+        invalidCall("row " + std::to_string(row) + " is not a row of the state death tax table");
+    }
+    const int sheet = table.sheet;
+    const int cols = usedColumns(book, table);
+    RowReferenceMover mover(book);
+
+    // The formulas of the row that is to follow the new one: both rows take them, so that each
+    // reads its own row above (a plain copy would leave the following row reading `row`).
+    std::vector<std::pair<int, std::string>> following;
+    if (row < table.lastRow) {
+        for (int col = 1; col <= cols; ++col) {
+            std::string formula = book.FormulaSRC(sheet, row + 1, col);
+            if (!formula.empty()) {
+                following.emplace_back(col, std::move(formula));
+            }
+        }
+    }
+
+    book.InsertRange(sheet, row + 1, 1, row + 1, cols, 3);
+    CopyRow(book, mover, sheet, row, row + 1, 1, cols, 1);
+    for (const auto& [col, formula] : following) {
+        book.FormulaSRC(sheet, row + 1, col, formula);
+        book.FormulaSRC(sheet, row + 2, col, mover.AdjustRowReferences(formula, row + 1, row + 2));
+    }
+    book.SetRowHeight(sheet, row + 1, row + 1, kStateTableRowHeight);
+    // Inside the table the component's reference adjustment has extended the names; a row
+    // after the last one lies outside them.
+    if (row == table.lastRow) {
+        table.lastRow = row + 1;
+        DefineStateTableNames(book, table);
+    }
+    return ReadStateTableBounds(book);
+}
+
+StateTableBounds DeleteStateTableRow(wb::Workbook& book, int row) {
+    const StateTableBounds table = ReadStateTableBounds(book);
+    if (!table.containsRow(row)) {
+        invalidCall("row " + std::to_string(row) + " is not a row of the state death tax table");
+    }
+    if (table.rows() <= 1) {
+        invalidCall("the state death tax table keeps at least one row");
+    }
+    const int sheet = table.sheet;
+    const int cols = usedColumns(book, table);
+
+    // The formula cells of the row that moves up would read the deleted row (#REF!); they take
+    // what the deleted row held instead, which reads the same neighbours from the same place.
+    std::vector<std::pair<int, CellContent>> replaced;
+    if (row < table.lastRow) {
+        for (int col = 1; col <= cols; ++col) {
+            if (book.cellType(sheet, row + 1, col) == wb::TypeFormula) {
+                replaced.emplace_back(col, contentOf(book, sheet, row, col));
+            }
+        }
+    }
+    // The component's reference adjustment shrinks the names.
+    book.DeleteRange(sheet, row, 1, row, cols, 3);
+    for (const auto& [col, content] : replaced) {
+        writeContent(book, sheet, row, col, content);
+    }
+    return ReadStateTableBounds(book);
+}
+
+// --- table files ---------------------------------------------------------------------------------
+
+std::optional<std::string> TableFormulaFault(std::string_view formula,
+                                             const StateTableBounds& table, int row) {
+    constexpr int kMaxDepth = 32;
+    std::size_t i = 0;
+    int depth = 0;
+    bool operand = true; // an operand is expected next
+    const auto at = [&](std::size_t k) { return k < formula.size() ? formula[k] : '\0'; };
+    const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+
+    for (;;) {
+        while (at(i) == ' ') {
+            ++i;
+        }
+        if (i >= formula.size()) {
+            break;
+        }
+        const char c = formula[i];
+        if (operand) {
+            if (c == '+' || c == '-') {
+                ++i;
+            } else if (c == '(') {
+                if (++depth > kMaxDepth) {
+                    return "its parentheses nest too deep";
+                }
+                ++i;
+            } else if (isDigit(c) || c == '.') {
+                while (isDigit(at(i)) || at(i) == '.') {
+                    ++i;
+                }
+                if ((at(i) == 'e' || at(i) == 'E') &&
+                    (isDigit(at(i + 1)) ||
+                     ((at(i + 1) == '+' || at(i + 1) == '-') && isDigit(at(i + 2))))) {
+                    i += 2;
+                    while (isDigit(at(i))) {
+                        ++i;
+                    }
+                }
+                operand = false;
+            } else if (c == '$' || isLetter(c)) {
+                const std::size_t start = i;
+                if (at(i) == '$') {
+                    ++i;
+                }
+                const std::size_t letters = i;
+                while (isLetter(at(i)) || at(i) == '_' || at(i) == '.') {
+                    ++i;
+                }
+                const std::string_view column = formula.substr(letters, i - letters);
+                if (at(i) == '$') {
+                    ++i;
+                }
+                const std::size_t digits = i;
+                while (isDigit(at(i))) {
+                    ++i;
+                }
+                const std::string_view rowText = formula.substr(digits, i - digits);
+                if (at(i) == '(') {
+                    return "it calls a function";
+                }
+                if (at(i) == '!' || at(i) == '\'') {
+                    return "it names another sheet";
+                }
+                if (at(i) == ':') {
+                    return "it names a range";
+                }
+                const int col = wb::columnNumber(column);
+                if (col == 0 || rowText.empty() || rowText.size() > 7 || isLetter(at(i)) ||
+                    at(i) == '_') {
+                    return "it names something other than a cell (" +
+                           std::string(formula.substr(start, i - start)) + ")";
+                }
+                int refRow = 0;
+                std::from_chars(rowText.data(), rowText.data() + rowText.size(), refRow);
+                const bool ownOrAbove =
+                    refRow == row || (refRow == row - 1 && table.containsRow(refRow));
+                if (col < table.firstCol || col > table.lastCol || !ownOrAbove) {
+                    return "it reads " + std::string(formula.substr(start, i - start)) +
+                           ", which is not a cell of the table in its own row or the row above";
+                }
+                operand = false;
+            } else {
+                return "it holds something other than arithmetic on numbers and cells";
+            }
+        } else {
+            if (c == ')') {
+                if (depth == 0) {
+                    return "its parentheses do not match";
+                }
+                --depth;
+                ++i;
+            } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') {
+                operand = true;
+                ++i;
+            } else {
+                return "it holds something other than arithmetic on numbers and cells";
+            }
+        }
+    }
+    if (operand) {
+        return "it is incomplete";
+    }
+    if (depth != 0) {
+        return "its parentheses do not match";
+    }
+    return std::nullopt;
+}
+
+StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows) {
+    StateTableBounds table = ReadStateTableBounds(book);
+    if (rows.empty()) {
+        loadFault("it holds no table rows");
+    }
+    const int sheet = table.sheet;
+    const int first = table.firstRow;
+    const int firstCol = table.firstCol;
+    const int count = static_cast<int>(rows.size());
+    if (first + count - 1 > wb::kMaxRows) {
+        loadFault("it holds more rows than the sheet has below the table");
+    }
+
+    // Every entry is checked, and the first column's values worked out, in a scratch workbook
+    // before the case changes at all. A formula may read the rows of the table as loaded.
+    StateTableBounds loaded = table;
+    loaded.lastRow = first + count - 1;
+    wb::Workbook scratch(sheetNamesOf(book));
+    for (int k = 0; k < count; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            const std::string& entry =
+                rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+            const std::string where =
+                "row " + std::to_string(k + 1) + ", column " + std::to_string(j + 1);
+            const wb::ParsedEntry parsed = wb::parseEntry(entry);
+            if (parsed.kind == wb::ParsedEntry::Kind::Formula) {
+                if (auto fault = TableFormulaFault(parsed.text, loaded, first + k)) {
+                    loadFault(where + " holds the formula \"" + entry +
+                              "\", which a table row cannot hold: " + *fault);
+                }
+            }
+            try {
+                scratch.EntrySRC(sheet, first + k, firstCol + j, entry);
+            } catch (const wb::WorkbookError& error) {
+                loadFault(where + " holds \"" + entry +
+                          "\", which a cell cannot take: " + error.description());
+            }
+        }
+    }
+    for (int k = 1; k < count; ++k) {
+        if (scratch.NumberSRC(sheet, first + k - 1, firstCol) >
+            scratch.NumberSRC(sheet, first + k, firstCol)) {
+            loadFault("the 'Taxable Amount' values in column 1 must be in ascending order");
+        }
+    }
+
+    // Rows missing below the table are made in one insertion, each a copy of the table's last
+    // row with its references moved to it (as copying each new row from the one above does).
+    const int loadedLast = first + count - 1;
+    if (loadedLast > table.lastRow) {
+        const int added = loadedLast - table.lastRow;
+        RowReferenceMover mover(book);
+        book.InsertRange(sheet, table.lastRow + 1, 1, loadedLast, table.lastCol, 3);
+        CopyRow(book, mover, sheet, table.lastRow, table.lastRow + 1, firstCol, table.lastCol,
+                added);
+    } else if (loadedLast < table.lastRow) {
+        book.DeleteRange(sheet, loadedLast + 1, 1, table.lastRow, table.lastCol, 3);
+    }
+    for (int k = 0; k < count; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            book.EntrySRC(sheet, first + k, firstCol + j,
+                          rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+        }
+    }
+    book.SetRowHeight(sheet, first, loadedLast, kStateTableRowHeight);
+    table.lastRow = loadedLast;
+    DefineStateTableNames(book, table);
+    return ReadStateTableBounds(book);
+}
+
+std::vector<StateTableRow> StateTableRows(const wb::Workbook& book) {
+    const StateTableBounds table = ReadStateTableBounds(book);
+    std::vector<StateTableRow> rows;
+    for (int row = table.firstRow; row <= table.lastRow; ++row) {
+        StateTableRow& out = rows.emplace_back();
+        for (int j = 0; j < 3; ++j) {
+            out[static_cast<std::size_t>(j)] = book.EntrySRC(table.sheet, row, table.firstCol + j);
+        }
+    }
+    return rows;
+}
+
+} // namespace dnmc

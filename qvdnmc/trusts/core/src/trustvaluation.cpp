@@ -1,0 +1,309 @@
+#include "dnmc/trusts/trustvaluation.h"
+
+#include "dnmc/case/programerror.h"
+#include "dnmc/case/workbooknames.h"
+#include "formulatext.h"
+#include "trusterrors.h"
+#include "wbcore/entry.h"
+#include "wbcore/workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace dnmc {
+
+using namespace formulatext;
+
+namespace {
+
+constexpr int kBuilderSheets[] = {11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 25, 26, 27, 30, 32};
+
+constexpr int kNoCommutation = -1;
+
+} // namespace
+
+// One member of the family of life-table builders: one or two lives, one discount kind with
+// its cells, one result name per discount column (H, then I).
+struct LifeTableBuilder {
+    int sheet;
+    std::string_view stem;
+    std::string_view choiceCell;
+    std::string_view age1;
+    std::string_view age2; // "" for one life
+    Discount kind;
+    std::string_view cell1; // the rate, or the first line
+    std::string_view cell2; // the second line; "" for the one-rate annuity kind
+    std::string_view result1;
+    std::string_view result2;
+    int commutation; // a CommutationSheet, or kNoCommutation
+};
+
+namespace {
+
+// The twelve life-table builders, one-rate members first.
+constexpr LifeTableBuilder kLifeTableBuilders[] = {
+    {11, "CRA_One", "dcCRA_OneLifeTable", "dcCRA_OneAge1", "", Discount::Annuity, "dcCRA_OneRate",
+     "", "dCRA_OneSigma", "", static_cast<int>(CommutationSheet::CRA_One)},
+    {17, "CLA_One", "dcCLA_OneLifeTable", "dcCLA_OneAge1", "", Discount::Annuity, "dcCLA_OneRate",
+     "", "dCLA_OneSigma", "", static_cast<int>(CommutationSheet::CLA_One)},
+    {30, "RetLifeEstate", "dcRetLifeEstate_LifeTable", "dcRetLifeEstate_Age1", "",
+     Discount::Annuity, "dcRetLifeEstate_Rate", "", "dRetLifeEstateSigma", "", kNoCommutation},
+    {32, "AnnuPybl_One", "dcAnnuPybl_OneLifeTable", "dcAnnuPybl_OneAge1", "", Discount::Annuity,
+     "dcAnnuPybl_OneRate", "", "dAnnuPybl_OneSigma", "", kNoCommutation},
+    {12, "CRA_Two", "dcCRA_TwoLifeTable", "dcCRA_TwoAge1", "dcCRA_TwoAge2", Discount::Annuity,
+     "dcCRA_TwoRate", "", "dCRA_TwoSigma", "", static_cast<int>(CommutationSheet::CRA_Two)},
+    {18, "CLA_Two", "dcCLA_TwoLifeTable", "dcCLA_TwoAge1", "dcCLA_TwoAge2", Discount::Annuity,
+     "dcCLA_TwoRate", "", "dCLA_TwoSigma", "", static_cast<int>(CommutationSheet::CLA_Two)},
+    {14, "CRU_One", "dcCRU_OneLifeTable", "dcCRU_OneAge1", "", Discount::Unitrust, "dcCRU_OneLn5",
+     "dcCRU_OneLn7", "dCRU_OneSigma1", "dCRU_OneSigma2", kNoCommutation},
+    {20, "CLU_One", "dcCLU_OneLifeTable", "dcCLU_OneAge1", "", Discount::Unitrust, "dcCLU_OneLn5",
+     "dcCLU_OneLn7", "dCLU_OneSigma1", "dCLU_OneSigma2", kNoCommutation},
+    {23, "PIF_One", "dcPIF_OneLifeTable", "dcPIF_OneAge1", "", Discount::PooledIncome,
+     "dcPIF_OneLn3", "dcPIF_OneLn5", "dPIF_OneSigma1", "dPIF_OneSigma2", kNoCommutation},
+    {15, "CRU_Two", "dcCRU_TwoLifeTable", "dcCRU_TwoAge1", "dcCRU_TwoAge2", Discount::Unitrust,
+     "dcCRU_TwoLn5", "dcCRU_TwoLn7", "dCRU_TwoSigma1", "dCRU_TwoSigma2", kNoCommutation},
+    {21, "CLU_Two", "dcCLU_TwoLifeTable", "dcCLU_TwoAge1", "dcCLU_TwoAge2", Discount::Unitrust,
+     "dcCLU_TwoLn5", "dcCLU_TwoLn7", "dCLU_TwoSigma1", "dCLU_TwoSigma2", kNoCommutation},
+    {24, "PIF_Two", "dcPIF_TwoLifeTable", "dcPIF_TwoAge1", "dcPIF_TwoAge2", Discount::PooledIncome,
+     "dcPIF_TwoLn3", "dcPIF_TwoLn5", "dPIF_TwoSigma1", "dPIF_TwoSigma2", kNoCommutation},
+};
+
+const LifeTableBuilder* findLifeTableBuilder(int sheet) {
+    for (const LifeTableBuilder& m : kLifeTableBuilders) {
+        if (m.sheet == sheet) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const int> builderSheets() {
+    return kBuilderSheets;
+}
+
+bool hasBuilder(int sheet) {
+    return std::find(std::begin(kBuilderSheets), std::end(kBuilderSheets), sheet) !=
+           std::end(kBuilderSheets);
+}
+
+TrustValuation::TrustValuation(wb::Workbook& book, const FormulaCell& formulaCell)
+    : m_book(book), m_formulaCell(formulaCell) {}
+
+int TrustValuation::scratchFirstRow() const {
+    return GetRow(m_book.DefinedName("dtTbl80CNSMT"));
+}
+
+// The number that the evaluation cell shows for a formula (and, when asked, its value with its
+// kind). dFormula is then set back to "0" until the builder is done: while it holds a sum over
+// the scratch area every later write there would recompute that sum.
+double TrustValuation::evaluate(std::string_view formula, wb::CellValue* value) {
+    const double number = EvaluateFormula(m_book, m_formulaCell, formula);
+    if (value != nullptr) {
+        *value = m_book.cellValue(m_formulaCell.sheet, m_formulaCell.row, m_formulaCell.col);
+    }
+    m_lastFormula = formula;
+    m_book.DefinedName("dFormula", "0");
+    return number;
+}
+
+void TrustValuation::store(std::string_view name, std::string_view formula, wb::CellValue* value) {
+    m_book.DefinedName(name, wb::plainNumberText(evaluate(formula, value)));
+}
+
+// While dFormula holds a sum over the scratch area (as the last builder left it), every write
+// there would recompute that sum; it holds "0" while a builder writes, and afterwards the last
+// formula evaluated, or what it held before when nothing was evaluated.
+void TrustValuation::parkEvaluationFormula() {
+    std::string held = m_book.DefinedName("dFormula");
+    if (held != "0") {
+        m_book.DefinedName("dFormula", "0");
+        m_lastFormula = std::move(held);
+    }
+}
+
+void TrustValuation::restoreEvaluationFormula() {
+    if (!m_lastFormula.empty()) {
+        m_book.DefinedName("dFormula", m_lastFormula);
+        m_lastFormula.clear();
+    }
+}
+
+void TrustValuation::put(int row, int col, const std::string& formula) {
+    m_book.FormulaSRC(kTrustTablesSheet, row, col, formula);
+}
+
+// Year n's survival columns of one life: in `col` the probability of death within n + 1
+// years, in the next column within n years.
+void TrustValuation::putSurvivalColumns(int row, int col, std::string_view age,
+                                        const std::string& year) {
+    put(row, col, survivalWithin(age, year + "+1"));
+    put(row, col + 1, survivalWithin(age, year));
+}
+
+double TrustValuation::definitionNumber(std::string_view name) const {
+    const std::string text = m_book.DefinedName(name);
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        throw ProgramError(TrustError::TypeMismatch, "Type mismatch: the definition of " +
+                                                         std::string(name) + " is \"" + text +
+                                                         "\", not a number");
+    }
+    return value;
+}
+
+// The columns are written from the last to the first: a scratch row's later columns read its
+// earlier ones (G reads C to F, H and I read G), so a cell blanked after its readers has none
+// left to recompute. The cells end the same in either order.
+void TrustValuation::BlankTempFormulas(int firstRow, int firstCol, int lastRow, int lastCol) {
+    for (int col = lastCol; col >= firstCol; --col) {
+        for (int row = firstRow; row <= lastRow; ++row) {
+            m_book.FormulaSRC(kTrustTablesSheet, row, col, "0");
+        }
+    }
+}
+
+// dLifeTable chooses the life table that dtTbl80CNSMT shows: "0" for 80CNSMT exactly as the
+// choice cell displays it, "1" (90CM) for any other text.
+// Redefining it recomputes every formula that reads the life table, so an unchanged choice is
+// left as it is.
+void TrustValuation::setLifeTable(int sheet, std::string_view choiceCell) {
+    const std::string ref = m_book.DefinedName(choiceCell);
+    const std::string shown = m_book.TextSRC(sheet, GetRow(ref), GetCol(ref));
+    const std::string_view choice = shown == "80CNSMT" ? "0" : "1";
+    if (m_book.DefinedName("dLifeTable") != choice) {
+        m_book.DefinedName("dLifeTable", choice);
+    }
+}
+
+void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
+    if (!hasBuilder(sheet)) {
+        return;
+    }
+    parkEvaluationFormula();
+    if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
+        runLifeTableBuilder(*builder, hRecalcNeeded);
+    } else if (sheet == 25) {
+        RecalcGRA_Trm();
+    } else if (sheet == 26) {
+        RecalcGRU_Trm();
+    } else if (sheet == 27) {
+        RecalcPRT();
+    }
+    restoreEvaluationFormula();
+}
+
+void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
+                                         CommutationFlags& hRecalcNeeded) {
+    setLifeTable(m.sheet, m.choiceCell);
+    const bool twoRates = !m.cell2.empty();
+    m_book.DefinedName(m.result1, "0");
+    if (twoRates) {
+        m_book.DefinedName(m.result2, "0");
+    }
+    const int first = scratchFirstRow();
+    const int last = first + kScratchYears - 1;
+
+    for (int n = 0; n < kScratchYears; ++n) {
+        const std::string year = std::to_string(n);
+        const std::string row = std::to_string(first + n);
+        const int r = first + n;
+        putSurvivalColumns(r, 3, m.age1, year);
+        if (m.age2.empty()) {
+            put(r, 7, "C" + row + "-D" + row);
+        } else {
+            putSurvivalColumns(r, 5, m.age2, year);
+            put(r, 7, "C" + row + "*E" + row + "-D" + row + "*F" + row);
+        }
+        put(r, 8, discounted(m.kind, m.cell1, year, row));
+        if (twoRates) {
+            put(r, 9, discounted(m.kind, m.cell2, year, row));
+        }
+    }
+
+    store(m.result1, columnSum('H', first, last));
+    if (twoRates) {
+        store(m.result2, columnSum('I', first, last));
+    }
+    BlankTempFormulas(first, kScratchFirstCol, last, twoRates ? 9 : 8);
+
+    if (m.commutation != kNoCommutation) {
+        bool& flag = hRecalcNeeded[static_cast<std::size_t>(m.commutation)];
+        if (flag && commutationValues(m.stem)) {
+            flag = false;
+        }
+    }
+}
+
+// The grantor annuity trust: commutation sums at the age at the transfer and at the end of
+// the term. Its survivor column C starts in the second scratch row, and only the rows written
+// are summed, so a first row left by another builder (the grantor unitrust builder leaves its
+// formulas) never adds to the sum.
+void TrustValuation::RecalcGRA_Trm() {
+    setLifeTable(25, "dcGRA_TrmLifeTable");
+    m_book.DefinedName("dTempRate", "VALUE(dcGRA_TrmRate)/100");
+    const int first = scratchFirstRow();
+    const int last = first + kScratchYears - 1;
+
+    const auto pass = [&](std::string_view ageCell, std::string_view sigma1,
+                          std::string_view sigma2) {
+        m_book.DefinedName("dTempAge", ageCell);
+        m_book.DefinedName(sigma1, "0");
+        m_book.DefinedName(sigma2, "0");
+        for (int n = 0; n < kScratchYears; ++n) {
+            const std::string year = std::to_string(n);
+            put(first + n, 4, discountedDeaths("dTempAge+" + year, "dTempAge+" + year + "+1"));
+        }
+        for (int h = 1; h < kScratchYears; ++h) {
+            put(first + h, 3, discountedSurvivors("dTempAge+" + std::to_string(h)));
+        }
+        store(sigma1, columnSum('C', first + 1, last));
+        store(sigma2, columnSum('D', first, last));
+        BlankTempFormulas(first, kScratchFirstCol, last, 8);
+    };
+    pass("dcGRA_TrmAge1", "dGRA_TrmInitAge_Sigma1", "dGRA_TrmInitAge_Sigma2");
+    pass("dcGRA_TrmTermAge", "dGRA_TrmTermAge_Sigma1", "dGRA_TrmTermAge_Sigma2");
+}
+
+// The grantor unitrust: the unitrust sums at both rates, at the age at the transfer and at the
+// end of the term. The second pass's formulas stay in the scratch area.
+void TrustValuation::RecalcGRU_Trm() {
+    setLifeTable(26, "dcGRU_TrmLifeTable");
+    for (std::string_view name : {"dGRU_TrmInitAge_Sigma1", "dGRU_TrmInitAge_Sigma2",
+                                  "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2"}) {
+        m_book.DefinedName(name, "0");
+    }
+    const int first = scratchFirstRow();
+    const int last = first + kScratchYears - 1;
+    const auto pass = [&](std::string_view ageCell, std::string_view sigma1,
+                          std::string_view sigma2) {
+        for (int n = 0; n < kScratchYears; ++n) {
+            const std::string year = std::to_string(n);
+            const std::string row = std::to_string(first + n);
+            const int r = first + n;
+            putSurvivalColumns(r, 3, ageCell, year);
+            put(r, 7, "C" + row + "-D" + row);
+            put(r, 8, discounted(Discount::Unitrust, "dcGRU_TrmLowRate/100", year, row));
+            put(r, 9, discounted(Discount::Unitrust, "dcGRU_TrmHighRate/100", year, row));
+        }
+        store(sigma1, columnSum('H', first, last));
+        store(sigma2, columnSum('I', first, last));
+    };
+    BlankTempFormulas(first, kScratchFirstCol, last, 9);
+    pass("dcGRU_TrmInitAge", "dGRU_TrmInitAge_Sigma1", "dGRU_TrmInitAge_Sigma2");
+    BlankTempFormulas(first, kScratchFirstCol, last, 9);
+    pass("dcGRU_TrmTermAge", "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2");
+}
+
+// The personal residence trust stores no sums: its own formulas read the life table, which
+// follows dLifeTable once the workbook is recalculated.
+void TrustValuation::RecalcPRT() {
+    setLifeTable(27, "dcPRT_LifeTable");
+    m_book.Recalc();
+}
+
+} // namespace dnmc

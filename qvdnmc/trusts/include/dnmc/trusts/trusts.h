@@ -1,0 +1,66 @@
+// Trust valuation: Recalc Trust and its builders, the trust-input tracking and the reset of
+// the trust sheets for a new case, on the case held by the main window's grid F1Book1.
+//
+// The sums themselves are computed by TrustValuation (no widget); this object runs them as the
+// main window's commands do: with the hourglass, repainting and the grid's update switches off
+// during a run, the note "Recalculation Needed!!" in C35 of the sheet and the button
+// btnRecalcTrust (through ctx.calls.ShowRecalcButton) telling the preparer which sums are stale.
+#pragma once
+
+#include "dnmc/trusts/trustinputs.h"
+#include "dnmc/trusts/trustvaluation.h"
+
+#include <string>
+
+namespace dnmc {
+
+class CaseContext;
+
+class Trusts {
+public:
+    /// Works on ctx.F1Book1's workbook, which must outlive this object. Every read of a file
+    /// into it marks all commutation values for recalculation: they are not kept with a case.
+    explicit Trusts(CaseContext& ctx);
+    ~Trusts();
+    Trusts(const Trusts&) = delete;
+    Trusts& operator=(const Trusts&) = delete;
+
+    /// Resets every trust sheet of the case for a new case (dates today, sums 0).
+    void ResetTrustSheets();
+    /// Writes the formula "0" into every cell of the rectangle of sheet 28 (rows and columns
+    /// from 1); nothing for an empty rectangle.
+    void BlankTempFormulas(int firstRow, int firstCol, int lastRow, int lastCol);
+    /// Notes an edited cell (its reference text such as "CRA_One!$D$41", the entry as it will
+    /// be stored) of the sheet shown: a watched input marks the sheet, an input of the
+    /// commutation values sets their flag, a transfer or first-payment date updates the
+    /// sheet's months. Never fails: an error (an entry that is no date) ends it silently.
+    void TrustDirtCheck(const std::string& sCurrAddr, const std::string& entry);
+    /// Edit > Recalc Trust (F9, toolbar tool 19): runs the builder of the sheet shown, then
+    /// empties its note and hides the button unless another sheet is still marked. Nothing on
+    /// a sheet without a builder. The case counts as changed afterwards. A failure restores the
+    /// grid's pointer and switches, blanks the scratch area and shows one message.
+    void mnuEditRecalcTrust_Click();
+    /// The "Click Here to Recalc" button: Recalc Trust, then the keyboard focus to the grid.
+    void btnRecalcTrust_Click();
+
+    /// The commutation values of a stem ("CRA_One", "CRA_Two", "CLA_One", "CLA_Two"); see
+    /// TrustValuation::TrustHRecalc. Shows the hourglass and leaves it to the caller.
+    bool TrustHRecalc(const std::string& sTrust);
+    /// Whether the address is a watched input that marks its sheet; shows the button when so.
+    bool CheckTrustRecalcList(const std::string& sCurrAddr);
+    /// Whether the address is an input of the commutation values; shows the button when so.
+    bool CheckTrustHRecalcList(const std::string& sCurrAddr);
+
+private:
+    void markSheet();
+    bool anySheetMarked() const;
+    void reportFailure(int number, const std::string& source, const std::string& description);
+
+    CaseContext& m_ctx;
+    TrustValuation m_valuation;
+    WatchedInputList m_recalcList;
+    WatchedInputList m_hRecalcList;
+    int m_listenerToken = 0;
+};
+
+} // namespace dnmc

@@ -1,0 +1,300 @@
+#include "dnmc/worksheet/entryrules.h"
+
+#include "dnmc/case/strings.h"
+#include "wbcore/entry.h"
+#include "wbcore/error.h"
+#include "wbcore/workbook.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace dnmc::worksheet {
+
+int sheetOfReference(const wb::Workbook& book, std::string_view reference) {
+    const auto bang = reference.rfind('!');
+    if (bang == std::string_view::npos) {
+        return 0;
+    }
+    std::string_view name = reference.substr(0, bang);
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+        name = name.substr(1, name.size() - 2);
+    }
+    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        const std::string sheetName = book.SheetName(sheet);
+        if (std::ranges::equal(sheetName, name, {}, lower, lower)) {
+            return sheet;
+        }
+    }
+    return 0;
+}
+
+std::optional<double> entryDate(std::string_view entry) {
+    const wb::ParsedEntry e = wb::parseEntry(entry);
+    if (e.kind == wb::ParsedEntry::Kind::Date ||
+        (e.kind == wb::ParsedEntry::Kind::Number && !e.percent)) {
+        return e.number;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> entryNumber(std::string_view entry) {
+    const wb::ParsedEntry e = wb::parseEntry(entry);
+    if (e.kind == wb::ParsedEntry::Kind::Number && !e.percent) {
+        return e.number;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> roundedDecimalEntry(std::string_view entry, int places) {
+    std::string whole;
+    std::string fraction;
+    bool point = false;
+    for (const char c : entry) {
+        if (c >= '0' && c <= '9') {
+            (point ? fraction : whole) += c;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const auto kept = static_cast<std::size_t>(places);
+    const bool roundUp = fraction.size() > kept && fraction[kept] >= '5';
+    if (fraction.size() > kept) {
+        fraction.resize(kept);
+    }
+    std::string digits = whole + fraction;
+    std::size_t wholeLength = whole.size();
+    if (roundUp) {
+        std::size_t i = digits.size();
+        for (; i > 0; --i) {
+            if (digits[i - 1] == '9') {
+                digits[i - 1] = '0';
+            } else {
+                ++digits[i - 1];
+                break;
+            }
+        }
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            ++wholeLength;
+        }
+    }
+    whole = digits.substr(0, wholeLength);
+    fraction = digits.substr(wholeLength);
+    const auto firstDigit = whole.find_first_not_of('0');
+    whole = firstDigit == std::string::npos ? "0" : whole.substr(firstDigit);
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    return fraction.empty() ? whole : whole + "." + fraction;
+}
+
+namespace {
+
+// How a tag checks a refused entry before it answers.
+enum class Check {
+    None,        // the tag's message, then the old content back
+    Digits,      // digits and one point are rounded and taken; anything else refused
+    GstRules,    // rules by cell of the GST sheets
+    WholeNumber, // the tag's message for a whole number, string 3 for a fraction
+};
+
+struct TagRule {
+    std::string_view text;
+    RejectionTag tag;
+    Check check;
+    int messageId;            // a numbered message, or 0
+    std::string_view message; // the tag's own text where messageId is 0
+    int places;               // decimal places of a Digits tag
+};
+
+using enum RejectionTag;
+constexpr std::array<TagRule, 12> kTagRules{{
+    {"TextErr", TextErr, Check::None, 2, {}, 0},
+    {"DateErr", DateErr, Check::None, 0, "Please enter a date in mm/dd/yyyy format", 0},
+    {"FractionErr", FractionErr, Check::None, 3, {}, 0},
+    {"FamilyOwnedBusErr", FamilyOwnedBusErr, Check::None, 0,
+     "Deduction can not be higher than that allowed by law", 0},
+    {"Percent2", Percent2, Check::Digits, 4, {}, 2},
+    {"Decimal4", Decimal4, Check::Digits, 4, {}, 4},
+    {"Decimal5", Decimal5, Check::Digits, 4, {}, 5},
+    {"Decimal6", Decimal6, Check::Digits, 4, {}, 6},
+    {"GST_Error", GST_Error, Check::GstRules, 0, "This entry is invalid", 0},
+    {"ExemptAllocate_Err", ExemptAllocate_Err, Check::WholeNumber, 0,
+     "Exemption cannot exceed amount of gift or remaining GST tax exemption.", 0},
+    {"TaxTerm_Err", TaxTerm_Err, Check::WholeNumber, 0,
+     "Value of terminated interest at date of termination cannot exceed value of entire trust "
+     "at date of termination.",
+     0},
+    {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0},
+}};
+
+const TagRule* tagRule(std::string_view text) {
+    for (const TagRule& rule : kTagRules) {
+        if (rule.text == text) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+std::string messageOf(const TagRule& rule) {
+    return rule.messageId != 0 ? LoadResString(rule.messageId) : std::string(rule.message);
+}
+
+constexpr std::string_view kObservation =
+    "Observation - More GST tax exemption was allocated than is necessary to have a zero "
+    "inclusion ratio";
+constexpr std::string_view kExemptionAboveTransfer = "Exemption can not exceed transfer amount";
+constexpr std::string_view kExemptionAboveLaw =
+    "Exemption can not be higher than that allowed by law";
+constexpr std::string_view kNotThisYear = "GST did not apply in this year";
+
+constexpr int kGstSheet = 33;      // GSTtax
+constexpr int kTotalGstSheet = 34; // TotalGST
+
+// The old content back after a beep and a message.
+Rejection putBack(std::string message, const std::string& oldContent) {
+    return {std::move(message), true, oldContent, 2, false};
+}
+
+// The entry taken as typed after a beep and a message.
+Rejection acceptWith(std::string_view message, std::string_view entry) {
+    return {std::string(message), true, std::string(entry), 2, false};
+}
+
+bool isWhole(double x) {
+    return x == std::trunc(x);
+}
+
+// Thrown inside a numeric check when a number cannot be read; answered with string 2.
+struct NotANumber {};
+
+double numberOrThrow(std::string_view text) {
+    const auto x = entryNumber(text);
+    if (!x) {
+        throw NotANumber{};
+    }
+    return *x;
+}
+
+Rejection gstRules(const wb::Workbook& book, std::string_view entry, int sheet, int row, int col,
+                   const std::string& oldContent) {
+    std::string message = "This entry is invalid";
+    const double x = numberOrThrow(entry);
+    const auto cell = [&](int r, int c) { return book.NumberSRC(sheet, r, c); };
+    if (col == 3 && sheet == kGstSheet) {
+        switch (row) {
+        case 2:
+            message = kNotThisYear;
+            break;
+        case 3:
+            if (cell(6, 6) > x) {
+                return acceptWith(kObservation, entry);
+            }
+            break;
+        case 4:
+        case 6:
+        case 7:
+            message = "Deductions can not exceed transfer amount";
+            if (std::trunc(x) < std::trunc(numberOrThrow(oldContent))) {
+                return {"", false, std::string(entry), 2, false};
+            }
+            break;
+        case 5:
+            if (cell(8, 3) < x) {
+                message = kObservation;
+                if (cell(3, 3) >= x && cell(5, 6) >= x) {
+                    return acceptWith(kObservation, entry);
+                }
+            }
+            if (cell(3, 3) < x) {
+                message = kExemptionAboveTransfer;
+            }
+            if (cell(5, 6) < x) {
+                message = kExemptionAboveLaw;
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (col == 3 && sheet == kTotalGstSheet) {
+        switch (row) {
+        case 2:
+            message = kNotThisYear;
+            break;
+        case 3:
+            if (cell(4, 3) > x) {
+                return acceptWith(kObservation, entry);
+            }
+            break;
+        case 4:
+            if (cell(4, 6) < x) {
+                message = kExemptionAboveLaw;
+            }
+            if (cell(3, 3) < x) {
+                message = kExemptionAboveTransfer;
+            }
+            break;
+        case 5:
+            // The rate may not exceed the law's: the entry is dropped and the cell gets its
+            // default formula back.
+            return {"Gift tax rate can not exceed maximum", true, std::string(entry), 0, true};
+        default:
+            break;
+        }
+    }
+    if (!isWhole(x)) {
+        message = LoadResString(3);
+    }
+    return putBack(std::move(message), oldContent);
+}
+
+} // namespace
+
+std::optional<RejectionTag> rejectionTag(std::string_view validationText) {
+    const TagRule* rule = tagRule(validationText);
+    return rule ? std::optional(rule->tag) : std::nullopt;
+}
+
+Rejection numberCheckFailed(const wb::Workbook& book, int sheet, int row, int col) {
+    return putBack(LoadResString(2), book.EntrySRC(sheet, row, col));
+}
+
+Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int sheet, int row,
+                          int col, std::string_view validationText) {
+    const std::string oldContent = book.EntrySRC(sheet, row, col);
+    const TagRule* rule = tagRule(validationText);
+    if (rule == nullptr) {
+        // A refusal the program has no words for still keeps what the cell held.
+        return {"", true, oldContent, 2, false};
+    }
+    switch (rule->check) {
+    case Check::None:
+        return putBack(messageOf(*rule), oldContent);
+    case Check::Digits:
+        if (auto rounded = roundedDecimalEntry(entry, rule->places)) {
+            return {"", false, std::move(*rounded), 2, false};
+        }
+        return putBack(messageOf(*rule), oldContent);
+    case Check::GstRules:
+    case Check::WholeNumber:
+        try {
+            if (rule->check == Check::GstRules) {
+                return gstRules(book, entry, sheet, row, col, oldContent);
+            }
+            const double x = numberOrThrow(entry);
+            return putBack(isWhole(x) ? messageOf(*rule) : LoadResString(3), oldContent);
+        } catch (const NotANumber&) {
+        } catch (const wb::WorkbookError&) {
+        }
+        return numberCheckFailed(book, sheet, row, col);
+    }
+    return {"", true, oldContent, 2, false};
+}
+
+} // namespace dnmc::worksheet
