@@ -631,7 +631,7 @@ void frmMain::Form_Load() {
     } catch (const wb::WorkbookError& e) {
         reportLoadError(e.number(), e.source(), e.description());
     } catch (const std::bad_alloc&) {
-        reportLoadError(7, kProgramSource, "Out of memory");
+        reportLoadError(RunTimeError::OutOfMemory, kProgramSource, "Out of memory");
     }
 }
 

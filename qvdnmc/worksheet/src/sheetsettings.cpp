@@ -21,8 +21,6 @@ constexpr int kEstateSubSheet = 3;
 constexpr int kStateTaxSheet = 7;
 constexpr int kMaritalSheet = 29;
 constexpr std::int64_t kWhite = 0xFFFFFF;
-/// The run-time error of a text that is not a date.
-constexpr int kTypeMismatch = 13;
 
 std::string cellText(int row, int col) {
     return std::string(1, static_cast<char>('A' + col - 1)) + std::to_string(row);
@@ -192,9 +190,9 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
                                            ? std::optional(value.number())
                                            : entryDate(m_book.EntryRC(row, col));
     if (!date) {
-        throw ProgramError(kTypeMismatch, "Type mismatch: the transfer date \"" +
-                                              m_book.EntryRC(row, col) + "\" of " +
-                                              std::string(rule.dateCell) + " is not a date");
+        throw ProgramError(RunTimeError::TypeMismatch,
+                           "Type mismatch: the transfer date \"" + m_book.EntryRC(row, col) +
+                               "\" of " + std::string(rule.dateCell) + " is not a date");
     }
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {

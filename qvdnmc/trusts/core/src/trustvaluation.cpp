@@ -3,7 +3,6 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/workbooknames.h"
 #include "formulatext.h"
-#include "trusterrors.h"
 #include "wbcore/entry.h"
 #include "wbcore/workbook.h"
 
@@ -149,9 +148,9 @@ double TrustValuation::definitionNumber(std::string_view name) const {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) {
-        throw ProgramError(TrustError::TypeMismatch, "Type mismatch: the definition of " +
-                                                         std::string(name) + " is \"" + text +
-                                                         "\", not a number");
+        throw ProgramError(RunTimeError::TypeMismatch, "Type mismatch: the definition of " +
+                                                           std::string(name) + " is \"" + text +
+                                                           "\", not a number");
     }
     return value;
 }
