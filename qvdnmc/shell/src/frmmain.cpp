@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <stdexcept>
 
 namespace dnmc {
 
@@ -99,6 +100,13 @@ frmMain::frmMain(ui::UiServices& services, StartOptions options)
     buildControls();
     buildMenus();
     fillCalls();
+    // Every call of the table is filled in above; one left empty would do nothing in silence.
+    if (const std::vector<std::string> missing = ctx.calls.unset(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing)
+            names += (names.empty() ? "" : ", ") + name;
+        throw std::logic_error("frmMain leaves calls of the case context empty: " + names);
+    }
     resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
     m_normalPlacement = QRect(pos(), size());
 
@@ -303,12 +311,7 @@ void frmMain::fillCalls() {
     };
     c.Unload = [this] { UnloadForm(); };
     c.UpdateCaption = [this] { UpdateCaption(); };
-    c.ArmFocusTimer = [this](int ms) {
-        if (!m_ended) {
-            m_focusFailures = 0;
-            tmrMain.arm(ms);
-        }
-    };
+    c.ArmFocusTimer = [this](int ms) { armFocusTimer(ms); };
     c.CloseSplash = [this] { CloseSplash(); };
     c.ShowRecalcButton = [this](bool visible) { btnRecalcTrust->setVisible(visible); };
     c.HideTabStrips = [this] { HideTabStrips(); };
@@ -563,7 +566,7 @@ void frmMain::Form_Load() {
             F1Book1->ViewOption(111, false);
         }
         if (!ctx.isUntitled()) {
-            call(ctx.calls.CheckDataVer, fileType);
+            m_caseFiles->CheckDataVer(fileType);
             if (m_ended) {
                 return;
             }
@@ -584,7 +587,7 @@ void frmMain::Form_Load() {
         F1Book1->ViewOption(109, false);
         if (ctx.isUntitled()) {
             SetNewCaseDates();
-            call(ctx.calls.ResetTrustSheets);
+            m_trusts->ResetTrustSheets();
         }
         const UserInfo user = LoadUserInfo(ctx.AppFolder, m_options.documentsFolder);
         ctx.RegisteredUserName = user.RegisteredUserName;
@@ -598,7 +601,7 @@ void frmMain::Form_Load() {
         ctx.StateDeathTaxMethod = static_cast<int>(
             ToWholeNumber(F1Book1->DefinedName("dStateDeathTaxMethod"), INT32_MIN, INT32_MAX));
         F1Book1->DefinedName("dPrinting", "False");
-        call(ctx.calls.BlankTempFormulas, 8, 3, 118, 8);
+        m_trusts->BlankTempFormulas(8, 3, 118, 8);
 
         // The view of sheet 1.
         F1Book1->MousePointer(1);
@@ -654,9 +657,9 @@ void frmMain::Form_Activate() {
     }
     F1Book1->Repaint(false);
     F1Book1->UpdateSwitch(62, false);
-    call(ctx.calls.SetSheetProperties);
+    m_worksheet->SetSheetProperties();
     F1Book1->Sheet(1);
-    call(ctx.calls.MenuEnableCheck);
+    m_worksheet->MenuEnableCheck();
     F1Book1->Sheet(1);
     F1Book1->Repaint(true);
     F1Book1->UpdateSwitch(62, true);
@@ -691,7 +694,7 @@ void frmMain::Form_Click() {
 
 void frmMain::Form_QueryUnload(bool& cancel) {
     CloseSplash();
-    if (ctx.DirtyFlag && ctx.calls.ProcessDirtyFlag && ctx.calls.ProcessDirtyFlag() == "Cancel") {
+    if (ctx.DirtyFlag && m_caseFiles->ProcessDirtyFlag() == "Cancel") {
         cancel = true;
     }
 }

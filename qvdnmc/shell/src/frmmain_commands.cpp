@@ -41,8 +41,11 @@ void frmMain::setSheet(int sheet) {
     F1Book1->Sheet(sheet);
 }
 
-void frmMain::armFocusTimer() {
-    call(ctx.calls.ArmFocusTimer, kFocusTimerMs);
+void frmMain::armFocusTimer(int ms) {
+    if (!m_ended) {
+        m_focusFailures = 0;
+        tmrMain.arm(ms);
+    }
 }
 
 // --- menus ---------------------------------------------------------------------------------------
