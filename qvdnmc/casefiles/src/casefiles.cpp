@@ -31,15 +31,6 @@ BusyCursor::~BusyCursor() {
         QGuiApplication::restoreOverrideCursor();
 }
 
-std::pair<int, int> NamedCell(const wbview::F1Book& book, const char* name) {
-    const std::string definition = book.DefinedName(name);
-    if (definition.empty()) {
-        throw ProgramError(RunTimeError::InvalidCall,
-                           std::string("The workbook defines no cell named ") + name);
-    }
-    return {GetRow(definition), GetCol(definition)};
-}
-
 std::string ErrorText(const std::exception& error, const std::string& path) {
     std::string description = error.what();
     std::string number;
@@ -101,8 +92,8 @@ void CaseFiles::writeCase(const std::string& path) {
     wbview::F1Book& book = m_ctx.F1Book1;
     const BusyPointer busy(book);
     // The version cells lie on sheet 1 whatever sheet their names' texts give.
-    const auto [majorRow, majorCol] = NamedCell(book, "dvDataVerMajor");
-    const auto [minorRow, minorCol] = NamedCell(book, "dvDataVerMinor");
+    const auto [majorRow, majorCol] = NamedCell(book.workbook(), "dvDataVerMajor");
+    const auto [minorRow, minorCol] = NamedCell(book.workbook(), "dvDataVerMinor");
     book.NumberSRC(1, majorRow, majorCol, kVersionMajor);
     book.NumberSRC(1, minorRow, minorCol, kVersionMinor);
     book.Recalc();

@@ -9,14 +9,6 @@
 
 namespace dnmc {
 
-/// A new-case date cell: the workbook name, the sheet it lies on, and whether it takes only the
-/// year.
-struct NewCaseDate {
-    const char* name;
-    int sheet;
-    bool yearOnly;
-};
-
 /// The control's mouse pointer set to the hourglass while a case is read or written, and back
 /// to the arrow when that ends, however it ends.
 class BusyPointer {
@@ -41,10 +33,6 @@ public:
 private:
     bool m_on = false;
 };
-
-/// The (row, column) of the cell a workbook name defines. Throws ProgramError naming the name
-/// when the workbook does not define it.
-std::pair<int, int> NamedCell(const wbview::F1Book& book, const char* name);
 
 /// An error as the file messages show it: its number (when it has one), a blank and its
 /// description, the file's path quoted in front of a description that does not name it.

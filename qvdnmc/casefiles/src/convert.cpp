@@ -1,4 +1,5 @@
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
@@ -21,18 +22,19 @@ SkippedName skippedName(const NameRow& row) {
     return {row.name, row.origin, row.holds, {}};
 }
 
-// The old case's state death tax method: the definition text of dStateDeathTaxMethod, one of
-// "0" to "3"; nothing when the case does not define the name.
+// The old case's state death tax method, read as every load reads it, which must be 0 to 3;
+// nothing when the case does not define the name.
 std::optional<int> readMethod(const wb::Workbook& oldCase) {
     const std::string text = oldCase.DefinedName(kMethodName.name);
     if (text.empty()) {
         return std::nullopt;
     }
-    if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+    const int method = StateDeathTaxMethodOf(oldCase);
+    if (method < 0 || method > 3) {
         throw ProgramError(RunTimeError::InvalidCall,
                            "its state death tax method (\"" + text + "\") is not 0, 1, 2 or 3");
     }
-    return text[0] - '0';
+    return method;
 }
 
 std::string skippedLine(const SkippedName& name) {

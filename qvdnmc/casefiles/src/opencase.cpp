@@ -2,6 +2,7 @@
 // failed open, and the refusal of DOS-edition files.
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/casefiles/casefiles.h"
@@ -18,35 +19,6 @@
 namespace dnmc {
 
 namespace {
-
-// The new-case dates of a case that an open leaves untitled, in the order they are entered.
-// The template reload enters only the first kReloadDateCount of them.
-constexpr NewCaseDate kNewCaseDates[] = {
-    {"dcPrepDate", 1, false},
-    {"dcDeathDate_H", 2, false},
-    {"dcDeathDate_W", 2, false},
-    {"dcGiftDate", 8, false},
-    {"dcGSTDate", 33, true},
-    {"dcTGSTdate", 34, true},
-    {"dcNetGdate", 35, false},
-    {"dtTaxTermTaxTerm", 38, false},
-    {"dtTaxTermEntireTerm", 38, false},
-    {"dtTaxTermTrustEstablished", 38, false},
-    {"dtGSTexemptB4", 36, false},
-    {"dtGSTexemptB5", 36, false},
-    {"dtGSTexemptB6", 36, false},
-    {"dtGSTexemptB7", 36, false},
-    {"dtGSTexemptB8", 36, false},
-    {"dtGSTexemptB9", 36, false},
-    {"dtGSTexemptB10", 36, false},
-    {"dtGSTexemptB11", 36, false},
-    {"dtGSTexemptB12", 36, false},
-    {"dtGSTexemptB13", 36, false},
-    {"dtGSTexemptB14", 36, false},
-    {"dtGSTexemptB15", 36, false},
-    {"dtGSTexemptB16", 36, false},
-};
-constexpr std::ptrdiff_t kReloadDateCount = 7;
 
 const char* const kDosRefusal = "This data file was created in a DOS version of the "
                                 "Dunmarrow\r\n\r\n"
@@ -89,8 +61,8 @@ void CaseFiles::CheckDataVer(int& fileType) {
     }
 
     // The version cells lie on sheet 1 whatever sheet their names' texts give.
-    const auto [majorRow, majorCol] = NamedCell(book, "dvDataVerMajor");
-    const auto [minorRow, minorCol] = NamedCell(book, "dvDataVerMinor");
+    const auto [majorRow, majorCol] = NamedCell(book.workbook(), "dvDataVerMajor");
+    const auto [minorRow, minorCol] = NamedCell(book.workbook(), "dvDataVerMinor");
     m_ctx.FileDataVerMajor = book.NumberSRC(1, majorRow, majorCol);
     m_ctx.FileDataVerMinor = book.NumberSRC(1, minorRow, minorCol);
     const double major = m_ctx.FileDataVerMajor;
@@ -236,7 +208,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
 
         call(m_ctx.calls.UpdateCaption);
         if (m_ctx.isUntitled()) {
-            enterNewCaseDates(std::begin(kNewCaseDates), std::end(kNewCaseDates));
+            enterNewCaseDates(NewCaseDates::UntitledOpen);
             call(m_ctx.calls.ResetTrustSheets);
         }
         if (fromDialog && fileType != wb::kFileTypeWorkbook) {
@@ -308,22 +280,13 @@ void CaseFiles::refuseDosFile() {
 
 // --- new-case set-up -----------------------------------------------------------------------------
 
-void CaseFiles::enterNewCaseDates(const NewCaseDate* first, const NewCaseDate* last) {
-    wbview::F1Book& book = m_ctx.F1Book1;
+void CaseFiles::enterNewCaseDates(NewCaseDates set) {
     const ui::Date today = m_ctx.ui.today();
-    // The program's short date form is M/D/YYYY whatever the locale.
-    const std::string date = std::to_string(today.month) + "/" + std::to_string(today.day) + "/" +
-                             std::to_string(today.year);
-    const std::string year = std::to_string(today.year);
-    for (const NewCaseDate* d = first; d != last; ++d) {
-        const auto [row, col] = NamedCell(book, d->name);
-        book.EntrySRC(d->sheet, row, col, d->yearOnly ? year : date);
-    }
+    EnterNewCaseDates(m_ctx.F1Book1.workbook(), {today.year, today.month, today.day}, set);
 }
 
 void CaseFiles::readStateDeathTaxMethod() {
-    m_ctx.StateDeathTaxMethod =
-        std::atoi(m_ctx.F1Book1.DefinedName("dStateDeathTaxMethod").c_str());
+    m_ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(m_ctx.F1Book1.workbook());
 }
 
 // --- the template reload -------------------------------------------------------------------------
@@ -341,7 +304,7 @@ void CaseFiles::ReloadBDF() {
         book.ViewOption(110, false);
         book.ViewOption(111, false);
         book.ViewOption(109, false);
-        enterNewCaseDates(kNewCaseDates, kNewCaseDates + kReloadDateCount);
+        enterNewCaseDates(NewCaseDates::TemplateReload);
         call(m_ctx.calls.ResetTrustSheets);
         call(m_ctx.calls.SetSheetProperties);
         book.Sheet(1);

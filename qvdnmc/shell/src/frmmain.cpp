@@ -2,6 +2,7 @@
 
 #include "dnmc/case/errorreport.h"
 #include "dnmc/case/formplacement.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/shortdate.h"
@@ -481,22 +482,8 @@ void frmMain::CloseSplash() {
 
 void frmMain::SetNewCaseDates() {
     const ui::Date today = m_ui.today();
-    const std::string date = ShortDateText(today.year, today.month, today.day);
-    const std::string prep = F1Book1->DefinedName("dcPrepDate");
-    F1Book1->EntryRC(GetRow(prep), GetCol(prep), date); // sheet 1 is current
-    static const std::pair<const char*, int> cells[] = {
-        {"dcDeathDate_H", 2},   {"dcDeathDate_W", 2},     {"dcGiftDate", 8},
-        {"dcNetGdate", 35},     {"dtTaxTermTaxTerm", 38}, {"dtTaxTermTrustEstablished", 38},
-        {"dtGSTexemptB4", 36},  {"dtGSTexemptB5", 36},    {"dtGSTexemptB6", 36},
-        {"dtGSTexemptB7", 36},  {"dtGSTexemptB8", 36},    {"dtGSTexemptB9", 36},
-        {"dtGSTexemptB10", 36}, {"dtGSTexemptB11", 36},   {"dtGSTexemptB12", 36},
-        {"dtGSTexemptB13", 36}, {"dtGSTexemptB14", 36},   {"dtGSTexemptB15", 36},
-        {"dtGSTexemptB16", 36},
-    };
-    for (const auto& [name, sheet] : cells) {
-        const std::string cell = F1Book1->DefinedName(name);
-        F1Book1->EntrySRC(sheet, GetRow(cell), GetCol(cell), date);
-    }
+    EnterNewCaseDates(F1Book1->workbook(), {today.year, today.month, today.day},
+                      NewCaseDates::Load);
 }
 
 void frmMain::Form_Load() {
@@ -596,10 +583,8 @@ void frmMain::Form_Load() {
         HideTabStrips(); // the general strip shows at the focus timer's first tick
         ctx.MainFormInitialised = true;
 
-        const std::string formulaCell = F1Book1->DefinedName("dcFormulaCell");
-        ctx.formulaCell = FormulaCell{1, GetRow(formulaCell), GetCol(formulaCell)};
-        ctx.StateDeathTaxMethod = static_cast<int>(
-            ToWholeNumber(F1Book1->DefinedName("dStateDeathTaxMethod"), INT32_MIN, INT32_MAX));
+        ctx.formulaCell = FormulaCellOf(F1Book1->workbook());
+        ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(F1Book1->workbook());
         F1Book1->DefinedName("dPrinting", "False");
         m_trusts->BlankTempFormulas(8, 3, 118, 8);
 

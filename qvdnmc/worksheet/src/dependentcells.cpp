@@ -27,13 +27,13 @@ constexpr int kScheduleFirstRow = 52, kScheduleLastRow = 61;
 constexpr int kScheduleFirstCol = 2, kScheduleLastCol = 5;
 
 // A cell named by a workbook name, on the sheet its definition names.
-struct NamedCell {
+struct SheetCell {
     int sheet = 0;
     int row = 0;
     int col = 0;
 };
 
-NamedCell namedCell(const wbview::F1Book& book, std::string_view name) {
+SheetCell sheetCell(const wbview::F1Book& book, std::string_view name) {
     const std::string definition = book.DefinedName(name);
     return {sheetOfReference(book.workbook(), definition), GetRow(definition), GetCol(definition)};
 }
@@ -86,7 +86,7 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
         const std::string defH = m_book.DefinedName("dcDeathDate_H");
         const std::string defW = m_book.DefinedName("dcDeathDate_W");
         const auto yearInCell = [&](std::string_view name) {
-            const NamedCell c = namedCell(m_book, name);
+            const SheetCell c = sheetCell(m_book, name);
             return yearOf(book.EntrySRC(c.sheet, c.row, c.col));
         };
         if (sameCell(reference, defH)) {
@@ -102,17 +102,17 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
     wb::Pattern inputFill;
     wb::Pattern computedFill;
     step([&] {
-        const NamedCell c = namedCell(m_book, "dcGrossEst_H");
+        const SheetCell c = sheetCell(m_book, "dcGrossEst_H");
         inputFill = book.cellFormat(c.sheet, c.row, c.col).pattern();
     });
     step([&] {
-        const NamedCell c = namedCell(m_book, "dcTentativeTax_H");
+        const SheetCell c = sheetCell(m_book, "dcTentativeTax_H");
         computedFill = book.cellFormat(c.sheet, c.row, c.col).pattern();
     });
 
     const auto decide = [&](std::string_view name, int year) {
         step([&] {
-            const NamedCell c = namedCell(m_book, name);
+            const SheetCell c = sheetCell(m_book, name);
             const wb::CellFormat format = book.cellFormat(c.sheet, c.row, c.col);
             if (year <= kLastFamilyBizYear) {
                 book.cellFormat(c.sheet, c.row, c.col,
