@@ -1,6 +1,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
 #include "uiservices/uiservices.h"
@@ -69,10 +70,7 @@ void reportSkipped(CaseContext& ctx, int version, const std::vector<SkippedName>
 
 // The way back after a failure: the template as an untitled case, and one message saying why.
 void fail(CaseContext& ctx, int version, const std::string& why) {
-    ctx.CurrentFile = ctx.TemplatePath;
-    call(ctx.calls.UpdateCaption);
-    int fileType = 0;
-    ctx.F1Book1.ReadFile(ctx.TemplatePath, fileType);
+    ReadTemplateAsUntitled(ctx);
     ctx.ui.beep();
     ctx.ui.messageBox({"This case was saved by an older version of Dunmarrow (data version " +
                            std::to_string(version) + ") and could not be converted: " + why +

@@ -5,6 +5,7 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/dataversion.h"
@@ -48,10 +49,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         if (m_ctx.SplashShowing)
             call(m_ctx.calls.CloseSplash);
         message(LoadResString(7), ui::Icon::Exclamation);
-        m_ctx.CurrentFile = m_ctx.TemplatePath;
-        call(m_ctx.calls.UpdateCaption);
-        book.UpdateSwitch(62, false);
-        book.ReadFile(m_ctx.CurrentFile, fileType);
+        fileType = ReadTemplateAsUntitled(m_ctx);
         book.Repaint(false);
         book.ViewOption(109, false);
         book.MousePointer(pointer);
@@ -100,9 +98,7 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
         return;
     }
     message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
-    m_ctx.CurrentFile = m_ctx.TemplatePath;
-    call(m_ctx.calls.UpdateCaption);
-    book.ReadFile(m_ctx.CurrentFile, fileType);
+    fileType = ReadTemplateAsUntitled(m_ctx);
     book.MousePointer(pointer);
     book.ViewOption(109, false);
     m_ctx.FileRejected = true;
@@ -293,13 +289,10 @@ void CaseFiles::readStateDeathTaxMethod() {
 
 void CaseFiles::ReloadBDF() {
     wbview::F1Book& book = m_ctx.F1Book1;
-    m_ctx.CurrentFile = m_ctx.TemplatePath;
-    call(m_ctx.calls.UpdateCaption);
     try {
         book.UpdateSwitch(62, false);
         book.Repaint(false);
-        int fileType = 0;
-        book.ReadFile(m_ctx.CurrentFile, fileType);
+        ReadTemplateAsUntitled(m_ctx);
         book.Sheet(1);
         book.ViewOption(110, false);
         book.ViewOption(111, false);

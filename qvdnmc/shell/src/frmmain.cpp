@@ -7,6 +7,7 @@
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/shortdate.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/case/wholenumber.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/casefiles.h"
@@ -525,9 +526,7 @@ void frmMain::Form_Load() {
                 F1Book1->ReadFile(ctx.CurrentFile, fileType);
             } catch (const wb::WorkbookError& e) {
                 m_caseFiles->ShowOpenFailure(ctx.CurrentFile, e);
-                ctx.CurrentFile = ctx.TemplatePath;
-                UpdateCaption();
-                F1Book1->ReadFile(ctx.CurrentFile, fileType);
+                fileType = ReadTemplateAsUntitled(ctx);
             }
         } else {
             F1Book1->ReadFile(ctx.CurrentFile, fileType);
@@ -547,9 +546,7 @@ void frmMain::Form_Load() {
             }
             m_ui.beep();
             m_ui.messageBox(exclamation(LoadResString(7)));
-            ctx.CurrentFile = ctx.TemplatePath;
-            UpdateCaption();
-            F1Book1->ReadFile(ctx.CurrentFile, fileType);
+            fileType = ReadTemplateAsUntitled(ctx);
             F1Book1->ViewOption(111, false);
         }
         if (!ctx.isUntitled()) {
