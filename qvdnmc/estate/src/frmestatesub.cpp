@@ -84,7 +84,7 @@ frmEstateSub::frmEstateSub(CaseContext& ctx, QWidget* owner)
     cmdHelp = new QPushButton("Help", this);
     for (QPushButton* button : {cmdOK, cmdHelp}) {
         button->setAutoDefault(false);
-        button->resize(TwipsToPixels(kButtonWidth), TwipsToPixels(kButtonHeight));
+        button->resize(twipsToPixels(kButtonWidth), twipsToPixels(kButtonHeight));
     }
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
@@ -179,12 +179,12 @@ void frmEstateSub::applyScrollSwitches() {
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {
-    setFixedSize(TwipsToPixels(width), TwipsToPixels(height - kCaptionTwips));
+    setFixedSize(twipsToPixels(width), twipsToPixels(height - kCaptionTwips));
 }
 
 void frmEstateSub::placeButtons(int top, int okLeft, int helpLeft) {
-    cmdOK->move(TwipsToPixels(okLeft), TwipsToPixels(top));
-    cmdHelp->move(TwipsToPixels(helpLeft), TwipsToPixels(top));
+    cmdOK->move(twipsToPixels(okLeft), twipsToPixels(top));
+    cmdHelp->move(twipsToPixels(helpLeft), twipsToPixels(top));
 }
 
 void frmEstateSub::SetStandardSubscreen() {
@@ -275,8 +275,8 @@ void frmEstateSub::F1EstVue_ViewChanged() {
     fraMaritalMethod->hide();
     v.ViewOption(15, false);
     const wbview::TwipsRect area = v.RangeToTwips(130, 2, 134, 4);
-    fraMaritalMethod->setGeometry(v.x() + TwipsToPixels(area.left), v.y() + TwipsToPixels(area.top),
-                                  TwipsToPixels(area.width), TwipsToPixels(area.height));
+    fraMaritalMethod->setGeometry(v.x() + twipsToPixels(area.left), v.y() + twipsToPixels(area.top),
+                                  twipsToPixels(area.width), twipsToPixels(area.height));
     const int h130 = v.RowHeight(130);
     const int h131 = v.RowHeight(131);
     const int h132 = v.RowHeight(132);

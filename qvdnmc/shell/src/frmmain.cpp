@@ -109,7 +109,7 @@ frmMain::frmMain(ui::UiServices& services, StartOptions options)
             names += (names.empty() ? "" : ", ") + name;
         throw std::logic_error("frmMain leaves calls of the case context empty: " + names);
     }
-    resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
+    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
     m_normalPlacement = QRect(pos(), size());
 
     // Form_Initialize: the settings, before anything reads one.
@@ -134,8 +134,8 @@ void frmMain::buildControls() {
     SSToolbar2->ToolClick = [this](int tool) { SSToolbar2_ToolClick(tool); };
 
     const auto place = [](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                            TwipsToPixels(height));
+        widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                            twipsToPixels(height));
     };
     btnLinkto7520Rates = new QPushButton(QStringLiteral("Sec 7520 Rates"), m_client);
     place(btnLinkto7520Rates, 3960, 38, 1575, 360);
@@ -560,12 +560,12 @@ void frmMain::Form_Load() {
             if (QLayout* frame = layout()) {
                 frame->activate();
             }
-            const int height = PixelsToTwips(m_client->height()) - SSToolbar2->Height() -
+            const int height = pixelsToTwips(m_client->height()) - SSToolbar2->Height() -
                                SSEstateTabs->Height() - SSGeneralTabs->Height() -
-                               SSTrustThreeTabs->Height() - PixelsToTwips(Frame1->height()) - 20;
+                               SSTrustThreeTabs->Height() - pixelsToTwips(Frame1->height()) - 20;
             F1Book1->Height(std::max(height, 0));
             F1Book1->Left(0);
-            F1Book1->Width(PixelsToTwips(m_client->width()));
+            F1Book1->Width(pixelsToTwips(m_client->width()));
         }
         F1Book1->Sheet(1);
         F1Book1->ViewOption(109, false);
@@ -821,8 +821,8 @@ void frmMain::Form_Resize() {
     if (isMinimized() || m_ended) {
         return;
     }
-    const int scaleWidth = PixelsToTwips(m_client->width());
-    const int scaleHeight = PixelsToTwips(m_client->height());
+    const int scaleWidth = pixelsToTwips(m_client->width());
+    const int scaleHeight = pixelsToTwips(m_client->height());
     const int gridHeight = scaleHeight - SSToolbar2->Height() - kStripRows;
     if (gridHeight < 0) {
         // The window's minimum size keeps this from happening; should a window manager force a
@@ -837,7 +837,7 @@ void frmMain::Form_Resize() {
     try {
         F1Book1->Height(gridHeight);
         F1Book1->Width(scaleWidth);
-        Frame1->resize(m_client->width() + TwipsToPixels(30), Frame1->height());
+        Frame1->resize(m_client->width() + twipsToPixels(30), Frame1->height());
         if (ctx.MainFormInitialised) {
             const int row1 = F1Book1->Top() + F1Book1->Height();
             const int rows[3] = {row1, row1 + 270, row1 + 540};
@@ -865,7 +865,7 @@ void frmMain::Form_Resize() {
             F1Book1->Repaint(false);
             F1Book1->UpdateSwitch(62, false);
             // Compared with the window's outer width, while the places use its inner width.
-            const int limit = PixelsToTwips(frameGeometry().width()) - 50;
+            const int limit = pixelsToTwips(frameGeometry().width()) - 50;
             for (int sheet = 1; sheet <= F1Book1->SheetCount(); ++sheet) {
                 F1Book1->Sheet(sheet);
                 long long columns = 0;
