@@ -5,6 +5,7 @@
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/recentfiles.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/casefiles/dosfiles.h"
 
@@ -194,7 +195,7 @@ void CaseFiles::newCase() {
     m_ctx.DirtyFlag = false;
     call(m_ctx.calls.SetSheetProperties);
     book.ViewOption(111, false);
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
     book.Repaint(true);
     book.UpdateSwitch(62, true);
     call(m_ctx.calls.Show);

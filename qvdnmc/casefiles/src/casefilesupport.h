@@ -1,26 +1,13 @@
 // Helpers shared by the case-file commands.
 #pragma once
 
-#include "wbview/f1book.h"
+#include "dnmc/case/gridguards.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
 namespace dnmc {
-
-/// The control's mouse pointer set to the hourglass while a case is read or written, and back
-/// to the arrow when that ends, however it ends.
-class BusyPointer {
-public:
-    explicit BusyPointer(wbview::F1Book& book) : m_book(book) { m_book.MousePointer(11); }
-    ~BusyPointer() { m_book.MousePointer(1); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    wbview::F1Book& m_book;
-};
 
 /// The screen's busy cursor while a file is opened (nothing without a GUI application).
 class BusyCursor {

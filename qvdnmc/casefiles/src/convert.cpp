@@ -110,14 +110,14 @@ void Convert(CaseContext& ctx, int& iSourceVer) {
         const std::string oldFile = ctx.CurrentFile;
         ctx.CurrentFile = ctx.TemplatePath;
         ctx.MainFormInitialised = true;
-        book.MousePointer(11);
+        book.MousePointer(wbview::kPointerHourglass);
         book.UpdateSwitch(62, false);
         if (!ctx.calls.Load) {
             throw std::logic_error("the template could not be reloaded");
         }
         ctx.calls.Load();
         call(ctx.calls.SetSheetProperties);
-        book.MousePointer(11);
+        book.MousePointer(wbview::kPointerHourglass);
         book.UpdateSwitch(62, false);
         ctx.CurrentFile = oldFile;
         book.Protection(false);

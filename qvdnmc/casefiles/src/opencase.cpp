@@ -4,6 +4,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
@@ -43,7 +44,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
     book.Repaint(false);
     book.ViewOption(109, false);
     const int pointer = book.MousePointer();
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
 
     if (fileType != wb::kFileTypeWorkbook) {
         if (m_ctx.SplashShowing)
@@ -53,7 +54,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         book.Repaint(false);
         book.ViewOption(109, false);
         book.MousePointer(pointer);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         m_ctx.FileRejected = true;
         return;
     }
@@ -82,7 +83,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         refuseVersion(major, false, fileType, pointer);
         return;
     }
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
     book.MousePointer(pointer);
 }
 
@@ -183,21 +184,21 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
             book.ViewOption(15, false);
             book.ViewOption(109, false);
             book.VScrollMode(0);
-            book.MousePointer(11);
-            book.Sheet(1);
+            book.MousePointer(wbview::kPointerHourglass);
+            book.Sheet(sheets::Info);
         } else {
             book.ViewOption(109, false);
             book.Repaint(false);
-            book.MousePointer(11);
-            book.Sheet(1);
+            book.MousePointer(wbview::kPointerHourglass);
+            book.Sheet(sheets::Info);
             book.UpdateSwitch(62, false);
         }
 
         CheckDataVer(fileType);
         call(m_ctx.calls.SetSheetProperties);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         if (fromDialog) {
-            book.MousePointer(11);
+            book.MousePointer(wbview::kPointerHourglass);
             book.UpdateSwitch(62, false);
             book.Repaint(false);
         }
@@ -216,11 +217,11 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         }
         if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former) && !m_ctx.FileRejected)
             DoFileMenu();
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         readStateDeathTaxMethod();
         book.Recalc();
         book.UpdateSwitch(62, true);
-        book.MousePointer(1);
+        book.MousePointer(wbview::kPointerArrow);
         book.Repaint(true);
         book.HelpContextID(1000);
         call(m_ctx.calls.HideTabStrips);
@@ -258,7 +259,7 @@ void CaseFiles::openFailed(const std::string& path, const std::string& former, b
         book.ViewOption(59, false);
     }
     ShowOpenFailure(path, error);
-    book.MousePointer(1);
+    book.MousePointer(wbview::kPointerArrow);
     if (replaced) {
         // The workbook no longer holds the case that was open: start afresh from the template.
         ReloadBDF();
@@ -293,14 +294,14 @@ void CaseFiles::ReloadBDF() {
         book.UpdateSwitch(62, false);
         book.Repaint(false);
         ReadTemplateAsUntitled(m_ctx);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         book.ViewOption(110, false);
         book.ViewOption(111, false);
         book.ViewOption(109, false);
         enterNewCaseDates(NewCaseDates::TemplateReload);
         call(m_ctx.calls.ResetTrustSheets);
         call(m_ctx.calls.SetSheetProperties);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         book.Recalc();
         // The workbook now holds the template's method; the program's copy must follow it.
         readStateDeathTaxMethod();
@@ -312,7 +313,7 @@ void CaseFiles::ReloadBDF() {
                              kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
     }
     book.UpdateSwitch(62, true);
-    book.MousePointer(1);
+    book.MousePointer(wbview::kPointerArrow);
     book.Repaint(true);
     book.HelpContextID(1000);
     call(m_ctx.calls.HideTabStrips);

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/estate/estateentry.h"
@@ -33,8 +34,8 @@ constexpr EstateSubscreen kSubscreens[] = {
      EstateSubscreen::Layout::Standard},
 };
 
-constexpr int kMaritalSheet = 29;
-constexpr int kScheduleSheet = 3;
+constexpr int kMaritalSheet = sheets::EstateGraph;
+constexpr int kScheduleSheet = sheets::EstateSub;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 /// Font colours of an overridden and a reinstated gross estate (&H00BBGGRR).
 constexpr unsigned kOverriddenColor = 0xFF00FF;
@@ -315,7 +316,7 @@ void frmEstateSub::optMaritalMethod_Click(int index) {
 
 void frmEstateSub::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    F1EstVue->MousePointer(1);
+    F1EstVue->MousePointer(wbview::kPointerArrow);
     F1EstVue->SetFocus();
     CenterForm(*this);
 }

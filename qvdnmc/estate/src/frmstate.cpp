@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/estate/amounttext.h"
 #include "dnmc/estate/estateentry.h"
 #include "dnmc/estate/statetable.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kHelpContext = 1610;
 constexpr int kTableFileHelpContext = 800;
-constexpr int kTableSheet = 7;
+constexpr int kTableSheet = sheets::MaxCredStTax;
 /// Colours (&H00BBGGRR): the boxes' cyan and white, black and dark grey text, the dialog's grey
 /// and the highlight frames' dark red.
 constexpr std::int64_t kCyan = 0xFFFF00;

@@ -5,6 +5,7 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/shortdate.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/untitledcase.h"
@@ -429,7 +430,7 @@ bool frmMain::CheckBDF() {
                     true);
     }
     F1Book1->Repaint(false);
-    F1Book1->Sheet(1);
+    F1Book1->Sheet(sheets::Info);
     if (fileType != wb::kFileTypeWorkbook) {
         return fail(LoadResString(7), false);
     }
@@ -532,9 +533,9 @@ void frmMain::Form_Load() {
             F1Book1->ReadFile(ctx.CurrentFile, fileType);
         }
         F1Book1->ViewOption(111, false);
-        F1Book1->MousePointer(1);
+        F1Book1->MousePointer(wbview::kPointerArrow);
         F1Book1->Repaint(false);
-        F1Book1->Sheet(1);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->HelpContextID(1000);
         if (fileType != wb::kFileTypeWorkbook) {
             if (!m_commandTail.empty()) {
@@ -567,7 +568,7 @@ void frmMain::Form_Load() {
             F1Book1->Left(0);
             F1Book1->Width(pixelsToTwips(m_client->width()));
         }
-        F1Book1->Sheet(1);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->ViewOption(109, false);
         if (ctx.isUntitled()) {
             SetNewCaseDates();
@@ -586,8 +587,8 @@ void frmMain::Form_Load() {
         m_trusts->BlankTempFormulas(8, 3, 118, 8);
 
         // The view of sheet 1.
-        F1Book1->MousePointer(1);
-        F1Book1->Sheet(1);
+        F1Book1->MousePointer(wbview::kPointerArrow);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->ViewOption(63, true);
         F1Book1->ViewOption(67, false);
         F1Book1->ViewOption(1, false);
@@ -640,9 +641,9 @@ void frmMain::Form_Activate() {
     F1Book1->Repaint(false);
     F1Book1->UpdateSwitch(62, false);
     m_worksheet->SetSheetProperties();
-    F1Book1->Sheet(1);
+    F1Book1->Sheet(sheets::Info);
     m_worksheet->MenuEnableCheck();
-    F1Book1->Sheet(1);
+    F1Book1->Sheet(sheets::Info);
     F1Book1->Repaint(true);
     F1Book1->UpdateSwitch(62, true);
 }

@@ -1,11 +1,12 @@
 // Cells and objects that follow an edited input where the template's formulas cannot: the
 // life-table choice, the family business deduction cells and the GRAT payment schedule.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "viewguards.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/error.h"
 #include "wbview/f1book.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kLastFamilyBizYear = 2003;
 
 // The GRAT sheet: the check box's cell G51, the shaded source D50 and the schedule B52:E61.
-constexpr int kGratSheet = 25;
+constexpr int kGratSheet = sheets::GRA_Trm;
 constexpr int kGratBoxRow = 51, kGratBoxCol = 7;
 constexpr int kGratShadeRow = 50, kGratShadeCol = 4;
 constexpr int kScheduleFirstRow = 52, kScheduleLastRow = 61;

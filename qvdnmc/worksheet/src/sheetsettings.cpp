@@ -1,12 +1,13 @@
 // The main view's settings of every sheet, applied after each workbook load, and the view
 // restores of sheets 7 and 29 after the dialogs that show them in a grid of their own.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "viewguards.h"
 #include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"
 
@@ -17,9 +18,9 @@ using namespace worksheet;
 namespace {
 
 constexpr const char* kSheetPropertiesLabel = " (SetSheetProperties)";
-constexpr int kEstateSubSheet = 3;
-constexpr int kStateTaxSheet = 7;
-constexpr int kMaritalSheet = 29;
+constexpr int kEstateSubSheet = sheets::EstateSub;
+constexpr int kStateTaxSheet = sheets::MaxCredStTax;
+constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr std::int64_t kWhite = 0xFFFFFF;
 
 std::string cellText(int row, int col) {

@@ -1,6 +1,7 @@
 #include "dnmc/trusts/trustvaluation.h"
 
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "formulatext.h"
 #include "wbcore/entry.h"
@@ -186,11 +187,11 @@ void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
     parkEvaluationFormula();
     if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
         runLifeTableBuilder(*builder, hRecalcNeeded);
-    } else if (sheet == 25) {
+    } else if (sheet == sheets::GRA_Trm) {
         RecalcGRA_Trm();
-    } else if (sheet == 26) {
+    } else if (sheet == sheets::GRU_Trm) {
         RecalcGRU_Trm();
-    } else if (sheet == 27) {
+    } else if (sheet == sheets::PRT) {
         RecalcPRT();
     }
     restoreEvaluationFormula();

@@ -26,6 +26,8 @@ inline constexpr int Overflow = 6;
 inline constexpr int OutOfMemory = 7;
 /// A text that should be a date or a number and is not.
 inline constexpr int TypeMismatch = 13;
+/// A fault of the program's own that no other number describes.
+inline constexpr int InternalError = 51;
 /// A file's content is not what it should be: a table file with binary data, a field out of
 /// place, a row cut short.
 inline constexpr int BadFileContent = 62;
