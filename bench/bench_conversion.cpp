@@ -26,7 +26,7 @@ void BM_ConvertCase(benchmark::State& state) {
     options.stateTableRows = 5;
     const wb::Workbook old = dnmc::testing::makeOldCase(f.workbook(), version, options);
     const auto path =
-        dnmc::testing::scratchFolder("conversion-bench-" + std::to_string(version)) / "old.dnm";
+        common::testing::freshFolder("conversion-bench-" + std::to_string(version)) / "old.dnm";
     old.WriteFile(path, 5);
 
     for (auto _ : state) {

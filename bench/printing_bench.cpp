@@ -53,7 +53,7 @@ void BM_PrintAllToPdf(benchmark::State& state) {
             jobs.push_back(std::move(job));
     }
     printing.setPrintJobs(jobs);
-    const auto pdf = dnmc::testing::scratchFolder("printing-bench") / "all.pdf";
+    const auto pdf = common::testing::freshFolder("printing-bench") / "all.pdf";
     f.book().printToFile(pdf);
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {

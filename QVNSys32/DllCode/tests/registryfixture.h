@@ -1,12 +1,13 @@
-// A fresh settings store for each test (DNMC_SETTINGS_ROOT in a private folder) and short
-// helpers to fill it.
+// A fresh settings store for each test (common::testing::SettingsRoot), a folder for its files,
+// and short helpers to fill the store.
 #pragma once
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/testing/settingsroot.h"
 #include "settings/registry.h"
 #include "testsupport.h"
 
@@ -16,14 +17,13 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::make_unique<TempDir>("settings");
-        ::setenv("DNMC_SETTINGS_ROOT", (m_dir->path() + "/registry").c_str(), 1);
-        settings::resetForTests();
+        m_settings = std::make_unique<common::testing::SettingsRoot>();
+        m_dir = std::make_unique<TempDir>("files");
     }
     void TearDown() override
     {
-        settings::resetForTests();
         m_dir.reset();
+        m_settings.reset();
     }
 
     static settings::HKey hive(const std::string& path, std::string* rest)
@@ -67,6 +67,8 @@ protected:
                  std::string(reinterpret_cast<const char*>(&value), 4));
     }
 
+    std::unique_ptr<common::testing::SettingsRoot> m_settings;
+    /// A folder for the test's own files.
     std::unique_ptr<TempDir> m_dir;
 };
 

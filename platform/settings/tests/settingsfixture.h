@@ -1,57 +1,30 @@
-// A fresh settings root for each test: DNMC_SETTINGS_ROOT and XDG_DATA_HOME point into a new
-// private folder, the store forgets what it had cached, and everything is removed afterwards.
+// A fresh settings root for each test (common::testing::SettingsRoot), with its folders as
+// texts and short helpers for the hive files.
 #pragma once
 
-#include "settings/registry.h"
+#include "common/testing/settingsroot.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path base = std::filesystem::temp_directory_path();
-        if (const char* tmp = std::getenv("DNMC_TEST_TMP"); tmp != nullptr && *tmp != '\0') {
-            base = tmp;
-            std::filesystem::create_directories(base);
-        }
-        std::string pattern = (base / "settings-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
-        m_folder = buffer.data();
-        m_root = m_folder + "/registry";
-        ::setenv("DNMC_SETTINGS_ROOT", m_root.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
-        settings::resetForTests();
+        m_settings = std::make_unique<common::testing::SettingsRoot>();
+        m_folder = m_settings->folder().string();
+        m_root = m_settings->registry().string();
     }
+    void TearDown() override { m_settings.reset(); }
 
-    void TearDown() override {
-        settings::resetForTests();
-        std::error_code ignored;
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    std::string hiveFile(const char* hive) const { return m_settings->hiveFile(hive).string(); }
 
-    std::string hiveFile(const char* hive) const { return m_root + "/" + hive + ".reg"; }
-
-    static std::string readText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
+    static std::string readText(const std::string& path) { return common::testing::readText(path); }
     static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        common::testing::writeText(path, text);
     }
 
+    std::unique_ptr<common::testing::SettingsRoot> m_settings;
     std::string m_folder;
     std::string m_root;
 };

@@ -16,7 +16,6 @@
 namespace {
 
 using casetest::Bench;
-using casetest::readBytes;
 namespace fs = std::filesystem;
 
 using casetest::kUntitled;
@@ -160,7 +159,7 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
         {"a damaged case",
          [](Bench& b) {
              const std::string path = b.makeCase("damaged.dnm", "Damaged");
-             const std::string bytes = readBytes(path);
+             const std::string bytes = common::testing::readText(path);
              return b.makeFile("damaged.dnm", bytes.substr(0, bytes.size() / 2));
          },
          {"File cannot be opened.\r\n\r\n20112 ", "damaged.dnm"},
@@ -266,7 +265,7 @@ TEST(Open, AConversionThatFailsLeavesAnUntitledCaseAndTheListAlone) {
     dnmc::testing::OldCaseOptions options;
     options.method = "7"; // no state death tax method of any version
     const std::string path = makeOldCase(b, "old.dnm", 2002, options);
-    const std::string before = readBytes(path);
+    const std::string before = common::testing::readText(path);
     b.open(path);
     ASSERT_EQ(b.messageTexts().size(), 1u); // the conversion's own
     EXPECT_NE(b.messageTexts()[0].find("could not be converted"), std::string::npos);
@@ -276,7 +275,7 @@ TEST(Open, AConversionThatFailsLeavesAnUntitledCaseAndTheListAlone) {
     EXPECT_FALSE(b.f.ctx.FileRejected);
     EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2002);
     EXPECT_TRUE(b.recentPaths().empty());
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(common::testing::readText(path), before);
     EXPECT_EQ(b.f.book().NumberSRC(1, rowOf(b, "dcPrepDate"), colOf(b, "dcPrepDate")),
               *wb::serialFromDate(2031, 12, 9));
     EXPECT_TRUE(b.called("ResetTrustSheets"));
@@ -477,12 +476,12 @@ TEST(DosFile, RefusalRemovesTheConverterFilesFromTheProgramFolderOnly) {
     std::ofstream(b.folder / "cases" / "DNMCB2F1.EXE") << "kept";
     const std::string old = b.makeFile(
         "old.dnm", std::string(reinterpret_cast<const char*>(dnmc::kDosSignature.data()), 12));
-    const std::string before = readBytes(old);
+    const std::string before = common::testing::readText(old);
     b.open(old);
     for (const char* name : dnmc::kDosConverterFiles)
         EXPECT_FALSE(fs::exists(program / name)) << name;
     EXPECT_TRUE(fs::exists(b.folder / "cases" / "DNMCB2F1.EXE"));
-    EXPECT_EQ(readBytes(old), before);
+    EXPECT_EQ(common::testing::readText(old), before);
     EXPECT_TRUE(b.f.ctx.isUntitled()); // the untitled case that was open stays
     EXPECT_FALSE(b.called("Load"));
 }

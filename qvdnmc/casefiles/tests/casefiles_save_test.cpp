@@ -17,7 +17,6 @@
 namespace {
 
 using casetest::Bench;
-using casetest::readBytes;
 namespace fs = std::filesystem;
 
 using casetest::kUntitled;
@@ -85,13 +84,13 @@ TEST(SaveAs, CancelLeavesPathCaptionListAndChanges) {
     const std::string path = b.makeCase("jones.dnm", "Jones");
     b.open(path);
     b.change();
-    const std::string before = readBytes(path);
+    const std::string before = common::testing::readText(path);
     b.f.ui.queueFileDialog("");
     b.files.mnuFileSaveAs_Click();
 
     EXPECT_EQ(b.f.ui.fileDialogs().back().fileName, path); // a titled case shows its full path
     EXPECT_TRUE(b.f.ui.messages().empty());
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(common::testing::readText(path), before);
     EXPECT_EQ(b.f.ctx.CurrentFile, path);
     EXPECT_EQ(b.caption, "Dunmarrow - " + path);
     EXPECT_TRUE(b.f.ctx.DirtyFlag);
@@ -102,7 +101,7 @@ TEST(SaveAs, TheTemplateIsRefusedByAnyPathThatLeadsToIt) {
     const fs::path tmpl = b.f.ctx.TemplatePath;
     fs::create_symlink(tmpl.parent_path(), b.folder / "program-link");
     fs::create_symlink(tmpl, b.folder / "template-link.bdf");
-    const std::string original = readBytes(tmpl);
+    const std::string original = common::testing::readText(tmpl);
     const std::string spellings[] = {
         tmpl.string(),
         (tmpl.parent_path() / "." / tmpl.filename()).string(),
@@ -127,7 +126,7 @@ TEST(SaveAs, TheTemplateIsRefusedByAnyPathThatLeadsToIt) {
         EXPECT_EQ(b.caption, kUntitled) << spelling;
         EXPECT_TRUE(b.f.ctx.DirtyFlag) << spelling;
     }
-    EXPECT_EQ(readBytes(tmpl), original);
+    EXPECT_EQ(common::testing::readText(tmpl), original);
     EXPECT_TRUE(b.recentPaths().empty());
 }
 
@@ -255,7 +254,7 @@ TEST(Save, AFullDiskChangesNothingAndSaysWhy) {
         b.open(other);
         b.open(path);
         const auto list = b.recentPaths();
-        const std::string before = readBytes(path);
+        const std::string before = common::testing::readText(path);
         b.change("unsaved work");
         std::size_t written = 0;
         b.files.setWriteHooks({[&written](int fd, const void* data, std::size_t size) -> long {
@@ -274,7 +273,7 @@ TEST(Save, AFullDiskChangesNothingAndSaysWhy) {
         const int beeps = b.f.ui.beepCount();
         command.save(b, path);
 
-        EXPECT_EQ(readBytes(path), before) << command.name;
+        EXPECT_EQ(common::testing::readText(path), before) << command.name;
         const auto texts = b.messageTexts();
         const std::size_t prompt = command.name == std::string("the prompt's Yes at exit");
         ASSERT_EQ(texts.size(), messages + prompt + 1) << command.name;

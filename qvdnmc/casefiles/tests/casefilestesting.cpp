@@ -19,7 +19,7 @@ void setVersion(wb::Workbook& book, const char* name, double value) {
 }
 } // namespace
 
-Bench::Bench(const std::string& name) : folder(dnmc::testing::scratchFolder(name)) {
+Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name)) {
     dnmc::CaseContext& ctx = f.ctx;
     fs::create_directories(folder / "program");
     fs::create_directories(folder / "cases");
@@ -138,11 +138,6 @@ std::vector<std::string> Bench::messageTexts() const {
 
 bool Bench::called(const std::string& what) const {
     return std::find(calls.begin(), calls.end(), what) != calls.end();
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace casetest

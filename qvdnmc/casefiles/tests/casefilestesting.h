@@ -58,7 +58,4 @@ public:
     bool called(const std::string& what) const;
 };
 
-/// The bytes of a file.
-std::string readBytes(const fs::path& path);
-
 } // namespace casetest

@@ -35,7 +35,7 @@ protected:
     // open command does before the data-version check.
     void openOldCase(int version, const OldCaseOptions& options = {}) {
         const wb::Workbook old = makeOldCase(f.workbook(), version, options);
-        oldCase = dnmc::testing::scratchFolder("conversion") / "old.dnm";
+        oldCase = common::testing::freshFolder("conversion") / "old.dnm";
         old.WriteFile(oldCase, 5);
         oldBytes = fileBytes(oldCase);
         int fileType = 0;
@@ -158,7 +158,7 @@ TEST_F(Convert, FailureAfterTheReloadAlsoEndsUntitled) {
     // A template without the state table's name: the table cannot be put back.
     wb::Workbook templ = dnmc::testing::readTemplate();
     templ.DefinedName("dtStateDthTaxTbl", "");
-    const auto folder = dnmc::testing::scratchFolder("conversion-template");
+    const auto folder = common::testing::freshFolder("conversion-template");
     templ.WriteFile(folder / "DNMC.BDF", 5);
     f.ctx.TemplatePath = (folder / "DNMC.BDF").string();
 

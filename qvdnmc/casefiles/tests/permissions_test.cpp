@@ -7,6 +7,7 @@
 // override file permissions, so the kernel checks the mode bits for it as for any user. The
 // parent never starts the GUI application, so each child makes its own.
 #include "casefilestesting.h"
+#include "common/testing/tempfolder.h"
 #include "common/testing/withoutprivileges.h"
 
 #include <cstdlib>
@@ -16,7 +17,6 @@
 namespace {
 
 using casetest::Bench;
-using casetest::readBytes;
 namespace fs = std::filesystem;
 
 // Sets a file's or folder's mode for the test and puts the old one back afterwards.
@@ -38,14 +38,13 @@ private:
 // Runs the checks as an ordinary user; a folder an interrupted run left read-only is cleared
 // first, while this process still may.
 void asOrdinaryUser(const std::function<void()>& checks) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    fs::remove_all(fs::path(tmp ? tmp : "/tmp/dnmc-test") / "permissions");
+    fs::remove_all(common::testing::testFilesRoot() / "permissions");
     common::testing::runWithoutPrivileges(checks);
 }
 
 void expectNothingSaved(Bench& b, const std::string& path, const std::string& before,
                         std::size_t messages) {
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(common::testing::readText(path), before);
     const auto texts = b.messageTexts();
     ASSERT_EQ(texts.size(), messages + 1);
     EXPECT_NE(texts.back().find("Unable to save to file"), std::string::npos) << texts.back();
@@ -64,7 +63,7 @@ TEST(Permissions, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
         const std::string path = b.makeCase("jones.dnm", "Jones");
         b.open(path);
         b.change("unsaved work");
-        const std::string before = readBytes(path);
+        const std::string before = common::testing::readText(path);
         const std::size_t messages = b.f.ui.messages().size();
         {
             const ModeFor readOnly(b.folder / "cases",
@@ -83,7 +82,7 @@ TEST(Permissions, SaveOverAReadOnlyFileLeavesIt) {
         const std::string path = b.makeCase("jones.dnm", "Jones");
         b.open(path);
         b.change("unsaved work");
-        const std::string before = readBytes(path);
+        const std::string before = common::testing::readText(path);
         const std::size_t messages = b.f.ui.messages().size();
         const ModeFor readOnly(path, fs::perms::owner_read);
         b.files.mnuFileSave_Click();
@@ -98,7 +97,7 @@ TEST(Permissions, SaveAsIntoAReadOnlyFolderKeepsTheFormerPath) {
         const std::string path = b.makeCase("jones.dnm", "Jones");
         b.open(path);
         b.change("unsaved work");
-        const std::string before = readBytes(path);
+        const std::string before = common::testing::readText(path);
         fs::create_directories(b.folder / "locked");
         const std::size_t messages = b.f.ui.messages().size();
         {

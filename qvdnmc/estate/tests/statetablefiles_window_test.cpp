@@ -19,13 +19,6 @@ protected:
         f.ctx.HelpFile = f.ctx.AppFolder + "QVDNMC32.HLP";
     }
 
-    static void writeBytes(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string readBytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static std::string loadFailure(const fs::path& path, const std::string& reason) {
         return path.string() + "\r\n\r\nThe State Table you selected cannot be loaded, because " +
                reason + ".";
@@ -37,7 +30,7 @@ protected:
 };
 
 TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
-    const fs::path folder = scratchFolder("estate-roundtrip");
+    const fs::path folder = common::testing::freshFolder("estate-roundtrip");
     const std::vector<StateTableRow> rows = {
         {"0", "0.008", "0"},
         {"100000", "0.016", "=E52+(C53-C52)*D52"},
@@ -56,7 +49,7 @@ TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
         EXPECT_EQ(save.helpContext, 800);
         EXPECT_TRUE(save.cancelError);
         EXPECT_EQ(save.helpFile, f.ctx.HelpFile);
-        EXPECT_EQ(readBytes(folder / "awkward.dnt"),
+        EXPECT_EQ(common::testing::readText(folder / "awkward.dnt"),
                   "\"0\",\"0.008\",\"0\"\r\n"
                   "\"100000\",\"0.016\",\"=E52+(C53-C52)*D52\"\r\n"
                   "\"250000\",\"0.5\",\"Rate \"\"A\"\", see\nnote\"\r\n");
@@ -82,7 +75,7 @@ TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
 }
 
 TEST_F(TableFilesTest, CancelledDialogsChangeNothing) {
-    const fs::path folder = scratchFolder("estate-cancel");
+    const fs::path folder = common::testing::freshFolder("estate-cancel");
     const TableSnapshot before = TableSnapshot::of(f.workbook());
     openState([&] {
         f.ui.queueFileDialog("");
@@ -98,7 +91,7 @@ TEST_F(TableFilesTest, CancelledDialogsChangeNothing) {
 }
 
 TEST_F(TableFilesTest, ALongerFileAddsRowsAndAShorterOneDeletesThem) {
-    const fs::path folder = scratchFolder("estate-lengths");
+    const fs::path folder = common::testing::freshFolder("estate-lengths");
     std::string longer;
     for (int k = 0; k < 5; ++k) {
         longer += "\"" + std::to_string(k * 1000) + "\",\"0.1\",\"" +
@@ -107,8 +100,8 @@ TEST_F(TableFilesTest, ALongerFileAddsRowsAndAShorterOneDeletesThem) {
                                 std::to_string(51 + k) + ")*D" + std::to_string(51 + k)) +
                   "\"\r\n";
     }
-    writeBytes(folder / "longer.dnt", longer);
-    writeBytes(folder / "shorter.dnt", "\"0\",\"0.2\",\"0\"\r\n");
+    common::testing::writeText(folder / "longer.dnt", longer);
+    common::testing::writeText(folder / "shorter.dnt", "\"0\",\"0.2\",\"0\"\r\n");
     openState([&] {
         loadFile(folder / "longer.dnt");
         wbview::F1Book& v = grid();
@@ -135,7 +128,7 @@ TEST_F(TableFilesTest, ALongerFileAddsRowsAndAShorterOneDeletesThem) {
 }
 
 TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
-    const fs::path folder = scratchFolder("estate-faults");
+    const fs::path folder = common::testing::freshFolder("estate-faults");
     struct Case {
         const char* file;
         std::string bytes;
@@ -166,7 +159,7 @@ TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
             SCOPED_TRACE(c.file);
             const fs::path path = folder / c.file;
             if (std::string(c.file) != "missing.dnt") {
-                writeBytes(path, c.bytes);
+                common::testing::writeText(path, c.bytes);
             }
             const std::size_t shown = f.ui.messages().size();
             const int beeps = f.ui.beepCount();
@@ -186,7 +179,8 @@ TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
 }
 
 TEST_F(TableFilesTest, AFailedSaveIsReported) {
-    const fs::path path = scratchFolder("estate-savefail") / "no-such-folder" / "table.dnt";
+    const fs::path path =
+        common::testing::freshFolder("estate-savefail") / "no-such-folder" / "table.dnt";
     openState([&] {
         f.ui.queueFileDialog(path.string());
         dialog()->btnSaveTable->click();

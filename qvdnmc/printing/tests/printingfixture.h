@@ -56,7 +56,7 @@ protected:
             calls.push_back("ShowHelpContext(" + std::to_string(context) + ")");
         };
         c.DisplayAll_F1_Objects = [this] { calls.push_back("DisplayAll_F1_Objects"); };
-        pdf = scratchFolder("printing") / "report.pdf";
+        pdf = common::testing::freshFolder("printing") / "report.pdf";
         book().printToFile(pdf);
     }
 

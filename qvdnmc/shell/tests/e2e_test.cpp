@@ -1,6 +1,6 @@
 // End to end: the built program starts offscreen with a settings root of its own, paints its
 // main window, and quits cleanly when asked to terminate, storing its settings.
-#include "settingsroot.h"
+#include "common/testing/settingsroot.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +19,7 @@ extern char** environ;
 namespace {
 
 TEST(Program, StartsPaintsItsMainWindowAndQuitsCleanly) {
-    dnmc::testing::SettingsRoot root; // also sets the store's root and the data folder
+    common::testing::SettingsRoot root; // also sets the store's root and the data folder
     const std::string program = std::string(std::getenv("DNMC_BIN_DIR")) + "/qvdnmc";
     const std::string home = (root.folder() / "home").string();
 
@@ -75,7 +75,7 @@ TEST(Program, StartsPaintsItsMainWindowAndQuitsCleanly) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // The exit stored the placement, in the program's own settings root only.
-    const std::string user = root.readText(root.hiveFile("HKEY_CURRENT_USER"));
+    const std::string user = common::testing::readText(root.hiveFile("HKEY_CURRENT_USER"));
     EXPECT_NE(user.find("[HKEY_CURRENT_USER\\Software\\QVN\\Dunmarrow\\Initial Window Size]"),
               std::string::npos)
         << user;

@@ -3,10 +3,10 @@
 // of the program recorded instead of leaving a process.
 #pragma once
 
+#include "common/testing/settingsroot.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/shell/frmmain.h"
 #include "dnmc/shell/tabstrip.h"
-#include "settingsroot.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbcore/workbook.h"
 #include "wbview/f1book.h"
@@ -95,7 +95,7 @@ protected:
         poll->start();
     }
 
-    SettingsRoot root;
+    common::testing::SettingsRoot root;
     FixtureUiServices ui;
     int ended = 0;
 

@@ -1,5 +1,6 @@
 // The recent-file list: file identity, putting a case at the top, and the list between runs.
-#include "../../../shell/tests/settingsroot.h"
+#include "common/testing/settingsroot.h"
+#include "common/testing/tempfolder.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
 
@@ -14,24 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const std::string& name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : "/tmp/dnmc-test") / "recentfiles" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // --- file identity and the recent-file list ----------------------------------------------------
 
 TEST(SameFile, ComparesResolvedPaths) {
-    const fs::path folder = freshFolder("same");
+    const fs::path folder = common::testing::freshFolder("recentfiles/same");
     fs::create_directories(folder / "cases");
-    writeBytes(folder / "cases" / "smith.dnm", "x");
+    common::testing::writeText(folder / "cases" / "smith.dnm", "x");
     fs::create_symlink(folder / "cases", folder / "link");
     const std::string smith = (folder / "cases" / "smith.dnm").string();
     const struct {
@@ -72,9 +61,9 @@ std::vector<std::string> pathsOf(const std::array<dnmc::RecentFileItem, 4>& item
 }
 
 TEST(RecentFiles, ListBeforeAndFileOpenedGiveListAfter) {
-    const fs::path folder = freshFolder("recent");
+    const fs::path folder = common::testing::freshFolder("recentfiles/recent");
     for (const char* name : {"a.dnm", "b.dnm", "c.dnm", "d.dnm"})
-        writeBytes(folder / name, "x");
+        common::testing::writeText(folder / name, "x");
     fs::create_symlink(folder / "c.dnm", folder / "c-link.dnm");
     const std::string a = (folder / "a.dnm").string(), b = (folder / "b.dnm").string(),
                       c = (folder / "c.dnm").string(), d = (folder / "d.dnm").string(),
@@ -132,7 +121,7 @@ protected:
         GetRegSetting(settings::HKEY_CURRENT_USER, key, name, value);
         return RegText(value);
     }
-    dnmc::testing::SettingsRoot root;
+    common::testing::SettingsRoot root;
 };
 
 TEST_F(StoredRecentFiles, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlaceholder) {

@@ -1,3 +1,4 @@
+#include "common/testing/tempfolder.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
@@ -54,10 +55,8 @@ TEST(WorkbookNames, EvaluateFormulaReadsTheEvaluationCellAndKeepsTheName) {
 
 TEST(WorkbookNames, FileExistsOnlyForOrdinaryVisibleFiles) {
     namespace fs = std::filesystem;
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / "workbooknames_fileexists";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "folder");
+    const common::testing::TempFolder dir("workbooknames");
+    dir.folder("folder");
     std::ofstream(dir / "case.dnm") << "x";
     std::ofstream(dir / ".hidden") << "x";
     std::ofstream(dir / "copy[1].dnm") << "x";

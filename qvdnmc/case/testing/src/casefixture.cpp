@@ -25,14 +25,6 @@ std::filesystem::path templatePath() {
     return std::filesystem::path(bin) / "DNMC.BDF";
 }
 
-std::filesystem::path scratchFolder(const std::string& name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp/dnmc-test") / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 namespace {
 std::unique_ptr<wbview::F1Book> makeBook(ui::UiServices& services) {
     ensureApplication();

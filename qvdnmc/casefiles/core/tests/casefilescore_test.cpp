@@ -1,4 +1,5 @@
 // DOS-edition files and the data versions, without a window.
+#include "common/testing/tempfolder.h"
 #include "dnmc/casefiles/dataversion.h"
 #include "dnmc/casefiles/dosfiles.h"
 
@@ -13,18 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const std::string& name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : "/tmp/dnmc-test") / "casefilescore" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string signature() {
     return std::string(reinterpret_cast<const char*>(dnmc::kDosSignature.data()),
                        dnmc::kDosSignature.size());
@@ -33,7 +22,7 @@ std::string signature() {
 // --- DOS-edition data files ----------------------------------------------------------------------
 
 TEST(IsDosDataFile, LooksOnlyAtTheFirstTwelveBytes) {
-    const fs::path folder = freshFolder("signature");
+    const fs::path folder = common::testing::freshFolder("casefilescore/signature");
     auto changedAt = [](std::size_t position, char byte) {
         std::string s = signature();
         s[position] = byte;
@@ -56,19 +45,20 @@ TEST(IsDosDataFile, LooksOnlyAtTheFirstTwelveBytes) {
     };
     for (const auto& c : cases) {
         const fs::path path = folder / "file.dnm";
-        writeBytes(path, c.bytes);
+        common::testing::writeText(path, c.bytes);
         EXPECT_EQ(dnmc::IsDosDataFile(path.string()), c.dos) << c.name;
     }
     // Every single byte of the signature counts.
     for (std::size_t i = 0; i < dnmc::kDosSignature.size(); ++i) {
         const fs::path path = folder / "flipped.dnm";
-        writeBytes(path, changedAt(i, static_cast<char>(dnmc::kDosSignature[i] ^ 0x01)));
+        common::testing::writeText(path,
+                                   changedAt(i, static_cast<char>(dnmc::kDosSignature[i] ^ 0x01)));
         EXPECT_FALSE(dnmc::IsDosDataFile(path.string())) << "byte " << i + 1 << " changed";
     }
 }
 
 TEST(IsDosDataFile, WhatCannotBeReadIsNoDosFileAndNothingWaits) {
-    const fs::path folder = freshFolder("unreadable");
+    const fs::path folder = common::testing::freshFolder("casefilescore/unreadable");
     EXPECT_FALSE(dnmc::IsDosDataFile((folder / "missing.dnm").string()));
     EXPECT_FALSE(dnmc::IsDosDataFile(folder.string()));
     EXPECT_FALSE(dnmc::IsDosDataFile(""));
@@ -79,24 +69,24 @@ TEST(IsDosDataFile, WhatCannotBeReadIsNoDosFileAndNothingWaits) {
 }
 
 TEST(RemoveDosConverterFiles, RemovesTheFourNamesInTheProgramFolderAndNothingElse) {
-    const fs::path root = freshFolder("converter");
+    const fs::path root = common::testing::freshFolder("casefilescore/converter");
     const fs::path program = root / "program";
     const fs::path elsewhere = root / "elsewhere";
     fs::create_directories(program / "sub");
     fs::create_directories(elsewhere);
 
-    writeBytes(program / "DNMCB2F1.EXE", "x");
-    writeBytes(program / "DNMCB2F1.TXF", "x");
-    writeBytes(program / "DNMCB2F1.XQX", "x");
+    common::testing::writeText(program / "DNMCB2F1.EXE", "x");
+    common::testing::writeText(program / "DNMCB2F1.TXF", "x");
+    common::testing::writeText(program / "DNMCB2F1.XQX", "x");
     fs::permissions(program / "DNMCB2F1.TXF", fs::perms::owner_read); // read-only goes too
     // A link of a converter name into another folder: the link goes, its target stays.
-    writeBytes(elsewhere / "DNMCB2F1.WKB", "kept");
+    common::testing::writeText(elsewhere / "DNMCB2F1.WKB", "kept");
     fs::create_symlink(elsewhere / "DNMCB2F1.WKB", program / "DNMCB2F1.WKB");
     // Same names outside the folder itself, and other names inside it, stay.
-    writeBytes(program / "sub" / "DNMCB2F1.EXE", "kept");
-    writeBytes(elsewhere / "DNMCB2F1.EXE", "kept");
-    writeBytes(program / "DNMCB2F1.DOC", "kept");
-    writeBytes(program / "dnmcb2f1.exe", "kept"); // another file on this system
+    common::testing::writeText(program / "sub" / "DNMCB2F1.EXE", "kept");
+    common::testing::writeText(elsewhere / "DNMCB2F1.EXE", "kept");
+    common::testing::writeText(program / "DNMCB2F1.DOC", "kept");
+    common::testing::writeText(program / "dnmcb2f1.exe", "kept"); // another file on this system
 
     dnmc::RemoveDosConverterFiles(program.string() + "/");
 
@@ -109,16 +99,16 @@ TEST(RemoveDosConverterFiles, RemovesTheFourNamesInTheProgramFolderAndNothingEls
 }
 
 TEST(RemoveDosConverterFiles, SkipsMissingFilesAndStopsAtTheFirstThatCannotGo) {
-    const fs::path program = freshFolder("converter-stop");
+    const fs::path program = common::testing::freshFolder("casefilescore/converter-stop");
     // Only the third exists: it goes.
-    writeBytes(program / "DNMCB2F1.TXF", "x");
+    common::testing::writeText(program / "DNMCB2F1.TXF", "x");
     dnmc::RemoveDosConverterFiles(program.string());
     EXPECT_FALSE(fs::exists(program / "DNMCB2F1.TXF"));
 
     // A folder under the second name cannot be removed as a file: the clean-up ends there.
-    writeBytes(program / "DNMCB2F1.EXE", "x");
+    common::testing::writeText(program / "DNMCB2F1.EXE", "x");
     fs::create_directory(program / "DNMCB2F1.WKB");
-    writeBytes(program / "DNMCB2F1.TXF", "x");
+    common::testing::writeText(program / "DNMCB2F1.TXF", "x");
     dnmc::RemoveDosConverterFiles(program.string());
     EXPECT_FALSE(fs::exists(program / "DNMCB2F1.EXE"));
     EXPECT_TRUE(fs::is_directory(program / "DNMCB2F1.WKB"));

@@ -1,5 +1,5 @@
 // The window placement between runs.
-#include "../../tests/settingsroot.h"
+#include "common/testing/settingsroot.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/shell/placement.h"
 
@@ -21,7 +21,7 @@ protected:
         GetRegSetting(HKEY_CURRENT_USER, key, name, value);
         return RegText(value);
     }
-    dnmc::testing::SettingsRoot root;
+    common::testing::SettingsRoot root;
 };
 
 TEST_F(Between, StoredPlacementIsReadAsWholeNumbers) {

@@ -1,6 +1,6 @@
 // The navigation tables agree with one another, the rates page's address is only ever a plain
 // web address, and texts turn into whole numbers as the settings read them.
-#include "../../tests/settingsroot.h"
+#include "common/testing/settingsroot.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/wholenumber.h"
 #include "dnmc/shell/navigation.h"
@@ -85,7 +85,7 @@ TEST(RatesPage, OnlyPlainWebAddressesReachTheBrowser) {
     }
     EXPECT_EQ(WebHost(kDefaultRatesPage), "www.irs.gov");
 
-    dnmc::testing::SettingsRoot root;
+    common::testing::SettingsRoot root;
     EXPECT_EQ(RatesPageAddress(), kDefaultRatesPage);
     CreateRegKey(settings::HKEY_CURRENT_USER, kWebKey);
     PutRegSetting(settings::HKEY_CURRENT_USER, kWebKey, kRatesPageValue,

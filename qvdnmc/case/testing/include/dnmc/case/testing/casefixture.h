@@ -8,6 +8,7 @@
 //   EXPECT_EQ(f.book().NumberSRC(1, 3, 3), ...);
 #pragma once
 
+#include "common/testing/tempfolder.h"
 #include "dnmc/case/casecontext.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"
@@ -24,9 +25,6 @@ void ensureApplication();
 
 /// The built template: $DNMC_BIN_DIR/DNMC.BDF.
 std::filesystem::path templatePath();
-
-/// A folder for a test's files under $DNMC_TEST_TMP, emptied first.
-std::filesystem::path scratchFolder(const std::string& name);
 
 /// The fixture's scripted UI services. A test can act while a message box is open, before it
 /// is answered: a real modal box takes the keyboard focus from the window below it, say.

@@ -1,0 +1,39 @@
+// A private settings root for a test of code that uses the settings store (the test links
+// `settings`): the store's hives and the desktop's data folder point into a fresh folder, the
+// store forgets what it had read, and everything goes when the test is done.
+#pragma once
+
+#include "common/testing/tempfolder.h"
+#include "settings/registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace common::testing {
+
+class SettingsRoot {
+public:
+    SettingsRoot() : m_folder("settings") {
+        ::setenv("DNMC_SETTINGS_ROOT", registry().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
+        settings::resetForTests();
+    }
+    ~SettingsRoot() { settings::resetForTests(); }
+    SettingsRoot(const SettingsRoot&) = delete;
+    SettingsRoot& operator=(const SettingsRoot&) = delete;
+
+    /// The test's own folder; the settings live in registry/ and data/ below it.
+    const std::filesystem::path& folder() const { return m_folder.path(); }
+    /// The folder of the hive files ($DNMC_SETTINGS_ROOT).
+    std::filesystem::path registry() const { return m_folder / "registry"; }
+    /// The file of a hive ("HKEY_CURRENT_USER").
+    std::filesystem::path hiveFile(const char* hive) const {
+        return registry() / (std::string(hive) + ".reg");
+    }
+
+private:
+    TempFolder m_folder;
+};
+
+} // namespace common::testing
