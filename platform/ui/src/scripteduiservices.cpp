@@ -1,6 +1,5 @@
 #include "uiservices/scripteduiservices.h"
 
-#include "libraryloader.h"
 
 #include <algorithm>
 
@@ -112,7 +111,7 @@ LoadedExport ScriptedUiServices::loadExport(const std::string& libraryPath,
     if (it != m_exports.end()) {
         return {it->second, {}};
     }
-    return detail::loadExportFromFile(libraryPath, name);
+    return UiServices::loadExport(libraryPath, name);
 }
 
 void ScriptedUiServices::sendKeys(const std::string& keys) {

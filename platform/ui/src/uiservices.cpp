@@ -185,8 +185,8 @@ std::string UiServices::associatedBrowser() {
 bool UiServices::startProgram(const std::string&, const std::vector<std::string>&) {
     notProvided("startProgram");
 }
-LoadedExport UiServices::loadExport(const std::string&, const std::string&) {
-    notProvided("loadExport");
+LoadedExport UiServices::loadExport(const std::string& libraryPath, const std::string& name) {
+    return detail::loadExportFromFile(libraryPath, name);
 }
 Date UiServices::today() {
     notProvided("today");

@@ -55,6 +55,7 @@ TEST_F(PrintRunTest, JobsPrintInOrderAsOneDocumentWithTheHeaderAndFooterOnEveryP
     const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setThreeJobs();
+    f.ui.setToday({2006, 7, 4});
     const View before = view();
     std::string duringRun;
     PrintDialogAnswer answer(true, [&] { duringRun = book().DefinedName("dPrinting"); });
@@ -70,9 +71,7 @@ TEST_F(PrintRunTest, JobsPrintInOrderAsOneDocumentWithTheHeaderAndFooterOnEveryP
     ASSERT_EQ(pages.size(), 3u);
     const char* titles[] = {"Section 303 Redemption", "Estate Tax Worksheet",
                             "Net Gift Calculation"};
-    const QDate today = QDate::currentDate();
-    const std::string printed = "Printed: " + std::to_string(today.month()) + "/" +
-                                std::to_string(today.day()) + "/" + std::to_string(today.year());
+    const std::string printed = "Printed: 7/4/2006"; // the date the UI services give
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::string& page = pages[i];
         EXPECT_NE(page.find(titles[i]), std::string::npos) << "page " << i << ":\n" << page;

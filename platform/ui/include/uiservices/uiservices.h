@@ -217,7 +217,8 @@ public:
 
     /// Loads a shared library by absolute path (a bare or relative name is refused, so the
     /// search order can never pick up a stranger's file) and resolves an export. The library
-    /// stays loaded until the program ends.
+    /// stays loaded until the program ends. Every implementation loads alike; a test's
+    /// implementation may answer some requests itself.
     virtual LoadedExport loadExport(const std::string& libraryPath, const std::string& name);
 
     /// Today's date on the services' clock.

@@ -1,7 +1,6 @@
 #include "uiservices/qtuiservices.h"
 
 #include "helpviewer.h"
-#include "libraryloader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -479,10 +478,6 @@ bool QtUiServices::openDocument(const std::string& pathOrUrl) {
         return tell("Cannot open \"" + pathOrUrl + "\": xdg-open could not be started.");
     }
     return true;
-}
-
-LoadedExport QtUiServices::loadExport(const std::string& libraryPath, const std::string& name) {
-    return detail::loadExportFromFile(libraryPath, name);
 }
 
 Date QtUiServices::today() {

@@ -1,8 +1,6 @@
 // The CBOR reader and writer of the workbook file (workbookfile_cbor.h).
 #include "workbookfile_cbor.h"
 
-#include "workbookfile_parts.h"
-
 #include <bit>
 #include <cmath>
 

@@ -5,6 +5,8 @@
 // a string in the shortest form that holds them exactly.
 #pragma once
 
+#include "wbcore/errornumbers.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,17 @@
 #include <string_view>
 
 namespace wb::fileformat {
+
+// A fault found while decoding, with the place where it was found; the places are added on the
+// way out so that nothing is spelled out while a sound file is read.
+struct Damage {
+    ErrorNumber number;
+    std::string what;
+};
+
+[[noreturn]] inline void damaged(std::string what) {
+    throw Damage{ErrorNumber::FileDamaged, std::move(what)};
+}
 
 /// The kinds of item the format's data model has.
 enum class Kind : std::uint8_t { Unsigned, Negative, Float, Text, Array, Map, Boolean, Null };

@@ -26,17 +26,6 @@
 
 namespace wb::fileformat {
 
-// A fault found while decoding, with the place where it was found; the places are added on the
-// way out so that nothing is spelled out while a sound file is read.
-struct Damage {
-    ErrorNumber number;
-    std::string what;
-};
-
-[[noreturn]] inline void damaged(std::string what) {
-    throw Damage{ErrorNumber::FileDamaged, std::move(what)};
-}
-
 inline std::string systemError(int err) {
     return std::strerror(err);
 }

@@ -2,6 +2,10 @@
 // workbook's values (it never evaluates anything), lays out frozen title rows and columns and
 // the scrolled part, hosts the in-cell editor, and turns mouse and key input into calls of the
 // control, which raises the events.
+//
+// It paints itself rather than being a QTableView: a text runs on over empty cells to its
+// right, frozen rows and columns scroll apart from the rest, and the printout must paint cells
+// exactly as the screen does, none of which an item view's one-cell-one-delegate model allows.
 #pragma once
 
 #include "cellpaint.h"

@@ -5,16 +5,18 @@
 #include "bookdata.h"
 #include "cellpaint.h"
 #include "pagetext.h"
+#include "uiservices/uiservices.h"
+#include "wbcore/dateserial.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
 #include "wbview/chart.h"
 #include "wbview/f1book.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTime>
 #include <algorithm>
 #include <cmath>
 
@@ -287,9 +289,11 @@ bool F1Book::FilePrint(bool showDialog) {
     const int marginRight = inch(setup.printMargin(44));
     const int marginBottom = inch(setup.printMargin(45));
 
-    const QDateTime now = QDateTime::currentDateTime();
-    const std::string date = wb::shortDateText(QDate(1899, 12, 30).daysTo(now.date()));
-    const std::string time = now.time().toString("h:mm AP").toStdString();
+    // Today's date comes from the UI services, so a test can pin the date a page shows.
+    const ui::Date today = m_services.today();
+    const std::string date =
+        wb::shortDateText(wb::serialFromDate(today.year, today.month, today.day).value_or(0));
+    const std::string time = QTime::currentTime().toString("h:mm AP").toStdString();
     const PageText header = parsePageText(setup.printText(40), date, time);
     const PageText footer = parsePageText(setup.printText(41), date, time);
 

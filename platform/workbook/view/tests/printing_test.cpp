@@ -73,9 +73,7 @@ TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
             pages.push_back(page);
     }
     ASSERT_GE(pages.size(), 2u) << "120 rows need more than one page:\n" << text;
-    const QDate today = QDate::currentDate();
-    const std::string printed = "Printed: " + std::to_string(today.month()) + "/" +
-                                std::to_string(today.day()) + "/" + std::to_string(today.year());
+    const std::string printed = "Printed: 1/3/2005"; // the scripted UI services' today
     std::size_t lastLine = 1;
     for (const auto& page : pages) {
         const auto title = page.find("DUNMARROW");

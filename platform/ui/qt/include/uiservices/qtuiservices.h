@@ -47,7 +47,6 @@ public:
     /// text/html), as the absolute path of the program its desktop entry runs.
     std::string associatedBrowser() override;
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
-    LoadedExport loadExport(const std::string& libraryPath, const std::string& name) override;
     Date today() override;
 
 private:
