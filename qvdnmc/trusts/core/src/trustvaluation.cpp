@@ -167,14 +167,32 @@ void TrustValuation::BlankTempFormulas(int firstRow, int firstCol, int lastRow, 
     }
 }
 
-// dLifeTable chooses the life table that dtTbl80CNSMT shows: "0" for 80CNSMT exactly as the
-// choice cell displays it, "1" (90CM) for any other text.
-// Redefining it recomputes every formula that reads the life table, so an unchanged choice is
-// left as it is.
+namespace {
+
+// The value of dLifeTable for the table a choice cell displays (compared exactly): "0" for
+// 80CNSMT, "2" for 2000CM, "3" for 2010CM, and "1" (90CM) for any other text, as cases saved
+// before the later tables read it.
+std::string_view lifeTableSwitch(std::string_view shown) {
+    if (shown == "80CNSMT") {
+        return "0";
+    }
+    if (shown == "2000CM") {
+        return "2";
+    }
+    if (shown == "2010CM") {
+        return "3";
+    }
+    return "1";
+}
+
+} // namespace
+
+// dLifeTable chooses the life table that dtTbl80CNSMT shows. Redefining it recomputes every
+// formula that reads the life table, so an unchanged choice is left as it is.
 void TrustValuation::setLifeTable(int sheet, std::string_view choiceCell) {
     const std::string ref = m_book.DefinedName(choiceCell);
-    const std::string shown = m_book.TextSRC(sheet, GetRow(ref), GetCol(ref));
-    const std::string_view choice = shown == "80CNSMT" ? "0" : "1";
+    const std::string_view choice =
+        lifeTableSwitch(m_book.TextSRC(sheet, GetRow(ref), GetCol(ref)));
     if (m_book.DefinedName("dLifeTable") != choice) {
         m_book.DefinedName("dLifeTable", choice);
     }
@@ -299,8 +317,8 @@ void TrustValuation::RecalcGRU_Trm() {
     pass("dcGRU_TrmTermAge", "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2");
 }
 
-// The personal residence trust stores no sums: its own formulas read the life table, which
-// follows dLifeTable once the workbook is recalculated.
+// The personal residence trust stores no sums: its own formulas read the life table of their
+// valuation date. The switch follows the sheet, and the workbook is recalculated with it.
 void TrustValuation::RecalcPRT() {
     setLifeTable(27, "dcPRT_LifeTable");
     m_book.Recalc();

@@ -114,6 +114,14 @@ inline const LifeTable& table90() {
     static const LifeTable table("90cm.csv");
     return table;
 }
+inline const LifeTable& table2000() {
+    static const LifeTable table("2000cm.csv");
+    return table;
+}
+inline const LifeTable& table2010() {
+    static const LifeTable table("2010cm.csv");
+    return table;
+}
 
 /// The workbook's ROUND: half away from zero.
 inline double roundTo(double value, int decimals) {

@@ -8,9 +8,10 @@
 // name that the sheet's formulas read, and writes the formula "0" into the area again.
 //
 // The scratch area is columns C to I of the 111 rows from the first row of the life table
-// dtTbl80CNSMT (rows 8 to 118 in the template). Every formula looks ages up as
-// VLOOKUP(age,dtTbl80CNSMT,2), whose approximate match gives ages past the table's last age the
-// last l(x), 0 in both tables: nobody lives past the table's end.
+// dtTbl80CNSMT (rows 8 to 118 in the template), which shows the mortality table of the sheet
+// valued (the switch dLifeTable). Every formula looks ages up as VLOOKUP(age,dtTbl80CNSMT,2),
+// whose approximate match gives ages past the table's last age the last l(x), 0 in every
+// table: nobody lives past the table's end.
 //
 // Free of any widget: the repaint, pointer and switches around a run, the note and the button
 // are the Recalc Trust command's (dnmc::Trusts).
