@@ -84,6 +84,22 @@ std::span<const int> builderSheets() {
     return kBuilderSheets;
 }
 
+std::string_view lifeTableChoiceCell(int sheet) {
+    if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
+        return builder->choiceCell;
+    }
+    switch (sheet) {
+    case 25:
+        return "dcGRA_TrmLifeTable";
+    case 26:
+        return "dcGRU_TrmLifeTable";
+    case 27:
+        return "dcPRT_LifeTable";
+    default:
+        return {};
+    }
+}
+
 bool hasBuilder(int sheet) {
     return std::find(std::begin(kBuilderSheets), std::end(kBuilderSheets), sheet) !=
            std::end(kBuilderSheets);
@@ -189,8 +205,8 @@ std::string_view lifeTableSwitch(std::string_view shown) {
 
 // dLifeTable chooses the life table that dtTbl80CNSMT shows. Redefining it recomputes every
 // formula that reads the life table, so an unchanged choice is left as it is.
-void TrustValuation::setLifeTable(int sheet, std::string_view choiceCell) {
-    const std::string ref = m_book.DefinedName(choiceCell);
+void TrustValuation::setLifeTable(int sheet) {
+    const std::string ref = m_book.DefinedName(lifeTableChoiceCell(sheet));
     const std::string_view choice =
         lifeTableSwitch(m_book.TextSRC(sheet, GetRow(ref), GetCol(ref)));
     if (m_book.DefinedName("dLifeTable") != choice) {
@@ -217,7 +233,7 @@ void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
 
 void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
                                          CommutationFlags& hRecalcNeeded) {
-    setLifeTable(m.sheet, m.choiceCell);
+    setLifeTable(m.sheet);
     const bool twoRates = !m.cell2.empty();
     m_book.DefinedName(m.result1, "0");
     if (twoRates) {
@@ -262,7 +278,7 @@ void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
 // are summed, so a first row left by another builder (the grantor unitrust builder leaves its
 // formulas) never adds to the sum.
 void TrustValuation::RecalcGRA_Trm() {
-    setLifeTable(25, "dcGRA_TrmLifeTable");
+    setLifeTable(25);
     m_book.DefinedName("dTempRate", "VALUE(dcGRA_TrmRate)/100");
     const int first = scratchFirstRow();
     const int last = first + kScratchYears - 1;
@@ -290,7 +306,7 @@ void TrustValuation::RecalcGRA_Trm() {
 // The grantor unitrust: the unitrust sums at both rates, at the age at the transfer and at the
 // end of the term. The second pass's formulas stay in the scratch area.
 void TrustValuation::RecalcGRU_Trm() {
-    setLifeTable(26, "dcGRU_TrmLifeTable");
+    setLifeTable(26);
     for (std::string_view name : {"dGRU_TrmInitAge_Sigma1", "dGRU_TrmInitAge_Sigma2",
                                   "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2"}) {
         m_book.DefinedName(name, "0");
@@ -320,7 +336,7 @@ void TrustValuation::RecalcGRU_Trm() {
 // The personal residence trust stores no sums: its own formulas read the life table of their
 // valuation date. The switch follows the sheet, and the workbook is recalculated with it.
 void TrustValuation::RecalcPRT() {
-    setLifeTable(27, "dcPRT_LifeTable");
+    setLifeTable(27);
     m_book.Recalc();
 }
 

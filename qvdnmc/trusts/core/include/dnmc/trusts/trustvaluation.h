@@ -52,6 +52,9 @@ using CommutationFlags = std::array<bool, 4>;
 std::span<const int> builderSheets();
 /// Whether Recalc Trust has a builder for this sheet (sheets count from 1).
 bool hasBuilder(int sheet);
+/// The cell name of a builder sheet's life-table choice ("dcCRA_OneLifeTable"), whose text
+/// names the mortality table the sheet is valued on; "" for a sheet without a builder.
+std::string_view lifeTableChoiceCell(int sheet);
 
 /// The builders, the commutation values and the two-life term factor over one workbook.
 class TrustValuation {
@@ -89,7 +92,7 @@ private:
     void RecalcGRA_Trm();
     void RecalcGRU_Trm();
     void RecalcPRT();
-    void setLifeTable(int sheet, std::string_view choiceCell);
+    void setLifeTable(int sheet);
     void TwoLifeHRecalc(std::string_view stem);
     void CalcJSIFactor();
 
