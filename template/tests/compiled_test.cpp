@@ -227,7 +227,9 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
 
     // One-life annuity trust: a stored sum of 0.40 at 6 % is the remainder factor 0.412 once
     // deaths during the year are allowed for (1 + 0.06 / 2), so the annuity factor is
-    // (1 - 0.412) / 0.06.
+    // (1 - 0.412) / 0.06. The beneficiary is 59, and an annuity below the property's income
+    // never exhausts it.
+    book.EntrySRC(11, 41, 4, "6/15/1939");
     book.NumberSRC(11, 44, 4, 6);
     book.DefinedName("dCRA_OneSigma", "0.4");
     EXPECT_NEAR(book.NumberSRC(11, 54, 5), 0.412, 1e-9);

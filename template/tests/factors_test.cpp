@@ -6,6 +6,7 @@
 // algebra straight from the life table.
 #include "templatesource/compiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -720,6 +721,52 @@ TEST_F(TrustFactorTest, ExhaustionFollowsThePaymentTiming) {
                     << where;
             }
         }
+    }
+}
+
+// A charitable remainder annuity trust whose beneficiary is more than 5 % likely to outlive the
+// property (Rev. Rul. 77-374) earns no deduction: the remainder line shows 0 and the line under
+// it says so, within the printed range; a trust that passes shows its remainder and no word.
+TEST_F(TrustFactorTest, NoDeductionForATrustThatFailsTheExhaustionTest) {
+    const struct {
+        const char* stem;
+        int sheet, remainderRow, testRow;
+        const char* printRange; // the page that holds the deduction
+    } sheets[] = {{"CRA_One", 11, 59, 66, "dcCRA_OneRptP2"},
+                  {"CRA_Two", 12, 63, 70, "dcCRA_TwoRptP2"}};
+    const LifeTable& t = table90cm();
+    for (const auto& s : sheets) {
+        const std::string stem = s.stem;
+        put("dc" + stem + "Age1", 60);
+        if (stem == "CRA_Two") {
+            put("dcCRA_TwoAge2", 62);
+        }
+        put("dc" + stem + "Rate", 2.2);
+        put("dc" + stem + "Ln1", 1000000);
+        store("d" + stem + "Sigma",
+              annuitySum(stem == "CRA_One" ? deathsOneLife(t, 60) : deathsTwoLives(t, 60, 62),
+                         0.022));
+        const int warningRow = s.remainderRow + 1;
+        // 10 % a year runs the property out in eleven years, which a 60-year-old outlives.
+        put("dc" + stem + "Ln2", 100000);
+        EXPECT_EQ(book.TextSRC(s.sheet, s.testRow, 5), "Fails") << stem;
+        EXPECT_EQ(book.NumberSRC(s.sheet, s.remainderRow, 5), 0) << stem;
+        EXPECT_NE(book.TextSRC(s.sheet, warningRow, 3).find("NO CHARITABLE DEDUCTION"),
+                  std::string::npos)
+            << stem;
+        const auto range = s_source->names();
+        const auto it = std::find_if(range.begin(), range.end(),
+                                     [&](const auto& n) { return n.name == s.printRange; });
+        ASSERT_NE(it, range.end()) << s.printRange;
+        EXPECT_LE(it->range.first.row, warningRow) << s.printRange;
+        EXPECT_GE(it->range.last.row, warningRow) << s.printRange;
+        // 2 % a year never exhausts it.
+        put("dc" + stem + "Ln2", 20000);
+        EXPECT_EQ(book.TextSRC(s.sheet, s.testRow, 5), "Passes") << stem;
+        const double presentValue = book.NumberSRC(s.sheet, s.remainderRow - 2, 5);
+        EXPECT_GT(presentValue, 0) << stem;
+        EXPECT_EQ(book.NumberSRC(s.sheet, s.remainderRow, 5), 1000000 - presentValue) << stem;
+        EXPECT_EQ(book.TextSRC(s.sheet, warningRow, 3), "") << stem;
     }
 }
 
