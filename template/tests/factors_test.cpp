@@ -642,8 +642,11 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
         }
     }
 
-    // The grantor retained annuity for a term or the grantor's earlier death: its term
-    // depends on a life, so Table K, and the first payment when paid at the start.
+    // The grantor retained annuity (26 CFR 25.2702-3(e)): paid to the estate for the rest of the
+    // term if the grantor dies (Example 5), a term certain, Table K at the end of each period
+    // and Table J at the start; stopping at the grantor's death (Example 6), the term or the
+    // earlier death, whose term depends on a life, so Table K, and the first payment when paid
+    // at the start.
     const LifeTable& t = table90cm();
     const int x = 65;
     const int n = 10;
@@ -659,16 +662,83 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
     book.NumberSRC(25, 50, 5, amount);
     const double termOrLife = book.NumberSRC(25, 67, 5);
     ASSERT_NEAR(termOrLife, termOrLifeAnnuity(t, x, n, i), kFifthPlace);
-    for (int f = 0; f < 4; ++f) {
-        const int p = perYear[f];
-        for (const bool atStart : {false, true}) {
-            book.NumberSRC(25, 10, 4, f + 1);
-            book.NumberSRC(25, 12, 4, atStart ? 2 : 1);
-            EXPECT_NEAR(book.NumberSRC(25, 63, 5), tableK(i, p), 1e-12) << "GRA_Trm " << p;
-            EXPECT_EQ(book.NumberSRC(25, 69, 5),
-                      std::round(amount * (tableK(i, p) * termOrLife + (atStart ? 1.0 / p : 0))))
-                << "GRA_Trm " << p << " a year at the " << (atStart ? "start" : "end");
+    const double termCertain = book.NumberSRC(25, 65, 5);
+    ASSERT_NEAR(termCertain, (1 - std::pow(1 + i, -n)) / i, kFifthPlace);
+    for (const bool toEstate : {true, false}) {
+        book.NumberSRC(25, 18, 4, toEstate ? 1 : 0);
+        for (int f = 0; f < 4; ++f) {
+            const int p = perYear[f];
+            for (const bool atStart : {false, true}) {
+                book.NumberSRC(25, 10, 4, f + 1);
+                book.NumberSRC(25, 12, 4, atStart ? 2 : 1);
+                const std::string where =
+                    std::string("GRA_Trm ") + (toEstate ? "to the estate, " : "for life, ") +
+                    std::to_string(p) + " a year at the " + (atStart ? "start" : "end");
+                const double adjustment = atStart && toEstate ? tableJ(i, p) : tableK(i, p);
+                EXPECT_NEAR(book.NumberSRC(25, 63, 5), adjustment, 1e-12) << where;
+                EXPECT_EQ(book.NumberSRC(25, 69, 5),
+                          std::round(amount * (toEstate ? adjustment * termCertain
+                                                        : adjustment * termOrLife +
+                                                              (atStart ? 1.0 / p : 0))))
+                    << where;
+            }
         }
+    }
+}
+
+// The grantor retained annuity of the figures, by 26 CFR 25.2702-3(e): a 2-year GRAT of
+// $1,000,000 paying $520,000 a year at the end of each year at 5 %. Paid to the estate if the
+// grantor dies (Example 5): the term-certain factor 1.85941 (Table B, 2 years at 5 %) gives a
+// retained annuity of 966,893 and a gift of 33,107. Stopping at the grantor's death (Example 6):
+// the factor for the term or the earlier death, the reversion counting as 0. The payment
+// schedule shows each year's payments discounted as they are paid.
+TEST_F(TrustFactorTest, GrantorRetainedAnnuityAsTheRegulationsExamples) {
+    const LifeTable& t = table90cm();
+    const int x = 70;
+    const int n = 2;
+    const double i = 0.05;
+    book.EntrySRC(25, 38, 4, "7/1/2005");
+    book.EntrySRC(25, 40, 4, "7/1/1935");
+    put("dcGRA_TrmTerm", n);
+    put("dcGRA_TrmRate", 5.0);
+    store("dGRA_TrmInitAge_Sigma1", commN(t, x + 1, x + 110, i));
+    store("dGRA_TrmInitAge_Sigma2", commM(t, x, x + 110, i));
+    store("dGRA_TrmTermAge_Sigma1", commN(t, x + n + 1, x + n + 110, i));
+    store("dGRA_TrmTermAge_Sigma2", commM(t, x + n, x + n + 110, i));
+    book.NumberSRC(25, 49, 5, 1000000);
+    book.NumberSRC(25, 50, 5, 520000);
+
+    // The template's default is Example 5, and the sheet says which case it shows.
+    EXPECT_EQ(book.NumberSRC(25, 18, 4), 1);
+    EXPECT_NEAR(book.NumberSRC(25, 65, 5), 1.85941, 1e-12);
+    EXPECT_EQ(book.NumberSRC(25, 69, 5), 966893);
+    EXPECT_EQ(book.NumberSRC(25, 71, 5), 33107);
+    EXPECT_NE(book.TextSRC(25, 68, 3).find("Ex. 5"), std::string::npos);
+    // The schedule: two years of $520,000, worth 495,238 and 471,655, together the annuity.
+    EXPECT_EQ(book.NumberSRC(25, 52, 3), 520000);
+    EXPECT_EQ(book.NumberSRC(25, 53, 3), 520000);
+    EXPECT_EQ(book.NumberSRC(25, 54, 3), 0);
+    EXPECT_NEAR(book.NumberSRC(25, 52, 4), 0.952381, 1e-12);
+    EXPECT_NEAR(book.NumberSRC(25, 53, 4), 0.907029, 1e-12);
+    EXPECT_EQ(book.NumberSRC(25, 52, 5) + book.NumberSRC(25, 53, 5), 966893);
+
+    book.NumberSRC(25, 18, 4, 0);
+    const double termOrLife = termOrLifeAnnuity(t, x, n, i);
+    EXPECT_NEAR(book.NumberSRC(25, 67, 5), termOrLife, kFifthPlace);
+    EXPECT_EQ(book.NumberSRC(25, 69, 5), std::round(520000 * book.NumberSRC(25, 67, 5)));
+    EXPECT_EQ(book.NumberSRC(25, 71, 5), 1000000 - book.NumberSRC(25, 69, 5));
+    EXPECT_NE(book.TextSRC(25, 68, 3).find("Ex. 6"), std::string::npos);
+
+    // Paid quarterly at the start of each quarter, each year's discount factor is that of its
+    // four payments: worked out here payment by payment.
+    book.NumberSRC(25, 10, 4, 3);
+    book.NumberSRC(25, 12, 4, 2);
+    for (int year = 1; year <= 10; ++year) {
+        EXPECT_NEAR(book.NumberSRC(25, 51 + year, 4),
+                    std::round(std::pow(1 + i, -(year - 1)) * yearOfPayments(i, 4, true) * 1e6) /
+                        1e6,
+                    1e-12)
+            << "year " << year;
     }
 }
 

@@ -283,7 +283,7 @@ TEST_F(Trusts, AnOlderCaseIsRefreshedAsItIsRead) {
     wb::Workbook older;
     int fileType = 0;
     older.ReadFile(f.ctx.TemplatePath, fileType);
-    trusttesting::asSavedBeforeTheLaterTables(older);
+    trusttesting::asSavedByAnEarlierBuild(older);
     const std::string date = older.DefinedName("dcCRA_OneTDate");
     older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
     const auto folder = dnmc::testing::scratchFolder("trusts-older-case");

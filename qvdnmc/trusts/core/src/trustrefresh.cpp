@@ -103,31 +103,36 @@ void refreshTrustSheet(wb::Workbook& book, const wb::Workbook& templ, int sheet)
     for (int r = 1; r <= lastRow; ++r) {
         for (int c = 1; c <= lastCol; ++c) {
             const wb::CellFormat& format = templ.cellFormat(sheet, r, c);
-            const wb::CellFormat& held = book.cellFormat(sheet, r, c);
+            const wb::CellFormat& heldFormat = book.cellFormat(sheet, r, c);
             if (!format.protection().locked) {
                 // An input or a default that may be typed over: the preparer's content and
                 // the font that marks a typed-over default stay.
-                if (!(held == format.withFont(held.font()))) {
-                    book.cellFormat(sheet, r, c, format.withFont(held.font()));
+                if (!(heldFormat == format.withFont(heldFormat.font()))) {
+                    book.cellFormat(sheet, r, c, format.withFont(heldFormat.font()));
                 }
                 continue;
             }
             if (kShadedSchedule.contains(sheet, r, c)) {
-                if (!(held == format.withPattern(held.pattern()))) {
-                    book.cellFormat(sheet, r, c, format.withPattern(held.pattern()));
+                if (!(heldFormat == format.withPattern(heldFormat.pattern()))) {
+                    book.cellFormat(sheet, r, c, format.withPattern(heldFormat.pattern()));
                 }
-            } else if (!(held == format)) {
+            } else if (!(heldFormat == format)) {
                 book.cellFormat(sheet, r, c, format);
             }
-            if ((r == kRecalcNoteRow && c == kRecalcNoteCol) || linked.contains({r, c})) {
+            if (r == kRecalcNoteRow && c == kRecalcNoteCol) {
                 continue;
             }
+            // The choice of a list or box, and a number the case holds (a value kept from older
+            // cases), are the case's; the template's fill a cell the case has nothing in.
+            const bool caseFormula = !book.FormulaSRC(sheet, r, c).empty();
+            const wb::CellValue held = book.cellValue(sheet, r, c);
             const bool templateNumber =
                 templ.FormulaSRC(sheet, r, c).empty() && templ.cellValue(sheet, r, c).isNumber();
-            const bool caseNumber =
-                book.FormulaSRC(sheet, r, c).empty() && book.cellValue(sheet, r, c).isNumber();
-            if (templateNumber || (caseNumber && templ.cellValue(sheet, r, c).isEmpty())) {
-                continue; // a number is the case's (a choice, a value kept from older cases)
+            if (linked.contains({r, c})
+                    ? caseFormula || !held.isEmpty()
+                    : !caseFormula && held.isNumber() &&
+                          (templateNumber || templ.cellValue(sheet, r, c).isEmpty())) {
+                continue;
             }
             copyContent(templ, book, sheet, r, c);
         }

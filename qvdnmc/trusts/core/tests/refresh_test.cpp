@@ -15,7 +15,7 @@ using trusttesting::TemplateBook;
 constexpr const char* kNote = "Recalculation Needed!!";
 
 struct OlderCase : TemplateBook {
-    OlderCase() { trusttesting::asSavedBeforeTheLaterTables(book); }
+    OlderCase() { trusttesting::asSavedByAnEarlierBuild(book); }
     std::string text(const std::string& name) const {
         const Cell c = cell(name);
         return book.TextSRC(c.sheet, c.row, c.col);
@@ -92,6 +92,12 @@ TEST(TrustRefresh, AnOlderCaseTakesTheTablesOfItsDatesAndKeepsWhatWasPutIntoIt) 
     EXPECT_TRUE(c.book.cellFormat(11, ln6.row, ln6.col).font().italic);
     EXPECT_EQ(c.book.NumberSRC(11, 10, 4), 3);
     EXPECT_EQ(c.book.cellFormat(25, 55, 3).pattern(), shade);
+    // The box the case lacked is added, with the template's choice in its cell.
+    const wb::ObjectId box = c.book.objects(25).objectId("chkGRA_TrmToEstate");
+    ASSERT_NE(box, 0);
+    int s = 0, r = 0, col = 0;
+    ASSERT_TRUE(c.book.linkedCell(box, s, r, col));
+    EXPECT_EQ(c.book.NumberSRC(s, r, col), 1);
 
     // Everything else of the trust sheets is the template's: the formulas (the default formulas
     // of yellow cells through their names), the labels and the formats; sheet 28 whole but for

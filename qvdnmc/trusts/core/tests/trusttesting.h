@@ -127,8 +127,13 @@ inline const LifeTable& table2010() {
 /// Turns the built template into a case as the builds before 2000CM and 2010CM saved it: the
 /// formulas that read a sheet's own column of dtLifeTables read dtTbl80CNSMT again, the choice
 /// cells name 90CM for every transfer after June 1999, the note says nothing of earlier
-/// tables, sheet 28 holds 80CNSMT and 90CM only, and the names of the later tables are gone.
-inline void asSavedBeforeTheLaterTables(wb::Workbook& book) {
+/// tables, sheet 28 holds 80CNSMT and 90CM only, the names of the later tables are gone, and
+/// the grantor annuity trust has no box for the case of 25.2702-3(e) it is.
+inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
+    wb::ObjectList& gratObjects = book.editObjects(25);
+    gratObjects.remove(gratObjects.objectId("chkGRA_TrmToEstate"));
+    book.FormulaSRC(25, 18, 3, "");
+    book.FormulaSRC(25, 18, 4, "");
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
     const std::regex note(R"(IF\((dc\w+TDate)<32629,.*)");

@@ -24,8 +24,9 @@ bool needsTrustRefresh(const wb::Workbook& book);
 /// from `templ`, the template DNMC.BDF:
 /// - cells: where the template holds a formula or a label in a locked cell, the case takes it
 ///   (an empty locked cell of the template empties a formula or label of the case); inputs,
-///   default formulas that may be typed over, numbers (the lists' chosen items among them),
-///   the note cell C35 and the scratch area of sheet 28 keep the case's content. Every cell
+///   default formulas that may be typed over, the numbers of locked cells, the choices of the
+///   lists and boxes and the note cell C35 keep the case's content, and where the case has
+///   nothing in a locked cell the template's number (a new box's choice) fills it. Every cell
 ///   takes the template's format, except that an input keeps its font (the mark of a typed-over
 ///   default) and the payment schedule of sheet 25 its shading (the check box's choice);
 /// - sheet 28 takes the template's cells outside the scratch area whole;
