@@ -199,7 +199,9 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_EQ(book.NumberSRC(28, 9, 2), 99382.28); // 2010CM l(1), every digit kept
 
     // The table of each valuation date (26 CFR 20.2031-7(d)(7), 20.2031-7A(e) to (g)); from
-    // May 2019 to May 2023, when the final rule allows either, 2000CM and a note.
+    // May 2019 to May 2023, when the final rule allows either, 2000CM and a note. The
+    // beneficiary was born in 1940; a valuation date before the birth is noted too.
+    book.EntrySRC(11, 41, 4, "1/1/1940");
     const struct {
         const char* date;
         const char* table;
@@ -208,7 +210,8 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
                  {"7/1/1999", "90CM", false},    {"4/30/2009", "90CM", false},
                  {"5/1/2009", "2000CM", false},  {"4/30/2019", "2000CM", false},
                  {"5/1/2019", "2000CM", true},   {"5/31/2023", "2000CM", true},
-                 {"6/1/2023", "2010CM", false},  {"1/1/2026", "2010CM", false}};
+                 {"6/1/2023", "2010CM", false},  {"1/1/2026", "2010CM", false},
+                 {"12/31/1939", "80CNSMT", true}};
     for (const auto& d : dates) {
         book.EntrySRC(11, 38, 4, d.date);
         EXPECT_EQ(book.TextSRC(11, 16, 4), d.table) << d.date;

@@ -318,7 +318,9 @@ TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
     }
 }
 
-// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr;
+// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr, or
+// on the trust sheets a tag that also compares with the valuation date (a birth date giving an
+// age of 0 to 109, a first payment not before the transfer, and the transfer not after it);
 // every input cell has a label that says what it is.
 TEST_F(TemplateContentTest, DateFormatsAndLabels) {
     const std::regex dateName(
@@ -332,7 +334,13 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
         ++dates;
         const Cell* c = namedCell(n);
         EXPECT_NE(c->numberFormat.find('/'), std::string::npos) << n;
-        EXPECT_EQ(c->validationTag, "DateErr") << n;
+        const std::string tag =
+            std::regex_search(n, std::regex("BDate\\d$")) ? "BirthDateErr"
+            : n.ends_with("1stPay") || (n.ends_with("TDate") &&
+                                        s_names->contains(n.substr(0, n.size() - 5) + "1stPay"))
+                ? "PayDateErr"
+                : "DateErr";
+        EXPECT_EQ(c->validationTag, tag) << n;
         EXPECT_TRUE(c->unlocked) << n;
     }
     EXPECT_EQ(dates, 20 + 47 + 1); // new-case dates, trust dates, the entire-term date

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -838,6 +839,82 @@ TEST_F(TrustFactorTest, NoDeductionForATrustThatFailsTheExhaustionTest) {
         EXPECT_EQ(book.NumberSRC(s.sheet, s.remainderRow, 5), 1000000 - presentValue) << stem;
         EXPECT_EQ(book.TextSRC(s.sheet, warningRow, 3), "") << stem;
     }
+}
+
+// What cannot be is refused on every trust sheet by the cell's own rule: an age below 0 or past
+// the tables' last age with anyone alive (109), a rate at or below 0 or above 100 %, a term
+// under a year, a first payment before the transfer (or a transfer after it), a birth date
+// that gives an age outside 0 to 109 at the valuation date.
+TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
+    struct Entry {
+        const char* entry;
+        bool valid;
+    };
+    const std::map<std::string, std::vector<Entry>> byTag = {
+        {"AgeErr", {{"-1", false}, {"0", true}, {"109", true}, {"110", false}, {"45.5", false}}},
+        {"RateErr",
+         {{"0", false}, {"-1", false}, {"0.01", true}, {"100", true}, {"100.01", false}}},
+        {"TermErr", {{"0", false}, {"1", true}, {"2.5", false}, {"30", true}}},
+        {"BirthDateErr",
+         {{"7/1/2020", false}, {"6/30/2020", true}, {"1/1/1915", true}, {"1/1/1905", false}}},
+    };
+    std::map<std::string, int> checked;
+    for (const auto& n : s_source->names()) {
+        const bool trustSheet = n.sheet >= 11 && n.sheet <= 32 && n.sheet != 28;
+        if (!trustSheet || n.kind != NameKind::Cell) {
+            continue;
+        }
+        const Place p = place(n.name);
+        const wb::CellFormat& format = book.cellFormat(p.sheet, p.row, p.col);
+        const std::string tag(format.validation().tag());
+        if (format.protection().locked) {
+            continue;
+        }
+        // Every rate, term and typed age of the trust sheets, and every date, has its tag.
+        const std::string name = n.name;
+        if (name.ends_with("Rate")) {
+            EXPECT_EQ(tag, "RateErr") << name;
+        } else if (name.ends_with("Term")) {
+            EXPECT_EQ(tag, "TermErr") << name;
+        } else if (std::regex_search(name, std::regex("Age\\d$"))) {
+            EXPECT_EQ(tag, "AgeErr") << name;
+        }
+        if (tag == "PayDateErr" || tag == "BirthDateErr") {
+            // The sheet's dates: "dcCRU_One" of dcCRU_One1stPay, dcCRU_OneTDate, dcCRU_OneBDate1.
+            const std::size_t suffix = name.ends_with("TDate") ? 5 : 6;
+            const std::string base = name.substr(0, name.size() - suffix);
+            book.EntrySRC(p.sheet, place(base + "TDate").row, place(base + "TDate").col,
+                          "6/30/2020");
+            if (s_places->contains(base + "1stPay")) {
+                const Place pay = place(base + "1stPay");
+                book.EntrySRC(pay.sheet, pay.row, pay.col, "6/30/2020");
+            }
+        }
+        std::vector<Entry> entries;
+        if (tag == "PayDateErr") {
+            entries = {{"6/30/2020", true}, {"soon", false}};
+            entries.push_back({name.ends_with("1stPay") ? "6/29/2020" : "7/1/2020", false});
+        } else if (byTag.contains(tag)) {
+            entries = byTag.at(tag);
+        } else {
+            continue;
+        }
+        ++checked[tag];
+        for (const Entry& e : entries) {
+            EXPECT_EQ(book.entryIsValid(p.sheet, p.row, p.col, e.entry), e.valid)
+                << name << " typed " << e.entry;
+        }
+    }
+    // Ages typed over on 12 sheets (two on the 5 two-life sheets), terms on the 7 named term
+    // sheets, birth dates on those 12 sheets and the 3 grantor and residence trusts, transfer
+    // and first payment dates on the 7 unitrust sheets; the section 7520 rates of the 18
+    // sheets that take one, the payouts of the 6 unitrusts and the funds' rates of return
+    // (the grantor unitrust's payout and the term annuity's term carry the same rules unnamed).
+    EXPECT_EQ(checked["AgeErr"], 17);
+    EXPECT_EQ(checked["TermErr"], 7);
+    EXPECT_EQ(checked["BirthDateErr"], 20);
+    EXPECT_EQ(checked["PayDateErr"], 14);
+    EXPECT_EQ(checked["RateErr"], 26);
 }
 
 // The regulation's worked example of a term unitrust (26 CFR 1.664-4(e)): 8 % paid quarterly,

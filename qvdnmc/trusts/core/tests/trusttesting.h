@@ -136,7 +136,7 @@ inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
     book.FormulaSRC(25, 18, 4, "");
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
-    const std::regex note(R"(IF\((dc\w+TDate)<32629,.*)");
+    const std::regex note(R"(IF\((?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
     for (int sheet = 11; sheet <= 32; ++sheet) {
         if (sheet == 28) {
             continue;
