@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace dnmc {
 namespace {
@@ -27,6 +29,9 @@ struct Region {
     }
 };
 constexpr Region kShadedSchedule{25, 52, 2, 61, 5};
+
+// The residence trust's builder stores no sums: its values follow its table at once.
+constexpr int kResidenceTrust = 27;
 
 // The scratch area of sheet 28: what Recalc Trust left there stays.
 Region scratchArea(const wb::Workbook& templ) {
@@ -96,6 +101,24 @@ std::set<std::string> defaultFormulaNames(const wb::Workbook& templ) {
     return names;
 }
 
+// Whether a locked cell of the case keeps its content: the choice of a list or box (`linked`)
+// whenever the case holds one, and a number the case holds (a value kept from older cases)
+// where the template has a number or nothing. The template's content fills a cell the case
+// has nothing in.
+bool keepsItsOwn(const wb::Workbook& book, const wb::Workbook& templ, int sheet, int r, int c,
+                 bool linked) {
+    if (!book.FormulaSRC(sheet, r, c).empty()) {
+        return linked;
+    }
+    const wb::CellValue held = book.cellValue(sheet, r, c);
+    if (linked) {
+        return !held.isEmpty();
+    }
+    const wb::CellValue given = templ.cellValue(sheet, r, c);
+    const bool templateConstant = templ.FormulaSRC(sheet, r, c).empty();
+    return held.isNumber() && templateConstant && (given.isNumber() || given.isEmpty());
+}
+
 void refreshTrustSheet(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
     const auto linked = linkedCells(templ, sheet);
     const int lastRow = std::max(book.LastRow(sheet), templ.LastRow(sheet));
@@ -119,22 +142,10 @@ void refreshTrustSheet(wb::Workbook& book, const wb::Workbook& templ, int sheet)
             } else if (!(heldFormat == format)) {
                 book.cellFormat(sheet, r, c, format);
             }
-            if (r == kRecalcNoteRow && c == kRecalcNoteCol) {
-                continue;
+            const bool note = r == kRecalcNoteRow && c == kRecalcNoteCol;
+            if (!note && !keepsItsOwn(book, templ, sheet, r, c, linked.contains({r, c}))) {
+                copyContent(templ, book, sheet, r, c);
             }
-            // The choice of a list or box, and a number the case holds (a value kept from older
-            // cases), are the case's; the template's fill a cell the case has nothing in.
-            const bool caseFormula = !book.FormulaSRC(sheet, r, c).empty();
-            const wb::CellValue held = book.cellValue(sheet, r, c);
-            const bool templateNumber =
-                templ.FormulaSRC(sheet, r, c).empty() && templ.cellValue(sheet, r, c).isNumber();
-            if (linked.contains({r, c})
-                    ? caseFormula || !held.isEmpty()
-                    : !caseFormula && held.isNumber() &&
-                          (templateNumber || templ.cellValue(sheet, r, c).isEmpty())) {
-                continue;
-            }
-            copyContent(templ, book, sheet, r, c);
         }
     }
     book.sheetLayout(sheet, templ.sheetLayout(sheet));
@@ -224,7 +235,7 @@ std::vector<int> RefreshTrustSheets(wb::Workbook& book, const wb::Workbook& temp
 
     std::set<int> marked;
     for (int sheet : builderSheets()) {
-        if (sheet != 27 &&
+        if (sheet != kResidenceTrust &&
             cellText(book, sheet, lifeTableChoiceCell(sheet)) != tableBefore[sheet]) {
             marked.insert(sheet);
         }

@@ -67,20 +67,22 @@ TEST(FullMonthsElapsed, TimeOfDayIsIgnored) {
 // The whole-month count of a calendar: month k after the transfer date ends with the day
 // before day d (the transfer's day of the month) of the k-th month on, or with that month's
 // last day when it has no day d; the count is the number of such months ended by the pay date.
+double lastDayOfMonth(const wb::CivilDate& t, int k) {
+    const int index = t.month - 1 + k;
+    const int year = t.year + index / 12;
+    const int month = index % 12 + 1;
+    return t.day <= wb::daysInMonth(year, month)
+               ? serial(year, month, t.day) - 1
+               : serial(year, month, wb::daysInMonth(year, month));
+}
 int calendarMonths(const wb::CivilDate& t, double pay) {
-    int months = 0;
-    for (int k = 1;; ++k) {
-        const int index = t.month - 1 + k;
-        const int year = t.year + index / 12;
-        const int month = index % 12 + 1;
-        const double lastDay = t.day <= wb::daysInMonth(year, month)
-                                   ? serial(year, month, t.day) - 1
-                                   : serial(year, month, wb::daysInMonth(year, month));
-        if (lastDay > pay) {
-            return months;
-        }
-        months = k;
+    const wb::CivilDate p = *wb::dateFromSerial(pay);
+    // No more months than the calendar months touched; step back to the last one ended.
+    int k = (p.year - t.year) * 12 + (p.month - t.month) + 1;
+    while (k > 0 && lastDayOfMonth(t, k) > pay) {
+        --k;
     }
+    return k;
 }
 
 TEST(FullMonthsElapsed, AgreesWithTheCalendarOverEveryDay) {
