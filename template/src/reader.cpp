@@ -595,6 +595,14 @@ const std::map<std::string, std::string>& validationTags() {
         {"ExemptAllocate_Err", "AND(ISNUMBER({cell}),{cell}=INT({cell}),{cell}>=0)"},
         {"TaxTerm_Err", "AND(ISNUMBER({cell}),{cell}=INT({cell}),{cell}>=0)"},
         {"Sec303_Err", "AND(ISNUMBER({cell}),{cell}=INT({cell}),{cell}>=0)"},
+        // The trust sheets' impossible inputs: ages past the tables' last age with anyone
+        // alive (109), rates at or below 0 or above 100 per cent, terms under a year. The two
+        // date tags compare with another cell, so their cells carry rules of their own.
+        {"AgeErr", "AND(ISNUMBER({cell}),{cell}=INT({cell}),{cell}>=0,{cell}<=109)"},
+        {"RateErr", "AND(ISNUMBER({cell}),{cell}=ROUND({cell},2),{cell}>0,{cell}<=100)"},
+        {"TermErr", "AND(ISNUMBER({cell}),{cell}=INT({cell}),{cell}>=1)"},
+        {"PayDateErr", "AND(ISNUMBER({cell}),{cell}>=1)"},
+        {"BirthDateErr", "AND(ISNUMBER({cell}),{cell}>=1)"},
         {"PseudoProtected", "PseudoProtected"},
         {"DrillDown", "DrillDown"},
     };

@@ -193,6 +193,30 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_EQ(book.NumberSRC(28, 9, 2), 98740); // 80CNSMT l(1)
     book.DefinedName("dLifeTable", "1");
     EXPECT_EQ(book.NumberSRC(28, 9, 2), 99064); // 90CM l(1)
+    book.DefinedName("dLifeTable", "2");
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 99305); // 2000CM l(1)
+    book.DefinedName("dLifeTable", "3");
+    EXPECT_EQ(book.NumberSRC(28, 9, 2), 99382.28); // 2010CM l(1), every digit kept
+
+    // The table of each valuation date (26 CFR 20.2031-7(d)(7), 20.2031-7A(e) to (g)); from
+    // May 2019 to May 2023, when the final rule allows either, 2000CM and a note. The
+    // beneficiary was born in 1940; a valuation date before the birth is noted too.
+    book.EntrySRC(11, 41, 4, "1/1/1940");
+    const struct {
+        const char* date;
+        const char* table;
+        bool note;
+    } dates[] = {{"4/30/1989", "80CNSMT", true}, {"5/1/1989", "80CNSMT", false},
+                 {"7/1/1999", "90CM", false},    {"4/30/2009", "90CM", false},
+                 {"5/1/2009", "2000CM", false},  {"4/30/2019", "2000CM", false},
+                 {"5/1/2019", "2000CM", true},   {"5/31/2023", "2000CM", true},
+                 {"6/1/2023", "2010CM", false},  {"1/1/2026", "2010CM", false},
+                 {"12/31/1939", "80CNSMT", true}};
+    for (const auto& d : dates) {
+        book.EntrySRC(11, 38, 4, d.date);
+        EXPECT_EQ(book.TextSRC(11, 16, 4), d.table) << d.date;
+        EXPECT_EQ(book.TextSRC(11, 37, 3).empty(), !d.note) << d.date;
+    }
 
     // The life-table choice of a transfer in June 1999 is the list's; before May 1999 it is
     // 80CNSMT whatever the list says.
@@ -206,7 +230,9 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
 
     // One-life annuity trust: a stored sum of 0.40 at 6 % is the remainder factor 0.412 once
     // deaths during the year are allowed for (1 + 0.06 / 2), so the annuity factor is
-    // (1 - 0.412) / 0.06.
+    // (1 - 0.412) / 0.06. The beneficiary is 59, and an annuity below the property's income
+    // never exhausts it.
+    book.EntrySRC(11, 41, 4, "6/15/1939");
     book.NumberSRC(11, 44, 4, 6);
     book.DefinedName("dCRA_OneSigma", "0.4");
     EXPECT_NEAR(book.NumberSRC(11, 54, 5), 0.412, 1e-9);

@@ -217,15 +217,21 @@ TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {
     ASSERT_TRUE(table);
     EXPECT_EQ(table->sheet, 28);
     EXPECT_EQ(table->definition, "TrustTables!$A$8:$B$118");
+    const NameEntry* tables4 = name("dtLifeTables");
+    ASSERT_TRUE(tables4);
+    EXPECT_EQ(tables4->definition, "TrustTables!$J$8:$N$118");
     const Sheet& tables = sheet(28);
     const char* lifeTables = std::getenv("DNMC_LIFE_TABLES");
     const std::filesystem::path dir =
         lifeTables ? std::filesystem::path(lifeTables) : templateDir() / "lifetables";
+    // The columns of dtLifeTables, in the order of the switch dLifeTable (0 to 3).
     struct Column {
         const char* file;
         int col;
     };
-    for (const Column& column : {Column{"80cnsmt.csv", 11}, Column{"90cm.csv", 12}}) {
+    const Column columns[] = {
+        {"80cnsmt.csv", 11}, {"90cm.csv", 12}, {"2000cm.csv", 13}, {"2010cm.csv", 14}};
+    for (const Column& column : columns) {
         std::istringstream in(readText(dir / column.file));
         std::string line;
         std::getline(in, line);
@@ -238,16 +244,20 @@ TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {
             const int age = std::stoi(line.substr(0, line.find(',')));
             const double lx = std::stod(line.substr(line.find(',') + 1));
             const int row = 8 + age;
-            const Cell* ageCell = tables.cell({row, 1});
+            for (int ageCol : {1, 10}) {
+                const Cell* ageCell = tables.cell({row, ageCol});
+                ASSERT_TRUE(ageCell) << column.file << " age " << age;
+                EXPECT_EQ(ageCell->number, age);
+            }
             const Cell* lxCell = tables.cell({row, column.col});
-            ASSERT_TRUE(ageCell && lxCell) << column.file << " age " << age;
-            EXPECT_EQ(ageCell->number, age);
+            ASSERT_TRUE(lxCell) << column.file << " age " << age;
             EXPECT_EQ(lxCell->kind, ContentKind::Number);
             EXPECT_EQ(lxCell->number, lx) << column.file << " age " << age;
             const Cell* chosen = tables.cell({row, 2});
             ASSERT_TRUE(chosen);
-            EXPECT_EQ(chosen->text,
-                      "IF(dLifeTable=0,K" + std::to_string(row) + ",L" + std::to_string(row) + ")");
+            const std::string r = std::to_string(row);
+            EXPECT_EQ(chosen->text, "IF(dLifeTable=0,K" + r + ",IF(dLifeTable=1,L" + r +
+                                        ",IF(dLifeTable=2,M" + r + ",N" + r + ")))");
             ++rows;
         }
         EXPECT_EQ(rows, 111) << column.file;
@@ -274,7 +284,7 @@ TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
         {9, -1, 3, 2, 1, 1, "C2", 0},    {10, -1, 3, 2, 1, 1, "C2", 0},
         {29, 54, 8, 2, 29, 1, "C29", 1}, {33, 10, 3, 2, 1, 1, "C2", 0},
         {34, 13, 3, 2, 1, 1, "C2", 0},   {35, 22, 3, 2, 1, 1, "C2", 0},
-        {36, 13, 7, 1, 1, 1, "B4", 0},   {37, 21, 3, 2, 1, 1, "C2", 0},
+        {36, 16, 7, 1, 1, 1, "B4", 0},   {37, 21, 3, 2, 1, 1, "C2", 0},
         {38, 18, 3, 2, 1, 1, "C3", 0},
     };
     for (int trust :
@@ -308,7 +318,9 @@ TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
     }
 }
 
-// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr;
+// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr, or
+// on the trust sheets a tag that also compares with the valuation date (a birth date giving an
+// age of 0 to 109, a first payment not before the transfer, and the transfer not after it);
 // every input cell has a label that says what it is.
 TEST_F(TemplateContentTest, DateFormatsAndLabels) {
     const std::regex dateName(
@@ -322,7 +334,13 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
         ++dates;
         const Cell* c = namedCell(n);
         EXPECT_NE(c->numberFormat.find('/'), std::string::npos) << n;
-        EXPECT_EQ(c->validationTag, "DateErr") << n;
+        const std::string tag =
+            std::regex_search(n, std::regex("BDate\\d$")) ? "BirthDateErr"
+            : n.ends_with("1stPay") || (n.ends_with("TDate") &&
+                                        s_names->contains(n.substr(0, n.size() - 5) + "1stPay"))
+                ? "PayDateErr"
+                : "DateErr";
+        EXPECT_EQ(c->validationTag, tag) << n;
         EXPECT_TRUE(c->unlocked) << n;
     }
     EXPECT_EQ(dates, 20 + 47 + 1); // new-case dates, trust dates, the entire-term date

@@ -6,11 +6,13 @@
 // algebra straight from the life table.
 #include "templatesource/compiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,9 +52,27 @@ const LifeTable& table90cm() {
     static const LifeTable t = readLifeTable("90cm.csv");
     return t;
 }
-const LifeTable& table80cnsmt() {
-    static const LifeTable t = readLifeTable("80cnsmt.csv");
-    return t;
+
+/// A mortality table with a valuation date that falls on it (26 CFR 20.2031-7(d)(7),
+/// 20.2031-7A(e) to (g)): the name the sheets' choice cells show and the table's file.
+struct TableOfDate {
+    const char* name;
+    const char* file;
+    const char* transferDate;
+};
+const TableOfDate kTables[] = {
+    {"80CNSMT", "80cnsmt.csv", "1/15/1998"},
+    {"90CM", "90cm.csv", "4/30/2009"},
+    {"2000CM", "2000cm.csv", "5/1/2009"},
+    {"2010CM", "2010cm.csv", "6/1/2023"},
+};
+const LifeTable& lifeTable(const TableOfDate& t) {
+    static std::map<std::string, LifeTable> tables;
+    auto it = tables.find(t.file);
+    if (it == tables.end()) {
+        it = tables.emplace(t.file, readLifeTable(t.file)).first;
+    }
+    return it->second;
 }
 
 double round10(double x) {
@@ -94,6 +114,26 @@ double unitrustSum(const std::vector<double>& g, double p) {
         s += round10(std::pow(1 - p, n + 1) * g[n]);
     }
     return s;
+}
+/// The insurance A(x) = sum of v^(k+1) d(x+k) / l(x), straight from the table, and the joint
+/// one A(xy), paid at the end of the year of the first of two deaths.
+double insurance(const LifeTable& t, int x, double v) {
+    double a = 0;
+    for (int k = 0; k <= 110; ++k) {
+        a += std::pow(v, k + 1) * (t.l(x + k) - t.l(x + k + 1)) / t.l(x);
+    }
+    return a;
+}
+double jointInsurance(const LifeTable& t, int x, int y, double v) {
+    double a = 0;
+    for (int k = 0; k <= 110; ++k) {
+        a += std::pow(v, k + 1) * (t.l(x + k) * t.l(y + k) - t.l(x + k + 1) * t.l(y + k + 1)) /
+             (t.l(x) * t.l(y));
+    }
+    return a;
+}
+double round6(double x) {
+    return std::round(x * 1e6) / 1e6;
 }
 /// Commutation sums: N(a) = sum of v^age l(age) from age a on, M(a) = sum of v^(age+1) d(age).
 double commN(const LifeTable& t, int from, int to, double i) {
@@ -173,8 +213,18 @@ struct Published {
     double factor;
 };
 
-std::vector<Published> publishedFactors(const std::string& table) {
-    std::ifstream in(templateDir() / "tests" / "published-90cm-factors-sample.csv");
+// The samples of the published tables: Table S and Table U(1) as printed by the IRS for 90CM
+// (valuation dates from May 1999 to April 2009) and for 2010CM (from June 2023).
+struct Sample {
+    const char* file;
+    const TableOfDate& table;
+};
+const Sample kSamples[] = {{"published-90cm-factors-sample.csv", kTables[1]},
+                           {"published-2010cm-factors-sample.csv", kTables[3]}};
+
+std::vector<Published> publishedFactors(const Sample& sample, const std::string& table) {
+    std::ifstream in(templateDir() / "tests" / sample.file);
+    EXPECT_TRUE(in) << sample.file;
     std::vector<Published> rows;
     std::string line;
     std::getline(in, line); // table,age,rate_percent,factor
@@ -235,6 +285,15 @@ protected:
         return book.NumberSRC(p.sheet, p.row, p.col);
     }
     void store(const std::string& name, double sum) { book.DefinedName(name, number(sum)); }
+    /// Gives the sheet of `stem` a transfer date on which `table` applies; its choice cell must
+    /// name the table.
+    void valueOn(const std::string& stem, const TableOfDate& table) {
+        const Place p = place("dc" + stem + "TDate");
+        book.EntrySRC(p.sheet, p.row, p.col, table.transferDate);
+        const Place choice = place("dc" + stem + "LifeTable");
+        EXPECT_EQ(book.TextSRC(choice.sheet, choice.row, choice.col), table.name)
+            << stem << " valued on " << table.transferDate;
+    }
 
     static TemplateSource* s_source;
     static std::map<std::string, Place>* s_places;
@@ -246,7 +305,8 @@ std::map<std::string, Place>* TrustFactorTest::s_places = nullptr;
 
 // The annuity-kind one-life sheets against Table S: the remainder factor, and what each sheet
 // derives from it (annuity factor, life estate), for the charitable annuity trusts, the life
-// annuity, the retained life estate and the pooled income fund at the fund's own rate.
+// annuity, the retained life estate and the pooled income fund at the fund's own rate; every
+// factor of the samples of 90CM and 2010CM, each sheet valued on a date of that table.
 TEST_F(TrustFactorTest, OneLifeSheetsEqualTableS) {
     struct Sheet {
         const char* stem;
@@ -261,126 +321,168 @@ TEST_F(TrustFactorTest, OneLifeSheetsEqualTableS) {
         {"AnnuPybl_One", 32, 51, "dcAnnuPybl_OneLn2", Sheet::Annuity},
         {"RetLifeEstate_", 30, 51, "dcRetLifeEstate_Ln2", Sheet::LifeEstate},
     };
-    for (const Published& p : publishedFactors("S-remainder")) {
-        const double i = p.ratePercent / 100;
-        const double sum = annuitySum(deathsOneLife(table90cm(), p.age), i);
-        const std::string where = "age " + std::to_string(p.age) + " at " + number(p.ratePercent);
-        for (const Sheet& s : sheets) {
-            const std::string stem = s.stem;
-            put("dc" + stem + "Age1", p.age);
-            put("dc" + stem + "Rate", p.ratePercent);
-            store(stem == "RetLifeEstate_" ? "dRetLifeEstateSigma" : "d" + stem + "Sigma", sum);
-            EXPECT_NEAR(book.NumberSRC(s.sheet, s.remainderRow, 5), p.factor, 1e-9)
-                << stem << " " << where;
-            const double derived = s.derived == Sheet::Annuity
-                                       ? std::round((1 - p.factor) / i * 1e5) / 1e5
-                                       : 1 - p.factor;
-            EXPECT_NEAR(get(s.derivedName), derived, 1e-9) << stem << " " << where;
+    for (const Sample& sample : kSamples) {
+        const LifeTable& table = lifeTable(sample.table);
+        for (const char* stem :
+             {"CRA_One", "CLA_One", "AnnuPybl_One", "RetLifeEstate_", "PIF_One"}) {
+            valueOn(stem, sample.table);
         }
-        // Pooled income fund: Table S at the fund's rate of return, which lies on the table.
-        put("dcPIF_OneAge1", p.age);
-        put("dcPIF_OneLn2", p.ratePercent);
-        store("dPIF_OneSigma1", sum);
-        store("dPIF_OneSigma2", annuitySum(deathsOneLife(table90cm(), p.age), i + 0.002));
-        EXPECT_NEAR(get("dcPIF_OneLn3"), i, 1e-12) << where;
-        EXPECT_NEAR(get("dcPIF_OneLn4"), p.factor, 1e-9) << "PIF_One " << where;
-        EXPECT_NEAR(book.NumberSRC(23, 59, 5), p.factor, 1e-9) << "PIF_One " << where;
+        const auto rows = publishedFactors(sample, "S-remainder");
+        EXPECT_EQ(rows.size(), 30u) << sample.file;
+        for (const Published& p : rows) {
+            const double i = p.ratePercent / 100;
+            const double sum = annuitySum(deathsOneLife(table, p.age), i);
+            const std::string where = std::string(sample.table.name) + " age " +
+                                      std::to_string(p.age) + " at " + number(p.ratePercent);
+            for (const Sheet& s : sheets) {
+                const std::string stem = s.stem;
+                put("dc" + stem + "Age1", p.age);
+                put("dc" + stem + "Rate", p.ratePercent);
+                store(stem == "RetLifeEstate_" ? "dRetLifeEstateSigma" : "d" + stem + "Sigma", sum);
+                EXPECT_NEAR(book.NumberSRC(s.sheet, s.remainderRow, 5), p.factor, 1e-9)
+                    << stem << " " << where;
+                const double derived = s.derived == Sheet::Annuity
+                                           ? std::round((1 - p.factor) / i * 1e5) / 1e5
+                                           : 1 - p.factor;
+                EXPECT_NEAR(get(s.derivedName), derived, 1e-9) << stem << " " << where;
+            }
+            // Pooled income fund: Table S at the fund's rate of return, which lies on the table.
+            put("dcPIF_OneAge1", p.age);
+            put("dcPIF_OneLn2", p.ratePercent);
+            store("dPIF_OneSigma1", sum);
+            store("dPIF_OneSigma2", annuitySum(deathsOneLife(table, p.age), i + 0.002));
+            EXPECT_NEAR(get("dcPIF_OneLn3"), i, 1e-12) << where;
+            EXPECT_NEAR(get("dcPIF_OneLn4"), p.factor, 1e-9) << "PIF_One " << where;
+            EXPECT_NEAR(book.NumberSRC(23, 59, 5), p.factor, 1e-9) << "PIF_One " << where;
+        }
     }
 }
 
 // The one-life unitrust sheets against Table U(1) at the adjusted payout rate (a payout on the
-// table's grid, with no frequency or timing adjustment).
+// table's grid, with no frequency or timing adjustment), for both samples.
 TEST_F(TrustFactorTest, OneLifeUnitrustsEqualTableU1) {
     const struct {
         const char* stem;
         int sheet;
         int interpolatedRow;
     } sheets[] = {{"CRU_One", 14, 66}, {"CLU_One", 20, 69}};
-    for (const Published& p : publishedFactors("U1-remainder")) {
-        const double payout = p.ratePercent / 100;
-        const auto deaths = deathsOneLife(table90cm(), p.age);
-        const std::string where = "age " + std::to_string(p.age) + " at " + number(p.ratePercent);
+    for (const Sample& sample : kSamples) {
+        const LifeTable& table = lifeTable(sample.table);
+        const auto rows = publishedFactors(sample, "U1-remainder");
+        EXPECT_EQ(rows.size(), 30u) << sample.file;
         for (const auto& s : sheets) {
-            const std::string stem = s.stem;
-            put("dc" + stem + "Age1", p.age);
-            put("dc" + stem + "Ln2", p.ratePercent);
-            store("d" + stem + "Sigma1", unitrustSum(deaths, payout));
-            store("d" + stem + "Sigma2", unitrustSum(deaths, payout + 0.002));
-            EXPECT_NEAR(get("dc" + stem + "Ln5"), payout, 1e-12) << stem << " " << where;
-            EXPECT_NEAR(get("dc" + stem + "Ln6"), p.factor, 1e-9) << stem << " " << where;
-            EXPECT_NEAR(book.NumberSRC(s.sheet, s.interpolatedRow, 5), p.factor, 1e-9)
-                << stem << " " << where;
+            valueOn(s.stem, sample.table);
+        }
+        for (const Published& p : rows) {
+            const double payout = p.ratePercent / 100;
+            const auto deaths = deathsOneLife(table, p.age);
+            const std::string where = std::string(sample.table.name) + " age " +
+                                      std::to_string(p.age) + " at " + number(p.ratePercent);
+            for (const auto& s : sheets) {
+                const std::string stem = s.stem;
+                put("dc" + stem + "Age1", p.age);
+                put("dc" + stem + "Ln2", p.ratePercent);
+                store("d" + stem + "Sigma1", unitrustSum(deaths, payout));
+                store("d" + stem + "Sigma2", unitrustSum(deaths, payout + 0.002));
+                EXPECT_NEAR(get("dc" + stem + "Ln5"), payout, 1e-12) << stem << " " << where;
+                EXPECT_NEAR(get("dc" + stem + "Ln6"), p.factor, 1e-9) << stem << " " << where;
+                EXPECT_NEAR(book.NumberSRC(s.sheet, s.interpolatedRow, 5), p.factor, 1e-9)
+                    << stem << " " << where;
+            }
         }
     }
 }
 
-// Two lives (Tables R(2) and U(2)) and transfers before May 1999 (80CNSMT): the same
-// allowance for deaths during the year, with the rate each sheet discounts at.
-TEST_F(TrustFactorTest, TwoLivesAndEightyCnsmtTables) {
+// Every mortality table, one life and two (Tables S, U(1), R(2) and U(2)): the sheets' factors
+// from the sums stored, against the same factors by other algebra straight from l(x): the
+// last-survivor insurance A(xy-bar) = A(x) + A(y) - A(xy) at v = 1/(1 + i) (unitrusts at
+// v = 1 - p), times the tables' allowance for deaths during the year. The lines that read the
+// table themselves (the chance of outliving the trust) read the sheet's own table, whatever
+// table the last Recalc Trust of another sheet switched dtTbl80CNSMT to.
+TEST_F(TrustFactorTest, OneAndTwoLivesOnEveryTable) {
     struct Case {
         int x, y;
         double percent;
     };
-    for (const Case& c : {Case{60, 65, 7.4}, Case{45, 50, 5.2}, Case{80, 72, 10.6}}) {
-        const double r = c.percent / 100;
-        const auto deaths = deathsTwoLives(table90cm(), c.x, c.y);
-        const std::string where = std::to_string(c.x) + "/" + std::to_string(c.y);
-        for (const char* stem : {"CRA_Two", "CLA_Two"}) {
-            put(std::string("dc") + stem + "Age1", c.x);
-            put(std::string("dc") + stem + "Age2", c.y);
-            put(std::string("dc") + stem + "Rate", c.percent);
-            store(std::string("d") + stem + "Sigma", annuitySum(deaths, r));
-            const double remainder = (1 + r / 2) * annuitySum(deaths, r);
-            EXPECT_NEAR(book.NumberSRC(place(std::string("dc") + stem + "Ln4").sheet, 58, 5),
-                        remainder, kFifthPlace)
-                << stem << " " << where;
-            EXPECT_NEAR(get(std::string("dc") + stem + "Ln4"),
-                        (1 - std::round(remainder * 1e5) / 1e5) / r, kFifthPlace)
-                << stem << " " << where;
+    const Case cases[] = {{60, 65, 7.4}, {45, 50, 5.2}, {80, 72, 10.6}, {95, 30, 2.2}};
+    for (const TableOfDate& tableOf : kTables) {
+        const LifeTable& t = lifeTable(tableOf);
+        for (const char* stem :
+             {"CRA_One", "CRU_One", "CRA_Two", "CLA_Two", "PIF_Two", "CRU_Two", "CLU_Two"}) {
+            valueOn(stem, tableOf);
         }
-        put("dcPIF_TwoAge1", c.x);
-        put("dcPIF_TwoAge2", c.y);
-        put("dcPIF_TwoLn2", c.percent);
-        store("dPIF_TwoSigma1", annuitySum(deaths, r));
-        EXPECT_NEAR(get("dcPIF_TwoLn4"), (1 + r / 2) * annuitySum(deaths, r), kFifthPlace)
-            << "PIF_Two " << where;
-        for (const char* stem : {"CRU_Two", "CLU_Two"}) {
-            put(std::string("dc") + stem + "Age1", c.x);
-            put(std::string("dc") + stem + "Age2", c.y);
-            put(std::string("dc") + stem + "Ln2", c.percent);
-            store(std::string("d") + stem + "Sigma1", unitrustSum(deaths, r));
-            store(std::string("d") + stem + "Sigma2", unitrustSum(deaths, r + 0.002));
-            EXPECT_NEAR(get(std::string("dc") + stem + "Ln6"),
-                        (1 - r / 2) / (1 - r) * unitrustSum(deaths, r), kFifthPlace)
-                << stem << " " << where;
-            EXPECT_NEAR(get(std::string("dc") + stem + "Ln8"),
-                        (1 - (r + 0.002) / 2) / (1 - r - 0.002) * unitrustSum(deaths, r + 0.002),
+        book.DefinedName("dLifeTable", tableOf.name == std::string("90CM") ? "3" : "1");
+        for (const Case& c : cases) {
+            const double r = c.percent / 100;
+            const std::string where = std::string(tableOf.name) + " " + std::to_string(c.x) + "/" +
+                                      std::to_string(c.y) + " at " + number(c.percent);
+            const double lastSurvivor = insurance(t, c.x, 1 / (1 + r)) +
+                                        insurance(t, c.y, 1 / (1 + r)) -
+                                        jointInsurance(t, c.x, c.y, 1 / (1 + r));
+            const auto deaths = deathsTwoLives(t, c.x, c.y);
+            for (const char* stem : {"CRA_Two", "CLA_Two"}) {
+                put(std::string("dc") + stem + "Age1", c.x);
+                put(std::string("dc") + stem + "Age2", c.y);
+                put(std::string("dc") + stem + "Rate", c.percent);
+                store(std::string("d") + stem + "Sigma", annuitySum(deaths, r));
+                EXPECT_NEAR(book.NumberSRC(place(std::string("dc") + stem + "Ln4").sheet, 58, 5),
+                            (1 + r / 2) * lastSurvivor, kFifthPlace)
+                    << stem << " " << where;
+            }
+            put("dcPIF_TwoAge1", c.x);
+            put("dcPIF_TwoAge2", c.y);
+            put("dcPIF_TwoLn2", c.percent);
+            store("dPIF_TwoSigma1", annuitySum(deaths, r));
+            EXPECT_NEAR(get("dcPIF_TwoLn4"), (1 + r / 2) * lastSurvivor, kFifthPlace)
+                << "PIF_Two " << where;
+            for (const char* stem : {"CRU_Two", "CLU_Two"}) {
+                put(std::string("dc") + stem + "Age1", c.x);
+                put(std::string("dc") + stem + "Age2", c.y);
+                put(std::string("dc") + stem + "Ln2", c.percent);
+                store(std::string("d") + stem + "Sigma1", unitrustSum(deaths, r));
+                store(std::string("d") + stem + "Sigma2", unitrustSum(deaths, r + 0.002));
+                for (const auto& [line, p] : {std::pair{"Ln6", r}, std::pair{"Ln8", r + 0.002}}) {
+                    const double v = 1 - p;
+                    const double unitrustLastSurvivor = insurance(t, c.x, v) +
+                                                        insurance(t, c.y, v) -
+                                                        jointInsurance(t, c.x, c.y, v);
+                    EXPECT_NEAR(get(std::string("dc") + stem + line),
+                                (1 - p / 2) / (1 - p) * unitrustLastSurvivor, kFifthPlace)
+                        << stem << " " << line << " " << where;
+                }
+            }
+
+            // One life: Table S and U(1) by the same algebra.
+            const auto oneDeaths = deathsOneLife(t, c.x);
+            put("dcCRA_OneAge1", c.x);
+            put("dcCRA_OneRate", c.percent);
+            store("dCRA_OneSigma", annuitySum(oneDeaths, r));
+            EXPECT_NEAR(book.NumberSRC(11, 54, 5), (1 + r / 2) * insurance(t, c.x, 1 / (1 + r)),
                         kFifthPlace)
-                << stem << " " << where;
+                << "CRA_One " << where;
+            put("dcCRU_OneAge1", c.x);
+            put("dcCRU_OneLn2", c.percent);
+            store("dCRU_OneSigma1", unitrustSum(oneDeaths, r));
+            EXPECT_NEAR(get("dcCRU_OneLn6"), (1 - r / 2) / (1 - r) * insurance(t, c.x, 1 - r),
+                        kFifthPlace)
+                << "CRU_One " << where;
+
+            // The chance that the beneficiary (one of the two) outlives the trust, from the
+            // sheet's own table for the whole years the property lasts.
+            put("dcCRA_OneLn1", 1000000);
+            put("dcCRA_OneLn2", 90000);
+            const int n = static_cast<int>(get("dcCRA_OneWholeYrs"));
+            EXPECT_NEAR(get("dcCRA_OneLn6"), round6(t.l(c.x + n + 1) / t.l(c.x)), 1e-12)
+                << "CRA_One " << where << ", " << n << " years";
+            put("dcCRA_TwoLn1", 1000000);
+            put("dcCRA_TwoLn2", 90000);
+            const int m = static_cast<int>(get("dcCRA_TwoWholeYrs"));
+            EXPECT_NEAR(
+                get("dcCRA_TwoLn8"),
+                round6(1 - (1 - t.l(c.x + m + 1) / t.l(c.x)) * (1 - t.l(c.y + m + 1) / t.l(c.y))),
+                1e-12)
+                << "CRA_Two " << where << ", " << m << " years";
         }
-    }
-    // A transfer of January 1998 reads 80CNSMT (the builder switches the table by the name
-    // dLifeTable, as here).
-    book.EntrySRC(11, 38, 4, "1/15/1998");
-    book.EntrySRC(14, 38, 4, "1/15/1998");
-    EXPECT_EQ(book.TextSRC(11, 16, 4), "80CNSMT");
-    EXPECT_EQ(book.TextSRC(14, 16, 4), "80CNSMT");
-    book.DefinedName("dLifeTable", "0");
-    for (const auto& [age, percent] :
-         {std::pair{65, 9.6}, std::pair{30, 7.0}, std::pair{90, 11.0}}) {
-        const double r = percent / 100;
-        const auto deaths = deathsOneLife(table80cnsmt(), age);
-        put("dcCRA_OneAge1", age);
-        put("dcCRA_OneRate", percent);
-        store("dCRA_OneSigma", annuitySum(deaths, r));
-        EXPECT_NEAR(book.NumberSRC(11, 54, 5), (1 + r / 2) * annuitySum(deaths, r), kFifthPlace)
-            << "80CNSMT age " << age;
-        put("dcCRU_OneAge1", age);
-        put("dcCRU_OneLn2", percent);
-        store("dCRU_OneSigma1", unitrustSum(deaths, r));
-        EXPECT_NEAR(get("dcCRU_OneLn6"), (1 - r / 2) / (1 - r) * unitrustSum(deaths, r),
-                    kFifthPlace)
-            << "80CNSMT age " << age;
     }
 }
 
@@ -388,15 +490,24 @@ TEST_F(TrustFactorTest, TwoLivesAndEightyCnsmtTables) {
 // lines of the one-life annuity trusts and the grantor retained annuity trust (with its
 // reversion on death during the term); and the grantor retained unitrust's retained interest.
 TEST_F(TrustFactorTest, TermOrEarlierDeathFactors) {
-    const LifeTable& t = table90cm();
     struct Case {
         int x, n;
         double percent;
+        const TableOfDate& table;
+        int year; // of the transfer, 1 July
     };
-    for (const Case& c :
-         {Case{65, 10, 6.0}, Case{40, 20, 4.4}, Case{78, 15, 8.2}, Case{95, 12, 5.0}}) {
+    for (const Case& c : {Case{65, 10, 6.0, kTables[1], 2005}, Case{40, 20, 4.4, kTables[1], 2005},
+                          Case{78, 15, 8.2, kTables[2], 2012}, Case{95, 12, 5.0, kTables[3], 2024},
+                          Case{70, 2, 5.0, kTables[3], 2025}}) {
+        const LifeTable& t = lifeTable(c.table);
         const double i = c.percent / 100;
-        const std::string where = "age " + std::to_string(c.x) + " for " + std::to_string(c.n);
+        const std::string where = std::string(c.table.name) + " age " + std::to_string(c.x) +
+                                  " for " + std::to_string(c.n);
+        const std::string transfer = "7/1/" + std::to_string(c.year);
+        for (const char* stem : {"CRA_One", "CLA_One"}) {
+            const Place date = place(std::string("dc") + stem + "TDate");
+            book.EntrySRC(date.sheet, date.row, date.col, transfer);
+        }
         const double expected = termOrLifeAnnuity(t, c.x, c.n, i);
         for (const char* stem : {"CRA_One", "CLA_One"}) {
             const std::string s = stem;
@@ -414,8 +525,8 @@ TEST_F(TrustFactorTest, TermOrEarlierDeathFactors) {
             EXPECT_NEAR(get("dc" + s + "Ln7b"), expected, kFifthPlace) << s << " " << where;
         }
         // The grantor's age comes from the dates: born on the transfer date, x years before.
-        book.EntrySRC(25, 38, 4, "7/1/2005");
-        book.EntrySRC(25, 40, 4, "7/1/" + std::to_string(2005 - c.x));
+        book.EntrySRC(25, 38, 4, transfer);
+        book.EntrySRC(25, 40, 4, "7/1/" + std::to_string(c.year - c.x));
         put("dcGRA_TrmTerm", c.n);
         put("dcGRA_TrmRate", c.percent);
         ASSERT_EQ(get("dcGRA_TrmAge1"), c.x);
@@ -432,8 +543,8 @@ TEST_F(TrustFactorTest, TermOrEarlierDeathFactors) {
         // term or until an earlier death, each death year's part allowed for as the
         // unitrust tables do.
         const double p = c.percent / 100;
-        book.EntrySRC(26, 38, 4, "7/1/2005");
-        book.EntrySRC(26, 39, 4, "7/1/" + std::to_string(2005 - c.x));
+        book.EntrySRC(26, 38, 4, transfer);
+        book.EntrySRC(26, 39, 4, "7/1/" + std::to_string(c.year - c.x));
         put("dcGRU_TrmTerm", c.n);
         book.NumberSRC(26, 52, 5, c.percent);
         ASSERT_EQ(get("dcGRU_TrmLowRate"), c.percent);
@@ -532,8 +643,11 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
         }
     }
 
-    // The grantor retained annuity for a term or the grantor's earlier death: its term
-    // depends on a life, so Table K, and the first payment when paid at the start.
+    // The grantor retained annuity (26 CFR 25.2702-3(e)): paid to the estate for the rest of the
+    // term if the grantor dies (Example 5), a term certain, Table K at the end of each period
+    // and Table J at the start; stopping at the grantor's death (Example 6), the term or the
+    // earlier death, whose term depends on a life, so Table K, and the first payment when paid
+    // at the start.
     const LifeTable& t = table90cm();
     const int x = 65;
     const int n = 10;
@@ -549,16 +663,83 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
     book.NumberSRC(25, 50, 5, amount);
     const double termOrLife = book.NumberSRC(25, 67, 5);
     ASSERT_NEAR(termOrLife, termOrLifeAnnuity(t, x, n, i), kFifthPlace);
-    for (int f = 0; f < 4; ++f) {
-        const int p = perYear[f];
-        for (const bool atStart : {false, true}) {
-            book.NumberSRC(25, 10, 4, f + 1);
-            book.NumberSRC(25, 12, 4, atStart ? 2 : 1);
-            EXPECT_NEAR(book.NumberSRC(25, 63, 5), tableK(i, p), 1e-12) << "GRA_Trm " << p;
-            EXPECT_EQ(book.NumberSRC(25, 69, 5),
-                      std::round(amount * (tableK(i, p) * termOrLife + (atStart ? 1.0 / p : 0))))
-                << "GRA_Trm " << p << " a year at the " << (atStart ? "start" : "end");
+    const double termCertain = book.NumberSRC(25, 65, 5);
+    ASSERT_NEAR(termCertain, (1 - std::pow(1 + i, -n)) / i, kFifthPlace);
+    for (const bool toEstate : {true, false}) {
+        book.NumberSRC(25, 18, 4, toEstate ? 1 : 0);
+        for (int f = 0; f < 4; ++f) {
+            const int p = perYear[f];
+            for (const bool atStart : {false, true}) {
+                book.NumberSRC(25, 10, 4, f + 1);
+                book.NumberSRC(25, 12, 4, atStart ? 2 : 1);
+                const std::string where =
+                    std::string("GRA_Trm ") + (toEstate ? "to the estate, " : "for life, ") +
+                    std::to_string(p) + " a year at the " + (atStart ? "start" : "end");
+                const double adjustment = atStart && toEstate ? tableJ(i, p) : tableK(i, p);
+                EXPECT_NEAR(book.NumberSRC(25, 63, 5), adjustment, 1e-12) << where;
+                EXPECT_EQ(book.NumberSRC(25, 69, 5),
+                          std::round(amount * (toEstate ? adjustment * termCertain
+                                                        : adjustment * termOrLife +
+                                                              (atStart ? 1.0 / p : 0))))
+                    << where;
+            }
         }
+    }
+}
+
+// The grantor retained annuity of the figures, by 26 CFR 25.2702-3(e): a 2-year GRAT of
+// $1,000,000 paying $520,000 a year at the end of each year at 5 %. Paid to the estate if the
+// grantor dies (Example 5): the term-certain factor 1.85941 (Table B, 2 years at 5 %) gives a
+// retained annuity of 966,893 and a gift of 33,107. Stopping at the grantor's death (Example 6):
+// the factor for the term or the earlier death, the reversion counting as 0. The payment
+// schedule shows each year's payments discounted as they are paid.
+TEST_F(TrustFactorTest, GrantorRetainedAnnuityAsTheRegulationsExamples) {
+    const LifeTable& t = table90cm();
+    const int x = 70;
+    const int n = 2;
+    const double i = 0.05;
+    book.EntrySRC(25, 38, 4, "7/1/2005");
+    book.EntrySRC(25, 40, 4, "7/1/1935");
+    put("dcGRA_TrmTerm", n);
+    put("dcGRA_TrmRate", 5.0);
+    store("dGRA_TrmInitAge_Sigma1", commN(t, x + 1, x + 110, i));
+    store("dGRA_TrmInitAge_Sigma2", commM(t, x, x + 110, i));
+    store("dGRA_TrmTermAge_Sigma1", commN(t, x + n + 1, x + n + 110, i));
+    store("dGRA_TrmTermAge_Sigma2", commM(t, x + n, x + n + 110, i));
+    book.NumberSRC(25, 49, 5, 1000000);
+    book.NumberSRC(25, 50, 5, 520000);
+
+    // The template's default is Example 5, and the sheet says which case it shows.
+    EXPECT_EQ(book.NumberSRC(25, 18, 4), 1);
+    EXPECT_NEAR(book.NumberSRC(25, 65, 5), 1.85941, 1e-12);
+    EXPECT_EQ(book.NumberSRC(25, 69, 5), 966893);
+    EXPECT_EQ(book.NumberSRC(25, 71, 5), 33107);
+    EXPECT_NE(book.TextSRC(25, 68, 3).find("Ex. 5"), std::string::npos);
+    // The schedule: two years of $520,000, worth 495,238 and 471,655, together the annuity.
+    EXPECT_EQ(book.NumberSRC(25, 52, 3), 520000);
+    EXPECT_EQ(book.NumberSRC(25, 53, 3), 520000);
+    EXPECT_EQ(book.NumberSRC(25, 54, 3), 0);
+    EXPECT_NEAR(book.NumberSRC(25, 52, 4), 0.952381, 1e-12);
+    EXPECT_NEAR(book.NumberSRC(25, 53, 4), 0.907029, 1e-12);
+    EXPECT_EQ(book.NumberSRC(25, 52, 5) + book.NumberSRC(25, 53, 5), 966893);
+
+    book.NumberSRC(25, 18, 4, 0);
+    const double termOrLife = termOrLifeAnnuity(t, x, n, i);
+    EXPECT_NEAR(book.NumberSRC(25, 67, 5), termOrLife, kFifthPlace);
+    EXPECT_EQ(book.NumberSRC(25, 69, 5), std::round(520000 * book.NumberSRC(25, 67, 5)));
+    EXPECT_EQ(book.NumberSRC(25, 71, 5), 1000000 - book.NumberSRC(25, 69, 5));
+    EXPECT_NE(book.TextSRC(25, 68, 3).find("Ex. 6"), std::string::npos);
+
+    // Paid quarterly at the start of each quarter, each year's discount factor is that of its
+    // four payments: worked out here payment by payment.
+    book.NumberSRC(25, 10, 4, 3);
+    book.NumberSRC(25, 12, 4, 2);
+    for (int year = 1; year <= 10; ++year) {
+        EXPECT_NEAR(book.NumberSRC(25, 51 + year, 4),
+                    std::round(std::pow(1 + i, -(year - 1)) * yearOfPayments(i, 4, true) * 1e6) /
+                        1e6,
+                    1e-12)
+            << "year " << year;
     }
 }
 
@@ -612,6 +793,128 @@ TEST_F(TrustFactorTest, ExhaustionFollowsThePaymentTiming) {
             }
         }
     }
+}
+
+// A charitable remainder annuity trust whose beneficiary is more than 5 % likely to outlive the
+// property (Rev. Rul. 77-374) earns no deduction: the remainder line shows 0 and the line under
+// it says so, within the printed range; a trust that passes shows its remainder and no word.
+TEST_F(TrustFactorTest, NoDeductionForATrustThatFailsTheExhaustionTest) {
+    const struct {
+        const char* stem;
+        int sheet, remainderRow, testRow;
+        const char* printRange; // the page that holds the deduction
+    } sheets[] = {{"CRA_One", 11, 59, 66, "dcCRA_OneRptP2"},
+                  {"CRA_Two", 12, 63, 70, "dcCRA_TwoRptP2"}};
+    const LifeTable& t = table90cm();
+    for (const auto& s : sheets) {
+        const std::string stem = s.stem;
+        put("dc" + stem + "Age1", 60);
+        if (stem == "CRA_Two") {
+            put("dcCRA_TwoAge2", 62);
+        }
+        put("dc" + stem + "Rate", 2.2);
+        put("dc" + stem + "Ln1", 1000000);
+        store("d" + stem + "Sigma",
+              annuitySum(stem == "CRA_One" ? deathsOneLife(t, 60) : deathsTwoLives(t, 60, 62),
+                         0.022));
+        const int warningRow = s.remainderRow + 1;
+        // 10 % a year runs the property out in eleven years, which a 60-year-old outlives.
+        put("dc" + stem + "Ln2", 100000);
+        EXPECT_EQ(book.TextSRC(s.sheet, s.testRow, 5), "Fails") << stem;
+        EXPECT_EQ(book.NumberSRC(s.sheet, s.remainderRow, 5), 0) << stem;
+        EXPECT_NE(book.TextSRC(s.sheet, warningRow, 3).find("NO CHARITABLE DEDUCTION"),
+                  std::string::npos)
+            << stem;
+        const auto range = s_source->names();
+        const auto it = std::find_if(range.begin(), range.end(),
+                                     [&](const auto& n) { return n.name == s.printRange; });
+        ASSERT_NE(it, range.end()) << s.printRange;
+        EXPECT_LE(it->range.first.row, warningRow) << s.printRange;
+        EXPECT_GE(it->range.last.row, warningRow) << s.printRange;
+        // 2 % a year never exhausts it.
+        put("dc" + stem + "Ln2", 20000);
+        EXPECT_EQ(book.TextSRC(s.sheet, s.testRow, 5), "Passes") << stem;
+        const double presentValue = book.NumberSRC(s.sheet, s.remainderRow - 2, 5);
+        EXPECT_GT(presentValue, 0) << stem;
+        EXPECT_EQ(book.NumberSRC(s.sheet, s.remainderRow, 5), 1000000 - presentValue) << stem;
+        EXPECT_EQ(book.TextSRC(s.sheet, warningRow, 3), "") << stem;
+    }
+}
+
+// What cannot be is refused on every trust sheet by the cell's own rule: an age below 0 or past
+// the tables' last age with anyone alive (109), a rate at or below 0 or above 100 %, a term
+// under a year, a first payment before the transfer (or a transfer after it), a birth date
+// that gives an age outside 0 to 109 at the valuation date.
+TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
+    struct Entry {
+        const char* entry;
+        bool valid;
+    };
+    const std::map<std::string, std::vector<Entry>> byTag = {
+        {"AgeErr", {{"-1", false}, {"0", true}, {"109", true}, {"110", false}, {"45.5", false}}},
+        {"RateErr",
+         {{"0", false}, {"-1", false}, {"0.01", true}, {"100", true}, {"100.01", false}}},
+        {"TermErr", {{"0", false}, {"1", true}, {"2.5", false}, {"30", true}}},
+        {"BirthDateErr",
+         {{"7/1/2020", false}, {"6/30/2020", true}, {"1/1/1915", true}, {"1/1/1905", false}}},
+    };
+    std::map<std::string, int> checked;
+    for (const auto& n : s_source->names()) {
+        const bool trustSheet = n.sheet >= 11 && n.sheet <= 32 && n.sheet != 28;
+        if (!trustSheet || n.kind != NameKind::Cell) {
+            continue;
+        }
+        const Place p = place(n.name);
+        const wb::CellFormat& format = book.cellFormat(p.sheet, p.row, p.col);
+        const std::string tag(format.validation().tag());
+        if (format.protection().locked) {
+            continue;
+        }
+        // Every rate, term and typed age of the trust sheets, and every date, has its tag.
+        const std::string name = n.name;
+        if (name.ends_with("Rate")) {
+            EXPECT_EQ(tag, "RateErr") << name;
+        } else if (name.ends_with("Term")) {
+            EXPECT_EQ(tag, "TermErr") << name;
+        } else if (std::regex_search(name, std::regex("Age\\d$"))) {
+            EXPECT_EQ(tag, "AgeErr") << name;
+        }
+        if (tag == "PayDateErr" || tag == "BirthDateErr") {
+            // The sheet's dates: "dcCRU_One" of dcCRU_One1stPay, dcCRU_OneTDate, dcCRU_OneBDate1.
+            const std::size_t suffix = name.ends_with("TDate") ? 5 : 6;
+            const std::string base = name.substr(0, name.size() - suffix);
+            book.EntrySRC(p.sheet, place(base + "TDate").row, place(base + "TDate").col,
+                          "6/30/2020");
+            if (s_places->contains(base + "1stPay")) {
+                const Place pay = place(base + "1stPay");
+                book.EntrySRC(pay.sheet, pay.row, pay.col, "6/30/2020");
+            }
+        }
+        std::vector<Entry> entries;
+        if (tag == "PayDateErr") {
+            entries = {{"6/30/2020", true}, {"soon", false}};
+            entries.push_back({name.ends_with("1stPay") ? "6/29/2020" : "7/1/2020", false});
+        } else if (byTag.contains(tag)) {
+            entries = byTag.at(tag);
+        } else {
+            continue;
+        }
+        ++checked[tag];
+        for (const Entry& e : entries) {
+            EXPECT_EQ(book.entryIsValid(p.sheet, p.row, p.col, e.entry), e.valid)
+                << name << " typed " << e.entry;
+        }
+    }
+    // Ages typed over on 12 sheets (two on the 5 two-life sheets), terms on the 7 named term
+    // sheets, birth dates on those 12 sheets and the 3 grantor and residence trusts, transfer
+    // and first payment dates on the 7 unitrust sheets; the section 7520 rates of the 18
+    // sheets that take one, the payouts of the 6 unitrusts and the funds' rates of return
+    // (the grantor unitrust's payout and the term annuity's term carry the same rules unnamed).
+    EXPECT_EQ(checked["AgeErr"], 17);
+    EXPECT_EQ(checked["TermErr"], 7);
+    EXPECT_EQ(checked["BirthDateErr"], 20);
+    EXPECT_EQ(checked["PayDateErr"], 14);
+    EXPECT_EQ(checked["RateErr"], 26);
 }
 
 // The regulation's worked example of a term unitrust (26 CFR 1.664-4(e)): 8 % paid quarterly,

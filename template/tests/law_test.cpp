@@ -546,11 +546,50 @@ TEST_F(LawTest, ExemptionAllocationsUseWhatTheEarlierRowsLeave) {
     EXPECT_EQ(book.TextSRC(kGstExempt, 5, 1), "");
     EXPECT_NE(book.TextSRC(kGstExempt, 1, 5), "");
 
+    // The entry rule counts the earlier rows with what they use: in 2026 the second gift may
+    // take what the 2005 gift, limited to $1,500,000, leaves of 2026's $15,000,000, more than
+    // the $14,000,000 typed above it would leave.
+    EXPECT_TRUE(book.entryIsValid(kGstExempt, 5, 5, "2000000"));
+    EXPECT_FALSE(book.entryIsValid(kGstExempt, 5, 5, "2000001")); // the gift's value
+
     // Moved to 2005 as well, the second gift finds the year's exemption used up.
     date(kGstExempt, 5, 2, 2005);
     EXPECT_EQ(at(kGstExempt, 5, 8), 0);
     EXPECT_EQ(at(kGstExempt, 5, 7), 1);
     EXPECT_EQ(book.TextSRC(kGstExempt, 5, 1), "*");
+    EXPECT_FALSE(book.entryIsValid(kGstExempt, 5, 5, "1"));
+    // Every row of the table is in the view, the three the new-case dates fill included.
+    EXPECT_EQ(book.sheetView(kGstExempt).maxRow, 16);
+}
+
+// The inclusion ratio is 1 less the applicable fraction rounded to the nearest one-thousandth,
+// a half rounded up (26 CFR 26.2642-1(a)): an exemption of $1,010,000 on $20,000,000 is a
+// fraction of .0505, rounded .051, so the ratio is .949 (rounding the ratio .9495 would give
+// .950). Away from a half either way gives the same.
+TEST_F(LawTest, InclusionRatioRoundsTheApplicableFraction) {
+    const struct {
+        double transfer, exemption, ratio;
+    } cases[] = {{20000000, 1010000, 0.949},
+                 {20000000, 1009000, 0.950},
+                 {3000000, 1000000, 0.667},
+                 {1000000, 1000000, 0}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.exemption) + " on " + std::to_string(c.transfer);
+        // The GST calculation (line 9), the total cost of a direct skip (line 7) and the
+        // exemption allocation table (column G), all in 2005 ($1,500,000 of exemption).
+        book.NumberSRC(kGst, 2, 3, 2005);
+        book.NumberSRC(kGst, 3, 3, c.transfer);
+        book.NumberSRC(kGst, 5, 3, c.exemption);
+        EXPECT_NEAR(at(kGst, 9, 3), c.ratio, 1e-12) << "GSTtax " << where;
+        book.NumberSRC(kTotalGst, 2, 3, 2005);
+        book.NumberSRC(kTotalGst, 3, 3, c.transfer);
+        book.NumberSRC(kTotalGst, 4, 3, c.exemption);
+        EXPECT_NEAR(at(kTotalGst, 7, 3), c.ratio, 1e-12) << "TotalGST " << where;
+        date(kGstExempt, 4, 2, 2005);
+        book.NumberSRC(kGstExempt, 4, 4, c.transfer);
+        book.NumberSRC(kGstExempt, 4, 5, c.exemption);
+        EXPECT_NEAR(at(kGstExempt, 4, 7), c.ratio, 1e-12) << "GSTexempt " << where;
+    }
 }
 
 // The net gift G, with the gift tax T that the donee pays on it, makes up the gross taxable

@@ -4,6 +4,7 @@
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/trusts/trustrefresh.h"
 #include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -11,6 +12,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace dnmc {
 namespace {
@@ -38,8 +40,39 @@ Trusts::Trusts(CaseContext& ctx)
         ctx.F1Book1.workbook().addChangeListener([this](const wb::WorkbookChange& change) {
             if (change.what == wb::WorkbookChange::What::Workbook) {
                 m_ctx.HRecalcNeeded.fill(true);
+                refreshOlderCase();
             }
         });
+}
+
+// A case saved before the trust sheets knew the later mortality tables takes their formulas
+// from the template as soon as it is read, whoever reads it; a sheet whose sums now rest on
+// another table is marked, and the button shown. Without a readable template the case stays
+// as it was saved.
+void Trusts::refreshOlderCase() {
+    wb::Workbook& book = m_ctx.F1Book1.workbook();
+    if (!needsTrustRefresh(book)) {
+        return;
+    }
+    wb::Workbook templ;
+    try {
+        int fileType = 0;
+        templ.ReadFile(m_ctx.TemplatePath, fileType);
+    } catch (const std::exception&) {
+        return;
+    }
+    const bool repaint = m_ctx.F1Book1.Repaint();
+    m_ctx.F1Book1.Repaint(false);
+    std::vector<int> marked;
+    try {
+        marked = RefreshTrustSheets(book, templ);
+    } catch (const std::exception&) {
+        // Whatever the refresh did stays; the case reads as well as the workbook lets it.
+    }
+    m_ctx.F1Book1.Repaint(repaint);
+    if (!marked.empty()) {
+        call(m_ctx.calls.ShowRecalcButton, true);
+    }
 }
 
 Trusts::~Trusts() {

@@ -1,7 +1,9 @@
 // The Recalc Trust command and the trust-input tracking as the main window runs them: on the
 // case fixture's F1Book1 holding the template, with the button seen through ctx.calls.
+#include "../core/tests/trusttesting.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/trusts/trusts.h"
+#include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,32 @@ TEST_F(Trusts, TrustHRecalcShowsTheHourglassAndLeavesIt) {
     grid().MousePointer(wbview::kPointerArrow);
     EXPECT_FALSE(trusts.TrustHRecalc("PRT"));
     EXPECT_EQ(grid().MousePointer(), 11);
+}
+
+// A case saved before the later mortality tables, opened: its trust sheets are refreshed as it
+// is read, the sheet whose sum was made on 90CM for a transfer of 2015 shows the note, and the
+// button is shown. A case saved since reads as it was saved.
+TEST_F(Trusts, AnOlderCaseIsRefreshedAsItIsRead) {
+    wb::Workbook older;
+    int fileType = 0;
+    older.ReadFile(f.ctx.TemplatePath, fileType);
+    trusttesting::asSavedByAnEarlierBuild(older);
+    const std::string date = older.DefinedName("dcCRA_OneTDate");
+    older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
+    const auto folder = dnmc::testing::scratchFolder("trusts-older-case");
+    older.WriteFile(folder / "older.dnm", wb::kFileTypeWorkbook);
+    grid().ReadFile((folder / "older.dnm").string(), fileType);
+    EXPECT_EQ(grid().TextSRC(11, 16, 4), "2000CM");
+    EXPECT_EQ(note(11), kNote);
+    EXPECT_EQ(lastButton(), true);
+    EXPECT_TRUE(grid().Repaint());
+
+    button.clear();
+    grid().TextSRC(11, 35, 3, "");
+    f.workbook().WriteFile(folder / "current.dnm", wb::kFileTypeWorkbook);
+    grid().ReadFile((folder / "current.dnm").string(), fileType);
+    EXPECT_EQ(note(11), "");
+    EXPECT_TRUE(button.empty());
 }
 
 TEST_F(Trusts, BlankTempFormulasWritesSheet28) {

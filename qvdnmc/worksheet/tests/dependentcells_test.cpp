@@ -17,7 +17,7 @@ TEST_F(DependentCellsTest, TheLifeTableChoiceFollowsAnEditedTransferDate) {
         {"5/1/1999", true},  {"4/30/1999", false}, {"6/30/1999", true},
         {"7/1/1999", false}, {"6/15/1999", true},  {"soon", true}, // not a date: unchanged
         {"0", true},                                               // refused: the date stays
-        {"1/3/2005", false},
+        {"1/1/2005", false}, // not after the template's first payment on the unitrust sheets
     };
     // Every sheet of the rule, the two annuity sheets included, follows the edit at once.
     for (const LifeTableRule& rule : lifeTableRules()) {

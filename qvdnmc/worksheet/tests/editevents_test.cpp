@@ -169,7 +169,15 @@ TEST_F(EditEventsTest, PseudoProtectedAndDrillDownCellsOpenNoEdit) {
 // action left to the grid.
 TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     const std::string s2 = LoadResString(2);
-    const std::string s4 = LoadResString(4);
+    // The trust sheets' impossible inputs.
+    const std::string rate = "Please enter a rate above 0 and at most 100 per cent.";
+    const std::string age =
+        "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.";
+    const std::string term = "Please enter a term of at least one year, in whole years.";
+    const std::string payDate =
+        "The first payment cannot come before the valuation date of the transfer.";
+    const std::string birthDate =
+        "The date of birth must come on or before the valuation date, at most 109 years before.";
     struct Case {
         const char* cell;
         const char* old; // written before the edit; nullptr keeps the template's content
@@ -179,9 +187,17 @@ TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     };
     const Case cases[] = {
         {"dcCRA_OneLn1", "1000", "abc", {s2}, "1000"}, // TextErr
-        {"dcCRA_OneRate", "5", "3.456", {}, "3.46"},   // Percent2 rounds
-        {"dcCRA_OneRate", "5", "1.2.3", {s4}, "5"},    // two points refused
-        {"dcCRA_OneRate", "5", "3.5%", {s4}, "5"},     // per cent refused
+        {"dcCRA_OneRate", "5", "3.456", {}, "3.46"},   // RateErr rounds
+        {"dcCRA_OneRate", "5", "1.2.3", {rate}, "5"},  // two points refused
+        {"dcCRA_OneRate", "5", "3.5%", {rate}, "5"},   // per cent refused
+        {"dcCRA_OneRate", "5", "0", {rate}, "5"},      // no rate refused
+        {"dcCRU_OneLn2", "8", "101", {rate}, "8"},
+        {"dcCRA_OneAge1", nullptr, "-5", {age}, nullptr}, // the default formula stays
+        {"dcCRA_OneAge1", nullptr, "110", {age}, nullptr},
+        {"dcCRA_TrmTerm", "10", "0", {term}, "10"},
+        {"dcCRU_One1stPay", "3/31/2025", "12/31/2004", {payDate}, "3/31/2025"},
+        {"dcCRU_OneTDate", "1/1/2025", "4/1/2025", {payDate}, "1/1/2025"},
+        {"dcCRA_OneBDate1", "1/1/1950", "1/1/2030", {birthDate}, "1/1/1950"},
         {"dcCRA_OneTDate",
          "1/1/2005",
          "soon",
@@ -301,7 +317,12 @@ TEST_F(EditEventsTest, ARefusedEntryLeavesAnOverridableCellAsItWas) {
     };
     const Case cases[] = {
         {"dcCRU_OneLn3", "abc", {LoadResString(4)}, nullptr, nullptr},
-        {"dcCRA_OneAge1", "45.5", {LoadResString(3)}, nullptr, nullptr},
+        {"dcCRA_OneAge1",
+         "45.5",
+         {"Please enter an age in whole years from 0 to 109, the last age of the mortality "
+          "tables."},
+         nullptr,
+         nullptr},
         {"dcCRU_OneLn3", "0.12345678", {factor}, "0.123457", "0.123457"},
     };
     for (const bool afterF2 : {false, true}) {

@@ -27,7 +27,7 @@ TEST_F(SheetSettingsTest, EveryConfiguredSheetGetsItsViewAndProtection) {
         {9, 0, 3, 2, 1, 1, 2, true, true, 2, 3},      {11, 0, 5, 2, 34, 2, 2, true, true, 36, 4},
         {17, 0, 5, 2, 34, 2, 2, true, true, 36, 4},   {27, 0, 5, 2, 34, 2, 2, true, true, 36, 4},
         {29, 54, 8, 2, 29, 1, 2, false, true, 29, 3}, {31, 0, 5, 2, 34, 2, 2, true, true, 36, 4},
-        {35, 22, 3, 2, 1, 1, 2, true, false, 2, 3},   {36, 13, 7, 1, 1, 1, 2, true, false, 4, 2},
+        {35, 22, 3, 2, 1, 1, 2, true, false, 2, 3},   {36, 16, 7, 1, 1, 1, 2, true, false, 4, 2},
         {38, 18, 3, 2, 1, 1, 2, true, true, 3, 3},
     };
     for (const Expect& e : cases) {

@@ -84,6 +84,22 @@ std::span<const int> builderSheets() {
     return kBuilderSheets;
 }
 
+std::string_view lifeTableChoiceCell(int sheet) {
+    if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
+        return builder->choiceCell;
+    }
+    switch (sheet) {
+    case 25:
+        return "dcGRA_TrmLifeTable";
+    case 26:
+        return "dcGRU_TrmLifeTable";
+    case 27:
+        return "dcPRT_LifeTable";
+    default:
+        return {};
+    }
+}
+
 bool hasBuilder(int sheet) {
     return std::find(std::begin(kBuilderSheets), std::end(kBuilderSheets), sheet) !=
            std::end(kBuilderSheets);
@@ -167,14 +183,32 @@ void TrustValuation::BlankTempFormulas(int firstRow, int firstCol, int lastRow, 
     }
 }
 
-// dLifeTable chooses the life table that dtTbl80CNSMT shows: "0" for 80CNSMT exactly as the
-// choice cell displays it, "1" (90CM) for any other text.
-// Redefining it recomputes every formula that reads the life table, so an unchanged choice is
-// left as it is.
-void TrustValuation::setLifeTable(int sheet, std::string_view choiceCell) {
-    const std::string ref = m_book.DefinedName(choiceCell);
-    const std::string shown = m_book.TextSRC(sheet, GetRow(ref), GetCol(ref));
-    const std::string_view choice = shown == "80CNSMT" ? "0" : "1";
+namespace {
+
+// The value of dLifeTable for the table a choice cell displays (compared exactly): "0" for
+// 80CNSMT, "2" for 2000CM, "3" for 2010CM, and "1" (90CM) for any other text, as cases saved
+// before the later tables read it.
+std::string_view lifeTableSwitch(std::string_view shown) {
+    if (shown == "80CNSMT") {
+        return "0";
+    }
+    if (shown == "2000CM") {
+        return "2";
+    }
+    if (shown == "2010CM") {
+        return "3";
+    }
+    return "1";
+}
+
+} // namespace
+
+// dLifeTable chooses the life table that dtTbl80CNSMT shows. Redefining it recomputes every
+// formula that reads the life table, so an unchanged choice is left as it is.
+void TrustValuation::setLifeTable(int sheet) {
+    const std::string ref = m_book.DefinedName(lifeTableChoiceCell(sheet));
+    const std::string_view choice =
+        lifeTableSwitch(m_book.TextSRC(sheet, GetRow(ref), GetCol(ref)));
     if (m_book.DefinedName("dLifeTable") != choice) {
         m_book.DefinedName("dLifeTable", choice);
     }
@@ -199,7 +233,7 @@ void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
 
 void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
                                          CommutationFlags& hRecalcNeeded) {
-    setLifeTable(m.sheet, m.choiceCell);
+    setLifeTable(m.sheet);
     const bool twoRates = !m.cell2.empty();
     m_book.DefinedName(m.result1, "0");
     if (twoRates) {
@@ -244,7 +278,7 @@ void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
 // are summed, so a first row left by another builder (the grantor unitrust builder leaves its
 // formulas) never adds to the sum.
 void TrustValuation::RecalcGRA_Trm() {
-    setLifeTable(25, "dcGRA_TrmLifeTable");
+    setLifeTable(25);
     m_book.DefinedName("dTempRate", "VALUE(dcGRA_TrmRate)/100");
     const int first = scratchFirstRow();
     const int last = first + kScratchYears - 1;
@@ -272,7 +306,7 @@ void TrustValuation::RecalcGRA_Trm() {
 // The grantor unitrust: the unitrust sums at both rates, at the age at the transfer and at the
 // end of the term. The second pass's formulas stay in the scratch area.
 void TrustValuation::RecalcGRU_Trm() {
-    setLifeTable(26, "dcGRU_TrmLifeTable");
+    setLifeTable(26);
     for (std::string_view name : {"dGRU_TrmInitAge_Sigma1", "dGRU_TrmInitAge_Sigma2",
                                   "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2"}) {
         m_book.DefinedName(name, "0");
@@ -299,10 +333,10 @@ void TrustValuation::RecalcGRU_Trm() {
     pass("dcGRU_TrmTermAge", "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2");
 }
 
-// The personal residence trust stores no sums: its own formulas read the life table, which
-// follows dLifeTable once the workbook is recalculated.
+// The personal residence trust stores no sums: its own formulas read the life table of their
+// valuation date. The switch follows the sheet, and the workbook is recalculated with it.
 void TrustValuation::RecalcPRT() {
-    setLifeTable(27, "dcPRT_LifeTable");
+    setLifeTable(27);
     m_book.Recalc();
 }
 

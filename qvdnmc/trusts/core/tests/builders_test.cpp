@@ -83,9 +83,22 @@ struct Book : TemplateBook {
     }
 };
 
-// The date that makes a sheet's life-table choice cell show 80CNSMT (before May 1999) or 90CM.
-const char* transferDateFor(const LifeTable& t) {
-    return &t == &trusttesting::table80() ? "1/1/1995" : "1/1/2005";
+// The mortality tables by valuation date: a transfer date that falls on each, and the value
+// of dLifeTable that a builder of such a sheet sets.
+struct TableOfDate {
+    const LifeTable& table;
+    const char* transferDate;
+    const char* lifeTableSwitch;
+};
+enum Table { T80CNSMT, T90CM, T2000CM, T2010CM };
+const TableOfDate& tableOfDate(Table t) {
+    static const TableOfDate tables[] = {
+        {trusttesting::table80(), "1/1/1995", "0"},
+        {trusttesting::table90(), "1/1/2005", "1"},
+        {trusttesting::table2000(), "6/15/2015", "2"},
+        {trusttesting::table2010(), "6/1/2023", "3"},
+    };
+    return tables[t];
 }
 
 // --- the life-table family -------------------------------------------------------------------
@@ -134,14 +147,17 @@ struct Inputs {
     double x, y;
     double rate;         // per cent, for the annuity kind
     double line1, line2; // fractions, for the unitrust and pooled income fund kinds
-    bool table80;
+    Table table;
 };
 
 const Inputs kInputs[] = {
-    {"retirement ages, 90CM", 65, 60, 6.2, 0.05, 0.072, false},
-    {"young and old, 80CNSMT", 30, 83, 2.4, 0.09, 0.115, true},
-    {"newborn and the last age, 90CM", 0, 109, 11.6, 0.2, 0.0, false},
-    {"fractional ages, rate 0, 80CNSMT", 47.6, 52.2, 0, 0, 0.5, true},
+    {"retirement ages, 90CM", 65, 60, 6.2, 0.05, 0.072, T90CM},
+    {"young and old, 80CNSMT", 30, 83, 2.4, 0.09, 0.115, T80CNSMT},
+    {"newborn and the last age, 90CM", 0, 109, 11.6, 0.2, 0.0, T90CM},
+    {"fractional ages, rate 0, 80CNSMT", 47.6, 52.2, 0, 0, 0.5, T80CNSMT},
+    {"retirement ages, 2000CM", 72, 68, 3.4, 0.05, 0.062, T2000CM},
+    {"old and young, 2010CM", 88, 41, 5.2, 0.11, 0.052, T2010CM},
+    {"the last age, 2010CM", 109, 2, 2.0, 0.06, 0.2, T2010CM},
 };
 
 TEST(LifeTableBuilders, StoreTheSumsOfTheirDiscountColumns) {
@@ -149,8 +165,9 @@ TEST(LifeTableBuilders, StoreTheSumsOfTheirDiscountColumns) {
     for (const Member& m : kMembers) {
         for (const Inputs& in : kInputs) {
             SCOPED_TRACE(std::string(m.stem) + ", " + in.name);
-            const LifeTable& table = in.table80 ? trusttesting::table80() : trusttesting::table90();
-            b.setEntry(std::string("dc") + m.stem + "TDate", transferDateFor(table));
+            const TableOfDate& tableOf = tableOfDate(in.table);
+            const LifeTable& table = tableOf.table;
+            b.setEntry(std::string("dc") + m.stem + "TDate", tableOf.transferDate);
             b.setNumber(m.age1, in.x);
             if (m.age2) {
                 b.setNumber(m.age2, in.y);
@@ -165,7 +182,7 @@ TEST(LifeTableBuilders, StoreTheSumsOfTheirDiscountColumns) {
 
             b.run(m.sheet);
 
-            EXPECT_EQ(b.book.DefinedName("dLifeTable"), in.table80 ? "0" : "1");
+            EXPECT_EQ(b.book.DefinedName("dLifeTable"), tableOf.lifeTableSwitch);
             const double y = m.age2 ? in.y : -1;
             EXPECT_NEAR(b.stored(m.result1),
                         builderSum(table, in.x, y, m.kind, annuity ? in.rate : in.line1), 1e-9);
@@ -395,13 +412,17 @@ double bigM(const LifeTable& t, double a, double i) {
 TEST(GrantorBuilders, AnnuityTrustStoresCommutationSumsAtBothAges) {
     struct Case {
         double age, termAge, rate;
+        Table table;
     };
-    const Case cases[] = {{62, 72, 5.8}, {35, 45, 0}, {99, 109, 3.2}};
+    const Case cases[] = {{62, 72, 5.8, T90CM},
+                          {35, 45, 0, T2000CM},
+                          {99, 109, 3.2, T2010CM},
+                          {70, 72, 5.0, T2010CM}};
     Book b;
-    b.setEntry("dcGRA_TrmTDate", "1/1/2005");
-    const LifeTable& t = trusttesting::table90();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.age) + " to " + std::to_string(c.termAge));
+        b.setEntry("dcGRA_TrmTDate", tableOfDate(c.table).transferDate);
+        const LifeTable& t = tableOfDate(c.table).table;
         b.setNumber("dcGRA_TrmAge1", c.age);
         b.setNumber("dcGRA_TrmTermAge", c.termAge);
         b.setNumber("dcGRA_TrmRate", c.rate);

@@ -57,18 +57,23 @@ TEST(OneLifeCommutation, SixSumsOfTheStem) {
         const char* stem;
         double age, rate;
         int years;
-        bool table80;
+        const char* transferDate; // which table the sheet values on
+        const LifeTable& table;
     };
     const Case cases[] = {
-        {"CRA_One", 65, 6.2, 12, false}, {"CLA_One", 40, 2.4, 30, true},
-        {"CRA_One", 0, 0, 0, false},     {"CLA_One", 101, 11.0, 20, false},
-        {"CRA_One", 109, 4.0, 1, true},
+        {"CRA_One", 65, 6.2, 12, "1/1/2005", trusttesting::table90()},
+        {"CLA_One", 40, 2.4, 30, "1/1/1995", trusttesting::table80()},
+        {"CRA_One", 0, 0, 0, "1/1/2005", trusttesting::table90()},
+        {"CLA_One", 101, 11.0, 20, "1/1/2005", trusttesting::table90()},
+        {"CRA_One", 109, 4.0, 1, "1/1/1995", trusttesting::table80()},
+        {"CRA_One", 68, 2.2, 18, "5/1/2009", trusttesting::table2000()},
+        {"CLA_One", 77, 5.4, 9, "6/1/2023", trusttesting::table2010()},
     };
     Book b;
     for (const Case& c : cases) {
         const std::string stem = c.stem;
         SCOPED_TRACE(stem + " age " + std::to_string(c.age));
-        b.setEntry("dc" + stem + "TDate", c.table80 ? "1/1/1995" : "1/1/2005");
+        b.setEntry("dc" + stem + "TDate", c.transferDate);
         b.setNumber("dc" + stem + "Age1", c.age);
         b.setNumber("dc" + stem + "Rate", c.rate);
         b.setNumber("dc" + stem + "WholeYrs", c.years);
@@ -79,7 +84,7 @@ TEST(OneLifeCommutation, SixSumsOfTheStem) {
         b.valuation.runBuilder(sheet, b.flags);
         EXPECT_FALSE(b.flags[static_cast<int>(flag)]);
 
-        const LifeTable& t = c.table80 ? trusttesting::table80() : trusttesting::table90();
+        const LifeTable& t = c.table;
         const double i = c.rate / 100, x = c.age, n = c.years;
         const double expected[] = {bigN(t, x + 1, i), bigM(t, x, i),         bigN(t, x + n + 1, i),
                                    bigM(t, x + n, i), bigN(t, x + n + 2, i), bigM(t, x + n + 1, i)};

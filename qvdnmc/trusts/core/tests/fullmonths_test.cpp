@@ -16,30 +16,39 @@ struct MonthCase {
     int months;
 };
 
-// Known counts; "calendar" means: count the month anniversaries by hand on a calendar.
+// Known counts. The span runs from the start of the transfer date to the end of the pay
+// date (26 CFR 1.664-4(e)(5), example: a trust valued on January 1 and paid quarterly at the
+// end of each quarter reads the 3-month line of Table F for its first payment on March 31).
 const MonthCase kCases[] = {
+    {"the regulation's example, first quarter", 2001, 1, 1, 2001, 3, 31, 3},
+    {"the regulation's example, second quarter", 2001, 1, 1, 2001, 6, 30, 6},
+    {"the 15th to the 15th three months on", 2003, 1, 15, 2003, 4, 15, 3},
+    {"the 15th to the 13th three months on", 2003, 1, 15, 2003, 4, 13, 2},
     {"two whole years", 2001, 6, 15, 2003, 6, 15, 24},
-    {"a day short of two years", 2001, 6, 15, 2003, 6, 14, 23},
+    {"the day before two years ends the last month", 2001, 6, 15, 2003, 6, 14, 24},
+    {"two days short of two years", 2001, 6, 15, 2003, 6, 13, 23},
     {"a day past two years", 2001, 6, 15, 2003, 6, 16, 24},
     {"two years and two months", 2001, 6, 15, 2003, 8, 20, 26},
     {"a year over a 29 February", 2003, 6, 15, 2004, 6, 15, 12},
     {"29 February after the pay date", 1998, 1, 30, 2004, 1, 30, 72},
     {"31st to the last day of February", 2003, 1, 31, 2003, 2, 28, 1},
+    {"31st to the day before the last of February", 2003, 1, 31, 2003, 2, 27, 0},
     {"31st to the last day of April", 2001, 3, 31, 2001, 4, 30, 1},
     {"30th to 28 February of a leap year", 2004, 1, 30, 2004, 2, 28, 0},
     {"30th to 29 February", 2004, 1, 30, 2004, 2, 29, 1},
-    {"within one month", 2005, 3, 1, 2005, 3, 31, 0},
+    {"the whole of March", 2005, 3, 1, 2005, 3, 31, 1},
+    {"within one month", 2005, 3, 1, 2005, 3, 30, 0},
     {"equal dates", 2005, 3, 1, 2005, 3, 1, 0},
     {"across the year end", 2000, 12, 31, 2001, 1, 31, 1},
     {"transfer after the payment", 2010, 5, 1, 1990, 5, 1, 0},
     {"a day after the payment", 2004, 3, 2, 2004, 3, 1, 0},
-    // Both dates on 29 February: the calendar count, not twelve months fewer.
     {"29 February to 29 February four years on", 1992, 2, 29, 1996, 2, 29, 48},
     {"29 February to 29 February eight years on", 1996, 2, 29, 2004, 2, 29, 96},
-    {"29 February to the day before", 1992, 2, 29, 1996, 2, 28, 47},
-    {"29 February to the day after", 1992, 2, 29, 1996, 3, 1, 48},
+    {"29 February to the day before four years on", 1992, 2, 29, 1996, 2, 28, 48},
+    {"29 February to 27 February four years on", 1992, 2, 29, 1996, 2, 27, 47},
     {"29 February to 28 February of a common year", 2004, 2, 29, 2005, 2, 28, 12},
     {"a 29 February as the pay date", 2003, 2, 28, 2004, 2, 29, 12},
+    {"2100 has no 29 February", 2100, 1, 29, 2100, 2, 28, 1},
 };
 
 TEST(FullMonthsElapsed, KnownCounts) {
@@ -55,14 +64,25 @@ TEST(FullMonthsElapsed, TimeOfDayIsIgnored) {
     EXPECT_EQ(dnmc::FullMonthsElapsed(serial(2001, 6, 15) + 0.75, serial(2003, 6, 15) + 0.25), 24);
 }
 
-// The whole-month count of a calendar: a further month is complete on TransDate's day of the
-// month, or on the month's last day when the month is shorter.
-int calendarMonths(const wb::CivilDate& t, const wb::CivilDate& p) {
-    int months = (p.year - t.year) * 12 + (p.month - t.month);
-    if (p.day < t.day && p.day != wb::daysInMonth(p.year, p.month)) {
-        --months;
+// The whole-month count of a calendar: month k after the transfer date ends with the day
+// before day d (the transfer's day of the month) of the k-th month on, or with that month's
+// last day when it has no day d; the count is the number of such months ended by the pay date.
+double lastDayOfMonth(const wb::CivilDate& t, int k) {
+    const int index = t.month - 1 + k;
+    const int year = t.year + index / 12;
+    const int month = index % 12 + 1;
+    return t.day <= wb::daysInMonth(year, month)
+               ? serial(year, month, t.day) - 1
+               : serial(year, month, wb::daysInMonth(year, month));
+}
+int calendarMonths(const wb::CivilDate& t, double pay) {
+    const wb::CivilDate p = *wb::dateFromSerial(pay);
+    // No more months than the calendar months touched; step back to the last one ended.
+    int k = (p.year - t.year) * 12 + (p.month - t.month) + 1;
+    while (k > 0 && lastDayOfMonth(t, k) > pay) {
+        --k;
     }
-    return months;
+    return k;
 }
 
 TEST(FullMonthsElapsed, AgreesWithTheCalendarOverEveryDay) {
@@ -73,7 +93,7 @@ TEST(FullMonthsElapsed, AgreesWithTheCalendarOverEveryDay) {
         const wb::CivilDate t = *wb::dateFromSerial(trans);
         const auto check = [&](double pay) {
             const wb::CivilDate p = *wb::dateFromSerial(pay);
-            const int expected = calendarMonths(t, p);
+            const int expected = calendarMonths(t, pay);
             const int got = dnmc::FullMonthsElapsed(trans, pay);
             ++checked;
             if (got != expected) {

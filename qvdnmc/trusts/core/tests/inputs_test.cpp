@@ -174,6 +174,31 @@ TEST(MonthUpdate, EachSheetKeepsItsOwnCount) {
     dnmc::updateMonths(t.book, none, t.book.DefinedName("dcCRA_OneTDate"), "1/1/2001");
 }
 
+// The example of 26 CFR 1.664-4(e)(5), from its dates to its printed figures: $100,000 valued
+// on January 1, 8 % paid quarterly on March 31, June 30, September 30 and December 31 for 12
+// years, section 7520 rate 9.6 %. The first payment completes the third month (Table F(9.6),
+// .944628 for quarterly payments at the end of each quarter); adjusted payout rate 7.557 %;
+// Table D .397495 at 7.4 % and .387314 at 7.6 %, interpolated .389503; remainder $38,950.30.
+TEST(MonthUpdate, TheRegulationsUnitrustExampleFromItsDates) {
+    TemplateBook t;
+    t.setNumber("dcCRU_TrmTerm", 12);
+    t.setNumber("dcCRU_TrmRate", 9.6);
+    t.setNumber("dcCRU_TrmLn1", 100000);
+    t.setNumber("dcCRU_TrmLn2", 8);
+    t.book.NumberSRC(16, 10, 4, 3); // quarterly, from the list
+    t.setEntry("dcCRU_Trm1stPay", "3/31/2009");
+    const auto tracking = *dnmc::trustTracking(16);
+    dnmc::updateMonths(t.book, tracking, t.book.DefinedName("dcCRU_TrmTDate"), "1/1/2009");
+    EXPECT_EQ(t.book.DefinedName("dCRU_TrmMonths"), "3");
+    EXPECT_NEAR(t.book.NumberSRC(16, 55, 5), 0.944628, 1e-12); // line 3, Table F
+    EXPECT_NEAR(t.book.NumberSRC(16, 57, 5), 0.07557, 1e-12);  // line 4, adjusted payout
+    EXPECT_NEAR(t.book.NumberSRC(16, 62, 5), 0.397495, 1e-12); // line 6, at 7.4 %
+    EXPECT_NEAR(t.book.NumberSRC(16, 67, 5), 0.387314, 1e-12); // line 8, at 7.6 %
+    EXPECT_NEAR(t.book.NumberSRC(16, 69, 5), 0.389503, 1e-12); // interpolated
+    EXPECT_NEAR(100000 * t.book.NumberSRC(16, 69, 5), 38950.30, 1e-6);
+    EXPECT_EQ(t.book.NumberSRC(16, 71, 5), 38950); // the sheet's whole dollars
+}
+
 // --- the reset for a new case ------------------------------------------------------------------
 
 TEST(TrustReset, EveryStepNamesAPlaceOfItsSheet) {

@@ -100,8 +100,10 @@ namespace {
 enum class Check {
     None,        // the tag's message, then the old content back
     Digits,      // digits and one point are rounded and taken; anything else refused
+    Rate,        // as Digits, taken only when the rounded rate is above 0 and at most 100
     GstRules,    // rules by cell of the GST sheets
     WholeNumber, // the tag's message for a whole number, string 3 for a fraction
+    Date,        // the date message for an entry that is no date, else the tag's message
 };
 
 struct TagRule {
@@ -113,10 +115,12 @@ struct TagRule {
     int places;               // decimal places of a Digits tag
 };
 
+constexpr std::string_view kDateMessage = "Please enter a date in mm/dd/yyyy format";
+
 using enum RejectionTag;
-constexpr std::array<TagRule, 12> kTagRules{{
+constexpr std::array<TagRule, 17> kTagRules{{
     {"TextErr", TextErr, Check::None, 2, {}, 0},
-    {"DateErr", DateErr, Check::None, 0, "Please enter a date in mm/dd/yyyy format", 0},
+    {"DateErr", DateErr, Check::None, 0, kDateMessage, 0},
     {"FractionErr", FractionErr, Check::None, 3, {}, 0},
     {"FamilyOwnedBusErr", FamilyOwnedBusErr, Check::None, 0,
      "Deduction can not be higher than that allowed by law", 0},
@@ -132,6 +136,16 @@ constexpr std::array<TagRule, 12> kTagRules{{
      "at date of termination.",
      0},
     {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0},
+    {"AgeErr", AgeErr, Check::None, 0,
+     "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.", 0},
+    {"RateErr", RateErr, Check::Rate, 0, "Please enter a rate above 0 and at most 100 per cent.",
+     2},
+    {"TermErr", TermErr, Check::None, 0,
+     "Please enter a term of at least one year, in whole years.", 0},
+    {"PayDateErr", PayDateErr, Check::Date, 0,
+     "The first payment cannot come before the valuation date of the transfer.", 0},
+    {"BirthDateErr", BirthDateErr, Check::Date, 0,
+     "The date of birth must come on or before the valuation date, at most 109 years before.", 0},
 }};
 
 const TagRule* tagRule(std::string_view text) {
@@ -282,6 +296,16 @@ Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int 
             return {"", false, std::move(*rounded), 2, false};
         }
         return putBack(messageOf(*rule), oldContent);
+    case Check::Rate:
+        if (auto rounded = roundedDecimalEntry(entry, rule->places)) {
+            const double rate = entryNumber(*rounded).value_or(0);
+            if (rate > 0 && rate <= 100) {
+                return {"", false, std::move(*rounded), 2, false};
+            }
+        }
+        return putBack(messageOf(*rule), oldContent);
+    case Check::Date:
+        return putBack(entryDate(entry) ? messageOf(*rule) : std::string(kDateMessage), oldContent);
     case Check::GstRules:
     case Check::WholeNumber:
         try {

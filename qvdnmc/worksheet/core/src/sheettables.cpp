@@ -113,7 +113,7 @@ const std::array<SheetSettings, 35> kSheetSettings{{
     titledSheet(33, 10, 3, 2, 2, 3),
     titledSheet(34, 13, 3, 2, 2, 3),
     titledSheet(35, 22, 3, 2, 2, 3, false),
-    titledSheet(36, 13, 7, 1, 4, 2, false),
+    titledSheet(36, 16, 7, 1, 4, 2, false),
     titledSheet(37, 21, 3, 2, 2, 3),
     titledSheet(38, 18, 3, 2, 3, 3),
 }};

@@ -76,6 +76,14 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
     const std::string s4 = dnmc::LoadResString(4);
     const std::string observation = "Observation - More GST tax exemption was allocated than is "
                                     "necessary to have a zero inclusion ratio";
+    const std::string age =
+        "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.";
+    const std::string rate = "Please enter a rate above 0 and at most 100 per cent.";
+    const std::string term = "Please enter a term of at least one year, in whole years.";
+    const std::string payDate =
+        "The first payment cannot come before the valuation date of the transfer.";
+    const std::string birthDate =
+        "The date of birth must come on or before the valuation date, at most 109 years before.";
     // GSTtax: C3 transfer 100000, C8 50000, F5 80000, F6 20000; TotalGST: C3 1000, C4 400,
     // F4 300.
     book.NumberSRC(33, 3, 3, 100000);
@@ -157,6 +165,24 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
          "1", 2, false},
         {"GST fraction outside", "GST_Error", "2.5", 34, 9, 3, "1", s3, "1", 2, false},
         {"GST text", "GST_Error", "abc", 33, 4, 3, "1000", s2, "1000", 2, false},
+        // The impossible inputs of the trust sheets.
+        {"AgeErr below 0", "AgeErr", "-5", 11, 42, 4, "70", age, "70", 2, false},
+        {"AgeErr typed over a default gets it back", "AgeErr", "120", 11, 42, 4,
+         "=dc_doCRA_OneAge1", age, "=dc_doCRA_OneAge1", 2, false},
+        {"RateErr rounds a rate", "RateErr", "5.256", 11, 44, 4, "5", "", "5.26", 2, false},
+        {"RateErr takes 100", "RateErr", "100.004", 11, 44, 4, "5", "", "100", 2, false},
+        {"RateErr 0", "RateErr", "0", 11, 44, 4, "5", rate, "5", 2, false},
+        {"RateErr rounded to 0", "RateErr", "0.004", 11, 44, 4, "5", rate, "5", 2, false},
+        {"RateErr empty", "RateErr", "", 11, 44, 4, "5", rate, "5", 2, false},
+        {"RateErr above 100", "RateErr", "150", 11, 44, 4, "5", rate, "5", 2, false},
+        {"RateErr minus", "RateErr", "-1", 11, 44, 4, "5", rate, "5", 2, false},
+        {"TermErr 0", "TermErr", "0", 13, 42, 4, "10", term, "10", 2, false},
+        {"PayDateErr a date", "PayDateErr", "1/1/2004", 14, 40, 4, "1/1/2005", payDate, "1/1/2005",
+         2, false},
+        {"PayDateErr no date", "PayDateErr", "soon", 14, 40, 4, "1/1/2005",
+         "Please enter a date in mm/dd/yyyy format", "1/1/2005", 2, false},
+        {"BirthDateErr a date", "BirthDateErr", "1/1/2030", 11, 41, 4, "1/1/1950", birthDate,
+         "1/1/1950", 2, false},
     };
     for (const Case& c : cases) {
         book.cellFormat(c.sheet, c.row, c.col, wb::CellFormat{}); // no date format left over

@@ -20,6 +20,10 @@ class Trusts {
 public:
     /// Works on ctx.F1Book1's workbook, which must outlive this object. Every read of a file
     /// into it marks all commutation values for recalculation: they are not kept with a case.
+    /// A case of the current data version saved before the trust sheets held 2000CM and 2010CM
+    /// has its trust sheets refreshed from the template (ctx.TemplatePath) as it is read
+    /// (RefreshTrustSheets); the sheets whose sums then rest on another table are marked and
+    /// the button shown.
     explicit Trusts(CaseContext& ctx);
     ~Trusts();
     Trusts(const Trusts&) = delete;
@@ -52,6 +56,7 @@ public:
     bool CheckTrustHRecalcList(const std::string& sCurrAddr);
 
 private:
+    void refreshOlderCase();
     void markSheet();
     bool anySheetMarked() const;
     void reportFailure(int number, const std::string& source, const std::string& description);

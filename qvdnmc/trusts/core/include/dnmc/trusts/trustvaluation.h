@@ -8,9 +8,10 @@
 // name that the sheet's formulas read, and writes the formula "0" into the area again.
 //
 // The scratch area is columns C to I of the 111 rows from the first row of the life table
-// dtTbl80CNSMT (rows 8 to 118 in the template). Every formula looks ages up as
-// VLOOKUP(age,dtTbl80CNSMT,2), whose approximate match gives ages past the table's last age the
-// last l(x), 0 in both tables: nobody lives past the table's end.
+// dtTbl80CNSMT (rows 8 to 118 in the template), which shows the mortality table of the sheet
+// valued (the switch dLifeTable). Every formula looks ages up as VLOOKUP(age,dtTbl80CNSMT,2),
+// whose approximate match gives ages past the table's last age the last l(x), 0 in every
+// table: nobody lives past the table's end.
 //
 // Free of any widget: the repaint, pointer and switches around a run, the note and the button
 // are the Recalc Trust command's (dnmc::Trusts).
@@ -52,6 +53,9 @@ using CommutationFlags = std::array<bool, 4>;
 std::span<const int> builderSheets();
 /// Whether Recalc Trust has a builder for this sheet (sheets count from 1).
 bool hasBuilder(int sheet);
+/// The cell name of a builder sheet's life-table choice ("dcCRA_OneLifeTable"), whose text
+/// names the mortality table the sheet is valued on; "" for a sheet without a builder.
+std::string_view lifeTableChoiceCell(int sheet);
 
 /// The builders, the commutation values and the two-life term factor over one workbook.
 class TrustValuation {
@@ -89,7 +93,7 @@ private:
     void RecalcGRA_Trm();
     void RecalcGRU_Trm();
     void RecalcPRT();
-    void setLifeTable(int sheet, std::string_view choiceCell);
+    void setLifeTable(int sheet);
     void TwoLifeHRecalc(std::string_view stem);
     void CalcJSIFactor();
 

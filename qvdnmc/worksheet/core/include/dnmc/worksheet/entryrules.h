@@ -44,6 +44,12 @@ enum class RejectionTag {
     ExemptAllocate_Err,
     TaxTerm_Err,
     Sec303_Err,
+    // The trust sheets' impossible inputs.
+    AgeErr,
+    RateErr,
+    TermErr,
+    PayDateErr,
+    BirthDateErr,
 };
 
 /// A tag by its validation text, compared exactly; nothing for any other text, "" included.
