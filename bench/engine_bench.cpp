@@ -10,6 +10,7 @@
 //   argument is N, and the time should not grow with it.
 // BM_OpenHostileLookups: opening a file of 20,000 exact VLOOKUPs over whole-column ranges
 //   (A1:B1048576) of a sheet of 100,000 numbers, keys spread over the data: goal under 200 ms.
+#include "common/testing/lifetable.h"
 #include "wbcore/workbook.h"
 #include "wbcore/workbookdocument.h"
 #include "wbcore/workbookfile.h"
@@ -44,23 +45,7 @@ const std::vector<std::string> kSheetNames = {
     "Sec303",       "TaxTerm"};
 
 std::vector<double> loadLifeTable() {
-    const char* dir = std::getenv("DNMC_LIFE_TABLES");
-    const std::string path =
-        std::string(dir && *dir ? dir : DNMC_DEFAULT_LIFE_TABLES) + "/80cnsmt.csv";
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    std::vector<double> lx;
-    std::string line;
-    std::getline(in, line); // age,lx
-    while (std::getline(in, line)) {
-        const auto comma = line.find(',');
-        if (comma != std::string::npos)
-            lx.push_back(std::stod(line.substr(comma + 1)));
-    }
-    if (lx.size() != 111)
-        throw std::runtime_error(path + ": expected ages 0 to 110");
-    return lx;
+    return common::testing::readLifeTable("80cnsmt.csv", DNMC_DEFAULT_LIFE_TABLES);
 }
 
 struct TrustSetup {

@@ -4,6 +4,7 @@
 // publishes (Table S and Table U(1) for 90CM, from tests/published-90cm-factors-sample.csv)
 // or, where no published figure is at hand, with the same factor computed here by other
 // algebra straight from the life table.
+#include "common/testing/lifetable.h"
 #include "templatesource/compiler.h"
 
 #include <algorithm>
@@ -35,17 +36,7 @@ struct LifeTable {
 };
 
 LifeTable readLifeTable(const std::string& file) {
-    const char* dir = std::getenv("DNMC_LIFE_TABLES");
-    std::ifstream in((dir ? std::filesystem::path(dir) : templateDir() / "lifetables") / file);
-    LifeTable t;
-    std::string line;
-    std::getline(in, line); // age,lx
-    while (std::getline(in, line)) {
-        if (!line.empty()) {
-            t.lx.push_back(std::stod(line.substr(line.find(',') + 1)));
-        }
-    }
-    return t;
+    return {common::testing::readLifeTable(file, templateDir() / "lifetables")};
 }
 
 const LifeTable& table90cm() {

@@ -1,6 +1,5 @@
 #include "uiservices/scripteduiservices.h"
 
-
 #include <algorithm>
 
 namespace ui {

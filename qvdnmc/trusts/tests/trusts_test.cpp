@@ -286,7 +286,7 @@ TEST_F(Trusts, AnOlderCaseIsRefreshedAsItIsRead) {
     trusttesting::asSavedByAnEarlierBuild(older);
     const std::string date = older.DefinedName("dcCRA_OneTDate");
     older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
-    const auto folder = dnmc::testing::scratchFolder("trusts-older-case");
+    const auto folder = common::testing::freshFolder("trusts-older-case");
     older.WriteFile(folder / "older.dnm", wb::kFileTypeWorkbook);
     grid().ReadFile((folder / "older.dnm").string(), fileType);
     EXPECT_EQ(grid().TextSRC(11, 16, 4), "2000CM");

@@ -1,5 +1,6 @@
 // The trust builders' formulas on the real life table, against sums computed directly from
 // l(x) in plain C++.
+#include "common/testing/lifetable.h"
 #include "wbcore/workbook.h"
 
 #include <cmath>
@@ -18,16 +19,7 @@ constexpr int kFirst = 8;
 constexpr int kLast = kFirst + 110;
 
 std::vector<double> lifeTable() {
-    const char* dir = std::getenv("DNMC_LIFE_TABLES");
-    const std::string path = std::string(dir ? dir : "template/lifetables") + "/80cnsmt.csv";
-    std::ifstream in(path);
-    std::vector<double> lx;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        lx.push_back(std::stod(line.substr(line.find(',') + 1)));
-    }
-    return lx;
+    return common::testing::readLifeTable("80cnsmt.csv", "template/lifetables");
 }
 
 // A workbook laid out as the template lays out what the builders use: the life table at

@@ -2,6 +2,7 @@
 // by name, and the life tables read straight from their files for independent computations.
 #pragma once
 
+#include "common/testing/lifetable.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
@@ -87,17 +88,7 @@ struct TemplateBook {
 /// VLOOKUP does: a fractional age by its whole part, ages past 110 as age 110.
 class LifeTable {
 public:
-    explicit LifeTable(const std::string& file) {
-        std::ifstream in(envPath("DNMC_LIFE_TABLES") / file);
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            m_lx.push_back(std::stod(line.substr(line.find(',') + 1)));
-        }
-        if (m_lx.size() != 111) {
-            throw std::runtime_error(file + ": expected ages 0 to 110");
-        }
-    }
+    explicit LifeTable(const std::string& file) : m_lx(common::testing::readLifeTable(file)) {}
     double l(double age) const {
         const double whole = std::floor(age);
         return m_lx[static_cast<std::size_t>(whole >= 110 ? 110 : whole)];
