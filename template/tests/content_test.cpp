@@ -337,8 +337,11 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
                 const bool aboveIt = other.at.col == c.at.col && other.at.row < c.at.row &&
                                      other.at.row >= c.at.row - 3;
                 const bool heading = s.index == 36 && other.at.row == 3 && other.at.col == c.at.col;
-                if (other.kind == ContentKind::Text && !other.text.empty() &&
-                    (leftOfIt || aboveIt || heading)) {
+                // A label may read otherwise on paper: IF(dPrinting,"on paper","on screen").
+                const bool label =
+                    (other.kind == ContentKind::Text && !other.text.empty()) ||
+                    (other.kind == ContentKind::Formula && other.text.starts_with("IF(dPrinting,"));
+                if (label && (leftOfIt || aboveIt || heading)) {
                     labelled = true;
                     break;
                 }
