@@ -5,6 +5,7 @@
 #include "wbcore/error.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPrintDialog>
 #include <QTimer>
@@ -357,6 +358,33 @@ TEST_F(PrintTest, ANumberTooWideForItsColumnPrintsAsMarksNeverCut) {
         }
         left += c.width;
     }
+}
+
+TEST_F(PrintTest, ANumberTooWideShowsAsMarksOnScreenToo) {
+    // B1 holds an amount too wide for its column, B2 as many "#" marks as the column holds,
+    // aligned as a number: the two cells look the same.
+    auto& b = *book;
+    b.ViewOption(1, false);
+    b.ViewOption(72, false);
+    b.ColWidth(1, 1500);
+    b.ColWidth(2, 1500);
+    b.NumberRC(1, 2, -99999986000000);
+    b.SetActiveCell(1, 2);
+    b.NumberFormat("#,##0 ;(#,##0 )");
+    const int cellWidth = 1500 / 15;
+    const QFontMetricsF metrics(QFont("Arial", 10), &b);
+    const auto marks = static_cast<qsizetype>((cellWidth - 4) / metrics.horizontalAdvance(u'#'));
+    b.TextRC(2, 2, QString(marks, u'#').toStdString());
+    b.SetActiveCell(2, 2);
+    wb::Alignment right;
+    right.horizontal = wb::Alignment::Horizontal::Right;
+    b.SetAlignment(right);
+    b.SetActiveCell(5, 5);
+    QApplication::processEvents();
+    const QImage screen = b.grab().toImage();
+    const int rowHeight = b.RowHeight(1) / 15;
+    const QRect amount(cellWidth, 0, cellWidth - 1, rowHeight - 1);
+    EXPECT_EQ(screen.copy(amount), screen.copy(amount.translated(0, rowHeight)));
 }
 
 // How many of the pixels of a vertical line from (x, top) to (x, bottom) are dark.
