@@ -11,6 +11,7 @@
 //
 // Both start from the same inputs: ages 62 and 58, a rate of 5.2 %, unitrust payouts.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/trusts/trusts.h"
 #include "dnmc/trusts/trustvaluation.h"
 #include "uiservices/scripteduiservices.h"
@@ -42,8 +43,7 @@ void set(wb::Workbook& book, const std::string& name, double value) {
 void readCase(wb::Workbook& book, dnmc::FormulaCell& formulaCell) {
     int fileType = 0;
     book.ReadFile(DNMC_TEMPLATE_PATH, fileType);
-    const std::string cell = book.DefinedName("dcFormulaCell");
-    formulaCell = {1, dnmc::GetRow(cell), dnmc::GetCol(cell)};
+    formulaCell = dnmc::FormulaCellOf(book);
     for (const char* stem : {"CRA_One", "CRA_Two", "CRU_One", "CRU_Two", "CLA_One", "CLA_Two",
                              "CLU_One", "CLU_Two", "PIF_One", "PIF_Two", "AnnuPybl_One"}) {
         set(book, std::string("dc") + stem + "Age1", 62);

@@ -9,6 +9,7 @@
 // frozen, from row 48). With --font=<family> the cells' font (Arial) is drawn in that family
 // instead, to see the sheets with a wider fallback font such as DejaVu Sans.
 #include "uiservices/scripteduiservices.h"
+#include "wbcore/twips.h"
 #include "wbview/f1book.h"
 
 #include <QApplication>
@@ -22,12 +23,12 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kGridWidth = 9600 / kTwipsPerPixel;
-constexpr int kGridHeight = 6000 / kTwipsPerPixel;
-constexpr int kSubScreenWidth = 7495 / kTwipsPerPixel;
-constexpr int kStateDialogWidth = 6090 / kTwipsPerPixel;
-constexpr int kStateDialogHeight = 2295 / kTwipsPerPixel;
+using wb::twipsToPixels;
+constexpr int kGridWidth = twipsToPixels(9600);
+constexpr int kGridHeight = twipsToPixels(6000);
+constexpr int kSubScreenWidth = twipsToPixels(7495);
+constexpr int kStateDialogWidth = twipsToPixels(6090);
+constexpr int kStateDialogHeight = twipsToPixels(2295);
 
 bool shownSheet(int sheet) {
     return sheet != 4 && sheet != 28;
@@ -82,7 +83,7 @@ void shoot(wbview::F1Book& book, int sheet, const std::filesystem::path& folder)
          ++row) {
         twips += book.RowHeight(row);
     }
-    book.resize(width, std::max(kGridHeight, twips / kTwipsPerPixel + 40));
+    book.resize(width, std::max(kGridHeight, twipsToPixels(twips) + 40));
     save(book, folder / (stem + "-all.png"));
     if (sheet == 7) {
         shootStateDialog(book, folder);

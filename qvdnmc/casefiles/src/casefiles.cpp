@@ -5,6 +5,7 @@
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/recentfiles.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/casefiles/dosfiles.h"
 
@@ -29,15 +30,6 @@ BusyCursor::BusyCursor() {
 BusyCursor::~BusyCursor() {
     if (m_on)
         QGuiApplication::restoreOverrideCursor();
-}
-
-std::pair<int, int> NamedCell(const wbview::F1Book& book, const char* name) {
-    const std::string definition = book.DefinedName(name);
-    if (definition.empty()) {
-        throw ProgramError(RunTimeError::InvalidCall,
-                           std::string("The workbook defines no cell named ") + name);
-    }
-    return {GetRow(definition), GetCol(definition)};
 }
 
 std::string ErrorText(const std::exception& error, const std::string& path) {
@@ -101,8 +93,8 @@ void CaseFiles::writeCase(const std::string& path) {
     wbview::F1Book& book = m_ctx.F1Book1;
     const BusyPointer busy(book);
     // The version cells lie on sheet 1 whatever sheet their names' texts give.
-    const auto [majorRow, majorCol] = NamedCell(book, "dvDataVerMajor");
-    const auto [minorRow, minorCol] = NamedCell(book, "dvDataVerMinor");
+    const auto [majorRow, majorCol] = NamedCell(book.workbook(), "dvDataVerMajor");
+    const auto [minorRow, minorCol] = NamedCell(book.workbook(), "dvDataVerMinor");
     book.NumberSRC(1, majorRow, majorCol, kVersionMajor);
     book.NumberSRC(1, minorRow, minorCol, kVersionMinor);
     book.Recalc();
@@ -203,7 +195,7 @@ void CaseFiles::newCase() {
     m_ctx.DirtyFlag = false;
     call(m_ctx.calls.SetSheetProperties);
     book.ViewOption(111, false);
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
     book.Repaint(true);
     book.UpdateSwitch(62, true);
     call(m_ctx.calls.Show);

@@ -1,34 +1,13 @@
 // Helpers shared by the case-file commands.
 #pragma once
 
-#include "wbview/f1book.h"
+#include "dnmc/case/gridguards.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
 namespace dnmc {
-
-/// A new-case date cell: the workbook name, the sheet it lies on, and whether it takes only the
-/// year.
-struct NewCaseDate {
-    const char* name;
-    int sheet;
-    bool yearOnly;
-};
-
-/// The control's mouse pointer set to the hourglass while a case is read or written, and back
-/// to the arrow when that ends, however it ends.
-class BusyPointer {
-public:
-    explicit BusyPointer(wbview::F1Book& book) : m_book(book) { m_book.MousePointer(11); }
-    ~BusyPointer() { m_book.MousePointer(1); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    wbview::F1Book& m_book;
-};
 
 /// The screen's busy cursor while a file is opened (nothing without a GUI application).
 class BusyCursor {
@@ -41,10 +20,6 @@ public:
 private:
     bool m_on = false;
 };
-
-/// The (row, column) of the cell a workbook name defines. Throws ProgramError naming the name
-/// when the workbook does not define it.
-std::pair<int, int> NamedCell(const wbview::F1Book& book, const char* name);
 
 /// An error as the file messages show it: its number (when it has one), a blank and its
 /// description, the file's path quoted in front of a description that does not name it.

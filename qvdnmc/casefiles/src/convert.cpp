@@ -1,5 +1,7 @@
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
 #include "uiservices/uiservices.h"
@@ -21,18 +23,19 @@ SkippedName skippedName(const NameRow& row) {
     return {row.name, row.origin, row.holds, {}};
 }
 
-// The old case's state death tax method: the definition text of dStateDeathTaxMethod, one of
-// "0" to "3"; nothing when the case does not define the name.
+// The old case's state death tax method, read as every load reads it, which must be 0 to 3;
+// nothing when the case does not define the name.
 std::optional<int> readMethod(const wb::Workbook& oldCase) {
     const std::string text = oldCase.DefinedName(kMethodName.name);
     if (text.empty()) {
         return std::nullopt;
     }
-    if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+    const int method = StateDeathTaxMethodOf(oldCase);
+    if (method < 0 || method > 3) {
         throw ProgramError(RunTimeError::InvalidCall,
                            "its state death tax method (\"" + text + "\") is not 0, 1, 2 or 3");
     }
-    return text[0] - '0';
+    return method;
 }
 
 std::string skippedLine(const SkippedName& name) {
@@ -67,10 +70,7 @@ void reportSkipped(CaseContext& ctx, int version, const std::vector<SkippedName>
 
 // The way back after a failure: the template as an untitled case, and one message saying why.
 void fail(CaseContext& ctx, int version, const std::string& why) {
-    ctx.CurrentFile = ctx.TemplatePath;
-    call(ctx.calls.UpdateCaption);
-    int fileType = 0;
-    ctx.F1Book1.ReadFile(ctx.TemplatePath, fileType);
+    ReadTemplateAsUntitled(ctx);
     ctx.ui.beep();
     ctx.ui.messageBox({"This case was saved by an older version of Dunmarrow (data version " +
                            std::to_string(version) + ") and could not be converted: " + why +
@@ -110,14 +110,14 @@ void Convert(CaseContext& ctx, int& iSourceVer) {
         const std::string oldFile = ctx.CurrentFile;
         ctx.CurrentFile = ctx.TemplatePath;
         ctx.MainFormInitialised = true;
-        book.MousePointer(11);
+        book.MousePointer(wbview::kPointerHourglass);
         book.UpdateSwitch(62, false);
         if (!ctx.calls.Load) {
             throw std::logic_error("the template could not be reloaded");
         }
         ctx.calls.Load();
         call(ctx.calls.SetSheetProperties);
-        book.MousePointer(11);
+        book.MousePointer(wbview::kPointerHourglass);
         book.UpdateSwitch(62, false);
         ctx.CurrentFile = oldFile;
         book.Protection(false);

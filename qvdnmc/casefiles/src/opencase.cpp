@@ -2,8 +2,11 @@
 // failed open, and the refusal of DOS-edition files.
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/dataversion.h"
@@ -18,35 +21,6 @@
 namespace dnmc {
 
 namespace {
-
-// The new-case dates of a case that an open leaves untitled, in the order they are entered.
-// The template reload enters only the first kReloadDateCount of them.
-constexpr NewCaseDate kNewCaseDates[] = {
-    {"dcPrepDate", 1, false},
-    {"dcDeathDate_H", 2, false},
-    {"dcDeathDate_W", 2, false},
-    {"dcGiftDate", 8, false},
-    {"dcGSTDate", 33, true},
-    {"dcTGSTdate", 34, true},
-    {"dcNetGdate", 35, false},
-    {"dtTaxTermTaxTerm", 38, false},
-    {"dtTaxTermEntireTerm", 38, false},
-    {"dtTaxTermTrustEstablished", 38, false},
-    {"dtGSTexemptB4", 36, false},
-    {"dtGSTexemptB5", 36, false},
-    {"dtGSTexemptB6", 36, false},
-    {"dtGSTexemptB7", 36, false},
-    {"dtGSTexemptB8", 36, false},
-    {"dtGSTexemptB9", 36, false},
-    {"dtGSTexemptB10", 36, false},
-    {"dtGSTexemptB11", 36, false},
-    {"dtGSTexemptB12", 36, false},
-    {"dtGSTexemptB13", 36, false},
-    {"dtGSTexemptB14", 36, false},
-    {"dtGSTexemptB15", 36, false},
-    {"dtGSTexemptB16", 36, false},
-};
-constexpr std::ptrdiff_t kReloadDateCount = 7;
 
 const char* const kDosRefusal = "This data file was created in a DOS version of the "
                                 "Dunmarrow\r\n\r\n"
@@ -70,27 +44,24 @@ void CaseFiles::CheckDataVer(int& fileType) {
     book.Repaint(false);
     book.ViewOption(109, false);
     const int pointer = book.MousePointer();
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
 
     if (fileType != wb::kFileTypeWorkbook) {
         if (m_ctx.SplashShowing)
             call(m_ctx.calls.CloseSplash);
         message(LoadResString(7), ui::Icon::Exclamation);
-        m_ctx.CurrentFile = m_ctx.TemplatePath;
-        call(m_ctx.calls.UpdateCaption);
-        book.UpdateSwitch(62, false);
-        book.ReadFile(m_ctx.CurrentFile, fileType);
+        fileType = ReadTemplateAsUntitled(m_ctx);
         book.Repaint(false);
         book.ViewOption(109, false);
         book.MousePointer(pointer);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         m_ctx.FileRejected = true;
         return;
     }
 
     // The version cells lie on sheet 1 whatever sheet their names' texts give.
-    const auto [majorRow, majorCol] = NamedCell(book, "dvDataVerMajor");
-    const auto [minorRow, minorCol] = NamedCell(book, "dvDataVerMinor");
+    const auto [majorRow, majorCol] = NamedCell(book.workbook(), "dvDataVerMajor");
+    const auto [minorRow, minorCol] = NamedCell(book.workbook(), "dvDataVerMinor");
     m_ctx.FileDataVerMajor = book.NumberSRC(1, majorRow, majorCol);
     m_ctx.FileDataVerMinor = book.NumberSRC(1, minorRow, minorCol);
     const double major = m_ctx.FileDataVerMajor;
@@ -112,7 +83,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         refuseVersion(major, false, fileType, pointer);
         return;
     }
-    book.Sheet(1);
+    book.Sheet(sheets::Info);
     book.MousePointer(pointer);
 }
 
@@ -128,9 +99,7 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
         return;
     }
     message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
-    m_ctx.CurrentFile = m_ctx.TemplatePath;
-    call(m_ctx.calls.UpdateCaption);
-    book.ReadFile(m_ctx.CurrentFile, fileType);
+    fileType = ReadTemplateAsUntitled(m_ctx);
     book.MousePointer(pointer);
     book.ViewOption(109, false);
     m_ctx.FileRejected = true;
@@ -215,28 +184,28 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
             book.ViewOption(15, false);
             book.ViewOption(109, false);
             book.VScrollMode(0);
-            book.MousePointer(11);
-            book.Sheet(1);
+            book.MousePointer(wbview::kPointerHourglass);
+            book.Sheet(sheets::Info);
         } else {
             book.ViewOption(109, false);
             book.Repaint(false);
-            book.MousePointer(11);
-            book.Sheet(1);
+            book.MousePointer(wbview::kPointerHourglass);
+            book.Sheet(sheets::Info);
             book.UpdateSwitch(62, false);
         }
 
         CheckDataVer(fileType);
         call(m_ctx.calls.SetSheetProperties);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         if (fromDialog) {
-            book.MousePointer(11);
+            book.MousePointer(wbview::kPointerHourglass);
             book.UpdateSwitch(62, false);
             book.Repaint(false);
         }
 
         call(m_ctx.calls.UpdateCaption);
         if (m_ctx.isUntitled()) {
-            enterNewCaseDates(std::begin(kNewCaseDates), std::end(kNewCaseDates));
+            enterNewCaseDates(NewCaseDates::UntitledOpen);
             call(m_ctx.calls.ResetTrustSheets);
         }
         if (fromDialog && fileType != wb::kFileTypeWorkbook) {
@@ -248,11 +217,11 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         }
         if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former) && !m_ctx.FileRejected)
             DoFileMenu();
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         readStateDeathTaxMethod();
         book.Recalc();
         book.UpdateSwitch(62, true);
-        book.MousePointer(1);
+        book.MousePointer(wbview::kPointerArrow);
         book.Repaint(true);
         book.HelpContextID(1000);
         call(m_ctx.calls.HideTabStrips);
@@ -290,7 +259,7 @@ void CaseFiles::openFailed(const std::string& path, const std::string& former, b
         book.ViewOption(59, false);
     }
     ShowOpenFailure(path, error);
-    book.MousePointer(1);
+    book.MousePointer(wbview::kPointerArrow);
     if (replaced) {
         // The workbook no longer holds the case that was open: start afresh from the template.
         ReloadBDF();
@@ -308,43 +277,31 @@ void CaseFiles::refuseDosFile() {
 
 // --- new-case set-up -----------------------------------------------------------------------------
 
-void CaseFiles::enterNewCaseDates(const NewCaseDate* first, const NewCaseDate* last) {
-    wbview::F1Book& book = m_ctx.F1Book1;
+void CaseFiles::enterNewCaseDates(NewCaseDates set) {
     const ui::Date today = m_ctx.ui.today();
-    // The program's short date form is M/D/YYYY whatever the locale.
-    const std::string date = std::to_string(today.month) + "/" + std::to_string(today.day) + "/" +
-                             std::to_string(today.year);
-    const std::string year = std::to_string(today.year);
-    for (const NewCaseDate* d = first; d != last; ++d) {
-        const auto [row, col] = NamedCell(book, d->name);
-        book.EntrySRC(d->sheet, row, col, d->yearOnly ? year : date);
-    }
+    EnterNewCaseDates(m_ctx.F1Book1.workbook(), {today.year, today.month, today.day}, set);
 }
 
 void CaseFiles::readStateDeathTaxMethod() {
-    m_ctx.StateDeathTaxMethod =
-        std::atoi(m_ctx.F1Book1.DefinedName("dStateDeathTaxMethod").c_str());
+    m_ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(m_ctx.F1Book1.workbook());
 }
 
 // --- the template reload -------------------------------------------------------------------------
 
 void CaseFiles::ReloadBDF() {
     wbview::F1Book& book = m_ctx.F1Book1;
-    m_ctx.CurrentFile = m_ctx.TemplatePath;
-    call(m_ctx.calls.UpdateCaption);
     try {
         book.UpdateSwitch(62, false);
         book.Repaint(false);
-        int fileType = 0;
-        book.ReadFile(m_ctx.CurrentFile, fileType);
-        book.Sheet(1);
+        ReadTemplateAsUntitled(m_ctx);
+        book.Sheet(sheets::Info);
         book.ViewOption(110, false);
         book.ViewOption(111, false);
         book.ViewOption(109, false);
-        enterNewCaseDates(kNewCaseDates, kNewCaseDates + kReloadDateCount);
+        enterNewCaseDates(NewCaseDates::TemplateReload);
         call(m_ctx.calls.ResetTrustSheets);
         call(m_ctx.calls.SetSheetProperties);
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         book.Recalc();
         // The workbook now holds the template's method; the program's copy must follow it.
         readStateDeathTaxMethod();
@@ -356,7 +313,7 @@ void CaseFiles::ReloadBDF() {
                              kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
     }
     book.UpdateSwitch(62, true);
-    book.MousePointer(1);
+    book.MousePointer(wbview::kPointerArrow);
     book.Repaint(true);
     book.HelpContextID(1000);
     call(m_ctx.calls.HideTabStrips);

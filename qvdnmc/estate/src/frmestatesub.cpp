@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/estate/estateentry.h"
@@ -33,8 +34,8 @@ constexpr EstateSubscreen kSubscreens[] = {
      EstateSubscreen::Layout::Standard},
 };
 
-constexpr int kMaritalSheet = 29;
-constexpr int kScheduleSheet = 3;
+constexpr int kMaritalSheet = sheets::EstateGraph;
+constexpr int kScheduleSheet = sheets::EstateSub;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 /// Font colours of an overridden and a reinstated gross estate (&H00BBGGRR).
 constexpr unsigned kOverriddenColor = 0xFF00FF;
@@ -84,7 +85,7 @@ frmEstateSub::frmEstateSub(CaseContext& ctx, QWidget* owner)
     cmdHelp = new QPushButton("Help", this);
     for (QPushButton* button : {cmdOK, cmdHelp}) {
         button->setAutoDefault(false);
-        button->resize(TwipsToPixels(kButtonWidth), TwipsToPixels(kButtonHeight));
+        button->resize(twipsToPixels(kButtonWidth), twipsToPixels(kButtonHeight));
     }
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
@@ -179,12 +180,12 @@ void frmEstateSub::applyScrollSwitches() {
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {
-    setFixedSize(TwipsToPixels(width), TwipsToPixels(height - kCaptionTwips));
+    setFixedSize(twipsToPixels(width), twipsToPixels(height - kCaptionTwips));
 }
 
 void frmEstateSub::placeButtons(int top, int okLeft, int helpLeft) {
-    cmdOK->move(TwipsToPixels(okLeft), TwipsToPixels(top));
-    cmdHelp->move(TwipsToPixels(helpLeft), TwipsToPixels(top));
+    cmdOK->move(twipsToPixels(okLeft), twipsToPixels(top));
+    cmdHelp->move(twipsToPixels(helpLeft), twipsToPixels(top));
 }
 
 void frmEstateSub::SetStandardSubscreen() {
@@ -275,8 +276,8 @@ void frmEstateSub::F1EstVue_ViewChanged() {
     fraMaritalMethod->hide();
     v.ViewOption(15, false);
     const wbview::TwipsRect area = v.RangeToTwips(130, 2, 134, 4);
-    fraMaritalMethod->setGeometry(v.x() + TwipsToPixels(area.left), v.y() + TwipsToPixels(area.top),
-                                  TwipsToPixels(area.width), TwipsToPixels(area.height));
+    fraMaritalMethod->setGeometry(v.x() + twipsToPixels(area.left), v.y() + twipsToPixels(area.top),
+                                  twipsToPixels(area.width), twipsToPixels(area.height));
     const int h130 = v.RowHeight(130);
     const int h131 = v.RowHeight(131);
     const int h132 = v.RowHeight(132);
@@ -315,7 +316,7 @@ void frmEstateSub::optMaritalMethod_Click(int index) {
 
 void frmEstateSub::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    F1EstVue->MousePointer(1);
+    F1EstVue->MousePointer(wbview::kPointerArrow);
     F1EstVue->SetFocus();
     CenterForm(*this);
 }

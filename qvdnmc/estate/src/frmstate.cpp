@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/estate/amounttext.h"
 #include "dnmc/estate/estateentry.h"
 #include "dnmc/estate/statetable.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kHelpContext = 1610;
 constexpr int kTableFileHelpContext = 800;
-constexpr int kTableSheet = 7;
+constexpr int kTableSheet = sheets::MaxCredStTax;
 /// Colours (&H00BBGGRR): the boxes' cyan and white, black and dark grey text, the dialog's grey
 /// and the highlight frames' dark red.
 constexpr std::int64_t kCyan = 0xFFFF00;
@@ -130,7 +131,7 @@ void frmState::buildLayout() {
     setWindowTitle("State Death/Inheritance Tax Method");
     setModal(true);
     // The layout's 7530 by 6105 twips hold every control with its margins.
-    setFixedSize(TwipsToPixels(7530), TwipsToPixels(6105));
+    setFixedSize(twipsToPixels(7530), twipsToPixels(6105));
     QPalette background = palette();
     background.setColor(QPalette::Window, estate::colorOf(kDialogGrey));
     // A switched-off section's captions in dark grey: the style's own disabled text is about
@@ -534,8 +535,8 @@ void frmState::amountFocus(AmountBox& box, bool in) {
     box.box->deselect();
     box.box->setCursorPosition(static_cast<int>(box.box->text().size()));
     const QRect r = box.box->geometry();
-    box.shape->setGeometry(r.x() - TwipsToPixels(20), r.y() - TwipsToPixels(20),
-                           r.width() + TwipsToPixels(50), r.height() + TwipsToPixels(50));
+    box.shape->setGeometry(r.x() - twipsToPixels(20), r.y() - twipsToPixels(20),
+                           r.width() + twipsToPixels(50), r.height() + twipsToPixels(50));
     box.shape->show();
     box.shape->lower();
 }

@@ -6,8 +6,8 @@
 namespace dnmc::estate {
 
 void placeTwips(QWidget& widget, int left, int top, int width, int height) {
-    widget.setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                       TwipsToPixels(height));
+    widget.setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                       twipsToPixels(height));
 }
 
 QColor colorOf(std::int64_t bgr) {

@@ -1,6 +1,6 @@
 // Placing the estate windows' controls by places and sizes in twips, and their colours written
 // &H00BBGGRR. Centring a window and the twips conversion are the program's (CenterForm,
-// TwipsToPixels).
+// twipsToPixels).
 #pragma once
 
 #include "dnmc/case/formplacement.h"

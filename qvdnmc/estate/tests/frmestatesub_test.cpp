@@ -91,11 +91,11 @@ TEST_F(EstateSubTest, EachOpenerPointsTheViewAndLaysOutTheWindow) {
             EXPECT_EQ(v.FixedCols(), c.fixedCols);
             EXPECT_EQ(v.FixedRow(), c.fixedRow);
             EXPECT_EQ(v.FixedRows(), c.fixedRows);
-            EXPECT_EQ(v.width(), TwipsToPixels(c.viewWidth));
-            EXPECT_EQ(v.height(), TwipsToPixels(c.viewHeight));
-            EXPECT_EQ(w.cmdOK->pos(), QPoint(TwipsToPixels(c.okLeft), TwipsToPixels(c.buttonsTop)));
-            EXPECT_EQ(w.cmdHelp->pos(), QPoint(TwipsToPixels(c.okLeft + (c.marital ? 2000 : 1890)),
-                                               TwipsToPixels(c.buttonsTop)));
+            EXPECT_EQ(v.width(), twipsToPixels(c.viewWidth));
+            EXPECT_EQ(v.height(), twipsToPixels(c.viewHeight));
+            EXPECT_EQ(w.cmdOK->pos(), QPoint(twipsToPixels(c.okLeft), twipsToPixels(c.buttonsTop)));
+            EXPECT_EQ(w.cmdHelp->pos(), QPoint(twipsToPixels(c.okLeft + (c.marital ? 2000 : 1890)),
+                                               twipsToPixels(c.buttonsTop)));
             EXPECT_GT(w.height(), w.cmdOK->geometry().bottom());
             EXPECT_EQ(v.ViewOption(23), c.grossEstate);
             EXPECT_FALSE(v.ViewOption(21));
@@ -132,13 +132,13 @@ TEST_F(EstateSubTest, MaritalOptionsShowTheStoredMethodAndAClickStoresItAtOnce) 
         // The group lies over B130:D134, one option over each of rows 130, 132 and 134.
         const wbview::TwipsRect area = view().RangeToTwips(130, 2, 134, 4);
         EXPECT_EQ(w.fraMaritalMethod->geometry(),
-                  QRect(TwipsToPixels(area.left), TwipsToPixels(area.top),
-                        TwipsToPixels(area.width), TwipsToPixels(area.height)));
+                  QRect(twipsToPixels(area.left), twipsToPixels(area.top),
+                        twipsToPixels(area.width), twipsToPixels(area.height)));
         const int h130 = view().RowHeight(130), h131 = view().RowHeight(131);
         EXPECT_EQ(w.optMaritalMethod[0]->y(), 0);
-        EXPECT_EQ(w.optMaritalMethod[1]->y(), TwipsToPixels(h130 + h131));
+        EXPECT_EQ(w.optMaritalMethod[1]->y(), twipsToPixels(h130 + h131));
         EXPECT_EQ(w.optMaritalMethod[2]->y(),
-                  TwipsToPixels(h130 + h131 + view().RowHeight(132) + view().RowHeight(133)));
+                  twipsToPixels(h130 + h131 + view().RowHeight(132) + view().RowHeight(133)));
 
         w.optMaritalMethod[2]->click();
         EXPECT_EQ(maritalMethod(), 3);

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/errorreport.h"
+#include "dnmc/case/formplacement.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/printing/printing.h"
 #include "dnmc/printing/printjobs.h"
@@ -24,8 +25,7 @@ namespace dnmc {
 
 namespace {
 
-// Sizes of the window in twips; 15 twips make a pixel.
-constexpr int kTwipsPerPixel = 15;
+// Sizes of the window in twips.
 constexpr int kWidthTwips = 8145;
 constexpr int kHeightTwips = 5850;
 // Back colour &H00C0C0C0.
@@ -49,7 +49,7 @@ frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_printing(printing), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Select Sheets to Print"));
-    setFixedSize(kWidthTwips / kTwipsPerPixel, kHeightTwips / kTwipsPerPixel);
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kBackColor);
     palette.setColor(QPalette::Button, kBackColor);

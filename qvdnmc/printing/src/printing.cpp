@@ -1,7 +1,9 @@
 #include "dnmc/printing/printing.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "frmselprint.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -74,10 +76,7 @@ void Printing::PrintSheets() {
         return;
     }
     m_printing = true;
-    struct Done {
-        bool& printing;
-        ~Done() { printing = false; }
-    } done{m_printing};
+    const OnExit done([this] { m_printing = false; });
 
     wbview::F1Book& book = m_ctx.F1Book1;
     const SheetLimits view = limitsOf(book);
@@ -86,7 +85,7 @@ void Printing::PrintSheets() {
     try {
         book.Repaint(false);
         letMessagesThrough();
-        book.Sheet(1);
+        book.Sheet(sheets::Info);
         book.UpdateSwitch(62, false);
         letMessagesThrough();
 

@@ -14,8 +14,8 @@ namespace {
 
 // A control's place and size, given in twips.
 template <typename W> W* place(W* widget, int left, int top, int width, int height) {
-    widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                        TwipsToPixels(height));
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                        twipsToPixels(height));
     return widget;
 }
 
@@ -48,7 +48,7 @@ frmAbout::frmAbout(CaseContext& ctx, std::function<void(QWidget*)> techSupport, 
     setModal(true);
 
     Image1 = place(new QLabel(this), 195, 120, 615, 645);
-    Image1->setPixmap(ProgramIcon(TwipsToPixels(615)));
+    Image1->setPixmap(ProgramIcon(twipsToPixels(615)));
     Image1->setScaledContents(true);
     Label14 = fitHeight(place(titleLabel("Quorvane", this), 945, 45, 5085, 330));
     Label1 = fitHeight(place(titleLabel(kAppTitle, this), 960, 375, 5025, 300));
@@ -74,7 +74,7 @@ frmAbout::frmAbout(CaseContext& ctx, std::function<void(QWidget*)> techSupport, 
     Label8->setText(QString::fromStdString(ctx.RegisteredUserName));
     Label9->setText(QString::fromStdString(ctx.RegisteredCompanyName));
     // The outer size less the title bar the window manager draws above the inner area.
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips) - 26);
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips) - 26);
     CenterForm(*this);
 }
 

@@ -11,7 +11,7 @@ frmIntro::frmIntro(ui::UiServices& services, std::function<void()> onTimer)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
       Timer1(services, std::move(onTimer)) {
     setAttribute(Qt::WA_OpaquePaintEvent); // the picture covers every pixel
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     setWindowTitle(QString());
     // Drawn once and kept, so the picture survives being covered while the program is busy.
     m_picture = SplashPicture(size());

@@ -37,10 +37,10 @@ frmKTRV::frmKTRV(CaseContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Presentation Navigator"));
     setModal(true);
     // The window manager draws its frame around this: the box at the bottom needs the room.
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
 
     Picture1 = new QLabel(this);
-    Picture1->setGeometry(0, 0, TwipsToPixels(8655), TwipsToPixels(6135));
+    Picture1->setGeometry(0, 0, twipsToPixels(8655), twipsToPixels(6135));
     Picture1->setPixmap(NavigatorBackground(Picture1->size()));
 
     const char* labels[3] = {kPresentations[0].label, kPresentations[1].label, "Guided Tour"};
@@ -49,8 +49,8 @@ frmKTRV::frmKTRV(CaseContext& ctx, QWidget* parent)
     const int tops[3] = {720, 1320, 1920};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(this);
-        button->setGeometry(TwipsToPixels(240), TwipsToPixels(tops[i]), TwipsToPixels(3255),
-                            TwipsToPixels(375));
+        button->setGeometry(twipsToPixels(240), twipsToPixels(tops[i]), twipsToPixels(3255),
+                            twipsToPixels(375));
         // A picture button: the picture carries the label.
         button->setFlat(true);
         button->setIcon(QIcon(NavigatorButtonPicture(button->size(), labels[i], accents[i])));
@@ -64,8 +64,8 @@ frmKTRV::frmKTRV(CaseContext& ctx, QWidget* parent)
     }
 
     Check1 = new QCheckBox(QStringLiteral("Do not show at start up"), this);
-    Check1->setGeometry(TwipsToPixels(240), TwipsToPixels(5160), TwipsToPixels(2535) + 20,
-                        std::max(TwipsToPixels(255), Check1->sizeHint().height()));
+    Check1->setGeometry(twipsToPixels(240), twipsToPixels(5160), twipsToPixels(2535) + 20,
+                        std::max(twipsToPixels(255), Check1->sizeHint().height()));
     Check1->setAutoFillBackground(true); // the window's background colour behind black text
     QPalette palette = Check1->palette();
     palette.setColor(QPalette::WindowText, Qt::black);

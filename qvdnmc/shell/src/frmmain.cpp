@@ -2,10 +2,13 @@
 
 #include "dnmc/case/errorreport.h"
 #include "dnmc/case/formplacement.h"
+#include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/shortdate.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/case/wholenumber.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/casefiles.h"
@@ -35,6 +38,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <stdexcept>
 
 namespace dnmc {
 
@@ -99,7 +103,14 @@ frmMain::frmMain(ui::UiServices& services, StartOptions options)
     buildControls();
     buildMenus();
     fillCalls();
-    resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
+    // Every call of the table is filled in above; one left empty would do nothing in silence.
+    if (const std::vector<std::string> missing = ctx.calls.unset(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing)
+            names += (names.empty() ? "" : ", ") + name;
+        throw std::logic_error("frmMain leaves calls of the case context empty: " + names);
+    }
+    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
     m_normalPlacement = QRect(pos(), size());
 
     // Form_Initialize: the settings, before anything reads one.
@@ -124,8 +135,8 @@ void frmMain::buildControls() {
     SSToolbar2->ToolClick = [this](int tool) { SSToolbar2_ToolClick(tool); };
 
     const auto place = [](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                            TwipsToPixels(height));
+        widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                            twipsToPixels(height));
     };
     btnLinkto7520Rates = new QPushButton(QStringLiteral("Sec 7520 Rates"), m_client);
     place(btnLinkto7520Rates, 3960, 38, 1575, 360);
@@ -303,12 +314,7 @@ void frmMain::fillCalls() {
     };
     c.Unload = [this] { UnloadForm(); };
     c.UpdateCaption = [this] { UpdateCaption(); };
-    c.ArmFocusTimer = [this](int ms) {
-        if (!m_ended) {
-            m_focusFailures = 0;
-            tmrMain.arm(ms);
-        }
-    };
+    c.ArmFocusTimer = [this](int ms) { armFocusTimer(ms); };
     c.CloseSplash = [this] { CloseSplash(); };
     c.ShowRecalcButton = [this](bool visible) { btnRecalcTrust->setVisible(visible); };
     c.HideTabStrips = [this] { HideTabStrips(); };
@@ -424,7 +430,7 @@ bool frmMain::CheckBDF() {
                     true);
     }
     F1Book1->Repaint(false);
-    F1Book1->Sheet(1);
+    F1Book1->Sheet(sheets::Info);
     if (fileType != wb::kFileTypeWorkbook) {
         return fail(LoadResString(7), false);
     }
@@ -478,22 +484,8 @@ void frmMain::CloseSplash() {
 
 void frmMain::SetNewCaseDates() {
     const ui::Date today = m_ui.today();
-    const std::string date = ShortDateText(today.year, today.month, today.day);
-    const std::string prep = F1Book1->DefinedName("dcPrepDate");
-    F1Book1->EntryRC(GetRow(prep), GetCol(prep), date); // sheet 1 is current
-    static const std::pair<const char*, int> cells[] = {
-        {"dcDeathDate_H", 2},   {"dcDeathDate_W", 2},     {"dcGiftDate", 8},
-        {"dcNetGdate", 35},     {"dtTaxTermTaxTerm", 38}, {"dtTaxTermTrustEstablished", 38},
-        {"dtGSTexemptB4", 36},  {"dtGSTexemptB5", 36},    {"dtGSTexemptB6", 36},
-        {"dtGSTexemptB7", 36},  {"dtGSTexemptB8", 36},    {"dtGSTexemptB9", 36},
-        {"dtGSTexemptB10", 36}, {"dtGSTexemptB11", 36},   {"dtGSTexemptB12", 36},
-        {"dtGSTexemptB13", 36}, {"dtGSTexemptB14", 36},   {"dtGSTexemptB15", 36},
-        {"dtGSTexemptB16", 36},
-    };
-    for (const auto& [name, sheet] : cells) {
-        const std::string cell = F1Book1->DefinedName(name);
-        F1Book1->EntrySRC(sheet, GetRow(cell), GetCol(cell), date);
-    }
+    EnterNewCaseDates(F1Book1->workbook(), {today.year, today.month, today.day},
+                      NewCaseDates::Load);
 }
 
 void frmMain::Form_Load() {
@@ -535,17 +527,15 @@ void frmMain::Form_Load() {
                 F1Book1->ReadFile(ctx.CurrentFile, fileType);
             } catch (const wb::WorkbookError& e) {
                 m_caseFiles->ShowOpenFailure(ctx.CurrentFile, e);
-                ctx.CurrentFile = ctx.TemplatePath;
-                UpdateCaption();
-                F1Book1->ReadFile(ctx.CurrentFile, fileType);
+                fileType = ReadTemplateAsUntitled(ctx);
             }
         } else {
             F1Book1->ReadFile(ctx.CurrentFile, fileType);
         }
         F1Book1->ViewOption(111, false);
-        F1Book1->MousePointer(1);
+        F1Book1->MousePointer(wbview::kPointerArrow);
         F1Book1->Repaint(false);
-        F1Book1->Sheet(1);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->HelpContextID(1000);
         if (fileType != wb::kFileTypeWorkbook) {
             if (!m_commandTail.empty()) {
@@ -557,13 +547,11 @@ void frmMain::Form_Load() {
             }
             m_ui.beep();
             m_ui.messageBox(exclamation(LoadResString(7)));
-            ctx.CurrentFile = ctx.TemplatePath;
-            UpdateCaption();
-            F1Book1->ReadFile(ctx.CurrentFile, fileType);
+            fileType = ReadTemplateAsUntitled(ctx);
             F1Book1->ViewOption(111, false);
         }
         if (!ctx.isUntitled()) {
-            call(ctx.calls.CheckDataVer, fileType);
+            m_caseFiles->CheckDataVer(fileType);
             if (m_ended) {
                 return;
             }
@@ -573,18 +561,18 @@ void frmMain::Form_Load() {
             if (QLayout* frame = layout()) {
                 frame->activate();
             }
-            const int height = PixelsToTwips(m_client->height()) - SSToolbar2->Height() -
+            const int height = pixelsToTwips(m_client->height()) - SSToolbar2->Height() -
                                SSEstateTabs->Height() - SSGeneralTabs->Height() -
-                               SSTrustThreeTabs->Height() - PixelsToTwips(Frame1->height()) - 20;
+                               SSTrustThreeTabs->Height() - pixelsToTwips(Frame1->height()) - 20;
             F1Book1->Height(std::max(height, 0));
             F1Book1->Left(0);
-            F1Book1->Width(PixelsToTwips(m_client->width()));
+            F1Book1->Width(pixelsToTwips(m_client->width()));
         }
-        F1Book1->Sheet(1);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->ViewOption(109, false);
         if (ctx.isUntitled()) {
             SetNewCaseDates();
-            call(ctx.calls.ResetTrustSheets);
+            m_trusts->ResetTrustSheets();
         }
         const UserInfo user = LoadUserInfo(ctx.AppFolder, m_options.documentsFolder);
         ctx.RegisteredUserName = user.RegisteredUserName;
@@ -593,16 +581,14 @@ void frmMain::Form_Load() {
         HideTabStrips(); // the general strip shows at the focus timer's first tick
         ctx.MainFormInitialised = true;
 
-        const std::string formulaCell = F1Book1->DefinedName("dcFormulaCell");
-        ctx.formulaCell = FormulaCell{1, GetRow(formulaCell), GetCol(formulaCell)};
-        ctx.StateDeathTaxMethod = static_cast<int>(
-            ToWholeNumber(F1Book1->DefinedName("dStateDeathTaxMethod"), INT32_MIN, INT32_MAX));
+        ctx.formulaCell = FormulaCellOf(F1Book1->workbook());
+        ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(F1Book1->workbook());
         F1Book1->DefinedName("dPrinting", "False");
-        call(ctx.calls.BlankTempFormulas, 8, 3, 118, 8);
+        m_trusts->BlankTempFormulas(8, 3, 118, 8);
 
         // The view of sheet 1.
-        F1Book1->MousePointer(1);
-        F1Book1->Sheet(1);
+        F1Book1->MousePointer(wbview::kPointerArrow);
+        F1Book1->Sheet(sheets::Info);
         F1Book1->ViewOption(63, true);
         F1Book1->ViewOption(67, false);
         F1Book1->ViewOption(1, false);
@@ -631,7 +617,7 @@ void frmMain::Form_Load() {
     } catch (const wb::WorkbookError& e) {
         reportLoadError(e.number(), e.source(), e.description());
     } catch (const std::bad_alloc&) {
-        reportLoadError(7, kProgramSource, "Out of memory");
+        reportLoadError(RunTimeError::OutOfMemory, kProgramSource, "Out of memory");
     }
 }
 
@@ -654,10 +640,10 @@ void frmMain::Form_Activate() {
     }
     F1Book1->Repaint(false);
     F1Book1->UpdateSwitch(62, false);
-    call(ctx.calls.SetSheetProperties);
-    F1Book1->Sheet(1);
-    call(ctx.calls.MenuEnableCheck);
-    F1Book1->Sheet(1);
+    m_worksheet->SetSheetProperties();
+    F1Book1->Sheet(sheets::Info);
+    m_worksheet->MenuEnableCheck();
+    F1Book1->Sheet(sheets::Info);
     F1Book1->Repaint(true);
     F1Book1->UpdateSwitch(62, true);
 }
@@ -691,7 +677,7 @@ void frmMain::Form_Click() {
 
 void frmMain::Form_QueryUnload(bool& cancel) {
     CloseSplash();
-    if (ctx.DirtyFlag && ctx.calls.ProcessDirtyFlag && ctx.calls.ProcessDirtyFlag() == "Cancel") {
+    if (ctx.DirtyFlag && m_caseFiles->ProcessDirtyFlag() == "Cancel") {
         cancel = true;
     }
 }
@@ -836,8 +822,8 @@ void frmMain::Form_Resize() {
     if (isMinimized() || m_ended) {
         return;
     }
-    const int scaleWidth = PixelsToTwips(m_client->width());
-    const int scaleHeight = PixelsToTwips(m_client->height());
+    const int scaleWidth = pixelsToTwips(m_client->width());
+    const int scaleHeight = pixelsToTwips(m_client->height());
     const int gridHeight = scaleHeight - SSToolbar2->Height() - kStripRows;
     if (gridHeight < 0) {
         // The window's minimum size keeps this from happening; should a window manager force a
@@ -852,7 +838,7 @@ void frmMain::Form_Resize() {
     try {
         F1Book1->Height(gridHeight);
         F1Book1->Width(scaleWidth);
-        Frame1->resize(m_client->width() + TwipsToPixels(30), Frame1->height());
+        Frame1->resize(m_client->width() + twipsToPixels(30), Frame1->height());
         if (ctx.MainFormInitialised) {
             const int row1 = F1Book1->Top() + F1Book1->Height();
             const int rows[3] = {row1, row1 + 270, row1 + 540};
@@ -880,7 +866,7 @@ void frmMain::Form_Resize() {
             F1Book1->Repaint(false);
             F1Book1->UpdateSwitch(62, false);
             // Compared with the window's outer width, while the places use its inner width.
-            const int limit = PixelsToTwips(frameGeometry().width()) - 50;
+            const int limit = pixelsToTwips(frameGeometry().width()) - 50;
             for (int sheet = 1; sheet <= F1Book1->SheetCount(); ++sheet) {
                 F1Book1->Sheet(sheet);
                 long long columns = 0;

@@ -1,5 +1,6 @@
 // frmMain: the sheet navigation (the Edit menu's worksheet items and the nine tab strips), the
 // toolbar, the Help menu and the rates button.
+#include "dnmc/case/sheets.h"
 #include "dnmc/shell/frmabout.h"
 #include "dnmc/shell/frmmain.h"
 #include "dnmc/shell/helpcalls.h"
@@ -41,8 +42,11 @@ void frmMain::setSheet(int sheet) {
     F1Book1->Sheet(sheet);
 }
 
-void frmMain::armFocusTimer() {
-    call(ctx.calls.ArmFocusTimer, kFocusTimerMs);
+void frmMain::armFocusTimer(int ms) {
+    if (!m_ended) {
+        m_focusFailures = 0;
+        tmrMain.arm(ms);
+    }
 }
 
 // --- menus ---------------------------------------------------------------------------------------
@@ -125,7 +129,7 @@ void frmMain::SSGeneralTabs_TabClick() {
         for (Strip s : nav::kItemStripOrder) {
             showStrip(strip(s), false);
         }
-        setSheet(1);
+        setSheet(sheets::Info);
         break;
     case 1:
         // The estate group reopens where the user left it.
@@ -135,7 +139,7 @@ void frmMain::SSGeneralTabs_TabClick() {
     case 2:
         onlyGroup(Strip::Gift);
         SSGiftTabs->CurrentTab(0);
-        setSheet(8);
+        setSheet(sheets::GiftTax);
         break;
     case 3: {
         showStrip(*SSEstateTabs, false);
@@ -145,23 +149,23 @@ void frmMain::SSGeneralTabs_TabClick() {
         }
         const int sheet = F1Book1->Sheet();
         const nav::SheetItem* item = nav::itemOfSheet(sheet);
-        if (sheet >= 11 && sheet <= 22) {
+        if (sheet >= sheets::CRA_One && sheet <= sheets::CLU_Trm) {
             // The strips come in line with the trust sheet on view.
             showStrip(*SSTrustTwoTabs, false);
             showStrip(*SSTrustThreeTabs, true);
             SSTrustTabs->CurrentTab(item->groupTab);
             SSTrustThreeTabs->CurrentTab(item->shownSubTab);
-        } else if (sheet == 23 || sheet == 24) {
+        } else if (sheet == sheets::PIF_One || sheet == sheets::PIF_Two) {
             showStrip(*SSTrustTwoTabs, true);
             showStrip(*SSTrustThreeTabs, false);
             SSTrustTabs->CurrentTab(2);
-            SSTrustTwoTabs->CurrentTab(sheet == 23 ? 0 : 1);
+            SSTrustTwoTabs->CurrentTab(sheet == sheets::PIF_One ? 0 : 1);
         } else {
             showStrip(*SSTrustTwoTabs, false);
             showStrip(*SSTrustThreeTabs, true);
             SSTrustTabs->CurrentTab(0);
             SSTrustThreeTabs->CurrentTab(0);
-            setSheet(11);
+            setSheet(sheets::CRA_One);
             F1Book1->ShowActiveCell();
             F1Book1->LeftCol(2);
         }
@@ -170,11 +174,11 @@ void frmMain::SSGeneralTabs_TabClick() {
     case 4: {
         onlyGroup(Strip::Grantor);
         const int sheet = F1Book1->Sheet();
-        if (sheet == 26 || sheet == 27) {
-            SSGrantorTabs->CurrentTab(sheet - 25);
+        if (sheet == sheets::GRU_Trm || sheet == sheets::PRT) {
+            SSGrantorTabs->CurrentTab(sheet - sheets::GRA_Trm);
         } else {
             SSGrantorTabs->CurrentTab(0);
-            setSheet(25);
+            setSheet(sheets::GRA_Trm);
             F1Book1->ShowActiveCell();
         }
         break;
@@ -182,11 +186,14 @@ void frmMain::SSGeneralTabs_TabClick() {
     case 5: {
         onlyGroup(Strip::Annuity);
         const int sheet = F1Book1->Sheet();
-        if (sheet == 30 || sheet == 31 || sheet == 32) {
-            SSAnnuityTabs->CurrentTab(sheet == 30 ? 0 : sheet == 31 ? 2 : 1);
+        if (sheet == sheets::RetLifeEstate || sheet == sheets::AnnuPybl_Trm ||
+            sheet == sheets::AnnuPybl_One) {
+            SSAnnuityTabs->CurrentTab(sheet == sheets::RetLifeEstate  ? 0
+                                      : sheet == sheets::AnnuPybl_Trm ? 2
+                                                                      : 1);
         } else {
             SSAnnuityTabs->CurrentTab(0);
-            setSheet(30);
+            setSheet(sheets::RetLifeEstate);
             F1Book1->ShowActiveCell();
         }
         break;
@@ -204,7 +211,7 @@ void frmMain::SSGeneralTabs_TabClick() {
             SSGstTabs->CurrentTab(tab);
         } else {
             SSGstTabs->CurrentTab(0);
-            setSheet(9);
+            setSheet(sheets::DirectSkip);
             F1Book1->ShowActiveCell();
         }
         break;

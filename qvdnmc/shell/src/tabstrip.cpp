@@ -37,28 +37,28 @@ void TabStrip::wheelEvent(QWheelEvent* event) {
 }
 
 int TabStrip::Left() const {
-    return PixelsToTwips(x());
+    return pixelsToTwips(x());
 }
 void TabStrip::Left(int twips) {
-    move(TwipsToPixels(twips), y());
+    move(twipsToPixels(twips), y());
 }
 int TabStrip::Top() const {
-    return PixelsToTwips(y());
+    return pixelsToTwips(y());
 }
 void TabStrip::Top(int twips) {
-    move(x(), TwipsToPixels(twips));
+    move(x(), twipsToPixels(twips));
 }
 int TabStrip::Width() const {
-    return PixelsToTwips(width());
+    return pixelsToTwips(width());
 }
 void TabStrip::Width(int twips) {
-    resize(TwipsToPixels(twips), height());
+    resize(twipsToPixels(twips), height());
 }
 int TabStrip::Height() const {
-    return PixelsToTwips(height());
+    return pixelsToTwips(height());
 }
 void TabStrip::Height(int twips) {
-    const int pixels = TwipsToPixels(twips);
+    const int pixels = twipsToPixels(twips);
     setFixedHeight(pixels);
     // The tabs fit the strip's design height: a font that fits it.
     QFont small = font();

@@ -162,12 +162,12 @@ QAction* ToolBar::toolNumber(int number) const {
 }
 
 int ToolBar::Height() const {
-    return PixelsToTwips(height());
+    return pixelsToTwips(height());
 }
 
 void ToolBar::setGeometryTwips(int left, int top, int width, int height) {
-    setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                TwipsToPixels(height));
+    setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                twipsToPixels(height));
 }
 
 } // namespace dnmc

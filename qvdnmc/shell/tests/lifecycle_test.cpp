@@ -37,34 +37,46 @@ const std::pair<const char*, int> kNewCaseDates[] = {
     {"dtGSTexemptB16", 36},
 };
 
-using Lifecycle = ShellTest;
+class Lifecycle : public ShellTest {
+protected:
+    /// The transfer date of the first trust sheet the new-case reset dates (sheet 17).
+    std::string trustDate() {
+        const auto [row, col] = cellOf("dcCLA_OneTDate");
+        return book().EntrySRC(17, row, col);
+    }
+};
 
 TEST_F(Lifecycle, AStartWithoutArgumentsPreparesANewCase) {
     ui.setToday({2006, 7, 4});
-    frmMain& m = create();
-    int resets = 0;
-    int checks = 0;
-    std::vector<int> blanked;
-    m.ctx.calls.ResetTrustSheets = [&] { ++resets; };
-    m.ctx.calls.CheckDataVer = [&](int&) { ++checks; };
-    m.ctx.calls.BlankTempFormulas = [&](int r1, int c1, int r2, int c2) {
-        blanked = {r1, c1, r2, c2};
-    };
+    // A template whose trust scratch area holds formulas: the load sets C8:H118 of sheet 28 to 0.
+    const std::string folder = ownAppFolder("scratch");
+    {
+        wb::Workbook workbook;
+        int type = 0;
+        workbook.ReadFile(folder + "DNMC.BDF", type);
+        for (const auto& [row, col] : {std::pair{8, 3}, {118, 8}, {7, 3}, {8, 2}, {119, 8}, {8, 9}})
+            workbook.EntrySRC(28, row, col, "=1+1");
+        workbook.WriteFile(folder + "DNMC.BDF", 5);
+    }
+    frmMain& m = create({}, folder);
     m.start();
 
     ASSERT_EQ(ended, 0);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(m.windowTitle().toStdString(), "Dunmarrow - <Untitled>");
     EXPECT_TRUE(m.ctx.isUntitled());
-    EXPECT_EQ(m.ctx.CurrentFile, binFolder() + "DNMC.BDF");
-    EXPECT_EQ(m.ctx.HelpFile, binFolder() + "QVDNMC32.HLP");
+    EXPECT_EQ(m.ctx.CurrentFile, folder + "DNMC.BDF");
+    EXPECT_EQ(m.ctx.HelpFile, folder + "QVDNMC32.HLP");
     for (const auto& [name, sheet] : kNewCaseDates) {
         const auto [row, col] = cellOf(name);
         EXPECT_EQ(book().EntrySRC(sheet, row, col), "7/4/2006") << name;
     }
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(checks, 0);
-    EXPECT_EQ(blanked, (std::vector<int>{8, 3, 118, 8}));
+    EXPECT_EQ(trustDate(), "7/4/2006");   // the trust sheets were reset
+    EXPECT_EQ(m.ctx.FileDataVerMajor, 0); // the template has no data-version check
+    EXPECT_EQ(book().EntrySRC(28, 8, 3), "=0");
+    EXPECT_EQ(book().EntrySRC(28, 118, 8), "=0");
+    for (const auto& [row, col] : {std::pair{7, 3}, {8, 2}, {119, 8}, {8, 9}})
+        EXPECT_EQ(book().EntrySRC(28, row, col), "=1+1") << row << "," << col;
     EXPECT_EQ(book().DefinedName("dPrinting"), "False");
     EXPECT_EQ(m.ctx.formulaCell.row, cellOf("dcFormulaCell").first);
     EXPECT_EQ(m.ctx.StateDeathTaxMethod, 0);
@@ -81,17 +93,23 @@ TEST_F(Lifecycle, AStartWithoutArgumentsPreparesANewCase) {
         EXPECT_FALSE(m.strip(def.strip).Visible()) << def.name;
     }
 
-    // Shown: the first activation applies the sheet settings and the command enabling once.
-    int sheetSettings = 0;
-    int enabling = 0;
-    m.ctx.calls.SetSheetProperties = [&] { ++sheetSettings; };
-    m.ctx.calls.MenuEnableCheck = [&] { ++enabling; };
+    // Shown: the first activation applies the sheet settings (sheet 2 takes its view) and the
+    // command enabling (nothing to reinstate or recalculate on sheet 1).
+    book().Sheet(2);
+    book().MaxRow(3);
+    book().Sheet(1);
+    m.mnuEditDeOverride->setEnabled(true);
+    m.mnuEditRecalcTrust->setEnabled(true);
     m.show();
-    EXPECT_EQ(sheetSettings, 1);
-    EXPECT_EQ(enabling, 1);
+    book().Sheet(2);
+    EXPECT_NE(book().MaxRow(), 3);
+    book().Sheet(1);
+    EXPECT_FALSE(m.mnuEditDeOverride->isEnabled());
+    EXPECT_FALSE(m.mnuEditRecalcTrust->isEnabled());
     EXPECT_TRUE(book().Repaint());
+    m.mnuEditDeOverride->setEnabled(true);
     m.Form_Activate(); // a later activation (after a dialog) changes nothing
-    EXPECT_EQ(sheetSettings, 1);
+    EXPECT_TRUE(m.mnuEditDeOverride->isEnabled());
 
     // The first tick of the focus timer shows the general strip and puts the focus in the grid.
     ui.advance(frmMain::kFocusTimerMs);
@@ -102,10 +120,13 @@ TEST_F(Lifecycle, AStartWithoutArgumentsPreparesANewCase) {
     EXPECT_TRUE(focus == &book() || book().isAncestorOf(focus));
 }
 
+TEST_F(Lifecycle, TheMainWindowFillsInEveryCallOfTheCaseContext) {
+    // frmMain refuses to be created with an entry left empty; this names any that is.
+    EXPECT_EQ(create().ctx.calls.unset(), std::vector<std::string>{});
+}
+
 TEST_F(Lifecycle, APlainCallReloadsTheTemplateAsANewCaseAndNothingMore) {
     frmMain& m = startShown();
-    int resets = 0;
-    m.ctx.calls.ResetTrustSheets = [&] { ++resets; };
     // What File > New finds: a changed case of its own, the caption and recent files set.
     const auto [row, col] = cellOf("dcPrepDate");
     book().EntrySRC(1, row, col, "7/4/1999");
@@ -127,7 +148,7 @@ TEST_F(Lifecycle, APlainCallReloadsTheTemplateAsANewCaseAndNothingMore) {
     EXPECT_EQ(m.ctx.recentFiles[0].Caption, "&1  /cases/a.dnm");
     EXPECT_TRUE(m.ctx.DirtyFlag);
     EXPECT_EQ(book().EntrySRC(1, row, col), "12/31/2007");
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(trustDate(), "12/31/2007");
     EXPECT_EQ(m.ctx.StateDeathTaxMethod, 0);
     EXPECT_EQ(book().Sheet(), 1);
     EXPECT_FALSE(book().Repaint()); // repainting is the caller's business
@@ -145,6 +166,8 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
         int type = 0;
         workbook.ReadFile(templatePath(), type);
         workbook.EntrySRC(1, 11, 3, "7/4/1999"); // dcPrepDate
+        const std::string trustCell = workbook.DefinedName("dcCLA_OneTDate");
+        workbook.EntrySRC(17, GetRow(trustCell), GetCol(trustCell), "3/3/2003");
         workbook.WriteFile(path, 5);
     }
     const std::string first = (root.folder() / "My").string();
@@ -157,21 +180,14 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
     };
     for (const auto& s : starts) {
         SCOPED_TRACE(s.name);
-        frmMain& m = create(s.arguments);
-        int resets = 0;
-        std::vector<std::string> checked; // the file, the type and whether the splash showed
-        m.ctx.calls.ResetTrustSheets = [&] { ++resets; };
-        m.ctx.calls.CheckDataVer = [&](int& fileType) {
-            checked = {m.ctx.CurrentFile, std::to_string(fileType),
-                       m.ctx.SplashShowing ? "splash" : "no splash"};
-        };
-        m.start();
+        frmMain& m = start(s.arguments);
         ASSERT_EQ(ended, 0);
         EXPECT_TRUE(ui.messages().empty());
         EXPECT_EQ(m.windowTitle().toStdString(), "Dunmarrow - " + path);
-        EXPECT_EQ(checked, (std::vector<std::string>{path, "5", "no splash"}));
+        EXPECT_EQ(m.ctx.CurrentFile, path);
+        EXPECT_EQ(m.ctx.FileDataVerMajor, 2005); // the case's data version was checked
         EXPECT_TRUE(m.ctx.StartedWithCommandTail);
-        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(trustDate(), "3/3/2003"); // no trust sheet reset
         const auto [row, col] = cellOf("dcPrepDate");
         EXPECT_EQ(book().EntrySRC(1, row, col), "7/4/1999"); // no date cell touched
         EXPECT_EQ(m.splash(), nullptr);
@@ -180,10 +196,8 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
 
 TEST_F(Lifecycle, ACommandLineFileThatCannotBeReadLeavesANewCase) {
     const std::string missing = (root.folder() / "missing case.dnm").string();
-    frmMain& m = create({missing});
-    int resets = 0;
-    m.ctx.calls.ResetTrustSheets = [&] { ++resets; };
-    m.start();
+    ui.setToday({2006, 7, 4});
+    frmMain& m = start({missing});
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(ui.messages().size(), 1u); // the case files' one message, naming the file
     EXPECT_EQ(ui.messages()[0].text.rfind("File cannot be opened.", 0), 0u);
@@ -191,7 +205,7 @@ TEST_F(Lifecycle, ACommandLineFileThatCannotBeReadLeavesANewCase) {
     EXPECT_EQ(ui.beepCount(), 1);
     EXPECT_TRUE(m.ctx.isUntitled());
     EXPECT_EQ(m.windowTitle().toStdString(), "Dunmarrow - <Untitled>");
-    EXPECT_EQ(resets, 1); // a new case
+    EXPECT_EQ(trustDate(), "7/4/2006"); // a new case
     EXPECT_TRUE(m.ctx.MainFormInitialised);
 }
 
@@ -209,13 +223,20 @@ TEST_F(Lifecycle, ACommandLineFileOfAnotherTypeEndsTheProgram) {
 }
 
 TEST_F(Lifecycle, AnErrorOfTheLoadRoutineIsReportedAndEndsTheProgram) {
-    frmMain& m = create();
-    m.ctx.calls.ResetTrustSheets = [] { throw ProgramError(5, "Invalid procedure call"); };
-    m.start();
+    // A template without a name that the new case's trust reset writes.
+    const std::string folder = ownAppFolder("no trust name");
+    {
+        wb::Workbook workbook;
+        int type = 0;
+        workbook.ReadFile(folder + "DNMC.BDF", type);
+        workbook.DefinedName("dcCLA_OneTDate", "");
+        workbook.WriteFile(folder + "DNMC.BDF", 5);
+    }
+    frmMain& m = start({}, folder);
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text,
-              "Error #  5 has occurred in DNMC (Form Load)\rInvalid procedure call");
+    EXPECT_EQ(ui.messages()[0].text.rfind("Error #  5 has occurred in DNMC (Form Load)\r", 0), 0u)
+        << ui.messages()[0].text;
     EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Exclamation);
     EXPECT_FALSE(m.ctx.SplashShowing); // closed before the message
     EXPECT_EQ(ui.beepCount(), 0);
@@ -283,18 +304,17 @@ TEST_F(Lifecycle, ATemplateThatFailsTheCheckEndsTheProgramAfterOneMessage) {
 TEST_F(Lifecycle, TheCloseRequestAsksOnlyWhenThereAreChangesAndCancelKeepsTheProgram) {
     frmMain& m = startShown();
     std::vector<bool> splashAtPrompt;
-    std::string answer = "Cancel";
-    m.ctx.calls.ProcessDirtyFlag = [&] {
+    ui.whileMessageOpen = [&](const ui::MessageBox&) {
         splashAtPrompt.push_back(m.ctx.SplashShowing);
-        return answer;
     };
+    ui.queueAnswer(ui::Answer::Cancel);
     m.ctx.DirtyFlag = true;
     EXPECT_FALSE(m.close());
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(splashAtPrompt, std::vector<bool>{false}); // the splash closed before the prompt
     EXPECT_TRUE(m.isVisible());
 
-    answer = "";
+    ui.queueAnswer(ui::Answer::No);
     EXPECT_TRUE(m.close());
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(splashAtPrompt.size(), 2u);
@@ -303,13 +323,9 @@ TEST_F(Lifecycle, TheCloseRequestAsksOnlyWhenThereAreChangesAndCancelKeepsThePro
 
     // Without changes no prompt is shown.
     frmMain& again = startShown();
-    int prompts = 0;
-    again.ctx.calls.ProcessDirtyFlag = [&] {
-        ++prompts;
-        return std::string();
-    };
+    const std::size_t prompts = ui.messages().size();
     EXPECT_TRUE(again.close());
-    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(ui.messages().size(), prompts);
 }
 
 TEST_F(Lifecycle, AFocusTimerThatCannotFocusTheGridGivesUp) {

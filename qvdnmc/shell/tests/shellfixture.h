@@ -96,7 +96,7 @@ protected:
     }
 
     SettingsRoot root;
-    ui::ScriptedUiServices ui;
+    FixtureUiServices ui;
     int ended = 0;
 
 private:

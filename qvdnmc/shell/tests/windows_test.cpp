@@ -377,7 +377,7 @@ TEST(FormPlacement, CenterFormCentresOnTheWholeScreenAndTopmostKeepsThePlace) {
     ensureApplication();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QWidget splashSized;
-    splashSized.resize(TwipsToPixels(8970), TwipsToPixels(5970));
+    splashSized.resize(twipsToPixels(8970), twipsToPixels(5970));
     CenterForm(splashSized);
     EXPECT_EQ(splashSized.pos(),
               screen.topLeft() + QPoint((screen.width() - 598) / 2, (screen.height() - 398) / 2));

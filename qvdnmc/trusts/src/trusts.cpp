@@ -1,6 +1,9 @@
 #include "dnmc/trusts/trusts.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
+#include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -12,13 +15,9 @@
 namespace dnmc {
 namespace {
 
-// MousePointer values of the grid.
-constexpr int kHourglass = 11;
-constexpr int kArrow = 1;
-
-// The grid's numbered update switches that a builder turns off (62, 53, 54) or on (34) while
-// it writes, and on again at its end.
-constexpr int kUpdate62 = 62, kUpdate53 = 53, kUpdate54 = 54, kUpdate34 = 34;
+// The grid's numbered update switches that a builder turns off (53, 54) or on (34) while it
+// writes, besides the bulk switch 62 of the grid's freeze, and on again at its end.
+constexpr int kUpdate53 = 53, kUpdate54 = 54, kUpdate34 = 34;
 
 struct Failure {
     int number;
@@ -57,7 +56,7 @@ void Trusts::BlankTempFormulas(int firstRow, int firstCol, int lastRow, int last
 }
 
 bool Trusts::TrustHRecalc(const std::string& sTrust) {
-    m_ctx.F1Book1.MousePointer(kHourglass);
+    m_ctx.F1Book1.MousePointer(wbview::kPointerHourglass);
     return m_valuation.TrustHRecalc(sTrust);
 }
 
@@ -103,7 +102,7 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
                 markSheet();
             }
             if (tracking->commutation >= 0 && CheckTrustHRecalcList(sCurrAddr)) {
-                if (sheet == 12 || sheet == 18) {
+                if (sheet == sheets::CRA_Two || sheet == sheets::CLA_Two) {
                     book.UpdateSwitch(kUpdate54, true);
                 }
                 m_ctx.HRecalcNeeded[static_cast<std::size_t>(tracking->commutation)] = true;
@@ -125,47 +124,44 @@ void Trusts::mnuEditRecalcTrust_Click() {
     if (!hasBuilder(sheet)) {
         return;
     }
-    book.MousePointer(kHourglass);
-    book.UpdateSwitch(kUpdate62, false);
-    book.Repaint(false);
-    book.UpdateSwitch(kUpdate53, false);
-    book.UpdateSwitch(kUpdate54, false);
-    book.UpdateSwitch(kUpdate34, true);
-
     std::optional<Failure> failure;
-    try {
-        m_valuation.runBuilder(sheet, m_ctx.HRecalcNeeded);
-        book.TextRC(kRecalcNoteRow, kRecalcNoteCol, "");
-    } catch (const wb::WorkbookError& e) {
-        failure = Failure{e.number(), e.source(), e.description()};
-    } catch (const std::bad_alloc&) {
-        failure = Failure{7, kProgramSource, "Out of memory"};
-    } catch (const std::exception& e) {
-        failure = Failure{51, kProgramSource, std::string("Internal error: ") + e.what()};
-    }
-    // The stored sums (or their reset to 0 before a failure) change the case.
-    m_ctx.DirtyFlag = true;
-
-    if (failure) {
-        // Leave the scratch area at rest and the sheet marked: its sums are not valid.
+    {
+        const GridFreeze freeze(book);
+        book.UpdateSwitch(kUpdate53, false);
+        book.UpdateSwitch(kUpdate54, false);
+        book.UpdateSwitch(kUpdate34, true);
         try {
-            const int first = m_valuation.scratchFirstRow();
-            m_valuation.BlankTempFormulas(first, kScratchFirstCol, first + kScratchYears - 1,
-                                          kScratchLastCol);
-        } catch (const std::exception&) {
-            // Without the life table's place there is no scratch area to blank.
+            m_valuation.runBuilder(sheet, m_ctx.HRecalcNeeded);
+            book.TextRC(kRecalcNoteRow, kRecalcNoteCol, "");
+        } catch (const wb::WorkbookError& e) {
+            failure = Failure{e.number(), e.source(), e.description()};
+        } catch (const std::bad_alloc&) {
+            failure = Failure{RunTimeError::OutOfMemory, kProgramSource, "Out of memory"};
+        } catch (const std::exception& e) {
+            failure = Failure{RunTimeError::InternalError, kProgramSource,
+                              std::string("Internal error: ") + e.what()};
         }
-        markSheet();
-    }
-    // One button serves every sheet: it stays while any sheet is still marked.
-    call(m_ctx.calls.ShowRecalcButton, anySheetMarked());
+        // The stored sums (or their reset to 0 before a failure) change the case.
+        m_ctx.DirtyFlag = true;
 
-    book.MousePointer(kArrow);
-    book.Repaint(true);
-    book.UpdateSwitch(kUpdate53, true);
-    book.UpdateSwitch(kUpdate54, true);
-    book.UpdateSwitch(kUpdate34, true);
-    book.UpdateSwitch(kUpdate62, true);
+        if (failure) {
+            // Leave the scratch area at rest and the sheet marked: its sums are not valid.
+            try {
+                const int first = m_valuation.scratchFirstRow();
+                m_valuation.BlankTempFormulas(first, kScratchFirstCol, first + kScratchYears - 1,
+                                              kScratchLastCol);
+            } catch (const std::exception&) {
+                // Without the life table's place there is no scratch area to blank.
+            }
+            markSheet();
+        }
+        // One button serves every sheet: it stays while any sheet is still marked.
+        call(m_ctx.calls.ShowRecalcButton, anySheetMarked());
+
+        book.UpdateSwitch(kUpdate53, true);
+        book.UpdateSwitch(kUpdate54, true);
+        book.UpdateSwitch(kUpdate34, true);
+    }
 
     if (failure) {
         reportFailure(failure->number, failure->source, failure->description);

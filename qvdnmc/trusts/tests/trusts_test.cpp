@@ -269,7 +269,7 @@ TEST_F(Trusts, ResetUsesTodayOfTheServices) {
 }
 
 TEST_F(Trusts, TrustHRecalcShowsTheHourglassAndLeavesIt) {
-    grid().MousePointer(1);
+    grid().MousePointer(wbview::kPointerArrow);
     EXPECT_FALSE(trusts.TrustHRecalc("PRT"));
     EXPECT_EQ(grid().MousePointer(), 11);
 }

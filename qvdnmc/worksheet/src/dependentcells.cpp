@@ -1,11 +1,12 @@
 // Cells and objects that follow an edited input where the template's formulas cannot: the
 // life-table choice, the family business deduction cells and the GRAT payment schedule.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "viewguards.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/error.h"
 #include "wbview/f1book.h"
@@ -20,20 +21,20 @@ namespace {
 constexpr int kLastFamilyBizYear = 2003;
 
 // The GRAT sheet: the check box's cell G51, the shaded source D50 and the schedule B52:E61.
-constexpr int kGratSheet = 25;
+constexpr int kGratSheet = sheets::GRA_Trm;
 constexpr int kGratBoxRow = 51, kGratBoxCol = 7;
 constexpr int kGratShadeRow = 50, kGratShadeCol = 4;
 constexpr int kScheduleFirstRow = 52, kScheduleLastRow = 61;
 constexpr int kScheduleFirstCol = 2, kScheduleLastCol = 5;
 
 // A cell named by a workbook name, on the sheet its definition names.
-struct NamedCell {
+struct SheetCell {
     int sheet = 0;
     int row = 0;
     int col = 0;
 };
 
-NamedCell namedCell(const wbview::F1Book& book, std::string_view name) {
+SheetCell sheetCell(const wbview::F1Book& book, std::string_view name) {
     const std::string definition = book.DefinedName(name);
     return {sheetOfReference(book.workbook(), definition), GetRow(definition), GetCol(definition)};
 }
@@ -86,7 +87,7 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
         const std::string defH = m_book.DefinedName("dcDeathDate_H");
         const std::string defW = m_book.DefinedName("dcDeathDate_W");
         const auto yearInCell = [&](std::string_view name) {
-            const NamedCell c = namedCell(m_book, name);
+            const SheetCell c = sheetCell(m_book, name);
             return yearOf(book.EntrySRC(c.sheet, c.row, c.col));
         };
         if (sameCell(reference, defH)) {
@@ -102,17 +103,17 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
     wb::Pattern inputFill;
     wb::Pattern computedFill;
     step([&] {
-        const NamedCell c = namedCell(m_book, "dcGrossEst_H");
+        const SheetCell c = sheetCell(m_book, "dcGrossEst_H");
         inputFill = book.cellFormat(c.sheet, c.row, c.col).pattern();
     });
     step([&] {
-        const NamedCell c = namedCell(m_book, "dcTentativeTax_H");
+        const SheetCell c = sheetCell(m_book, "dcTentativeTax_H");
         computedFill = book.cellFormat(c.sheet, c.row, c.col).pattern();
     });
 
     const auto decide = [&](std::string_view name, int year) {
         step([&] {
-            const NamedCell c = namedCell(m_book, name);
+            const SheetCell c = sheetCell(m_book, name);
             const wb::CellFormat format = book.cellFormat(c.sheet, c.row, c.col);
             if (year <= kLastFamilyBizYear) {
                 book.cellFormat(c.sheet, c.row, c.col,

@@ -2,12 +2,13 @@
 // locked cells, the option group of sheet 3, the drill-down, the arrow keys turned into moves
 // between input cells, and typing refused in locked cells.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
 #include "uiservices/uiservices.h"
-#include "viewguards.h"
 #include "wbview/f1book.h"
 
 namespace dnmc {
@@ -18,14 +19,14 @@ namespace Key = wbview::Key;
 namespace {
 
 // The three cells A63:A65 of the estate sub-schedules that act as one option group.
-constexpr int kOptionSheet = 3;
+constexpr int kOptionSheet = sheets::EstateSub;
 constexpr int kOptionFirstRow = 63;
 constexpr int kOptionLastRow = 65;
 constexpr std::string_view kOptionChosen = "\u00A4";   // the character of ANSI code 164
 constexpr std::string_view kOptionUnchosen = "\u00A1"; // the character of ANSI code 161
 
 // The proof sheet: its title rows stay in view above its first input row.
-constexpr int kProofSheet = 5;
+constexpr int kProofSheet = sheets::Proof;
 constexpr int kProofFirstRow = 3;
 
 // The digit keys 1 to 9 of the main keyboard (and 58) open the gross estate detail.

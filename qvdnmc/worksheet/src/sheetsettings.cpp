@@ -1,12 +1,13 @@
 // The main view's settings of every sheet, applied after each workbook load, and the view
 // restores of sheets 7 and 29 after the dialogs that show them in a grid of their own.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "viewguards.h"
 #include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"
 
@@ -17,12 +18,10 @@ using namespace worksheet;
 namespace {
 
 constexpr const char* kSheetPropertiesLabel = " (SetSheetProperties)";
-constexpr int kEstateSubSheet = 3;
-constexpr int kStateTaxSheet = 7;
-constexpr int kMaritalSheet = 29;
+constexpr int kEstateSubSheet = sheets::EstateSub;
+constexpr int kStateTaxSheet = sheets::MaxCredStTax;
+constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr std::int64_t kWhite = 0xFFFFFF;
-/// The run-time error of a text that is not a date.
-constexpr int kTypeMismatch = 13;
 
 std::string cellText(int row, int col) {
     return std::string(1, static_cast<char>('A' + col - 1)) + std::to_string(row);
@@ -192,9 +191,9 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
                                            ? std::optional(value.number())
                                            : entryDate(m_book.EntryRC(row, col));
     if (!date) {
-        throw ProgramError(kTypeMismatch, "Type mismatch: the transfer date \"" +
-                                              m_book.EntryRC(row, col) + "\" of " +
-                                              std::string(rule.dateCell) + " is not a date");
+        throw ProgramError(RunTimeError::TypeMismatch,
+                           "Type mismatch: the transfer date \"" + m_book.EntryRC(row, col) +
+                               "\" of " + std::string(rule.dateCell) + " is not a date");
     }
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {

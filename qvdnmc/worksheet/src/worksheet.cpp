@@ -3,11 +3,11 @@
 #include "dnmc/worksheet/worksheet.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "uiservices/uiservices.h"
-#include "viewguards.h"
 #include "wbcore/error.h"
 #include "wbview/f1book.h"
 
@@ -56,8 +56,8 @@ Worksheet::Worksheet(CaseContext& ctx) : m_ctx(ctx), m_book(ctx.F1Book1) {
             closeSplashOnFirstAction();
         }
     };
-    e.RecalcBegins = [this] { m_book.MousePointer(11); };
-    e.RecalcEnds = [this] { m_book.MousePointer(1); };
+    e.RecalcBegins = [this] { m_book.MousePointer(wbview::kPointerHourglass); };
+    e.RecalcEnds = [this] { m_book.MousePointer(wbview::kPointerArrow); };
 }
 
 Worksheet::~Worksheet() {

@@ -877,13 +877,13 @@ int F1Book::MousePointer() const {
 }
 void F1Book::MousePointer(int pointer) {
     switch (pointer) {
-    case 0:
+    case kPointerDefault:
         unsetCursor();
         break;
-    case 1:
+    case kPointerArrow:
         setCursor(Qt::ArrowCursor);
         break;
-    case 11:
+    case kPointerHourglass:
         setCursor(Qt::WaitCursor);
         break;
     default:

@@ -86,13 +86,8 @@ private:
     int m_pressCol = 0;
 };
 
-/// Twips to logical pixels and back (15 twips a pixel).
-inline int twipsToPixels(wb::Twips twips) {
-    return (twips + 7) / 15;
-}
-inline wb::Twips pixelsToTwips(int pixels) {
-    return pixels * 15;
-}
+using wb::pixelsToTwips;
+using wb::twipsToPixels;
 
 /// The platform's virtual-key code and shift bits of a Qt key event; 0 for keys without one.
 int virtualKeyOf(int qtKey);

@@ -720,7 +720,7 @@ TEST_F(GridFixture, ObjectsInFrozenRowsStayWhileTheOthersScroll) {
         }
         return nullptr;
     };
-    const auto pixels = [](int twips) { return (twips + 7) / 15; };
+    const auto pixels = [](int twips) { return wb::twipsToPixels(twips); };
     const TwipsRect row1 = book->RangeToTwips(1, 2, 1, 2);
     const TwipsRect row6 = book->RangeToTwips(6, 2, 6, 2);
     const TwipsRect row11 = book->RangeToTwips(11, 2, 11, 2);

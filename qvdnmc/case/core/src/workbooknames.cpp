@@ -9,6 +9,15 @@
 
 namespace dnmc {
 
+std::pair<int, int> NamedCell(const wb::Workbook& book, std::string_view name) {
+    const std::string definition = book.DefinedName(name);
+    if (definition.empty()) {
+        throw ProgramError(RunTimeError::InvalidCall,
+                           "The workbook defines no cell named " + std::string(name));
+    }
+    return {GetRow(definition), GetCol(definition)};
+}
+
 std::string referenceText(std::string_view sheetName, int row, int col) {
     if (col < 1 || col > 26 || row < 1) {
         return {};

@@ -1,5 +1,7 @@
 #include "dnmc/case/testing/casefixture.h"
 
+#include "dnmc/case/newcase.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <stdexcept>
@@ -57,9 +59,8 @@ wb::Workbook& CaseFixture::workbook() {
 int CaseFixture::load() {
     int fileType = 0;
     m_book->ReadFile(ctx.CurrentFile, fileType);
-    const std::string cell = m_book->DefinedName("dcFormulaCell");
-    ctx.formulaCell = FormulaCell{1, GetRow(cell), GetCol(cell)};
-    ctx.StateDeathTaxMethod = std::atoi(m_book->DefinedName("dStateDeathTaxMethod").c_str());
+    ctx.formulaCell = FormulaCellOf(workbook());
+    ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(workbook());
     return fileType;
 }
 

@@ -21,7 +21,7 @@ namespace {
 }
 
 [[noreturn]] void loadFault(const std::string& why) {
-    throw ProgramError(StateTableFileError::BadContent, why);
+    throw ProgramError(RunTimeError::BadFileContent, why);
 }
 
 // The sheet a reference text names before its "!" ('quoted' names included); 0 for none.

@@ -15,11 +15,11 @@ namespace dnmc {
 namespace {
 
 [[noreturn]] void badContent(const std::string& why) {
-    throw ProgramError(StateTableFileError::BadContent, why);
+    throw ProgramError(RunTimeError::BadFileContent, why);
 }
 
 [[noreturn]] void accessFailed(const std::string& what, int error) {
-    throw ProgramError(StateTableFileError::Access, what + " (" + std::strerror(error) + ")");
+    throw ProgramError(RunTimeError::FileAccess, what + " (" + std::strerror(error) + ")");
 }
 
 // The characters of Windows-1252's bytes 0x80 to 0x9F; 0 marks a byte without one.

@@ -34,7 +34,7 @@ std::string faultOf(std::string_view bytes) {
     try {
         ParseStateTableFile(bytes);
     } catch (const ProgramError& error) {
-        EXPECT_EQ(error.number(), StateTableFileError::BadContent);
+        EXPECT_EQ(error.number(), RunTimeError::BadFileContent);
         return error.description();
     }
     return "";
@@ -149,7 +149,7 @@ TEST(StateTableFile, FilesThatCannotBeReadOrAreTooLarge) {
         ReadStateTableFile(folder / "missing.dnt");
         ADD_FAILURE();
     } catch (const ProgramError& error) {
-        EXPECT_EQ(error.number(), StateTableFileError::Access);
+        EXPECT_EQ(error.number(), RunTimeError::FileAccess);
         EXPECT_EQ(error.description(), "it cannot be opened (No such file or directory)");
     }
     try {
@@ -187,7 +187,7 @@ TEST(StateTableFile, SaveReplacesAFileWholeAndKeepsItsPermissions) {
         WriteStateTableFile(folder / "no" / "table.dnt", {{"0", "1", "2"}});
         ADD_FAILURE();
     } catch (const ProgramError& error) {
-        EXPECT_EQ(error.number(), StateTableFileError::Access);
+        EXPECT_EQ(error.number(), RunTimeError::FileAccess);
         EXPECT_EQ(error.description(),
                   "creating a temporary file in its folder failed (No such file or directory)");
     }

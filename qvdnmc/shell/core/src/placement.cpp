@@ -2,6 +2,7 @@
 
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/wholenumber.h"
+#include "wbcore/twips.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +11,6 @@ namespace dnmc {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 // Stored numbers beyond this are far off every screen; keeping them within it keeps the
 // arithmetic in range.
 constexpr std::int64_t kFarAway = 1'000'000'000;
@@ -62,8 +62,8 @@ Placement PlanPlacement(const StoredPlacement& stored, const std::vector<PixelRe
     height = std::max<std::int64_t>(height, minimumHeight);
     const std::int64_t width = std::clamp<std::int64_t>(stored.width, minimumWidth, kFarAway);
     height = std::min(height, kFarAway);
-    std::int64_t left = stored.left / kTwipsPerPixel;
-    std::int64_t top = stored.top / kTwipsPerPixel;
+    std::int64_t left = wb::twipsToPixelsTruncated(stored.left);
+    std::int64_t top = wb::twipsToPixelsTruncated(stored.top);
 
     bool reachable = screens.empty();
     for (const PixelRect& screen : screens) {
@@ -93,11 +93,11 @@ void SaveWindowPlacement(const Placement& placement) {
         PutRegSetting(settings::HKEY_CURRENT_USER, kWindowSizeKey, name, std::to_string(number),
                       settings::kRegSz);
     };
-    put("Top", std::int64_t(placement.normal.top) * kTwipsPerPixel);
+    put("Top", wb::pixelsToTwips(std::int64_t(placement.normal.top)));
     put("Height", placement.normal.height);
     put("Width", placement.normal.width);
     put("WindowState", placement.maximised ? 2 : 0);
-    put("Left", std::int64_t(placement.normal.left) * kTwipsPerPixel);
+    put("Left", wb::pixelsToTwips(std::int64_t(placement.normal.left)));
 }
 
 } // namespace dnmc

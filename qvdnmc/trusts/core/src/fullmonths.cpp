@@ -1,7 +1,6 @@
 #include "dnmc/trusts/fullmonths.h"
 
 #include "dnmc/case/programerror.h"
-#include "trusterrors.h"
 
 #include <cmath>
 #include <limits>
@@ -27,9 +26,9 @@ bool onOrAfter(const wb::CivilDate& date, int year, int month, int day) {
 wb::CivilDate civil(wb::DaySerial serial) {
     const auto date = wb::dateFromSerial(serial);
     if (!date) {
-        throw ProgramError(TrustError::Overflow, "Overflow: the day serial " +
-                                                     std::to_string(serial) +
-                                                     " is no date of the years 1 to 9999");
+        throw ProgramError(RunTimeError::Overflow, "Overflow: the day serial " +
+                                                       std::to_string(serial) +
+                                                       " is no date of the years 1 to 9999");
     }
     return *date;
 }
@@ -88,7 +87,8 @@ std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
         months = years * 12 + mb + extra;
     }
     if (months > std::numeric_limits<std::int16_t>::max()) {
-        throw ProgramError(TrustError::Overflow, "Overflow: " + std::to_string(months) + " months");
+        throw ProgramError(RunTimeError::Overflow,
+                           "Overflow: " + std::to_string(months) + " months");
     }
     return static_cast<std::int16_t>(months);
 }

@@ -4,7 +4,6 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/trusts/fullmonths.h"
-#include "trusterrors.h"
 #include "wbcore/entry.h"
 #include "wbcore/workbook.h"
 
@@ -235,7 +234,7 @@ wb::DaySerial entryAsDate(std::string_view entry) {
     const wb::ParsedEntry parsed = wb::parseEntry(entry);
     if (parsed.kind != wb::ParsedEntry::Kind::Date &&
         parsed.kind != wb::ParsedEntry::Kind::Number) {
-        throw ProgramError(TrustError::TypeMismatch,
+        throw ProgramError(RunTimeError::TypeMismatch,
                            "Type mismatch: \"" + std::string(entry) + "\" is not a date");
     }
     return parsed.number;

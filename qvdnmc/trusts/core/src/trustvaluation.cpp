@@ -1,9 +1,9 @@
 #include "dnmc/trusts/trustvaluation.h"
 
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "formulatext.h"
-#include "trusterrors.h"
 #include "wbcore/entry.h"
 #include "wbcore/workbook.h"
 
@@ -149,9 +149,9 @@ double TrustValuation::definitionNumber(std::string_view name) const {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) {
-        throw ProgramError(TrustError::TypeMismatch, "Type mismatch: the definition of " +
-                                                         std::string(name) + " is \"" + text +
-                                                         "\", not a number");
+        throw ProgramError(RunTimeError::TypeMismatch, "Type mismatch: the definition of " +
+                                                           std::string(name) + " is \"" + text +
+                                                           "\", not a number");
     }
     return value;
 }
@@ -187,11 +187,11 @@ void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
     parkEvaluationFormula();
     if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
         runLifeTableBuilder(*builder, hRecalcNeeded);
-    } else if (sheet == 25) {
+    } else if (sheet == sheets::GRA_Trm) {
         RecalcGRA_Trm();
-    } else if (sheet == 26) {
+    } else if (sheet == sheets::GRU_Trm) {
         RecalcGRU_Trm();
-    } else if (sheet == 27) {
+    } else if (sheet == sheets::PRT) {
         RecalcPRT();
     }
     restoreEvaluationFormula();

@@ -1,5 +1,6 @@
 #include "dnmc/worksheet/entryrules.h"
 
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
@@ -154,8 +155,8 @@ constexpr std::string_view kExemptionAboveLaw =
     "Exemption can not be higher than that allowed by law";
 constexpr std::string_view kNotThisYear = "GST did not apply in this year";
 
-constexpr int kGstSheet = 33;      // GSTtax
-constexpr int kTotalGstSheet = 34; // TotalGST
+constexpr int kGstSheet = sheets::GSTtax;
+constexpr int kTotalGstSheet = sheets::TotalGST;
 
 // The old content back after a beep and a message.
 Rejection putBack(std::string message, const std::string& oldContent) {

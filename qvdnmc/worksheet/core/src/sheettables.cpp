@@ -1,5 +1,7 @@
 #include "dnmc/worksheet/sheettables.h"
 
+#include "dnmc/case/sheets.h"
+
 #include <algorithm>
 #include <array>
 
@@ -343,14 +345,16 @@ int helpContext(int sheet) {
 }
 
 bool trustCommandsApply(int sheet) {
-    return (sheet >= 11 && sheet <= 27) || (sheet >= 30 && sheet <= kSheetCount);
+    return (sheet >= sheets::CRA_One && sheet <= sheets::PRT) ||
+           (sheet >= sheets::RetLifeEstate && sheet <= kSheetCount);
 }
 
 bool clickGuardsLockedCells(int sheet) {
-    return sheet >= 11 && sheet <= 32;
+    return sheet >= sheets::CRA_One && sheet <= sheets::AnnuPybl_One;
 }
 bool selectionGuardsLockedCells(int sheet) {
-    return sheet == 2 || (sheet >= 9 && sheet <= 32);
+    return sheet == sheets::EstateTax ||
+           (sheet >= sheets::DirectSkip && sheet <= sheets::AnnuPybl_One);
 }
 
 std::span<const ArrowKeyRule> arrowKeyRules() {

@@ -4,6 +4,8 @@
 // the thousands of cells of a template that share a look share one format.
 #pragma once
 
+#include "wbcore/twips.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,9 +24,6 @@ using Color = std::uint32_t;
 constexpr Color rgbColor(int red, int green, int blue) {
     return static_cast<Color>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-
-/// Twentieths of a point (twips), the unit of font sizes, row heights and column widths.
-using Twips = int;
 
 struct Font {
     std::string name = "Arial";

@@ -36,6 +36,12 @@ struct KeyStroke;
 
 namespace wbview {
 
+/// The values of F1Book::MousePointer: the window's own pointer, the arrow, and the hourglass
+/// that says the program is busy.
+inline constexpr int kPointerDefault = 0;
+inline constexpr int kPointerArrow = 1;
+inline constexpr int kPointerHourglass = 11;
+
 class BookData;
 class CellEditor;
 class GridView;
@@ -337,7 +343,7 @@ public:
     /// While false the grid does not paint; setting it true repaints once.
     bool Repaint() const;
     void Repaint(bool on);
-    /// 0 default, 1 arrow, 11 busy (hourglass); other values raise 380.
+    /// kPointerDefault, kPointerArrow or kPointerHourglass; other values raise 380.
     int MousePointer() const;
     void MousePointer(int pointer);
     int HelpContextID() const;

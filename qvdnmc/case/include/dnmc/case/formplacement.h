@@ -1,23 +1,15 @@
-// Placing the program's windows: the conversion of the twips that places and sizes are given
-// in, centring a dialog on the screen and keeping a window above the others.
+// Placing the program's windows: centring a dialog on the screen and keeping a window above
+// the others. Places and sizes are given in twips and converted by wb::twipsToPixels.
 #pragma once
+
+#include "wbcore/twips.h"
 
 class QWidget;
 
 namespace dnmc {
 
-/// Twips per logical pixel: 1440 twips make an inch at 96 pixels per inch. Qt scales logical
-/// pixels by the screen's device pixel ratio.
-inline constexpr int kTwipsPerPixel = 15;
-
-/// Pixels of a place or size in twips, to the nearest pixel.
-inline constexpr int TwipsToPixels(int twips) {
-    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
-                      : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
-}
-inline constexpr int PixelsToTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
-}
+using wb::pixelsToTwips;
+using wb::twipsToPixels;
 
 /// Centres a window on its screen (the whole screen, not only its work area); its size does
 /// not change. A window larger than the screen gets a negative left or top edge. Every

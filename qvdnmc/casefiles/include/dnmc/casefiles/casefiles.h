@@ -16,6 +16,7 @@
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
 
+#include "dnmc/case/newcase.h"
 #include "uiservices/uiservices.h"
 #include "wbcore/workbookfile.h"
 
@@ -25,7 +26,6 @@
 namespace dnmc {
 
 class CaseContext;
-struct NewCaseDate;
 
 class CaseFiles {
 public:
@@ -101,7 +101,7 @@ private:
                     const std::exception& error);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
-    void enterNewCaseDates(const NewCaseDate* first, const NewCaseDate* last);
+    void enterNewCaseDates(NewCaseDates set);
     void readStateDeathTaxMethod();
     bool isTemplate(const std::string& path) const;
     void message(const std::string& text, ui::Icon icon);

@@ -220,7 +220,8 @@ private:
     void reportLoadError(int number, const std::string& source, const std::string& description);
     void showStrip(TabStrip& s, bool shown);
     void setSheet(int sheet);
-    void armFocusTimer();
+    /// Arms the focus timer afresh (its failed ticks forgotten) unless the program has ended.
+    void armFocusTimer(int ms = kFocusTimerMs);
     void endProgram();
     void noteNormalPlacement();
 

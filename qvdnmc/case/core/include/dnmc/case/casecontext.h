@@ -2,10 +2,12 @@
 // by which a lower subsystem reaches the main window or a higher neighbour.
 //
 // One CaseContext lives for the whole run; frmMain makes it, owns the grid F1Book1 it points
-// to, and fills in `calls` when it starts. Each subsystem is an object that takes the
-// CaseContext& and keeps its own state; it reaches the main window and the other subsystems
-// only through `calls`, so the folders include the case context and nothing of one another.
-// A headless test fills in only the calls it drives; use call() to run one that may be empty.
+// to, and fills in every entry of `calls` when it is created, then checks that none is left
+// empty (an entry nobody filled would otherwise do nothing in silence). Each subsystem is an
+// object that takes the CaseContext& and keeps its own state; it reaches the main window and
+// the other subsystems only through `calls`, so the folders include the case context and
+// nothing of one another. A headless test fills in only the calls it drives; call() runs an
+// entry that a test may have left empty.
 //
 // The names of the fields are the program's own (DirtyFlag, CurrentFile, ...), kept as they
 // are spelt throughout its routines and messages.
@@ -18,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
 class UiServices;
@@ -42,6 +45,9 @@ enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3
 /// owns; a subsystem calls any other only through them, so each folder includes no other
 /// subsystem's headers and tests can put their own functions in their place.
 struct CaseCalls {
+    /// The names of the entries nobody filled in, in the order of the table.
+    std::vector<std::string> unset() const;
+
     // --- the main window (frmMain) ---
     /// The load routine as a plain call: reloads the file named by CurrentFile (the template
     /// when it equals TemplatePath) with the new-case set-up.
@@ -101,6 +107,55 @@ struct CaseCalls {
     /// The data-version check of the workbook just read (its file type, by reference).
     std::function<void(int& fileType)> CheckDataVer;
 };
+
+/// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
+inline constexpr std::size_t kCaseCallCount = 31;
+static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
+              "every entry of CaseCalls is listed in forEachCall");
+
+/// Calls `visit(name, entry)` for every entry of the table, in the order of its declaration.
+template <typename Table, typename Visit> void forEachCall(Table& table, Visit&& visit) {
+    visit("Load", table.Load);
+    visit("Show", table.Show);
+    visit("Unload", table.Unload);
+    visit("UpdateCaption", table.UpdateCaption);
+    visit("ArmFocusTimer", table.ArmFocusTimer);
+    visit("CloseSplash", table.CloseSplash);
+    visit("ShowRecalcButton", table.ShowRecalcButton);
+    visit("HideTabStrips", table.HideTabStrips);
+    visit("SelectGeneralTab", table.SelectGeneralTab);
+    visit("EnableReinstateFormula", table.EnableReinstateFormula);
+    visit("EnableRecalcTrust", table.EnableRecalcTrust);
+    visit("RefreshRecentFileMenu", table.RefreshRecentFileMenu);
+    visit("ShowHelpContext", table.ShowHelpContext);
+    visit("SetSheetProperties", table.SetSheetProperties);
+    visit("SetMaritalSheet", table.SetMaritalSheet);
+    visit("SetStateDeathTaxSheet", table.SetStateDeathTaxSheet);
+    visit("DisplayAll_F1_Objects", table.DisplayAll_F1_Objects);
+    visit("ShowOverrideWarning", table.ShowOverrideWarning);
+    visit("MenuEnableCheck", table.MenuEnableCheck);
+    visit("ResetTrustSheets", table.ResetTrustSheets);
+    visit("BlankTempFormulas", table.BlankTempFormulas);
+    visit("TrustDirtCheck", table.TrustDirtCheck);
+    visit("RecalcTrust", table.RecalcTrust);
+    visit("FuneralAdmin", table.FuneralAdmin);
+    visit("GrossEstate", table.GrossEstate);
+    visit("Marital", table.Marital);
+    visit("Charitable", table.Charitable);
+    visit("PriorTrans", table.PriorTrans);
+    visit("State", table.State);
+    visit("ProcessDirtyFlag", table.ProcessDirtyFlag);
+    visit("CheckDataVer", table.CheckDataVer);
+}
+
+inline std::vector<std::string> CaseCalls::unset() const {
+    std::vector<std::string> names;
+    forEachCall(*this, [&](const char* name, const auto& entry) {
+        if (!entry)
+            names.emplace_back(name);
+    });
+    return names;
+}
 
 class CaseContext {
 public:

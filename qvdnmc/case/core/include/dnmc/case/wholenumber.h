@@ -9,14 +9,6 @@
 
 namespace dnmc {
 
-/// Run-time error numbers of the conversion.
-namespace RunTimeError {
-/// The number does not fit the type it is read into.
-inline constexpr int Overflow = 6;
-/// The text is not a number.
-inline constexpr int TypeMismatch = 13;
-} // namespace RunTimeError
-
 /// The whole number nearest to a number written as text ("533.3333" gives 533; a half goes to
 /// the even neighbour, so "2.5" gives 2), blanks around it allowed. Throws ProgramError 13
 /// (type mismatch) for a text that is not a decimal number (the empty text included) and

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace wb {
 class Workbook;
@@ -27,6 +28,10 @@ int GetRow(std::string_view addr);
 /// The column of the first cell of an absolute reference text: A = 1 ... Z = 26, AA = 27 ...
 /// ZZ = 702; 0 for an empty column part or one of more than two characters. Throws as GetRow.
 int GetCol(std::string_view addr);
+
+/// The (row, column) of the cell a workbook name defines. Throws ProgramError 5 naming the name
+/// when the workbook does not define it.
+std::pair<int, int> NamedCell(const wb::Workbook& book, std::string_view name);
 
 /// The reference text of a cell as a workbook name's definition spells it: the sheet's name,
 /// "!$", the column letter, "$" and the row ("EstateTax!$C$52"), the inverse of GetRow and

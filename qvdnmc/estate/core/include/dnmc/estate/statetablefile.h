@@ -24,23 +24,16 @@ inline constexpr std::size_t kStateTableFileMaxBytes = 1024 * 1024;
 inline constexpr std::size_t kStateTableFileMaxLineBytes = 4096;
 inline constexpr std::size_t kStateTableFileMaxRows = 1000;
 
-/// Error numbers of the table files (the platform's file-error numbers).
-namespace StateTableFileError {
-/// The file's content is not a table: binary data, a field out of place, a row cut short.
-inline constexpr int BadContent = 62;
-/// The file could not be opened, read or written.
-inline constexpr int Access = 75;
-} // namespace StateTableFileError
-
 /// The rows of a table file's bytes (Windows-1252), three fields a row in file order. Throws
-/// ProgramError (BadContent) for bytes that are not a table file, a line longer than
-/// kStateTableFileMaxLineBytes, more than kStateTableFileMaxRows rows, no row at all, or
+/// ProgramError (RunTimeError::BadFileContent) for bytes that are not a table file, a line longer
+/// than kStateTableFileMaxLineBytes, more than kStateTableFileMaxRows rows, no row at all, or
 /// fields that do not fill whole rows.
 std::vector<StateTableRow> ParseStateTableFile(std::string_view bytes);
 
 /// The bytes of a table file holding these rows: one line a row, each field quoted, a double
-/// quote inside a field doubled, every line ended by CR LF. Throws ProgramError (BadContent)
-/// naming the row and column of an entry with a character that Windows-1252 has not.
+/// quote inside a field doubled, every line ended by CR LF. Throws ProgramError
+/// (RunTimeError::BadFileContent) naming the row and column of an entry with a character that
+/// Windows-1252 has not.
 std::string FormatStateTableFile(const std::vector<StateTableRow>& rows);
 
 /// Reads and parses a table file; a file larger than kStateTableFileMaxBytes is refused

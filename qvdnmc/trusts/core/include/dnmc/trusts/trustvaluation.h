@@ -17,6 +17,7 @@
 #pragma once
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/sheets.h"
 
 #include <array>
 #include <span>
@@ -33,7 +34,7 @@ namespace dnmc {
 struct LifeTableBuilder;
 
 /// The hidden sheet of the life table and the scratch area.
-inline constexpr int kTrustTablesSheet = 28;
+inline constexpr int kTrustTablesSheet = sheets::TrustTables;
 /// Rows of the scratch area: year n = 0 to 110 lies in row first + n.
 inline constexpr int kScratchYears = 111;
 /// Columns of the scratch area, C to I.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/sheets.h"
 
 #include <optional>
 #include <span>
@@ -15,7 +16,7 @@
 namespace dnmc::worksheet {
 
 /// The number of sheets of the template.
-inline constexpr int kSheetCount = 38;
+inline constexpr int kSheetCount = sheets::kCount;
 
 // --- sheet display settings -------------------------------------------------------------------
 
@@ -118,7 +119,7 @@ std::span<const ArrowKeyRule> arrowKeyRules();
 const ArrowKeyRule* arrowKeyRule(int sheet);
 
 /// The exemption allocation sheet, whose keys follow rules of their own.
-inline constexpr int kExemptionSheet = 36;
+inline constexpr int kExemptionSheet = sheets::GSTexempt;
 
 // --- drill-down -------------------------------------------------------------------------------
 

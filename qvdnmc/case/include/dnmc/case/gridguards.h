@@ -1,5 +1,6 @@
-// Guards that put a view switch of the grid back however the code between them ends, so a
-// failing step never leaves the grid unpainted, a bulk switch off or another sheet current.
+// Guards that put the grid back however the code between them ends, so a failing step never
+// leaves it unpainted, a bulk switch off, the busy pointer up or another sheet current. Every
+// subsystem that freezes the main window's grid for a piece of work uses these.
 #pragma once
 
 #include "wbview/f1book.h"
@@ -61,6 +62,44 @@ public:
 private:
     wbview::F1Book& m_book;
     int m_saved;
+};
+
+/// The hourglass while a piece of work runs, and the arrow when it ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(wbview::F1Book& book) : m_book(book) {
+        m_book.MousePointer(wbview::kPointerHourglass);
+    }
+    ~BusyPointer() { m_book.MousePointer(wbview::kPointerArrow); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    wbview::F1Book& m_book;
+};
+
+/// Freezes the grid for a command's work: the hourglass, the bulk-update switch 62 and
+/// painting off. When the scope ends, however it ends, the grid is live again as every command
+/// leaves it: the arrow, painting on, switch 62 on.
+class GridFreeze {
+public:
+    explicit GridFreeze(wbview::F1Book& book) : m_book(book), m_pointer(book) {
+        m_book.UpdateSwitch(kBulkUpdate, false);
+        m_book.Repaint(false);
+    }
+    ~GridFreeze() {
+        m_book.Repaint(true);
+        m_book.UpdateSwitch(kBulkUpdate, true);
+    }
+    GridFreeze(const GridFreeze&) = delete;
+    GridFreeze& operator=(const GridFreeze&) = delete;
+
+    /// The update switch that holds back the grid's work on every change while it is off.
+    static constexpr int kBulkUpdate = 62;
+
+private:
+    wbview::F1Book& m_book;
+    BusyPointer m_pointer;
 };
 
 /// Runs a step when the scope ends, however it ends.
