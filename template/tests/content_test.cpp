@@ -208,8 +208,8 @@ TEST_F(TemplateContentTest, YellowCellsHaveTheirDefaultNames) {
             EXPECT_EQ(def->definition, c.text) << where;
         }
     }
-    // The override table's 101 cells, and the two gross estate cells of the sub-screen.
-    EXPECT_EQ(yellow, 103);
+    // The override table's 113 cells, and the two gross estate cells of the sub-screen.
+    EXPECT_EQ(yellow, 115);
 }
 
 TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {
@@ -284,7 +284,7 @@ TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
         {9, -1, 3, 2, 1, 1, "C2", 0},    {10, -1, 3, 2, 1, 1, "C2", 0},
         {29, 54, 8, 2, 29, 1, "C29", 1}, {33, 10, 3, 2, 1, 1, "C2", 0},
         {34, 13, 3, 2, 1, 1, "C2", 0},   {35, 22, 3, 2, 1, 1, "C2", 0},
-        {36, 16, 7, 1, 1, 1, "B4", 0},   {37, 21, 3, 2, 1, 1, "C2", 0},
+        {36, 16, 7, 1, 1, 1, "B4", 0},   {37, 21, 4, 2, 1, 1, "C2", 0},
         {38, 18, 3, 2, 1, 1, "C3", 0},
     };
     for (int trust :
@@ -355,8 +355,11 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
                 const bool aboveIt = other.at.col == c.at.col && other.at.row < c.at.row &&
                                      other.at.row >= c.at.row - 3;
                 const bool heading = s.index == 36 && other.at.row == 3 && other.at.col == c.at.col;
-                if (other.kind == ContentKind::Text && !other.text.empty() &&
-                    (leftOfIt || aboveIt || heading)) {
+                // A label may read otherwise on paper: IF(dPrinting,"on paper","on screen").
+                const bool label =
+                    (other.kind == ContentKind::Text && !other.text.empty()) ||
+                    (other.kind == ContentKind::Formula && other.text.starts_with("IF(dPrinting,"));
+                if (label && (leftOfIt || aboveIt || heading)) {
                     labelled = true;
                     break;
                 }

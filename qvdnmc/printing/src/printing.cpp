@@ -126,6 +126,9 @@ void Printing::PrintSheets() {
             book.PrintOption(37, job.option37);
             book.DefinedName("Print_Area", range);
             book.PrintText(47, "");
+            if (job.continuesReport) {
+                book.continueOnPage();
+            }
             letMessagesThrough();
             // The print dialog comes once, before the first job; cancelling it cancels the run.
             const bool printed = book.FilePrint(first);

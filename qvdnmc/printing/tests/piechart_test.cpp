@@ -99,5 +99,45 @@ TEST_F(PieChartTest, TheChartReportPrintsThePieWithItsTitleAndLegend) {
     expectShares(sliceShares(page, 7), "on paper");
 }
 
+// The legend's shares are the figures of the table beside the pie, to the last digit: a share
+// on a half of the last place (30.05 %) rounds alike in both, and so do the shares of an estate
+// whose debts exceed it, which the pie takes of the amounts above zero.
+TEST_F(PieChartTest, TheLegendShowsTheSharesOfTheTable) {
+    struct Case {
+        const char* what;
+        std::vector<double> amounts; // rows 32 to 38
+    };
+    const Case cases[] = {
+        {"a share on a half of the last place", {601000, 0, 299000, 0, 100000, 1000000, 0}},
+        {"thirds", {100000, 100000, 100000, 0, 0, 0, 0}},
+        {"debts above the estate", {50000, 2500000, 0, 0, 0, 0, -550000}},
+    };
+    printing::PrintJob chart;
+    chart.sheet = 29;
+    chart.range = "dcEstateDistribChart";
+    chart.option37 = true;
+    for (const Case& c : cases) {
+        for (int i = 0; i < 7; ++i)
+            book().NumberSRC(29, 32 + i, 3, c.amounts[static_cast<std::size_t>(i)]);
+        std::filesystem::remove(pdf);
+        printing.setPrintJobs({chart});
+        PrintDialogAnswer answer(true);
+        printing.PrintSheets();
+        const auto pages = pdfTextPages(pdf);
+        ASSERT_EQ(pages.size(), 1u) << c.what;
+        // The page's words with single blanks between them, as the legend's lines are compared.
+        const std::string page = std::regex_replace(pages[0], std::regex("[ \n]+"), " ");
+        for (int row = 32; row <= 38; ++row) {
+            if (c.amounts[static_cast<std::size_t>(row - 32)] <= 0)
+                continue;
+            const std::string line =
+                book().TextSRC(29, row, 2) + " " + book().TextSRC(29, row, 4) + "%";
+            EXPECT_NE(page.find(line), std::string::npos)
+                << c.what << ": the legend has no \"" << line << "\"\n"
+                << pages[0];
+        }
+    }
+}
+
 } // namespace
 } // namespace dnmc::testing

@@ -74,6 +74,8 @@ TEST_F(OverridesTest, MessagesAndReinstatedFormulasByCell) {
         {"dcAnnuPybl_OneDonor", "Ann Smith", OverrideMessage::FactorWarning, client},
         {"dcAnnuPybl_TrmDonor", "Ann Smith", OverrideMessage::FactorWarning, client},
         {"dcTGSTrate", "40", OverrideMessage::OverrideWarning, "=dcTGSTrate_O"},
+        {"dcSec303GrossEst_W", "2500000", OverrideMessage::OverrideWarning,
+         "=dc_doSec303GrossEst_W"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -113,9 +115,10 @@ TEST_F(OverridesTest, ReinstateDoesNothingOffTheTrustSheetsAndBeepsOnOtherCells)
         EXPECT_EQ(book().EntryRC(5, 3), before) << "sheet " << sheet;
     }
     EXPECT_EQ(f.ui.beepCount(), 0);
-    // Sheets without overridable cells, and a plain cell of a trust sheet, beep.
+    // Sheets without overridable cells, a plain cell of the section 303 sheet and one of a
+    // trust sheet beep.
     for (const int sheet : {33, 35, 36, 37, 38}) {
-        go(sheet, 3, 3);
+        go(sheet, 4, 3);
         ws.mnuEditDeOverride_Click();
     }
     go("dcCRA_OneRate");

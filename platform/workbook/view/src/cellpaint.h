@@ -12,11 +12,24 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+namespace wb {
+class Workbook;
+}
+
 namespace wbview {
+
+/// One row or column as drawn: its number and its place and size in device units (logical
+/// pixels on screen, printer dots on paper).
+struct Band {
+    int index = 0; // row or column number
+    int pos = 0;
+    int size = 0;
+};
 
 /// A colour &H00BBGGRR as a QColor.
 inline QColor colorOf(std::int64_t bgr) {
@@ -55,10 +68,50 @@ private:
 /// right): text under General alignment, or any value aligned left.
 bool runsLeft(const wb::CellFormat& format, const wb::CellValue& value);
 
+/// Whether a cell takes the preparer's input: it is unlocked. The grid frames an input so
+/// that it reads as one, no text runs over an empty one, and a printout shows it plain.
+inline bool isInput(const wb::CellFormat& format) {
+    return !format.protection().locked;
+}
+
+/// A cell's text placed for drawing.
+struct PlacedText {
+    QRect rect; ///< the cell, or the cell and the empty cells its text runs over
+    const wb::CellFormat* format = nullptr;
+    wb::CellValue value;
+    QString text;
+};
+
+/// The texts of the cells of a grid, and the gridlines they cover.
+struct PlacedTexts {
+    std::vector<PlacedText> texts;
+    /// Row by row over the bands: 1 where the gridline right of a cell lies under a text.
+    std::vector<char> underText;
+};
+
+/// Places the displayed texts of a sheet's cells in the grid that `rows` and `cols` make: a
+/// text that runs left goes on over the empty cells to its right as far as its width (by
+/// `textWidth`, in device units, plus `padding` at both sides) needs; it stops at a cell with
+/// a value and at an empty input, which stays visible. `formatAt(row, col)` gives a cell's
+/// format.
+PlacedTexts placeTexts(
+    const wb::Workbook& book, int sheet, const std::vector<Band>& rows,
+    const std::vector<Band>& cols, const std::function<const wb::CellFormat&(int, int)>& formatAt,
+    const std::function<double(const wb::CellFormat&, const QString&)>& textWidth, int padding);
+
+/// Draws the gridlines of a grid of bands as lines `thickness` units wide: the one below each
+/// row, and the one right of each column in pieces between the texts that cover it, so that a
+/// text running over empty cells reads whole. `outline` adds the lines above the first row
+/// and left of the first column.
+void drawGridlines(QPainter& painter, const std::vector<Band>& rows, const std::vector<Band>& cols,
+                   const std::vector<char>& underText, int thickness, const QColor& color,
+                   bool outline);
+
 /// Draws a cell's text inside `rect` (the cell, or the cell and the empty cells its text runs
 /// over), with the cell's font, colour and alignment. `padding` is kept free at both sides.
-/// `onScreen` draws a single-line text from the cache's laid-out lines; a printout lays its
-/// texts out for the printer's resolution each time.
+/// A number too wide for the room shows as "#" marks filling it, as a number cut at one side
+/// would read as another. `onScreen` draws a single-line text from the cache's laid-out lines;
+/// a printout lays its texts out for the printer's resolution each time.
 void drawCellText(QPainter& painter, FontCache& fonts, const QRect& rect, int padding,
                   const wb::CellFormat& format, const wb::CellValue& value, const QString& text,
                   bool onScreen);

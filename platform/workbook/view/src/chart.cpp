@@ -1,5 +1,6 @@
 #include "wbview/chart.h"
 
+#include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
 
@@ -114,11 +115,15 @@ void drawPieChart(QPainter& painter, const QRect& rect, const PieData& data, dou
         if (data.values[i] > 0)
             slices.push_back({static_cast<int>(i), data.values[i] / total});
     }
+    // A share reads as a sheet shows the same sum rounded to one place (ROUND(v/total*100, 1)
+    // under "0.0"): on the decimal value, half away from zero, so a table beside the chart
+    // and its legend agree to the last digit.
+    static const auto percent = wb::NumberFormat::parse("0.0");
     const auto legendText = [&](const Slice& s) {
         const auto i = static_cast<std::size_t>(s.index);
         const std::string label = i < data.labels.size() ? data.labels[i] : std::string();
         return QString::fromStdString(label) + QStringLiteral("  ") +
-               QString::number(s.share * 100, 'f', 1) + QLatin1Char('%');
+               QString::fromStdString(percent->formatNumber(s.share * 100)) + QLatin1Char('%');
     };
     const int swatch = line * 2 / 3;
     int legendWidth = 0;

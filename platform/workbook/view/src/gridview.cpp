@@ -395,49 +395,18 @@ void GridView::paintEvent(QPaintEvent*) {
     const auto rows = rowBands();
     const auto cols = colBands();
     const bool gridlines = m_book.ViewOption(75);
-    const int width = cols.empty() ? headingWidth() : cols.back().pos + cols.back().size;
-    const int height = rows.empty() ? headingHeight() : rows.back().pos + rows.back().size;
 
-    // Where each text goes, worked out first: a left-aligned text runs on over the empty cells
-    // to its right as far as its width needs, and the gridlines it covers are not drawn, so it
-    // reads whole. underText[ri * cols + ci]: the gridline right of that cell lies under a text.
-    struct Text {
-        QRect rect;
-        const wb::CellFormat* format;
-        wb::CellValue value;
-        QString text;
-    };
-    std::vector<Text> texts;
-    std::vector<char> underText(rows.size() * cols.size(), 0);
-    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
-        const Band& r = rows[ri];
-        for (std::size_t ci = 0; ci < cols.size(); ++ci) {
-            const Band& c = cols[ci];
-            wb::CellValue value = wbook.cellValue(sheet, r.index, c.index);
-            if (value.isEmpty()) {
-                continue;
-            }
-            Text t{QRect(c.pos, r.pos, c.size, r.size), &m_book.formatAt(sheet, r.index, c.index),
-                   std::move(value),
-                   QString::fromStdString(wbook.TextSRC(sheet, r.index, c.index))};
-            if (runsLeft(*t.format, t.value)) {
-                // Measured on the laid-out line the text is then drawn from.
-                const int needed = static_cast<int>(std::ceil(
-                                       m_fonts.line(t.format->font(), t.text).size().width())) +
-                                   2 * kTextPadding;
-                for (std::size_t n = ci + 1; n < cols.size() && t.rect.width() < needed; ++n) {
-                    if (!wbook.cellValue(sheet, r.index, cols[n].index).isEmpty()) {
-                        break;
-                    }
-                    underText[ri * cols.size() + n - 1] = 1;
-                    t.rect.setRight(cols[n].pos + cols[n].size - 1);
-                }
-            }
-            texts.push_back(std::move(t));
-        }
-    }
+    // Where each text goes, worked out first: a text running over empty cells hides the
+    // gridlines it covers. Measured on the laid-out line the text is then drawn from.
+    const PlacedTexts placed = placeTexts(
+        wbook, sheet, rows, cols,
+        [&](int row, int col) -> const wb::CellFormat& { return m_book.formatAt(sheet, row, col); },
+        [&](const wb::CellFormat& format, const QString& text) {
+            return m_fonts.line(format.font(), text).size().width();
+        },
+        kTextPadding);
 
-    // Fills, then gridlines, then texts, then the selection.
+    // Fills, then gridlines, then the frames of the inputs, then texts, then the selection.
     for (const auto& r : rows) {
         for (const auto& c : cols) {
             const auto& pattern = m_book.formatAt(sheet, r.index, c.index).pattern();
@@ -447,33 +416,26 @@ void GridView::paintEvent(QPaintEvent*) {
         }
     }
     if (gridlines) {
-        // One-pixel fills: the raster engine fills a rectangle far faster than it strokes a
-        // line, and a grid has some hundred of them.
-        const QColor grey(192, 192, 192);
-        for (const auto& r : rows) {
-            p.fillRect(headingWidth(), r.pos + r.size - 1, width - headingWidth(), 1, grey);
-        }
-        // Each vertical line in pieces between the texts that cover it.
-        const auto vertical = [&](int x, int top, int bottom) {
-            p.fillRect(x, top, 1, bottom - top + 1, grey);
-        };
-        for (std::size_t ci = 0; ci < cols.size(); ++ci) {
-            const int x = cols[ci].pos + cols[ci].size - 1;
-            int from = headingHeight();
-            for (std::size_t ri = 0; ri < rows.size(); ++ri) {
-                if (underText[ri * cols.size() + ci]) {
-                    if (rows[ri].pos > from) {
-                        vertical(x, from, rows[ri].pos - 1);
-                    }
-                    from = rows[ri].pos + rows[ri].size;
-                }
-            }
-            if (height > from) {
-                vertical(x, from, height - 1);
+        drawGridlines(p, rows, cols, placed.underText, 1, QColor(192, 192, 192), false);
+    }
+    // An input is framed on the gridlines around it (where the cells before it draw theirs),
+    // so that it reads as one on a sheet without gridlines too.
+    const QColor frame(112, 112, 112);
+    for (const auto& r : rows) {
+        for (const auto& c : cols) {
+            if (isInput(m_book.formatAt(sheet, r.index, c.index))) {
+                const int left = c.pos - 1;
+                const int right = c.pos + c.size - 1;
+                const int top = r.pos - 1;
+                const int bottom = r.pos + r.size - 1;
+                p.fillRect(left, top, right - left + 1, 1, frame);
+                p.fillRect(left, bottom, right - left + 1, 1, frame);
+                p.fillRect(left, top, 1, bottom - top + 1, frame);
+                p.fillRect(right, top, 1, bottom - top + 1, frame);
             }
         }
     }
-    for (const Text& t : texts) {
+    for (const PlacedText& t : placed.texts) {
         drawCellText(p, m_fonts, t.rect, kTextPadding, *t.format, t.value, t.text, true);
     }
     // Selection: a light wash over the selected cells and a frame round the active cell.

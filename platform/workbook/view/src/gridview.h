@@ -21,13 +21,6 @@ namespace wbview {
 
 class F1Book;
 
-/// One row or column as placed on screen, in logical pixels within the viewport.
-struct Band {
-    int index = 0; // row or column number
-    int pos = 0;
-    int size = 0;
-};
-
 class GridView : public QAbstractScrollArea {
 public:
     explicit GridView(F1Book& book);

@@ -13,12 +13,15 @@
 #include "wbview/chart.h"
 #include "wbview/f1book.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 namespace wbview {
 
@@ -105,15 +108,18 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     return height;
 }
 
-// A drawing object of `sheet` as it shows on screen, drawn into `rect` with its text `scale`
-// times the screen size: a button with its caption, a check box with its mark, a list box with
-// its chosen item marked, a combo box with its chosen item, an option group with its choices, a
-// chart as its pie of the workbook's values.
+// A drawing object of `sheet` as the report shows it, drawn into `rect` with its text `scale`
+// times the screen size: a choice (a list or combo box, an option group) as the item chosen,
+// under the group's caption, in the size of the cells' text beside it; a check box with its
+// mark; a chart as its pie of the workbook's values. A button is a control of the screen and
+// prints nothing.
 void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
                 const wb::DrawingObject& object, const QRect& rect, double scale) {
     using Kind = wb::DrawingObject::Kind;
+    const bool choice = object.kind == Kind::ListBox || object.kind == Kind::ComboBox ||
+                        object.kind == Kind::OptionGroup;
     QFont font("Arial");
-    font.setPointSizeF(std::max(1.0, 8 * scale));
+    font.setPointSizeF(std::max(1.0, (choice ? 10 : 8) * scale));
     painter.setFont(font);
     const QFontMetrics metrics(font, painter.device());
     const int line = metrics.height();
@@ -123,16 +129,15 @@ void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
     painter.setBrush(Qt::NoBrush);
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
     const int chosen = static_cast<int>(std::lround(object.value)) - 1; // -1: none
-    const auto itemText = [&](int index) {
-        return index >= 0 && index < static_cast<int>(object.items.size())
-                   ? text(object.items[static_cast<std::size_t>(index)])
-                   : QString();
+    const QString chosenItem = chosen >= 0 && chosen < static_cast<int>(object.items.size())
+                                   ? text(object.items[static_cast<std::size_t>(chosen)])
+                                   : QString();
+    const auto drawLine = [&](int y, const QString& s) {
+        painter.drawText(QRect(rect.left() + pad, y, rect.width() - 2 * pad, line),
+                         Qt::AlignLeft | Qt::AlignVCenter, s);
     };
     switch (object.kind) {
     case Kind::Button:
-        painter.fillRect(rect, QColor(0xe0, 0xe0, 0xe0));
-        painter.drawRect(rect);
-        painter.drawText(rect, Qt::AlignCenter, text(object.caption));
         break;
     case Kind::CheckBox: {
         const int box = line * 2 / 3;
@@ -146,60 +151,16 @@ void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
                          text(object.caption));
         break;
     }
-    case Kind::ListBox: {
-        // The items from the top, scrolled so that the chosen one shows.
-        const int fits = std::max(1, rect.height() / line);
-        const int first = std::max(0, chosen - fits + 1);
-        for (int i = first; i < static_cast<int>(object.items.size()) && i < first + fits; ++i) {
-            const QRect row(rect.left(), rect.top() + (i - first) * line, rect.width(), line);
-            if (i == chosen) {
-                painter.fillRect(row, QColor(0xc0, 0xc0, 0xc0));
-            }
-            painter.drawText(row.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             itemText(i));
-        }
-        painter.drawRect(rect); // over the marked item's fill
+    case Kind::ListBox:
+    case Kind::ComboBox:
+        drawLine(rect.top(), chosenItem);
         break;
-    }
-    case Kind::ComboBox: {
-        painter.drawRect(rect);
-        const int arrow = std::min(rect.height(), rect.width() / 3);
-        const QRect button(rect.right() - arrow, rect.top(), arrow, rect.height());
-        painter.fillRect(button, QColor(0xe0, 0xe0, 0xe0));
-        painter.drawRect(button);
-        const QPoint c = button.center();
-        const int a = std::max(1, arrow / 5);
-        painter.setBrush(Qt::black);
-        painter.drawPolygon(QPolygon({QPoint(c.x() - a, c.y() - a / 2),
-                                      QPoint(c.x() + a, c.y() - a / 2), QPoint(c.x(), c.y() + a)}));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawText(rect.adjusted(pad, 0, -arrow - pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         itemText(chosen));
-        break;
-    }
-    case Kind::OptionGroup: {
-        painter.drawRect(rect);
-        int y = rect.top() + pad;
+    case Kind::OptionGroup:
         if (!object.caption.empty()) {
-            painter.drawText(QRect(rect.left() + pad, y, rect.width() - 2 * pad, line),
-                             Qt::AlignLeft | Qt::AlignVCenter, text(object.caption));
-            y += line;
+            drawLine(rect.top(), text(object.caption));
         }
-        const int dot = line * 2 / 3;
-        for (int i = 0; i < static_cast<int>(object.items.size()); ++i, y += line) {
-            const QRect circle(rect.left() + pad, y + (line - dot) / 2, dot, dot);
-            painter.drawEllipse(circle);
-            if (i == chosen) {
-                painter.setBrush(Qt::black);
-                painter.drawEllipse(circle.adjusted(dot / 4, dot / 4, -dot / 4, -dot / 4));
-                painter.setBrush(Qt::NoBrush);
-            }
-            painter.drawText(
-                QRect(circle.right() + 2 * pad, y, rect.right() - circle.right(), line),
-                Qt::AlignLeft | Qt::AlignVCenter, itemText(i));
-        }
+        drawLine(rect.top() + (object.caption.empty() ? 0 : line), chosenItem);
         break;
-    }
     case Kind::Chart:
         drawPieChart(painter, rect, pieData(book, sheet, object), scale);
         break;
@@ -216,6 +177,11 @@ struct PrintDocument {
     bool open = false;      // the printer is chosen and the painter is on it
     bool cancelled = false; // the user cancelled the print dialog
     bool firstPage = true;
+    // Where the last print ended on its last page (device units), and whether the next print
+    // goes on there (continueOnPage).
+    int endY = 0;
+    int endBottom = 0;
+    bool continueNext = false;
 };
 
 void F1Book::PrintDocumentDeleter::operator()(PrintDocument* document) const {
@@ -235,6 +201,12 @@ void F1Book::beginPrintDocument() {
 
 void F1Book::endPrintDocument() {
     m_printDocument.reset();
+}
+
+void F1Book::continueOnPage() {
+    if (m_printDocument) {
+        m_printDocument->continueNext = true;
+    }
 }
 
 bool F1Book::FilePrint(bool showDialog) {
@@ -370,96 +342,116 @@ bool F1Book::FilePrint(bool showDialog) {
 
     const wb::Workbook& book = workbook();
     const wb::ObjectList& objects = objectsOf(m_sheet);
+    const auto formatOf = [&](int row, int col) -> const wb::CellFormat& {
+        return formatAt(m_sheet, row, col);
+    };
+    // A cell's font as printed: scaled with the page, and black for an input, whose colours
+    // (a default's override marks) belong to the screen.
+    const auto printedFont = [&](const wb::CellFormat& format) {
+        wb::Font font = format.font();
+        if (scale != 1.0) {
+            font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
+        }
+        if (isInput(format)) {
+            font.color = 0;
+        }
+        return font;
+    };
+    const auto textWidth = [&](const wb::CellFormat& format, const QString& text) {
+        return QFontMetricsF(fonts.font(printedFont(format)), &printer).horizontalAdvance(text);
+    };
+    const int gridline = std::max(1, static_cast<int>(std::lround(dpi / 300)));
+
+    // A print that goes on below the last one starts on its page when its first row fits.
+    const bool goOn = std::exchange(document.continueNext, false) && !document.firstPage;
+    bool firstPageOfPrint = true;
     for (const auto& [c1, c2] : strips) {
         std::size_t ri = 0;
         do {
-            startPage();
+            const int firstRowHeight = ri < rows.size() ? dev(rows[ri].second) : 0;
+            if (firstPageOfPrint && goOn &&
+                document.endY + dev(headingHeightTw) + firstRowHeight <= document.endBottom) {
+                bodyTop = document.endY;
+                bodyBottom = document.endBottom;
+            } else {
+                startPage();
+            }
+            firstPageOfPrint = false;
             int y = bodyTop + dev(headingHeightTw);
             std::size_t rj = ri;
             while (rj < rows.size() && (rj == ri || y + dev(rows[rj].second) <= bodyBottom)) {
                 y += dev(rows[rj].second);
                 ++rj;
             }
-            // Cell places on this page.
-            std::vector<int> xs{bodyLeft + dev(headingWidthTw)};
-            for (std::size_t c = c1; c < c2; ++c)
-                xs.push_back(xs.back() + dev(cols[c].second));
-            std::vector<int> ys{bodyTop + dev(headingHeightTw)};
-            for (std::size_t r = ri; r < rj; ++r)
-                ys.push_back(ys.back() + dev(rows[r].second));
+            // The rows and columns of this page at their places.
+            std::vector<Band> colBands;
+            for (int x = bodyLeft + dev(headingWidthTw);
+                 const auto& c : std::span(cols).subspan(c1, c2 - c1)) {
+                colBands.push_back({c.first, x, dev(c.second)});
+                x += dev(c.second);
+            }
+            std::vector<Band> rowBands;
+            for (int top = bodyTop + dev(headingHeightTw);
+                 const auto& r : std::span(rows).subspan(ri, rj - ri)) {
+                rowBands.push_back({r.first, top, dev(r.second)});
+                top += dev(r.second);
+            }
             if (headings) {
                 painter.setPen(Qt::black);
                 QFont font("Arial");
                 font.setPointSizeF(9 * scale);
                 painter.setFont(font);
-                for (std::size_t c = c1; c < c2; ++c) {
-                    const QRect rect(xs[c - c1], bodyTop, xs[c - c1 + 1] - xs[c - c1],
-                                     dev(headingHeightTw));
+                for (const Band& c : colBands) {
+                    const QRect rect(c.pos, bodyTop, c.size, dev(headingHeightTw));
                     painter.drawRect(rect);
                     painter.drawText(rect, Qt::AlignCenter,
-                                     QString::fromStdString(wb::columnLetters(cols[c].first)));
+                                     QString::fromStdString(wb::columnLetters(c.index)));
                 }
-                for (std::size_t r = ri; r < rj; ++r) {
-                    const QRect rect(bodyLeft, ys[r - ri], dev(headingWidthTw),
-                                     ys[r - ri + 1] - ys[r - ri]);
+                for (const Band& r : rowBands) {
+                    const QRect rect(bodyLeft, r.pos, dev(headingWidthTw), r.size);
                     painter.drawRect(rect);
-                    painter.drawText(rect, Qt::AlignCenter, QString::number(rows[r].first));
+                    painter.drawText(rect, Qt::AlignCenter, QString::number(r.index));
                 }
             }
-            for (std::size_t r = ri; r < rj; ++r) {
-                for (std::size_t c = c1; c < c2; ++c) {
-                    const QRect cell(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
-                                     ys[r - ri + 1] - ys[r - ri]);
-                    const auto& pattern = formatAt(m_sheet, rows[r].first, cols[c].first).pattern();
-                    if (pattern.pattern != 0) {
-                        painter.fillRect(cell, colorOf(pattern.fore));
-                    }
-                    if (gridlines) {
-                        painter.setPen(QPen(Qt::gray, 0));
-                        painter.drawRect(cell);
+            // Fills, but not those of the inputs: the colours that mark an input or a default
+            // on screen are no part of the report.
+            for (const Band& r : rowBands) {
+                for (const Band& c : colBands) {
+                    const wb::CellFormat& format = formatOf(r.index, c.index);
+                    if (format.pattern().pattern != 0 && !isInput(format)) {
+                        painter.fillRect(QRect(c.pos, r.pos, c.size, r.size),
+                                         colorOf(format.pattern().fore));
                     }
                 }
             }
-            for (std::size_t r = ri; r < rj; ++r) {
-                for (std::size_t c = c1; c < c2; ++c) {
-                    const int row = rows[r].first;
-                    const int col = cols[c].first;
-                    const wb::CellValue value = book.cellValue(m_sheet, row, col);
-                    if (value.isEmpty())
-                        continue;
-                    const auto& format = formatAt(m_sheet, row, col);
-                    QRect rect(xs[c - c1], ys[r - ri], xs[c - c1 + 1] - xs[c - c1],
-                               ys[r - ri + 1] - ys[r - ri]);
-                    if (runsLeft(format, value)) {
-                        for (std::size_t n = c + 1;
-                             n < c2 && book.cellValue(m_sheet, row, cols[n].first).isEmpty(); ++n) {
-                            rect.setRight(xs[n - c1 + 1] - 1);
-                        }
-                    }
-                    wb::CellFormat scaled = format;
-                    if (scale != 1.0) {
-                        wb::Font font = format.font();
-                        font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
-                        scaled = format.withFont(font);
-                    }
-                    drawCellText(painter, fonts, rect, inch(0.03), scaled, value,
-                                 QString::fromStdString(book.TextSRC(m_sheet, row, col)), false);
-                }
+            const PlacedTexts placed =
+                placeTexts(book, m_sheet, rowBands, colBands, formatOf, textWidth, inch(0.03));
+            if (gridlines) {
+                drawGridlines(painter, rowBands, colBands, placed.underText, gridline, Qt::gray,
+                              true);
+            }
+            for (const PlacedText& t : placed.texts) {
+                const wb::Font font = printedFont(*t.format);
+                drawCellText(painter, fonts, t.rect, inch(0.03),
+                             font == t.format->font() ? *t.format : t.format->withFont(font),
+                             t.value, t.text, false);
             }
             // The visible drawing objects over this page's cells, placed in sheet twips from
             // the page's first cell and scaled like the cells; cut at the page's cells.
-            if (c1 < c2 && ri < rj) {
-                const QRect cells(xs.front(), ys.front(), xs.back() - xs.front(),
-                                  ys.back() - ys.front());
-                const std::int64_t originX = layout.colLeft(cols[c1].first);
-                const std::int64_t originY = layout.rowTop(rows[ri].first);
+            if (!colBands.empty() && !rowBands.empty()) {
+                const QRect cells(colBands.front().pos, rowBands.front().pos,
+                                  colBands.back().pos + colBands.back().size - colBands.front().pos,
+                                  rowBands.back().pos + rowBands.back().size -
+                                      rowBands.front().pos);
+                const std::int64_t originX = layout.colLeft(colBands.front().index);
+                const std::int64_t originY = layout.rowTop(rowBands.front().index);
                 const auto devLong = [&](std::int64_t twips) {
                     return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
                 };
                 for (const auto& object : objects.objects()) {
                     const auto& p = object.position;
-                    const QRect place(xs.front() + devLong(p.left - originX),
-                                      ys.front() + devLong(p.top - originY), devLong(p.width),
+                    const QRect place(cells.left() + devLong(p.left - originX),
+                                      cells.top() + devLong(p.top - originY), devLong(p.width),
                                       devLong(p.height));
                     if (!object.visible || !place.intersects(cells))
                         continue;
@@ -469,6 +461,8 @@ bool F1Book::FilePrint(bool showDialog) {
                     painter.restore();
                 }
             }
+            document.endY = y;
+            document.endBottom = bodyBottom;
             ri = rj;
         } while (ri < rows.size());
     }

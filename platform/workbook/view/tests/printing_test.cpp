@@ -5,6 +5,8 @@
 #include "wbcore/error.h"
 
 #include <QDate>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPrintDialog>
 #include <QTimer>
 #include <array>
@@ -35,6 +37,27 @@ protected:
         std::filesystem::path dir = tmp ? tmp : "/tmp";
         std::filesystem::create_directories(dir);
         return dir / "wbview_print.pdf";
+    }
+
+    /// Prints the print area to a fresh PDF file, with side margins of `side` inches and a top
+    /// margin of one inch, no page texts.
+    std::filesystem::path printArea(double side = 0.5) {
+        book->PrintMargin(42, side);
+        book->PrintMargin(44, side);
+        book->PrintMargin(43, 1.0);
+        const auto path = pdf();
+        std::filesystem::remove(path);
+        book->printToFile(path);
+        book->FilePrint(false);
+        return path;
+    }
+
+    /// The first page of a PDF file rendered at `dpi` dots per inch.
+    static QImage firstPage(const std::filesystem::path& path, int dpi) {
+        const auto png = path.parent_path() / "wbview_page";
+        run("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + path.string() + "' '" +
+            png.string() + "'");
+        return QImage(QString::fromStdString(png.string() + ".png"));
     }
 };
 
@@ -104,7 +127,7 @@ TEST_F(PrintTest, PrintAreaToPdfGivesPagesWithHeaderFooterAndCellsInOrder) {
     std::filesystem::remove(path);
 }
 
-TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlace) {
+TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlaceAndChoicesAsChosen) {
     auto& b = *book;
     b.TextRC(1, 1, "Top");
     b.TextRC(30, 1, "Bottom");
@@ -144,25 +167,28 @@ TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlace) {
     const std::string text = run("pdftotext -layout '" + path.string() + "' -");
     std::filesystem::remove(path);
     const auto at = [&](const char* what) { return text.find(what); };
-    const std::vector<const char*> inOrder = {"Top",           "Compute Tax",   "Beta choice",
-                                              "First item",    "Filing status", "Married",
-                                              "Include gifts", "Estate chart",  "Bottom"};
+    const std::vector<const char*> inOrder = {"Top",           "Beta choice", "First item",
+                                              "Filing status", "Married",     "Include gifts",
+                                              "Estate chart",  "Bottom"};
     for (std::size_t i = 0; i < inOrder.size(); ++i) {
         ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << " is printed:\n" << text;
         if (i > 0) {
             EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i] << " at its place";
         }
     }
-    EXPECT_EQ(at("Alpha choice"), std::string::npos) << "a combo box shows its chosen item only";
+    for (const char* unchosen : {"Alpha choice", "Second item", "Single"}) {
+        EXPECT_EQ(at(unchosen), std::string::npos) << unchosen << ": a choice shows what is chosen";
+    }
+    EXPECT_EQ(at("Compute Tax"), std::string::npos) << "a button belongs to the screen";
     EXPECT_EQ(at("Hidden button"), std::string::npos);
     EXPECT_EQ(at("Far away"), std::string::npos) << "outside the print area";
-    // Across the page too: the button starts in column B, right of column A's text.
+    // Across the page too: the objects start in column B, right of column A's text.
     const auto column = [&](const char* what) {
         const auto pos = at(what);
         const auto lineStart = text.rfind('\n', pos);
         return pos - (lineStart == std::string::npos ? 0 : lineStart + 1);
     };
-    EXPECT_GT(column("Compute Tax"), column("Top"));
+    EXPECT_GT(column("Beta choice"), column("Top"));
 }
 
 using common::testing::pdfTextPages;
@@ -263,6 +289,250 @@ TEST_F(PrintTest, APrintAreaOfASheetWhoseNameNeedsQuotesPrints) {
     book->FilePrint(false);
     EXPECT_NE(run("pdftotext -layout '" + pdf().string() + "' -").find("Remainder"),
               std::string::npos);
+}
+
+TEST_F(PrintTest, ANumberTooWideForItsColumnPrintsAsMarksNeverCut) {
+    // Each value in a column of its own; the label of its row in column A. Widths in twips,
+    // chosen so that a text that fits does so in any sans-serif face of Arial's size or wider.
+    struct Case {
+        wb::Twips width;
+        double value;
+        const char* format;
+        const char* shows; // "#" for marks filling the cell
+    };
+    const char* money = "#,##0 ;(#,##0 )";
+    const Case cases[] = {
+        {1900, -99999986000000, money, "#"}, // once cut to "99,999,986,000,000 )"
+        {2800, -99999986000000, money, "(99,999,986,000,000 )"},
+        {1900, 1500000, money, "1,500,000 "},
+        {600, 123456, money, "#"},
+        {400, 7, "0", "7"},
+        {500, 38353, "m/d/yyyy", "#"},
+        {1200, 38353, "m/d/yyyy", "1/1/2005"},
+        {900, 0.123456789, "General", "#"},
+    };
+    auto& b = *book;
+    const wb::Twips labelWidth = 600;
+    b.ColWidth(1, labelWidth);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const int row = i + 1;
+        const int col = i + 2;
+        b.ColWidth(col, c.width);
+        b.TextRC(row, 1, "row" + std::to_string(row));
+        b.NumberRC(row, col, c.value);
+        b.SetActiveCell(row, col);
+        b.NumberFormat(c.format);
+    }
+    b.DefinedName("Print_Area", "$A$1:$I$8");
+    const auto words = common::testing::pdfWords(printArea(0.25));
+
+    wb::Twips left = labelWidth;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const std::string label = "row" + std::to_string(i + 1);
+        const auto at = std::find_if(words.begin(), words.end(),
+                                     [&](const auto& w) { return w.text == label; });
+        ASSERT_NE(at, words.end()) << label << " (a number running into column A joins its word)";
+        // Points from the page's edge: the margin of 0.25 inch, then the columns before.
+        const double cellLeft = 18 + left / 20.0;
+        const double cellRight = cellLeft + c.width / 20.0;
+        std::string shown;
+        for (const auto& w : words) {
+            if (&w == &*at || w.page != at->page || std::abs(w.yMin - at->yMin) > 2)
+                continue;
+            shown += w.text;
+            EXPECT_GE(w.xMin, cellLeft - 0.5) << c.value << " in " << c.width << ": " << w.text;
+            EXPECT_LE(w.xMax, cellRight + 0.5) << c.value << " in " << c.width << ": " << w.text;
+        }
+        std::string expected = c.shows;
+        std::erase(expected, ' ');
+        if (expected == "#") {
+            EXPECT_FALSE(shown.empty()) << c.value << " in " << c.width;
+            EXPECT_EQ(shown.find_first_not_of('#'), std::string::npos)
+                << c.value << " in " << c.width << " shows " << shown;
+        } else {
+            EXPECT_EQ(shown, expected) << c.value << " in " << c.width;
+        }
+        left += c.width;
+    }
+}
+
+TEST_F(PrintTest, ANumberTooWideShowsAsMarksOnScreenToo) {
+    // B1 holds an amount too wide for its column, B2 as many "#" marks as the column holds,
+    // aligned as a number: the two cells look the same.
+    auto& b = *book;
+    b.ViewOption(1, false);
+    b.ViewOption(72, false);
+    b.ColWidth(1, 1500);
+    b.ColWidth(2, 1500);
+    b.NumberRC(1, 2, -99999986000000);
+    b.SetActiveCell(1, 2);
+    b.NumberFormat("#,##0 ;(#,##0 )");
+    const int cellWidth = 1500 / 15;
+    const QFontMetricsF metrics(QFont("Arial", 10), &b);
+    const auto marks = static_cast<qsizetype>((cellWidth - 4) / metrics.horizontalAdvance(u'#'));
+    b.TextRC(2, 2, QString(marks, u'#').toStdString());
+    b.SetActiveCell(2, 2);
+    wb::Alignment right;
+    right.horizontal = wb::Alignment::Horizontal::Right;
+    b.SetAlignment(right);
+    b.SetActiveCell(5, 5);
+    QApplication::processEvents();
+    const QImage screen = b.grab().toImage();
+    const int rowHeight = b.RowHeight(1) / 15;
+    const QRect amount(cellWidth, 0, cellWidth - 1, rowHeight - 1);
+    EXPECT_EQ(screen.copy(amount), screen.copy(amount.translated(0, rowHeight)));
+}
+
+// How many of the pixels of a vertical line from (x, top) to (x, bottom) are dark.
+double darkShare(const QImage& image, int x, int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+        dark += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+    return static_cast<double>(dark) / (bottom - top + 1);
+}
+
+// Whether some pixel column within `reach` of x holds a line down the band top to bottom.
+bool lineNear(const QImage& image, int x, int top, int bottom, int reach) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+        if (darkShare(image, x + dx, top, bottom) > 0.9)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PrintTest, GridlinesLeaveATextThatRunsOverEmptyCellsWholeOnPaperAsOnScreen) {
+    auto& b = *book;
+    b.ViewOption(1, false);
+    b.ViewOption(72, false);
+    b.ViewOption(75, true);
+    b.ColWidth(1, 1500);
+    b.ColWidth(2, 1500);
+    b.RowHeight(1, 600);
+    b.RowHeight(2, 600);
+    b.TextRC(1, 1, "A long title that runs on over the empty cells to its right");
+    b.TextRC(2, 1, "Left");
+    b.TextRC(2, 2, "Right");
+    b.DefinedName("Print_Area", "$A$1:$D$2");
+    b.PrintOption(37, true);
+
+    // On paper at 100 dpi: column A ends 0.5 + 1500/1440 inch from the left, the rows start an
+    // inch from the top, each 600 twips high; the bands leave out the horizontal gridlines.
+    const QImage page = firstPage(printArea(), 100);
+    ASSERT_FALSE(page.isNull());
+    const int x = static_cast<int>(std::lround((0.5 + 1500.0 / 1440) * 100));
+    const int row = 600 * 100 / 1440;
+    EXPECT_FALSE(lineNear(page, x, 100 + 3, 100 + row - 3, 2)) << "on paper, under the title";
+    EXPECT_TRUE(lineNear(page, x, 100 + row + 3, 100 + 2 * row - 3, 2))
+        << "on paper, between two cells";
+
+    b.SetActiveCell(5, 5); // the active cell's frame away from the lines looked at
+    QApplication::processEvents();
+    const QImage screen = b.grab().toImage();
+    const int sx = 1500 / 15 - 1;
+    const int srow = 600 / 15;
+    EXPECT_FALSE(lineNear(screen, sx, 2, srow - 3, 1)) << "on screen, under the title";
+    EXPECT_TRUE(lineNear(screen, sx, srow + 2, 2 * srow - 3, 1)) << "on screen, between cells";
+}
+
+TEST_F(PrintTest, InputsPrintPlainWhileTheReportsOwnShadingPrints) {
+    auto& b = *book;
+    b.ColWidth(1, 2000);
+    b.ColWidth(2, 2000);
+    b.RowHeight(1, 600);
+    const wb::Color grey = wb::rgbColor(0xE0, 0xE0, 0xE0);
+    const wb::Color yellow = wb::rgbColor(0xFF, 0xFF, 0x00);
+    const wb::Color magenta = wb::rgbColor(0xFF, 0x00, 0xFF);
+    b.NumberRC(1, 1, 1250);
+    b.SetActiveCell(1, 1);
+    b.SetPattern(1, grey, grey); // a worked-out amount, locked
+    b.NumberRC(1, 2, 3500);
+    b.SetActiveCell(1, 2);
+    b.SetPattern(1, yellow, yellow); // a default typed over: an input
+    b.SetFont("Arial", 10, false, true, false, false, magenta, false, false);
+    b.SetProtection(false, false);
+    b.DefinedName("Print_Area", "$A$1:$B$1");
+
+    const QImage page = firstPage(printArea(), 100);
+    ASSERT_FALSE(page.isNull());
+    // Near the left edge of each cell, clear of its right-aligned amount.
+    const int y = 100 + 300 * 100 / 1440;
+    const QColor amount = page.pixelColor(static_cast<int>(0.5 * 100) + 8, y);
+    const QColor input = page.pixelColor(static_cast<int>((0.5 + 2000.0 / 1440) * 100) + 8, y);
+    EXPECT_EQ(qGray(amount.rgb()), 0xE0) << "the locked amount keeps its shade";
+    EXPECT_EQ(input, QColor(Qt::white)) << "the input prints without its yellow";
+    for (int py = 0; py < page.height(); ++py) {
+        for (int px = 0; px < page.width(); ++px) {
+            const QColor c = page.pixelColor(px, py);
+            ASSERT_FALSE(c.red() > 150 && c.blue() > 150 && c.green() < 100)
+                << "the override colour of the input prints black, at " << px << "," << py;
+        }
+    }
+}
+
+TEST_F(PrintTest, APrintGoesOnBelowTheLastOneWhenAskedAndItsFirstRowFits) {
+    auto& b = *book;
+    b.workbook().SheetName(1, "Report");
+    for (int r = 1; r <= 70; ++r)
+        b.TextRC(r, 1, "Line " + std::to_string(r));
+    b.TextRC(80, 1, "Tall row");
+    b.RowHeight(80, 12000); // more than a page's half
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.printToFile(path);
+    const auto print = [&](const char* area, bool goOn) {
+        b.DefinedName("Print_Area", area);
+        if (goOn)
+            b.continueOnPage();
+        b.FilePrint(false);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> prints;
+        std::vector<std::vector<const char*>> pages; // the first and last line of each page
+    };
+    const Case cases[] = {
+        {"two parts, one page",
+         {{"Report!$A$1:$A$3", false}, {"Report!$A$5:$A$6", true}},
+         {{"Line 1", "Line 6"}}},
+        {"a new page unless asked",
+         {{"Report!$A$1:$A$3", false}, {"Report!$A$5:$A$6", false}},
+         {{"Line 1", "Line 3"}, {"Line 5", "Line 6"}}},
+        {"going on after a part of two pages",
+         {{"Report!$A$1:$A$60", false}, {"Report!$A$61:$A$62", true}},
+         {{"Line 1", ""}, {"", "Line 62"}}},
+        {"a first row that does not fit goes to a new page",
+         {{"Report!$A$1:$A$40", false}, {"Report!$A$80:$A$80", true}},
+         {{"Line 1", "Line 40"}, {"Tall row", "Tall row"}}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        b.beginPrintDocument();
+        for (const auto& [area, goOn] : c.prints)
+            print(area, goOn);
+        b.endPrintDocument();
+        const auto pages = pdfTextPages(path);
+        ASSERT_EQ(pages.size(), c.pages.size()) << c.what;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            std::vector<std::string> lines;
+            std::stringstream in(pages[i]);
+            for (std::string line; std::getline(in, line);) {
+                if (const auto from = line.find_first_not_of(' '); from != std::string::npos)
+                    lines.push_back(line.substr(from, line.find_last_not_of(' ') - from + 1));
+            }
+            ASSERT_FALSE(lines.empty()) << c.what;
+            for (std::size_t end = 0; end < 2; ++end) {
+                const std::string& line = end == 0 ? lines.front() : lines.back();
+                if (*c.pages[i][end]) {
+                    EXPECT_EQ(line, c.pages[i][end]) << c.what << ", page " << i + 1;
+                }
+            }
+        }
+    }
+    b.continueOnPage(); // outside a document: nothing happens
+    print("Report!$A$1:$A$1", false);
+    EXPECT_EQ(pdfTextPages(path).size(), 1u);
 }
 
 } // namespace

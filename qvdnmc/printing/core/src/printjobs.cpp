@@ -114,6 +114,7 @@ std::vector<PrintJob> printJobs(int tab, const std::vector<bool>& ticked) {
             }
             job.range = box.ranges[static_cast<std::size_t>(i)];
             job.option37 = box.option37;
+            job.continuesReport = i > 0;
             jobs.push_back(std::move(job));
         }
     });

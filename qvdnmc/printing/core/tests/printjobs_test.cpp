@@ -20,7 +20,8 @@ std::vector<bool> tickedBoxes(int tab, const std::vector<int>& boxes) {
 std::string describe(const std::vector<PrintJob>& jobs) {
     std::string out;
     for (const PrintJob& job : jobs) {
-        out += (out.empty() ? "" : " ") + std::to_string(job.sheet) + ":" + job.range;
+        out += (out.empty() ? "" : " ") + std::string(job.continuesReport ? "+" : "") +
+               std::to_string(job.sheet) + ":" + job.range;
     }
     return out;
 }
@@ -30,25 +31,25 @@ TEST(PrintJobs, TickedBoxesOfATabGiveOneJobPerPrintRangeInBoxOrder) {
         const char* name;
         int tab;
         std::vector<int> boxes;
-        const char* jobs; // sheet:range, in printing order
+        const char* jobs; // sheet:range in printing order, "+" where a report goes on
     };
     const std::vector<Case> cases = {
         {"nothing ticked", 0, {}, ""},
         {"main worksheet", 0, {0}, "2:dcEstateRpt"},
-        {"prior transfers: two pages", 0, {4}, "5:dcPrTransRptP1 5:dcPrTransRptP2"},
+        {"prior transfers: two pages", 0, {4}, "5:dcPrTransRptP1 +5:dcPrTransRptP2"},
         {"box order, not ticking order", 0, {11, 0}, "2:dcEstateRpt 37:dcSec303_Rpt"},
         {"every estate report",
          0,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
          "2:dcEstateRpt 3:dcEstateSubRpt 5:dcEstateDistribRpt 5:dcStateTaxRpt "
-         "5:dcPrTransRptP1 5:dcPrTransRptP2 6:dcUnifRateRpt 7:dcMaxCredStTaxRpt "
+         "5:dcPrTransRptP1 +5:dcPrTransRptP2 6:dcUnifRateRpt 7:dcMaxCredStTaxRpt "
          "7:dcStateTable_Rpt 29:dcEstateDistribChart 29:dcEstateMaritalRpt "
          "3:dcGrossEstDetail_Rpt 37:dcSec303_Rpt"},
         {"gift tax", 1, {0, 1}, "8:dcGiftTax_Rpt 35:dcNetG_Rpt"},
         {"lead annuity, two lives: three pages",
          2,
          {7},
-         "18:dcCLA_TwoRptP1 18:dcCLA_TwoRptP2 18:dcCLA_TwoRptP3"},
+         "18:dcCLA_TwoRptP1 +18:dcCLA_TwoRptP2 +18:dcCLA_TwoRptP3"},
         {"remainder unitrust one life has one page", 2, {3}, "14:dcCRU_OneRptP1"},
         {"pooled income funds", 2, {12, 13}, "23:dcPIF_OneRpt 24:dcPIF_TwoRpt"},
         {"generation skipping",
@@ -59,7 +60,7 @@ TEST(PrintJobs, TickedBoxesOfATabGiveOneJobPerPrintRangeInBoxOrder) {
         {"grantor trusts",
          4,
          {0, 1, 2},
-         "25:dcGRA_TrmRptP1 25:dcGRA_TrmRptP2 26:dcGRU_TrmRptP1 26:dcGRU_TrmRptP2 "
+         "25:dcGRA_TrmRptP1 +25:dcGRA_TrmRptP2 26:dcGRU_TrmRptP1 +26:dcGRU_TrmRptP2 "
          "27:dcPRT_Rpt"},
         {"annuities: life is sheet 32, term 31",
          5,

@@ -114,7 +114,7 @@ const std::array<SheetSettings, 35> kSheetSettings{{
     titledSheet(34, 13, 3, 2, 2, 3),
     titledSheet(35, 22, 3, 2, 2, 3, false),
     titledSheet(36, 16, 7, 1, 4, 2, false),
-    titledSheet(37, 21, 3, 2, 2, 3),
+    titledSheet(37, 21, 4, 2, 2, 3), // the first to die in C, the survivor in D
     titledSheet(38, 18, 3, 2, 3, 3),
 }};
 
@@ -198,7 +198,7 @@ const std::array<ValueChangeRule, 15> kValueChangeRules{{
 }};
 
 using enum OverrideMessage;
-const std::array<OverrideCell, 101> kOverrideCells{{
+const std::array<OverrideCell, 113> kOverrideCells{{
     {11, "dcCRA_OneDonor", None},
     {11, "dcCRA_OneAge1", None},
     {11, "dcCRA_OneLn4", FactorWarning},
@@ -300,6 +300,19 @@ const std::array<OverrideCell, 101> kOverrideCells{{
     {32, "dcAnnuPybl_OneLn4", FactorWarning},
     {32, "dcAnnuPybl_OneLn5b", FactorWarning},
     {34, "dcTGSTrate", OverrideWarning, "dcTGSTrate_O"},
+    // The estate worksheet's figures that the section 303 redemption starts from.
+    {37, "dcSec303GrossEst_H", OverrideWarning},
+    {37, "dcSec303GrossEst_W", OverrideWarning},
+    {37, "dcSec303Deduct_H", OverrideWarning},
+    {37, "dcSec303Deduct_W", OverrideWarning},
+    {37, "dcSec303EstTax_H", OverrideWarning},
+    {37, "dcSec303EstTax_W", OverrideWarning},
+    {37, "dcSec303StTax_H", OverrideWarning},
+    {37, "dcSec303StTax_W", OverrideWarning},
+    {37, "dcSec303GSTtax_H", OverrideWarning},
+    {37, "dcSec303GSTtax_W", OverrideWarning},
+    {37, "dcSec303FunAdm_H", OverrideWarning},
+    {37, "dcSec303FunAdm_W", OverrideWarning},
 }};
 
 template <typename Row> const Row* rowOf(std::span<const Row> rows, int sheet) {

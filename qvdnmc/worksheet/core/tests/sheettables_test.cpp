@@ -63,7 +63,8 @@ TEST(SheetTables, ArrowKeysBottomIsOneRowOnShortSheetsAndEveryRowBelowOnTrustShe
 
 TEST(SheetTables, OverrideCellsAndWhatReinstatesThem) {
     const auto cells = overrideCells();
-    EXPECT_EQ(cells.size(), 101u);
+    // The 101 cells of the trust, annuity and GST sheets, and the section 303 redemption's 12.
+    EXPECT_EQ(cells.size(), 113u);
     std::set<std::string_view> names;
     int donors = 0;
     for (const OverrideCell& cell : cells) {
@@ -85,6 +86,8 @@ TEST(SheetTables, OverrideCellsAndWhatReinstatesThem) {
     EXPECT_EQ(find("dcCRA_TwoAge2").message, OverrideMessage::None);
     EXPECT_EQ(find("dcAnnuPybl_OneAge1").message, OverrideMessage::FactorWarning);
     EXPECT_EQ(find("dcTGSTrate").message, OverrideMessage::OverrideWarning);
+    EXPECT_EQ(reinstatedFormula(find("dcSec303GrossEst_W")), "dc_doSec303GrossEst_W");
+    EXPECT_EQ(find("dcSec303FunAdm_H").message, OverrideMessage::OverrideWarning);
 }
 
 TEST(SheetTables, WarningTextsKeepTheirExactWording) {

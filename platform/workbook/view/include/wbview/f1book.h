@@ -395,7 +395,9 @@ public:
     void PrintOption(int number, bool on);
     /// Prints the range named Print_Area (the used range when it is not defined) of this
     /// view's sheet, page after page, with the visible drawing objects over it at their place
-    /// (a list or combo box shows its chosen item, a chart its pie). With
+    /// (a list, a combo box or an option group shows its chosen item, a chart its pie; a
+    /// button is left out). The report shows what the cells hold, not how the screen marks
+    /// its inputs: an unlocked cell prints in black without its fill. With
     /// showDialog the system print dialog lets the user choose a printer or a PDF file (the
     /// file set by printToFile is offered first); a cancelled dialog prints nothing and gives
     /// false. Without it the pages go to the file set by printToFile or else to the default
@@ -414,6 +416,11 @@ public:
     /// Ends the open print document: its pages go to the printer, or its PDF file is complete.
     /// Nothing when none is open.
     void endPrintDocument();
+    /// Inside a print document: the next FilePrint goes on right below the rows the last one
+    /// printed, on its last page, when its first row fits there, instead of starting a new
+    /// page; so a report printed as several print areas reads as one. Nothing when no
+    /// document is open or nothing was printed yet.
+    void continueOnPage();
 
     // --- keys from the keystroke queue --------------------------------------------------------
 

@@ -25,6 +25,9 @@ struct PrintJob {
     double margin44 = 0.5;  ///< PrintMargin44, inches; always equal to margin42
     std::string range;      ///< the workbook name whose definition is the range to print
     bool option37 = false;  ///< PrintOption37 (gridlines printed)
+    /// A later print range of the same report (P2, P3): it goes on below the one before on
+    /// its page, so that the report reads top to bottom without a mostly empty page.
+    bool continuesReport = false;
     friend bool operator==(const PrintJob&, const PrintJob&) = default;
 };
 
