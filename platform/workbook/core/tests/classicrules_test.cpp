@@ -387,6 +387,8 @@ TEST(EngineClassicRules, NumberFormatsShowRightOrAreRefused) {
 
 // --- a text-formatted cell keeps what was typed --------------------------------------------------
 
+// The cell holds and shows what LibreOffice Calc 7.4 holds and shows when the entry is typed
+// into a cell of that format.
 TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {
     struct Case {
         const char* format;
@@ -401,10 +403,15 @@ TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {
         {"@", "1/2/2001", "\"1/2/2001\"", "1/2/2001", "a date stays as typed"},
         {"@", " 7 ", "\" 7 \"", " 7 ", "blanks and all"},
         {"@", "abc", "\"abc\"", "abc", "text is text anyway"},
-        {"@", "=1+1", "2", "2", "a formula is still a formula (the program writes them so)"},
+        {"@", "=1+1", "\"=1+1\"", "=1+1", "a formula stays as typed"},
+        {"@", "=SUM(A2,3)", "\"=SUM(A2,3)\"", "=SUM(A2,3)", "one with a function and a cell"},
+        {"@", "=1+", "\"=1+\"", "=1+", "no formula at all: nothing to refuse"},
         {"\"ZIP \"@", "02134", "\"02134\"", "ZIP 02134", "a text format with literals"},
+        {"\"ZIP \"@", "=1+1", "\"=1+1\"", "ZIP =1+1", "a formula too"},
         {"", "02134", "2134", "2134", "General: a number"},
+        {"", "=1+1", "2", "2", "General: a formula"},
         {"0;0;0;@", "02134", "2134", "2134", "a number format with a text section: a number"},
+        {"0;0;0;@", "=1+1", "2", "2", "and a formula"},
     };
     for (const Case& c : cases) {
         wb::Workbook book;
