@@ -150,6 +150,13 @@ TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
         {"formula.dnt", "\"0\",\"0\",\"0\"\r\n\"100\",\"=dStDthCnst_H*2\",\"0\"\r\n",
          "row 2, column 2 holds the formula \"=dStDthCnst_H*2\", which a table row cannot "
          "hold: it names something other than a cell (dStDthCnst_H)"},
+        {"error-amount.dnt", "\"0\",\"0\",\"0\"\r\n\"=1/0\",\"0\",\"0\"\r\n",
+         "row 2, column 1 holds \"=1/0\", a Taxable Amount that gives the error value #DIV/0!"},
+        {"divided-amount.dnt", "\"0\",\"0\",\"0\"\r\n\"=C52/0+1000\",\"0\",\"0\"\r\n",
+         "row 2, column 1 holds \"=C52/0+1000\", a Taxable Amount that gives the error value "
+         "#DIV/0!"},
+        {"self-amount.dnt", "\"=C52\",\"0\",\"0\"\r\n\"100\",\"0\",\"0\"\r\n",
+         "row 1, column 1 holds \"=C52\", a Taxable Amount that refers to itself"},
         {"missing.dnt", "", "it cannot be opened (No such file or directory)"},
     };
     loadTable({{"0", "0.01", "0"}, {"100", "0.02", "=E52+(C53-C52)*D52"}});

@@ -38,6 +38,53 @@ std::string numberText(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
+// Marks the sums and differences whose result is the formula's value or an operand of a
+// comparison, seen through parentheses and signs: there a spreadsheet user reads a result that
+// cancels to 15 significant digits as 0 (=(A1+A2-A3), =IF(A1+A2-A3=0,...)). Elsewhere the
+// result keeps its binary residue: (0.1+0.2-0.3)*1E20 is not 0.
+void markZeroSnaps(std::vector<Token>& tokens) {
+    // Per value on the evaluation stack: the token that made it, passed through parentheses
+    // and signs. Reused, so a formula parsed costs no allocation here.
+    thread_local std::vector<std::size_t> makers;
+    makers.clear();
+    const auto mark = [&](std::size_t maker) {
+        Token& t = tokens[maker];
+        t.snapsToZero = t.op == Op::Add || t.op == Op::Sub;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        Token& t = tokens[i];
+        t.snapsToZero = false;
+        std::size_t operands = 0;
+        switch (t.op) {
+        case Op::Paren:
+        case Op::UPlus:
+        case Op::Neg:
+            continue; // the value passes through, with its sign changed at most
+        case Op::Percent:
+            operands = 1;
+            break;
+        case Op::Func:
+        case Op::UnknownFunc:
+            operands = t.argc;
+            break;
+        default:
+            if (t.op >= Op::Add && t.op <= Op::Ge)
+                operands = 2;
+            break;
+        }
+        if (makers.size() < operands)
+            return; // not a whole formula; the parser makes none such
+        if (t.op >= Op::Eq && t.op <= Op::Ge) {
+            mark(makers[makers.size() - 2]);
+            mark(makers.back());
+        }
+        makers.resize(makers.size() - operands);
+        makers.push_back(i);
+    }
+    if (!makers.empty())
+        mark(makers.back());
+}
+
 } // namespace
 
 // The longest texts of the parts of a formula (see render).
@@ -51,6 +98,7 @@ Formula::Formula(std::vector<Token> tokens, std::vector<RangeRef> ranges,
                  std::vector<std::string> strings, bool isRelative)
     : m_tokens(std::move(tokens)), m_ranges(std::move(ranges)), m_strings(std::move(strings)),
       m_isRelative(isRelative) {
+    markZeroSnaps(m_tokens);
     for (const Token& t : m_tokens) {
         switch (t.op) {
         case Op::Number:

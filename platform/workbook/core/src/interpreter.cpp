@@ -10,18 +10,19 @@ namespace wb::detail {
 
 namespace {
 
-// `final`: the operation is the formula's last. A final sum or difference of two numbers
-// equal to 15 significant digits is exactly 0, as a spreadsheet user reads them:
-// 100.1+200.2-300.3 is 0, not -5.7E-14, so a test of it against 0 takes the branch the user
-// expects. Only the last operation is cleaned up: (0.1+0.2-0.3)*1 keeps the binary residue.
-StackValue arithmetic(Op op, double a, double b, bool final) {
+// `snap`: the sum or difference is the formula's value or an operand of a comparison
+// (Token::snapsToZero). There a sum or difference of two numbers equal to 15 significant digits
+// is exactly 0, as a spreadsheet user reads them: 100.1+200.2-300.3 is 0, not -5.7E-14, so a
+// test of it against 0 takes the branch the user expects. Inside a product or a function's
+// argument it keeps its binary residue: (0.1+0.2-0.3)*1 is 5.55E-17.
+StackValue arithmetic(Op op, double a, double b, bool snap) {
     double r = 0.0;
     switch (op) {
     case Op::Add:
-        r = final && nearlyEqual(a, -b) ? 0.0 : a + b;
+        r = snap && nearlyEqual(a, -b) ? 0.0 : a + b;
         break;
     case Op::Sub:
-        r = final && nearlyEqual(a, b) ? 0.0 : a - b;
+        r = snap && nearlyEqual(a, b) ? 0.0 : a - b;
         break;
     case Op::Mul:
         r = a * b;
@@ -58,7 +59,6 @@ StackValue Interpreter::evaluateRaw(const Formula& formula, const Origin& origin
 }
 
 void Interpreter::run(const Formula& formula, const Origin& origin) {
-    const Token* last = &formula.tokens().back();
     for (const Token& t : formula.tokens()) {
         switch (t.op) {
         case Op::Number:
@@ -134,7 +134,7 @@ void Interpreter::run(const Formula& formula, const Origin& origin) {
             m_stack.push_back(StackValue::err(CellError::Name));
             break;
         default:
-            binary(t.op, &t == last);
+            binary(t.op, t.snapsToZero);
             break;
         }
     }
@@ -160,13 +160,13 @@ bool Interpreter::plainNumber(const StackValue& v, double& out) const {
     return false;
 }
 
-void Interpreter::binary(Op op, bool final) {
+void Interpreter::binary(Op op, bool snap) {
     // The common case, two numbers for arithmetic, without copying values around.
     if (op <= Op::Pow) {
         double x, y;
         if (plainNumber(m_stack[m_stack.size() - 2], x) && plainNumber(m_stack.back(), y)) {
             m_stack.pop_back();
-            m_stack.back() = arithmetic(op, x, y, final);
+            m_stack.back() = arithmetic(op, x, y, snap);
             return;
         }
     }
@@ -221,7 +221,7 @@ void Interpreter::binary(Op op, bool final) {
         slot = StackValue::err(err);
         return;
     }
-    slot = arithmetic(op, x, y, final);
+    slot = arithmetic(op, x, y, snap);
 }
 
 void Interpreter::forgetNames() {

@@ -62,8 +62,9 @@ private:
     /// Works out the value of a name defined by a formula, and first of every such name it
     /// needs.
     void evaluateName(NameId id);
-    /// A binary operator; `final` when it is the formula's last operation.
-    void binary(Op op, bool final);
+    /// A binary operator; `snap` for a sum or difference read as 0 when it cancels to 15
+    /// significant digits (Token::snapsToZero).
+    void binary(Op op, bool snap);
     /// A number, a reference to a number or an empty cell, read without copying; false for
     /// anything else (which takes the general path).
     bool plainNumber(const StackValue& v, double& out) const;

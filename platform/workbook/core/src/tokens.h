@@ -90,6 +90,9 @@ struct Token {
     std::uint8_t argc = 0;  ///< for Func
     std::uint16_t func = 0; ///< for Func: a FunctionId
     std::int16_t sheet = 0; ///< for Ref and Range: 0 = the formula's own sheet
+    /// For Add and Sub: a result equal to 0 to 15 significant digits is exactly 0. Set where
+    /// the result is the formula's value or an operand of a comparison (Formula sets it).
+    bool snapsToZero = false;
     union {
         double number;       ///< Number; Boolean as 0/1
         std::uint32_t index; ///< String, UnknownFunc, Range: index; Name: name id; Error: CellError
@@ -97,5 +100,6 @@ struct Token {
     };
     Token() : number(0.0) {}
 };
+static_assert(sizeof(Token) == 16, "the flag fits the padding: a token stays 16 bytes");
 
 } // namespace wb::detail

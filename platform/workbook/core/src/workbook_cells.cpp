@@ -182,8 +182,10 @@ int Workbook::Impl::cellType(int sheet, int row, int col) const {
 ParsedEntry Workbook::Impl::parsedEntryAt(int sheet, int row, int col,
                                           std::string_view entry) const {
     ParsedEntry e = parseEntry(entry);
-    if (e.kind == ParsedEntry::Kind::Number || e.kind == ParsedEntry::Kind::Date) {
-        // A text-formatted cell keeps a number as it was typed: "02134" stays "02134".
+    if (e.kind == ParsedEntry::Kind::Number || e.kind == ParsedEntry::Kind::Date ||
+        e.kind == ParsedEntry::Kind::Formula) {
+        // A text-formatted cell keeps a number, a date or a formula as it was typed: "02134"
+        // stays "02134" and "=1+1" stays "=1+1".
         const CellData* d = find(sheet, row, col);
         const auto& format = numberFormatOf(d ? d->format : 0);
         if (format && format->isText()) {

@@ -70,12 +70,14 @@ void Workbook::Impl::shiftRows(const RowShift& edit) {
                 const int to = edit.coversColumn(s, col) ? edit.movedRow(s, row, col) : row;
                 FormulaPtr formula = d.formula;
                 if (formula) {
-                    if (FormulaPtr moved = adjustForRowShift(*formula, {s, row, col}, edit)) {
+                    if (FormulaPtr moved = adjustForRowShift(*formula, {s, row, col}, edit))
                         formula = std::move(moved);
-                        if (to != 0 && formula->textBound() > kMaxFormulaLength)
-                            checkWritable(*formula, {s, to, col},
-                                          "The formula of " + cellRefText(to, col, false));
-                    }
+                    // A formula reads longer when its references change, or when its cell
+                    // moves with the cells it reads (A9 in row 10 is A10 in row 11).
+                    if (to != 0 && (formula != d.formula || to != row) &&
+                        formula->textBound() > kMaxFormulaLength)
+                        checkWritable(*formula, {s, to, col},
+                                      "The formula of " + cellRefText(to, col, false));
                 }
                 std::uint32_t format = d.format;
                 if (to != 0 && format != 0 && !formats.at(format).validation().rule.empty())

@@ -199,7 +199,7 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     void setContent(int sheet, int row, int col, CellValue value, FormulaPtr formula);
     void setNumber(int sheet, int row, int col, double value);
     /// An entry as typed into a cell: parseEntry, except that a cell of a text format keeps a
-    /// number or a date as the text typed.
+    /// number, a date or a formula as the text typed.
     ParsedEntry parsedEntryAt(int sheet, int row, int col, std::string_view entry) const;
     void setEntry(int sheet, int row, int col, std::string_view entry);
     /// Stores a text constant ("" empties the cell); throws for a text a file cannot hold.

@@ -156,25 +156,48 @@ TEST(EngineClassicRules, RepeatedExactLookupsFindWhatAWalkFinds) {
     }
 }
 
-// --- a final sum or difference that cancels is zero ----------------------------------------------
+// --- a sum or difference that cancels is zero where it is read ----------------------------------
 
+// The expected values are what LibreOffice Calc 7.4 shows for the same formulas. Calc reads
+// every sum that cancels as 0; the engine does so where the sum is the formula's value (also in
+// parentheses or with a sign) or an operand of a comparison, and a product or a function's
+// argument keeps the binary residue.
 TEST(EngineClassicRules, SumsThatCancelGiveZero) {
     wb::Workbook book;
     book.NumberSRC(1, 1, 1, 300.3);
     book.FormulaSRC(1, 2, 1, "100.1+200.2");
     book.FormulaSRC(1, 3, 1, "100.1+200.2-300.3");
     book.DefinedName("dCancel", "0.1+0.2-0.3");
+    book.NumberSRC(1, 1, 2, 0.1);
+    book.NumberSRC(1, 2, 2, 0.2);
+    book.NumberSRC(1, 3, 2, 0.3);
     expectFormulas(
         book,
         {
-            {"100.1+200.2-300.3", "0", "the issue's case: -5.68E-14 in binary, 0 to 15 digits"},
+            {"100.1+200.2-300.3", "0", "-5.68E-14 in binary, 0 to 15 digits"},
             {"0.1+0.2-0.3", "0", "the textbook case"},
             {"A2-A1", "0", "cell operands: 300.29999999999995 - 300.3"},
             {"-A1+A2", "0", "a final addition of opposite numbers"},
+            {"0.1*3-0.3", "0", "a difference of a product and a number"},
             {"IF(A3=0,\"zero\",\"not\")", "\"zero\"", "the stored result tests as 0"},
             {"dCancel", "0", "a name's formula ends in the subtraction"},
-            {"(0.1+0.2-0.3)*1", "5.55111512312578E-17", "a product last: the residue stays"},
-            {"(0.1+0.2-0.3)", "5.55111512312578E-17", "parentheses last: the residue stays"},
+            {"(0.1+0.2-0.3)", "0", "parentheses around the value"},
+            {"((B1+B2-B3))", "0", "cells, parentheses twice"},
+            {"+(0.1+0.2-0.3)", "0", "a plus sign before the parentheses"},
+            {"-(0.1+0.2-0.3)", "0", "a minus sign before them"},
+            {"IF(0.1+0.2-0.3=0,\"zero\",\"not zero\")", "\"zero\"", "a comparison's operand"},
+            {"IF(B1+B2-B3=0,\"balanced\",\"off\")", "\"balanced\"", "a balance check"},
+            {"0=B1+B2-B3", "TRUE", "the right operand"},
+            {"(0.1+0.2-0.3)=0", "TRUE", "an operand in parentheses"},
+            {"-(0.1+0.2-0.3)=0", "TRUE", "an operand with a sign"},
+            {"B1+B2-B3>0", "FALSE", "no more than 0"},
+            {"IF(100.1+200.2-300.3<0,\"negative\",\"not negative\")", "\"not negative\"",
+             "no less than 0"},
+            {"0.1+0.2-0.3<>0", "FALSE", "not different from 0"},
+            {"(0.1+0.2-0.3)*1", "5.55111512312578E-17", "a product keeps the residue (Calc: 0)"},
+            {"(B1+B2-B3)/1", "5.55111512312578E-17", "a quotient keeps it (Calc: 0)"},
+            {"ABS(0.1+0.2-0.3)", "5.55111512312578E-17",
+             "a function's argument keeps it (Calc: 0)"},
             {"1.0000000000001-1", "9.99200722162641E-14", "a difference at digit 14 is real"},
             {"1+1E-16", "1", "no cancellation, the double's own rounding"},
             {"1E-300-0", "1E-300", "nothing cancels against 0"},
@@ -364,6 +387,8 @@ TEST(EngineClassicRules, NumberFormatsShowRightOrAreRefused) {
 
 // --- a text-formatted cell keeps what was typed --------------------------------------------------
 
+// The cell holds and shows what LibreOffice Calc 7.4 holds and shows when the entry is typed
+// into a cell of that format.
 TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {
     struct Case {
         const char* format;
@@ -378,10 +403,15 @@ TEST(EngineClassicRules, TextFormattedCellsKeepWhatWasTyped) {
         {"@", "1/2/2001", "\"1/2/2001\"", "1/2/2001", "a date stays as typed"},
         {"@", " 7 ", "\" 7 \"", " 7 ", "blanks and all"},
         {"@", "abc", "\"abc\"", "abc", "text is text anyway"},
-        {"@", "=1+1", "2", "2", "a formula is still a formula (the program writes them so)"},
+        {"@", "=1+1", "\"=1+1\"", "=1+1", "a formula stays as typed"},
+        {"@", "=SUM(A2,3)", "\"=SUM(A2,3)\"", "=SUM(A2,3)", "one with a function and a cell"},
+        {"@", "=1+", "\"=1+\"", "=1+", "no formula at all: nothing to refuse"},
         {"\"ZIP \"@", "02134", "\"02134\"", "ZIP 02134", "a text format with literals"},
+        {"\"ZIP \"@", "=1+1", "\"=1+1\"", "ZIP =1+1", "a formula too"},
         {"", "02134", "2134", "2134", "General: a number"},
+        {"", "=1+1", "2", "2", "General: a formula"},
         {"0;0;0;@", "02134", "2134", "2134", "a number format with a text section: a number"},
+        {"0;0;0;@", "=1+1", "2", "2", "and a formula"},
     };
     for (const Case& c : cases) {
         wb::Workbook book;

@@ -150,6 +150,9 @@ TEST_F(WorkbookModelTest, CallsBeyondWhatAFileHoldsAreRefused) {
         {"a row inserted lengthens a formula past the limit",
          [&](Workbook& b) { b.FormulaSRC(2, 1, 2, nearLimit); }, insertRow,
          ErrorNumber::BadFormula},
+        {"a row inserted moves a formula whose references move with it and grow",
+         [&](Workbook& b) { b.FormulaSRC(2, 10, 2, nearLimit); }, insertRow,
+         ErrorNumber::BadFormula},
         {"a row inserted lengthens a validation rule past the limit",
          [&](Workbook& b) {
              b.cellFormat(2, 3, 3, CellFormat().withValidation({nearLimit + "=1", "Too big"}));

@@ -505,6 +505,19 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
             }
         }
     }
+    // A Taxable Amount is the key of the table's lookups: one that is an error value, or a
+    // formula that reads itself, would have them pass over its row or give #N/A.
+    for (int k = 0; k < count; ++k) {
+        const wb::CellValue amount = scratch.cellValue(sheet, first + k, firstCol);
+        if (amount.isError()) {
+            loadFault(
+                "row " + std::to_string(k + 1) + ", column 1 holds \"" +
+                rows[static_cast<std::size_t>(k)][0] + "\", a Taxable Amount that " +
+                (amount.error() == wb::CellError::Circular
+                     ? std::string("refers to itself")
+                     : "gives the error value " + std::string(wb::errorText(amount.error()))));
+        }
+    }
     for (int k = 1; k < count; ++k) {
         if (scratch.NumberSRC(sheet, first + k - 1, firstCol) >
             scratch.NumberSRC(sheet, first + k, firstCol)) {

@@ -64,7 +64,7 @@ public:
     bool isDate() const { return m_isDate; }
 
     /// True for a text format: one section that holds @ and no number or date placeholders
-    /// ("@"). An entry typed into a cell of a text format is kept as text ("02134").
+    /// ("@"). An entry typed into a cell of a text format is kept as text ("02134", "=1+1").
     bool isText() const { return m_isText; }
 
     /// The displayed text of a number. A date section shows the serial's date (and, with time

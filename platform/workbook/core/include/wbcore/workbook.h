@@ -105,7 +105,8 @@ public:
     /// with its "=", a text as stored.
     std::string EntrySRC(int sheet, int row, int col) const;
     /// Stores an entry as typed: a number, a date (a serial; the cell gets the format m/d/yyyy
-    /// when it has none), a formula after "=", otherwise text; "" empties the cell.
+    /// when it has none), a formula after "=", otherwise text; "" empties the cell. A cell of
+    /// a text format ("@") keeps any entry as the text typed.
     void EntrySRC(int sheet, int row, int col, std::string_view entry);
     /// The formula text without "=", "" exactly when the cell holds no formula.
     std::string FormulaSRC(int sheet, int row, int col) const;
