@@ -1,5 +1,6 @@
 // The Qt implementation under the offscreen platform: modal dialogs are answered by a timer
 // that finds them once they are up.
+#include "common/testing/tempfolder.h"
 #include "helpviewer.h"
 #include "uiservices/qtuiservices.h"
 
@@ -60,18 +61,18 @@ protected:
     }
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qtui-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_temp = std::make_unique<common::testing::TempFolder>("qtui");
+        m_folder = m_temp->path();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             widget->close();
         }
         QCoreApplication::processEvents();
-        fs::remove_all(m_folder);
+        m_temp.reset();
     }
 
+    std::unique_ptr<common::testing::TempFolder> m_temp;
     fs::path m_folder;
 };
 

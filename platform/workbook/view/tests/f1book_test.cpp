@@ -2,6 +2,7 @@
 // driven by QTest keys and mouse clicks on an offscreen window.
 
 #include "cellpaint.h"
+#include "common/testing/tempfolder.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -587,10 +588,7 @@ TEST_F(GridFixture, SelectionAndActiveCellFollowTheCellsOfAStructureEdit) {
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    std::filesystem::path dir = tmp ? tmp : "/tmp";
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    return common::testing::testFilesRoot() / name;
 }
 
 TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
