@@ -104,6 +104,20 @@ enum class Check {
     WholeNumber, // the tag's message for a whole number, string 3 for a fraction
 };
 
+// What an empty entry (Delete, or an edit emptied) does in a cell of the tag.
+enum class EmptyEntry {
+    Clears,      // the cell is emptied, as in any spreadsheet, and counts as 0
+    AsTyped,     // the tag's own check decides ("0" for the decimal tags)
+    NeedsDate,   // refused: the sheet reads a date there
+    NeedsNumber, // refused: the cell's rules compare a number with other cells
+};
+
+constexpr std::string_view kDateNeeded =
+    "This date cannot be left empty. Please enter a date in mm/dd/yyyy format.";
+constexpr std::string_view kNumberNeeded =
+    "This entry cannot be left empty: the worksheet compares it with other amounts. Please "
+    "type a whole number.";
+
 struct TagRule {
     std::string_view text;
     RejectionTag tag;
@@ -111,27 +125,30 @@ struct TagRule {
     int messageId;            // a numbered message, or 0
     std::string_view message; // the tag's own text where messageId is 0
     int places;               // decimal places of a Digits tag
+    EmptyEntry empty;
 };
 
 using enum RejectionTag;
+using enum EmptyEntry;
 constexpr std::array<TagRule, 12> kTagRules{{
-    {"TextErr", TextErr, Check::None, 2, {}, 0},
-    {"DateErr", DateErr, Check::None, 0, "Please enter a date in mm/dd/yyyy format", 0},
-    {"FractionErr", FractionErr, Check::None, 3, {}, 0},
+    {"TextErr", TextErr, Check::None, 2, {}, 0, Clears},
+    {"DateErr", DateErr, Check::None, 0, "Please enter a date in mm/dd/yyyy format", 0, NeedsDate},
+    {"FractionErr", FractionErr, Check::None, 3, {}, 0, Clears},
     {"FamilyOwnedBusErr", FamilyOwnedBusErr, Check::None, 0,
-     "Deduction can not be higher than that allowed by law", 0},
-    {"Percent2", Percent2, Check::Digits, 4, {}, 2},
-    {"Decimal4", Decimal4, Check::Digits, 4, {}, 4},
-    {"Decimal5", Decimal5, Check::Digits, 4, {}, 5},
-    {"Decimal6", Decimal6, Check::Digits, 4, {}, 6},
-    {"GST_Error", GST_Error, Check::GstRules, 0, "This entry is invalid", 0},
+     "Deduction can not be higher than that allowed by law", 0, Clears},
+    {"Percent2", Percent2, Check::Digits, 4, {}, 2, AsTyped},
+    {"Decimal4", Decimal4, Check::Digits, 4, {}, 4, AsTyped},
+    {"Decimal5", Decimal5, Check::Digits, 4, {}, 5, AsTyped},
+    {"Decimal6", Decimal6, Check::Digits, 4, {}, 6, AsTyped},
+    {"GST_Error", GST_Error, Check::GstRules, 0, "This entry is invalid", 0, NeedsNumber},
     {"ExemptAllocate_Err", ExemptAllocate_Err, Check::WholeNumber, 0,
-     "Exemption cannot exceed amount of gift or remaining GST tax exemption.", 0},
+     "Exemption cannot exceed amount of gift or remaining GST tax exemption.", 0, NeedsNumber},
     {"TaxTerm_Err", TaxTerm_Err, Check::WholeNumber, 0,
      "Value of terminated interest at date of termination cannot exceed value of entire trust "
      "at date of termination.",
-     0},
-    {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0},
+     0, NeedsNumber},
+    {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0,
+     NeedsNumber},
 }};
 
 const TagRule* tagRule(std::string_view text) {
@@ -273,6 +290,18 @@ Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int 
     if (rule == nullptr) {
         // A refusal the program has no words for still keeps what the cell held.
         return {"", true, oldContent, 2, false};
+    }
+    if (entry.empty()) {
+        switch (rule->empty) {
+        case EmptyEntry::Clears:
+            return {"", false, "", 2, false};
+        case EmptyEntry::AsTyped:
+            break;
+        case EmptyEntry::NeedsDate:
+            return putBack(std::string(kDateNeeded), oldContent);
+        case EmptyEntry::NeedsNumber:
+            return putBack(std::string(kNumberNeeded), oldContent);
+        }
     }
     switch (rule->check) {
     case Check::None:
