@@ -260,4 +260,24 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView
     }
 }
 
+// At the size a new user's window has (the stored placement's default), every caption of
+// every strip shows whole, with no scroll arrows.
+TEST_F(DesktopUser, EveryTabCaptionShowsWholeAtTheDefaultSize) {
+    frmMain& m = startShown();
+    m.showNormal();
+    m.resize(650, 500);
+    QCoreApplication::processEvents();
+    for (const nav::StripDef& def : nav::strips()) {
+        TabStrip& strip = m.strip(def.strip);
+        const QFontMetrics metrics(strip.font());
+        for (int i = 0; i < strip.count(); ++i) {
+            const QRect tab = strip.tabRect(i);
+            EXPECT_LE(tab.right(), strip.width() - 1) << def.name << " tab " << i;
+            EXPECT_GE(tab.width(), metrics.horizontalAdvance(strip.tabText(i)))
+                << def.name << " tab " << i;
+        }
+        EXPECT_GE(strip.font().pointSizeF(), 6.5) << def.name;
+    }
+}
+
 } // namespace
