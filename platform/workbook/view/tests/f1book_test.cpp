@@ -148,6 +148,21 @@ TEST_F(GridFixture, SwallowedKeysStop) {
     EXPECT_EQ(book->ActiveRow(), 1) << "a swallowed Down does not move";
 }
 
+TEST_F(GridFixture, CtrlASelectsTheTextOfTheOpenEdit) {
+    book->SetActiveCell(2, 2);
+    type("1234");
+    key(Qt::Key_Left);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(book->isEditing());
+    EXPECT_EQ(book->editText(), "1234") << "selecting types nothing";
+    type("9");
+    EXPECT_EQ(book->editText(), "9") << "what is typed next replaces the whole text";
+    // Outside an edit Ctrl+A starts none.
+    key(Qt::Key_Escape);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(book->isEditing());
+}
+
 TEST_F(GridFixture, EndEditCommitsThroughTheSamePathAndIsQuietWithoutEdit) {
     book->EndEdit();
     EXPECT_TRUE(log.empty());
