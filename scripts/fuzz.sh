@@ -15,11 +15,14 @@ for t in "${targets[@]}"; do
     name="$(basename "$t")"
     corpus="fuzz/corpus/${name#fuzz_}"
     work="build-fuzz/corpus-work/$name"
-    mkdir -p "$work"
+    # Crashes, slow and leaking inputs are written beside the logs, never into the sources.
+    artifacts="build-fuzz/artifacts/$name/"
+    mkdir -p "$work" "$artifacts"
     dirs=("$work")
     [ -d "$corpus" ] && dirs+=("$corpus")
     echo "fuzzing $name for ${seconds}s"
     "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts" \
         "${dirs[@]}" >"build-fuzz/$name.log" 2>&1 \
         || { tail -n 60 "build-fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
 done
