@@ -1,4 +1,5 @@
 // The reader of the template's text source: what it reads and how it reports faults.
+#include "common/testing/tempfolder.h"
 #include "templatesource/inventory.h"
 #include "templatesource/source.h"
 
@@ -196,13 +197,12 @@ TEST(ReaderTest, WorkbookFileFaults) {
 class SourceFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("DNMC_TEST_TMP");
-        m_dir = std::filesystem::path(tmp ? tmp : "/tmp") / "templatesource-folder-test";
-        std::filesystem::remove_all(m_dir);
+        m_folder = std::make_unique<common::testing::TempFolder>("templatesource");
+        m_dir = m_folder->folder("");
         std::filesystem::create_directories(m_dir / "sheets");
         write("workbook.txt", "const dPrinting \"False\"\n");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { m_folder.reset(); }
     void write(const std::string& rel, const std::string& text) {
         std::ofstream(m_dir / rel) << text;
     }
@@ -214,6 +214,7 @@ protected:
         }
         return "";
     }
+    std::unique_ptr<common::testing::TempFolder> m_folder;
     std::filesystem::path m_dir;
 };
 

@@ -1,6 +1,7 @@
 // The atomic file write: permissions, symbolic links, targets that are no file, failed steps
 // that leave the old file whole, and the temporary files of writes that were killed.
 #include "common/atomicfile.h"
+#include "common/testing/tempfolder.h"
 #include "common/testing/withoutprivileges.h"
 
 #include <algorithm>
@@ -31,39 +32,21 @@ namespace {
 class AtomicFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::path base = fs::temp_directory_path();
-        if (const char* tmp = std::getenv("DNMC_TEST_TMP"); tmp != nullptr && *tmp != '\0') {
-            base = tmp;
-            fs::create_directories(base);
-        }
-        std::string pattern = (base / "atomicfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_folder = std::make_unique<common::testing::TempFolder>("atomicfile");
+        m_dir = m_folder->path();
         m_oldUmask = ::umask(022);
     }
     void TearDown() override {
         ::umask(m_oldUmask);
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(m_dir, ignored)) {
-            if (entry.is_directory(ignored)) {
-                fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-            }
-        }
-        fs::permissions(m_dir, fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
+        m_folder.reset();
     }
 
     fs::path file(const std::string& name) const { return m_dir / name; }
 
     static void put(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
+        common::testing::writeText(path, text);
     }
-    static std::string get(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string get(const fs::path& path) { return common::testing::readText(path); }
     static mode_t modeOf(const fs::path& path) {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
@@ -80,6 +63,7 @@ protected:
         return names;
     }
 
+    std::unique_ptr<common::testing::TempFolder> m_folder;
     fs::path m_dir;
     mode_t m_oldUmask = 022;
 };

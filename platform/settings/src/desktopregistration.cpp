@@ -144,6 +144,9 @@ RegistrationFiles registrationFiles(const std::string& programPath) {
                   "MimeType=" +
                   std::string(kCaseMimeType) +
                   ";\n"
+                  "Icon=" +
+                  std::string(kProgramIconName) +
+                  "\n"
                   "Terminal=false\n"
                   "Categories=Office;Finance;\n";
     return files;
@@ -188,6 +191,22 @@ DesktopRegistration registerCaseFileType(const std::string& programPath,
         runQuietly({"update-desktop-database", data + "/applications"});
     }
     return result;
+}
+
+std::string programIconFile() {
+    return userDataHome() + "/icons/hicolor/" + std::to_string(kProgramIconSize) + "x" +
+           std::to_string(kProgramIconSize) + "/apps/" + kProgramIconName + ".png";
+}
+
+std::string installProgramIcon(const std::string& png) {
+    const std::string path = programIconFile();
+    if (holdsExactly(path, png)) {
+        return {};
+    }
+    if (int error = detail::writeFile(path, png, 0644)) {
+        return path + ": " + std::strerror(error);
+    }
+    return {};
 }
 
 } // namespace settings

@@ -39,10 +39,22 @@ TEST_F(DesktopRegistrationTest, WritesTheMimeTypeAndTheDesktopEntryForThisUser) 
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(entry.find("\nExec=\"/opt/my apps/qvdnmc\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-dunmarrow-case;\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nIcon=dunmarrow\n"), std::string::npos) << entry;
 
     // Every start rewrites it, so it follows the program when its folder moves.
     ASSERT_TRUE(registerCaseFileType("/srv/qvdnmc", false).ok);
     EXPECT_NE(readText(result.desktopFile).find("\nExec=\"/srv/qvdnmc\" %f\n"), std::string::npos);
+}
+
+TEST_F(DesktopRegistrationTest, InstallsTheIconTheEntryNamesOnceForEachPicture) {
+    EXPECT_EQ(programIconFile(), m_folder + "/data/icons/hicolor/256x256/apps/dunmarrow.png");
+    ASSERT_EQ(installProgramIcon("picture one"), "");
+    EXPECT_EQ(readText(programIconFile()), "picture one");
+    const auto written = std::filesystem::last_write_time(programIconFile());
+    ASSERT_EQ(installProgramIcon("picture one"), "");
+    EXPECT_EQ(std::filesystem::last_write_time(programIconFile()), written) << "left alone";
+    ASSERT_EQ(installProgramIcon("picture two"), "");
+    EXPECT_EQ(readText(programIconFile()), "picture two");
 }
 
 TEST_F(DesktopRegistrationTest, RefusesAPathItCannotWriteSafely) {

@@ -1,4 +1,5 @@
 // The help-file format and the finding of help files.
+#include "common/testing/tempfolder.h"
 #include "uiservices/helpfile.h"
 
 #include <cstdlib>
@@ -92,9 +93,8 @@ TEST(HelpFile, DamagedFilesGiveAReasonWithTheLine) {
 
 TEST(HelpFile, FindsTheFileAndTheWindowName) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "help-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const common::testing::TempFolder temp("help");
+    const fs::path& folder = temp.path();
     std::ofstream(folder / "MKTRVDNM.HLP") << kSound;
     std::ofstream(folder / "qvdnmc32.hlp") << kSound;
     const std::vector<std::string> folders = {"/nonexistent", folder.string()};
@@ -111,5 +111,4 @@ TEST(HelpFile, FindsTheFileAndTheWindowName) {
     EXPECT_EQ(findHelpFile("", folders).path, "");
     EXPECT_EQ(helpTopicMissingMessage("QVDNMC32.HLP", 42),
               "The help file \"QVDNMC32.HLP\" has no topic for the context number 42.");
-    fs::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace dnmc {
@@ -31,6 +32,11 @@ void SetTopmost(QWidget& window, bool topmost) {
         window.move(place);
         window.show();
     }
+}
+
+void OnHelpKey(QWidget& window, std::function<void()> showHelp) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    QObject::connect(key, &QShortcut::activated, &window, std::move(showHelp));
 }
 
 } // namespace dnmc

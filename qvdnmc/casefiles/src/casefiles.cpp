@@ -4,12 +4,16 @@
 
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/programerror.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/casefiles/dosfiles.h"
+#include "wbcore/errornumbers.h"
 
 #include <QGuiApplication>
+#include <cctype>
+#include <filesystem>
 
 namespace dnmc {
 
@@ -34,14 +38,55 @@ BusyCursor::~BusyCursor() {
 
 std::string ErrorText(const std::exception& error, const std::string& path) {
     std::string description = error.what();
-    std::string number;
-    if (const auto* e = dynamic_cast<const wb::WorkbookError*>(&error)) {
+    if (const auto* e = dynamic_cast<const wb::WorkbookError*>(&error))
         description = e->description();
-        number = std::to_string(e->number());
-    }
     if (!path.empty() && description.find(path) == std::string::npos)
         description = "\"" + path + "\": " + description;
-    return number.empty() ? description : number + " " + description;
+    return description;
+}
+
+std::string OpenFailureText(const std::exception& error, const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string name = "\"" + path + "\"";
+    const auto* e = dynamic_cast<const wb::WorkbookError*>(&error);
+    if (e == nullptr)
+        return name + " cannot be opened: " + error.what();
+    switch (static_cast<wb::ErrorNumber>(e->number())) {
+    case wb::ErrorNumber::EmptyFile:
+        return name + " is empty: it holds no case.";
+    case wb::ErrorNumber::FileDamaged:
+        return name + " is damaged and cannot be read.";
+    case wb::ErrorNumber::FileVersion:
+        return name + " was written by a later version of the program.";
+    case wb::ErrorNumber::FileTooLarge:
+        return name + " is too large to be a case file.";
+    case wb::ErrorNumber::FileOpen: {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (!fs::exists(status))
+            return name + " does not exist.";
+        if (fs::is_directory(status))
+            return name + " is a folder, not a case file.";
+        if (!fs::is_regular_file(status))
+            return name + " is not a case file.";
+        // The system's own reason closes the description ("Cannot open "...": Permission denied").
+        const std::string& d = e->description();
+        const auto colon = d.rfind(": ");
+        std::string reason = colon == std::string::npos ? d : d.substr(colon + 2);
+        if (!reason.empty())
+            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        return name + " cannot be read (" + reason + ").";
+    }
+    case wb::ErrorNumber::FileNotWorkbook:
+        return name + " is not a case file.";
+    default:
+        break;
+    }
+    // A workbook without a data version is no case; any other failure comes after the read.
+    if (e->source() == kProgramSource && e->number() == RunTimeError::BadFileContent)
+        return name + " is not a case file.";
+    const std::string& why = e->description();
+    return name + " cannot be opened: " + why + (why.ends_with('.') ? "" : ".");
 }
 
 CaseFiles::CaseFiles(CaseContext& ctx) : m_ctx(ctx) {}
@@ -131,7 +176,7 @@ bool CaseFiles::saveAs() {
         m_dialog.mode = ui::FileDialogMode::Save;
         m_dialog.fileName = m_ctx.CurrentFile;
         if (isTemplate(m_ctx.CurrentFile)) {
-            m_dialog.initialFolder = m_ctx.UserDataFolder;
+            m_dialog.initialFolder = m_folder.startIn(m_ctx.UserDataFolder);
             m_dialog.fileName.clear();
         }
         std::string chosen;
@@ -160,6 +205,7 @@ bool CaseFiles::saveAs() {
             reportSaveFailure(chosen, e);
             return false;
         }
+        m_folder.chose(chosen);
         m_ctx.CurrentFile = chosen;
         if (!SameFile(chosen, former))
             DoFileMenu();
@@ -200,6 +246,7 @@ void CaseFiles::newCase() {
     book.UpdateSwitch(62, true);
     call(m_ctx.calls.Show);
     call(m_ctx.calls.SelectGeneralTab, 0);
+    call(m_ctx.calls.MenuEnableCheck);
     call(m_ctx.calls.ArmFocusTimer, 10);
 }
 

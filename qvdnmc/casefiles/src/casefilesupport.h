@@ -21,8 +21,12 @@ private:
     bool m_on = false;
 };
 
-/// An error as the file messages show it: its number (when it has one), a blank and its
-/// description, the file's path quoted in front of a description that does not name it.
+/// An error as the save messages show it: its description, the file's path quoted in front of
+/// a description that does not name it.
 std::string ErrorText(const std::exception& error, const std::string& path);
+
+/// Why a file cannot be opened as a case, in a preparer's words: the file's path in quotes and
+/// a plain reason ("is not a case file."), without error numbers or the file format's terms.
+std::string OpenFailureText(const std::exception& error, const std::string& path);
 
 } // namespace dnmc

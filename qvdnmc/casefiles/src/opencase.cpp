@@ -3,6 +3,7 @@
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
+#include "dnmc/case/programerror.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
@@ -49,7 +50,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
     if (fileType != wb::kFileTypeWorkbook) {
         if (m_ctx.SplashShowing)
             call(m_ctx.calls.CloseSplash);
-        message(LoadResString(7), ui::Icon::Exclamation);
+        message(NotACaseFileText(m_ctx.CurrentFile), ui::Icon::Exclamation);
         fileType = ReadTemplateAsUntitled(m_ctx);
         book.Repaint(false);
         book.ViewOption(109, false);
@@ -59,6 +60,13 @@ void CaseFiles::CheckDataVer(int& fileType) {
         return;
     }
 
+    // A workbook without the version cells is no case of this program's.
+    for (const char* name : {"dvDataVerMajor", "dvDataVerMinor"}) {
+        if (book.DefinedName(name).empty()) {
+            throw ProgramError(RunTimeError::BadFileContent,
+                               "The workbook defines no cell named " + std::string(name));
+        }
+    }
     // The version cells lie on sheet 1 whatever sheet their names' texts give.
     const auto [majorRow, majorCol] = NamedCell(book.workbook(), "dvDataVerMajor");
     const auto [minorRow, minorCol] = NamedCell(book.workbook(), "dvDataVerMinor");
@@ -92,8 +100,7 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
     m_ctx.ui.beep();
     if (!m_ctx.MainFormInitialised && m_ctx.StartedWithCommandTail) {
         // The case named on the command line at start-up: the program ends.
-        message(later ? std::string("Invalid file") : unknownVersionText(major),
-                ui::Icon::Exclamation);
+        message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
         m_ctx.FileRejected = true;
         call(m_ctx.calls.Unload);
         return;
@@ -117,6 +124,7 @@ void CaseFiles::mnuFileOpen_Click() {
         m_dialog.helpContext = 800;
         SetupWorksheetDialog("open", m_dialog);
         m_dialog.mode = ui::FileDialogMode::Open;
+        m_dialog.initialFolder = m_folder.startIn(m_ctx.UserDataFolder);
         chosen = m_ctx.ui.fileDialog(m_dialog);
     } catch (const std::runtime_error& e) {
         openFailed(chosen, former, false, e);
@@ -127,6 +135,8 @@ void CaseFiles::mnuFileOpen_Click() {
     // The template through another spelling or a link is the template: an untitled case.
     if (isTemplate(chosen))
         chosen = m_ctx.TemplatePath;
+    else
+        m_folder.chose(chosen);
     if (IsDosDataFile(chosen)) {
         refuseDosFile();
         return;
@@ -227,6 +237,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         call(m_ctx.calls.HideTabStrips);
         cursor.reset();
         call(m_ctx.calls.SelectGeneralTab, 0);
+        call(m_ctx.calls.MenuEnableCheck);
         call(m_ctx.calls.ArmFocusTimer, 10);
     } catch (const std::runtime_error& e) {
         cursor.reset();
@@ -234,9 +245,13 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
     }
 }
 
+std::string CaseFiles::NotACaseFileText(const std::string& path) {
+    return LoadResString(9) + "\r\n\r\n\"" + path + "\" is not a case file.";
+}
+
 void CaseFiles::ShowOpenFailure(const std::string& path, const std::exception& error) {
     m_ctx.ui.beep();
-    message(LoadResString(9) + "\r\n\r\n" + ErrorText(error, path), ui::Icon::Exclamation);
+    message(LoadResString(9) + "\r\n\r\n" + OpenFailureText(error, path), ui::Icon::Exclamation);
     // An empty case file is what an interrupted save of an earlier edition left behind: it is
     // removed, but only as the plain file it was found to be, never through a link.
     const auto* e = dynamic_cast<const wb::WorkbookError*>(&error);
@@ -267,6 +282,7 @@ void CaseFiles::openFailed(const std::string& path, const std::string& former, b
     }
     m_ctx.CurrentFile = former;
     book.UpdateSwitch(62, true);
+    call(m_ctx.calls.MenuEnableCheck);
 }
 
 void CaseFiles::refuseDosFile() {
@@ -318,6 +334,8 @@ void CaseFiles::ReloadBDF() {
     book.HelpContextID(1000);
     call(m_ctx.calls.HideTabStrips);
     call(m_ctx.calls.SelectGeneralTab, 0);
+    // The commands follow the sheet now on view, whatever sheet the failed open left.
+    call(m_ctx.calls.MenuEnableCheck);
     call(m_ctx.calls.ArmFocusTimer, 10);
 }
 

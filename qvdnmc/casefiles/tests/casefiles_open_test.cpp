@@ -50,9 +50,10 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_TRUE(b.f.book().Repaint());
     EXPECT_TRUE(b.f.book().UpdateSwitch(62));
     EXPECT_FALSE(b.called("ResetTrustSheets")); // a titled case keeps its trust sheets
-    const std::vector<std::string> tail(b.calls.end() - 4, b.calls.end());
+    const std::vector<std::string> tail(b.calls.end() - 5, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"RefreshRecentFileMenu", "HideTabStrips",
-                                              "SelectGeneralTab 0", "ArmFocusTimer 10"}));
+                                              "SelectGeneralTab 0", "MenuEnableCheck",
+                                              "ArmFocusTimer 10"}));
     EXPECT_TRUE(b.called("SetSheetProperties"));
     EXPECT_TRUE(b.f.ui.messages().empty());
 }
@@ -138,7 +139,7 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
          true},
         {"a text file",
          [](Bench& b) { return b.makeFile("notes.dnm", "Dear client,\n"); },
-         {"Invalid File Type"},
+         {"File cannot be opened.\r\n\r\n\"", "notes.dnm\" is not a case file."},
          0,
          After::Template,
          true},
@@ -152,7 +153,7 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
          true},
         {"an empty file",
          [](Bench& b) { return b.makeFile("empty.dnm", ""); },
-         {"File cannot be opened.\r\n\r\n20012 ", "empty.dnm"},
+         {"File cannot be opened.\r\n\r\n\"", "empty.dnm\" is empty: it holds no case."},
          1,
          After::CaseStays,
          false},
@@ -162,19 +163,19 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
              const std::string bytes = common::testing::readText(path);
              return b.makeFile("damaged.dnm", bytes.substr(0, bytes.size() / 2));
          },
-         {"File cannot be opened.\r\n\r\n20112 ", "damaged.dnm"},
+         {"File cannot be opened.\r\n\r\n\"", "damaged.dnm\" is damaged and cannot be read."},
          1,
          After::CaseStays,
          true},
         {"a picture",
          [](Bench& b) { return b.makeFile("picture.dnm", "\x89PNG\r\n\x1a\n\x01\x02"); },
-         {"File cannot be opened.\r\n\r\n20111 ", "picture.dnm"},
+         {"File cannot be opened.\r\n\r\n\"", "picture.dnm\" is not a case file."},
          1,
          After::CaseStays,
          true},
         {"a name typed for no file",
          [](Bench& b) { return b.f.ctx.UserDataFolder + "/typo.dnm"; },
-         {"File cannot be opened.\r\n\r\n", "typo.dnm", "No such file"},
+         {"File cannot be opened.\r\n\r\n\"", "typo.dnm\" does not exist."},
          1,
          After::CaseStays,
          false},
@@ -293,8 +294,7 @@ TEST(Open, AWorkbookWithoutADataVersionIsReportedAndTheTemplateReloaded) {
     ASSERT_EQ(b.messageTexts().size(), 1u);
     const std::string text = b.messageTexts()[0];
     EXPECT_EQ(text.rfind("File cannot be opened.\r\n\r\n", 0), 0u) << text;
-    EXPECT_NE(text.find("defines no cell named dvDataVerMajor"), std::string::npos) << text;
-    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + path + "\" is not a case file."), std::string::npos) << text;
     EXPECT_TRUE(b.f.ctx.isUntitled());
     EXPECT_EQ(b.client(), "");
     EXPECT_TRUE(b.recentPaths().empty());
@@ -318,8 +318,8 @@ TEST(ReloadBDF, AfterALateFailureTheTemplateIsAFreshUntitledCase) {
     b.open(path);
 
     ASSERT_EQ(b.messageTexts().size(), 1u);
-    EXPECT_NE(b.messageTexts()[0].find("380 "), std::string::npos);
-    EXPECT_NE(b.messageTexts()[0].find(path), std::string::npos);
+    EXPECT_EQ(b.messageTexts()[0], "File cannot be opened.\r\n\r\n\"" + path +
+                                       "\" cannot be opened: Invalid property value.");
     EXPECT_TRUE(b.f.ctx.isUntitled());
     EXPECT_EQ(b.caption, kUntitled);
     EXPECT_EQ(b.client(), "");
@@ -339,9 +339,9 @@ TEST(ReloadBDF, AfterALateFailureTheTemplateIsAFreshUntitledCase) {
     EXPECT_EQ(book.Sheet(), 1);
     EXPECT_TRUE(book.Repaint());
     EXPECT_EQ(book.MousePointer(), 1);
-    const std::vector<std::string> tail(b.calls.end() - 3, b.calls.end());
+    const std::vector<std::string> tail(b.calls.end() - 4, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"HideTabStrips", "SelectGeneralTab 0",
-                                              "ArmFocusTimer 10"}));
+                                              "MenuEnableCheck", "ArmFocusTimer 10"}));
     EXPECT_TRUE(b.called("ResetTrustSheets"));
 }
 
@@ -370,7 +370,7 @@ TEST(CheckDataVer, ALaterCaseOnTheCommandLineEndsTheProgram) {
         b.files.CheckDataVer(type);
         ASSERT_EQ(b.messageTexts().size(), 1u);
         if (version == 2006)
-            EXPECT_EQ(b.messageTexts()[0], "Invalid file");
+            EXPECT_EQ(b.messageTexts()[0], dnmc::LoadResString(8)) << "the later-version message";
         else
             EXPECT_NE(b.messageTexts()[0].find("data version 0,"), std::string::npos);
         EXPECT_EQ(b.f.ui.beepCount(), 1);
@@ -494,8 +494,9 @@ TEST(New, ReloadsTheTemplateAndSetsUpTheWindow) {
     b.calls.clear();
     b.f.book().Repaint(false);
     b.files.mnuFileNew_Click();
-    EXPECT_EQ(b.calls, (std::vector<std::string>{"Load", "SetSheetProperties", "Show",
-                                                 "SelectGeneralTab 0", "ArmFocusTimer 10"}));
+    EXPECT_EQ(b.calls,
+              (std::vector<std::string>{"Load", "SetSheetProperties", "Show", "SelectGeneralTab 0",
+                                        "MenuEnableCheck", "ArmFocusTimer 10"}));
     EXPECT_TRUE(b.f.ctx.isUntitled());
     EXPECT_EQ(b.caption, kUntitled);
     EXPECT_EQ(b.client(), "");

@@ -122,7 +122,9 @@ TEST(Permissions, AFileTheUserMayNotReadLeavesTheOpenCase) {
         ASSERT_EQ(b.messageTexts().size(), 1u);
         EXPECT_NE(b.messageTexts()[0].find("File cannot be opened."), std::string::npos);
         EXPECT_NE(b.messageTexts()[0].find("secret.dnm"), std::string::npos);
-        EXPECT_NE(b.messageTexts()[0].find("Permission denied"), std::string::npos);
+        EXPECT_NE(b.messageTexts()[0].find("secret.dnm\" cannot be read (permission denied)."),
+                  std::string::npos)
+            << b.messageTexts()[0];
         EXPECT_EQ(b.client(), "Jones");
         EXPECT_EQ(b.f.ctx.CurrentFile, jones);
         EXPECT_EQ(b.recentPaths(), std::vector<std::string>{jones});

@@ -36,6 +36,9 @@ void EstateScreens::FuneralAdmin() {
 void EstateScreens::GrossEstate() {
     guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate); });
 }
+void EstateScreens::GrossEstateSchedule(int schedule, bool survivingSpouse) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate, schedule, survivingSpouse); });
+}
 void EstateScreens::Marital() {
     guarded([&] { loadEstateSub().Open(EstateSchedule::Marital); });
 }

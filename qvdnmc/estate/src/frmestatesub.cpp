@@ -34,6 +34,10 @@ constexpr EstateSubscreen kSubscreens[] = {
      EstateSubscreen::Layout::Standard},
 };
 
+/// The gross estate's nine schedules A to I stand on rows 32 to 40, below their total.
+constexpr int kGrossEstateSchedules = 9;
+constexpr int kFirstScheduleRow = 32;
+
 constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr int kScheduleSheet = sheets::EstateSub;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -53,11 +57,10 @@ const EstateSubscreen& subscreenOf(EstateSchedule schedule) {
 }
 
 frmEstateSub::frmEstateSub(CaseContext& ctx, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      m_ctx(ctx) {
+    : QDialog(owner, kFixedDialogFlags), m_ctx(ctx) {
     setWindowTitle("Estate Tax");
     setModal(true);
+    OnHelpKey(*this, [this] { cmdHelp_Click(); });
 
     F1EstVue = new wbview::F1Book(ctx.ui, this);
     F1EstVue->move(0, 0);
@@ -114,6 +117,10 @@ frmEstateSub::~frmEstateSub() = default;
 // --- opening -------------------------------------------------------------------------------------
 
 void frmEstateSub::Open(EstateSchedule schedule) {
+    Open(schedule, 0, false);
+}
+
+void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survivingSpouse) {
     const EstateSubscreen& s = subscreenOf(schedule);
     wbview::F1Book& v = *F1EstVue;
     const bool gross = s.layout == EstateSubscreen::Layout::GrossEstate;
@@ -132,6 +139,13 @@ void frmEstateSub::Open(EstateSchedule schedule) {
     applyScrollSwitches();
     v.Selection(s.startCell);
     v.SetActiveCell(s.startRow, s.startCol);
+    if (schedule == EstateSchedule::GrossEstate && grossEstateLine >= 1 &&
+        grossEstateLine <= kGrossEstateSchedules) {
+        const int row = kFirstScheduleRow + grossEstateLine - 1;
+        const int col = survivingSpouse ? s.startCol + 1 : s.startCol;
+        v.SetSelection(row, col, row, col);
+        v.SetActiveCell(row, col);
+    }
     v.ShowActiveCell();
     if (s.layout == EstateSubscreen::Layout::Marital) {
         v.LeftCol(5);
@@ -322,7 +336,11 @@ void frmEstateSub::showEvent(QShowEvent* event) {
 }
 
 void frmEstateSub::closeEvent(QCloseEvent* event) {
-    event->ignore(); // the window has no control box: OK closes it
+    // The window's close box does what OK does: OK is the way out that puts the main view back.
+    event->ignore();
+    if (isVisible()) {
+        cmdOK_Click();
+    }
 }
 
 void frmEstateSub::cmdOK_Click() {

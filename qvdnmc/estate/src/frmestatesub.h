@@ -46,6 +46,9 @@ public:
     /// Points the view at a schedule, lays the window out for it and shows it modally;
     /// returns when OK has closed it.
     void Open(EstateSchedule schedule);
+    /// Opens the Gross Estate Detail with the active cell on the line of one of its schedules
+    /// (1 to 9, A to I) in a spouse's column; another number starts where Open does.
+    void Open(EstateSchedule schedule, int grossEstateLine, bool survivingSpouse);
 
     void SetStandardSubscreen();
     void SetGrossEstateSubscreen();

@@ -102,10 +102,10 @@ void SetupStateTableDialog(std::string_view kind, ui::FileDialogRequest& dialog,
 }
 
 frmState::frmState(CaseContext& ctx, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      tmrState(ctx.ui, [this] { F1State->SetFocus(); }), m_ctx(ctx) {
+    : QDialog(owner, kFixedDialogFlags), tmrState(ctx.ui, [this] { F1State->SetFocus(); }),
+      m_ctx(ctx) {
     buildLayout();
+    OnHelpKey(*this, [this] { btnHelp_Click(); });
 
     wbview::F1BookEvents& e = F1State->events;
     e.CellEditEnding = [this](std::string& entry, bool& cancel) {
@@ -692,10 +692,12 @@ void frmState::btnLoadTable_Click() {
     StateCMDLG1.helpContext = kTableFileHelpContext;
     SetupStateTableDialog("open", StateCMDLG1, m_ctx.HelpFile);
     StateCMDLG1.mode = ui::FileDialogMode::Open;
+    StateCMDLG1.initialFolder = m_tableFolder.startIn(m_ctx.UserDataFolder);
     const std::string path = m_ctx.ui.fileDialog(StateCMDLG1);
     if (path.empty()) {
         return;
     }
+    m_tableFolder.chose(path);
     wbview::F1Book& v = *F1State;
     v.Protection(false);
     setTableSwitches(false);
@@ -724,6 +726,7 @@ void frmState::btnSaveTable_Click() {
     StateCMDLG1.fileName.clear();
     StateCMDLG1.helpContext = kTableFileHelpContext;
     StateCMDLG1.mode = ui::FileDialogMode::Save;
+    StateCMDLG1.initialFolder = m_tableFolder.startIn(m_ctx.UserDataFolder);
     std::string path;
     try {
         path = m_ctx.ui.fileDialog(StateCMDLG1);
@@ -733,6 +736,7 @@ void frmState::btnSaveTable_Click() {
     if (path.empty()) {
         return;
     }
+    m_tableFolder.chose(path);
     wbview::F1Book& v = *F1State;
     try {
         v.Selection(v.DefinedName("dtStateDthTaxTbl"));
@@ -767,7 +771,11 @@ void frmState::changeEvent(QEvent* event) {
 }
 
 void frmState::closeEvent(QCloseEvent* event) {
-    event->ignore(); // no control box: OK closes the dialog
+    // The close box does what OK does, the dialog's one way out.
+    event->ignore();
+    if (isVisible() && !m_closing) {
+        btnOK_Click();
+    }
 }
 
 } // namespace dnmc

@@ -5,6 +5,7 @@
 // Everything edited lands in the case at once; OK only hands the view back.
 #pragma once
 
+#include "dnmc/case/dialogfolder.h"
 #include "uiservices/uiservices.h"
 
 #include <QDialog>
@@ -130,6 +131,9 @@ private:
     std::array<AmountBox, 6> m_boxes{};
     bool m_filling = false; // the opening's fill: no change is the preparer's
     bool m_closing = false; // OK is hiding the dialog
+    /// Where Load Table and Save Table start: the user data folder, then the folder last
+    /// chosen in either.
+    DialogFolder m_tableFolder;
 };
 
 } // namespace dnmc

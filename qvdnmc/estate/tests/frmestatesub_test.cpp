@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace dnmc::testing {
 namespace {
@@ -301,6 +302,57 @@ TEST_F(EstateSubTest, MaritalKeyPath) {
             EXPECT_EQ(view().EntryRC(row, 6), "5");
         }
     });
+}
+
+TEST_F(EstateSubTest, DeleteClearsAScheduleLineAndTheTotalFollows) {
+    open(&EstateScreens::GrossEstate, [&] {
+        wbview::F1Book& v = view();
+        v.SetActiveCell(32, 3);
+        type(v, "1250{ENTER}");
+        ASSERT_EQ(v.NumberRC(30, 3), 1250);
+        v.SetActiveCell(32, 3);
+        key(v, wbview::Key::Delete);
+        EXPECT_EQ(v.EntryRC(32, 3), "");
+        EXPECT_EQ(v.NumberRC(30, 3), 0) << "the empty line counts as 0";
+        EXPECT_FALSE(v.FormulaRC(30, 3).empty()) << "the total is no override";
+    });
+    EXPECT_TRUE(f.ui.messages().empty());
+}
+
+// F1 shows the window's own topic whichever control has the focus; the close box does what
+// OK does.
+TEST_F(EstateSubTest, F1AndTheCloseBoxOfBothWindows) {
+    whileOpen([this] { return window(); },
+              [this] {
+                  window()->activateWindow();
+                  EXPECT_TRUE(
+                      QTest::qWaitFor([this] { return QApplication::activeWindow() == window(); }));
+                  QTest::keyClick(&view(), Qt::Key_F1);
+                  window()->close();
+                  EXPECT_FALSE(window()->isVisible()) << "the close box closes it";
+              });
+    screens.Marital();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ShowHelpContext 1230", "SetMaritalSheet", "Show"}));
+
+    calls.clear();
+    whileOpen([this] { return dialog(); },
+              [this] {
+                  dialog()->activateWindow();
+                  EXPECT_TRUE(
+                      QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog(); }));
+                  QTest::keyClick(dialog()->btnOK, Qt::Key_F1);
+                  dialog()->close();
+                  EXPECT_FALSE(dialog()->isVisible());
+              });
+    screens.State();
+    EXPECT_EQ(calls.front(), "ShowHelpContext 1610");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetStateDeathTaxSheet"), calls.end());
+    for (QDialog* window : {static_cast<QDialog*>(window()), static_cast<QDialog*>(dialog())}) {
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
 }
 
 TEST_F(EstateSubTest, ClickCollapsesARangeAndEscClosesTheSplash) {

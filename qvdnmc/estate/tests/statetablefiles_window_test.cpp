@@ -74,6 +74,26 @@ TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
+TEST_F(TableFilesTest, TheDialogsStartInTheUserDataFolderThenInTheFolderLastUsed) {
+    const fs::path data = common::testing::freshFolder("estate-userdata");
+    const fs::path other = common::testing::freshFolder("estate-tables");
+    f.ctx.UserDataFolder = data.string();
+    openState([&] {
+        f.ui.queueFileDialog("");
+        dialog()->btnLoadTable->click(); // cancelled: no folder chosen
+        f.ui.queueFileDialog((other / "ohio").string());
+        dialog()->btnSaveTable->click();
+        f.ui.queueFileDialog("");
+        dialog()->btnLoadTable->click();
+    });
+    const auto& dialogs = f.ui.fileDialogs();
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0].initialFolder, data.string());
+    EXPECT_EQ(dialogs[1].initialFolder, data.string());
+    EXPECT_EQ(dialogs[2].initialFolder, other.string());
+    EXPECT_TRUE(fs::exists(other / "ohio.dnt"));
+}
+
 TEST_F(TableFilesTest, CancelledDialogsChangeNothing) {
     const fs::path folder = common::testing::freshFolder("estate-cancel");
     const TableSnapshot before = TableSnapshot::of(f.workbook());

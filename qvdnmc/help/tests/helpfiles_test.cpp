@@ -77,6 +77,7 @@ constexpr SetContext kWindowContexts[] = {
     {110, "Select Sheets to Print, tab Gift Tax"},
     {120, "Select Sheets to Print, tab Charitable Trusts"},
     {130, "Select Sheets to Print, tab Generation Skipping"},
+    {65, "Select Sheets to Print, tabs Grantor Trusts and Annuities / Life Estate"},
 };
 
 constexpr const char* kProgramHelp = "QVDNMC32.HLP";

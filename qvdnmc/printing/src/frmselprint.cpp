@@ -46,8 +46,7 @@ QLabel* heading(const char* text, QWidget* parent) {
 } // namespace
 
 frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_printing(printing), m_ctx(ctx) {
+    : QDialog(parent, kFixedDialogFlags), m_printing(printing), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Select Sheets to Print"));
     setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     QPalette palette = this->palette();
@@ -76,6 +75,7 @@ frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
                                          "Annuity Payable for a Term of Years"}),
                          QStringLiteral("Annuities / Life Estate"));
     chkTab0[0]->setChecked(true);
+    m_helpContext = printing::helpContextOfTab(0).value_or(0);
 
     btnSelPrnOK = new QPushButton(QStringLiteral("Print"), this);
     btnSelPrnCancel = new QPushButton(QStringLiteral("Return to Worksheets (do not print)"), this);

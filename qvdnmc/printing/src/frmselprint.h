@@ -18,8 +18,8 @@ class Printing;
 
 class frmSelPrint : public QDialog {
 public:
-    /// The dialog in its design state: tab 0 on view, only "Estate Tax: Main Worksheet" ticked,
-    /// help context 0, centred on the screen.
+    /// The dialog in its design state: tab 0 on view with its help context, only "Estate Tax:
+    /// Main Worksheet" ticked, centred on the screen.
     frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent);
 
     // --- controls ---------------------------------------------------------------------------
@@ -37,7 +37,7 @@ public:
 
     /// The tab on view, 0 to 5.
     int CurrentTab() const;
-    /// The help topic that F1 shows; 0 (none) until the first click on one of tabs 0 to 3.
+    /// The help topic that F1 shows: the topic of the tab on view.
     int HelpContextID() const { return m_helpContext; }
     /// Box `index` of a tab (0-based, as the job table counts them).
     QCheckBox* box(int tab, int index) const;
@@ -61,7 +61,7 @@ public:
 protected:
     /// Esc leaves the way Return to Worksheets does.
     void reject() override;
-    /// F1 shows the help topic of HelpContextID (nothing while it is 0).
+    /// F1 shows the help topic of HelpContextID.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

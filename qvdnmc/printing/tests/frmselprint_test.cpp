@@ -39,7 +39,7 @@ TEST_F(SelectionDialogTest, OpensInItsDesignStateCentredOnTheScreen) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Select Sheets to Print");
         EXPECT_EQ(d.size(), QSize(543, 390)) << "8145 x 5850 twips";
         EXPECT_EQ(d.CurrentTab(), 0);
-        EXPECT_EQ(d.HelpContextID(), 0);
+        EXPECT_EQ(d.HelpContextID(), 100) << "the topic of the tab on view";
         for (int tab = 0; tab < printing::kTabCount; ++tab)
             EXPECT_EQ(tickedIndexes(d, tab), tab == 0 ? std::vector<int>{0} : std::vector<int>{})
                 << "tab " << tab;
@@ -171,22 +171,24 @@ TEST_F(SelectionDialogTest, NonZeroButtonReportsACaseWithoutATrustsName) {
         << f.ui.messages()[0].text;
 }
 
-TEST_F(SelectionDialogTest, HelpContextFollowsTheFirstFourTabsAndF1ShowsIt) {
+TEST_F(SelectionDialogTest, HelpContextFollowsTheTabOnViewAndF1ShowsIt) {
     filePrint([this](frmSelPrint& d) {
-        QTest::keyClick(&d, Qt::Key_F1);
-        EXPECT_EQ(calls, std::vector<std::string>{}) << "no topic before a tab click";
+        QTest::keyClick(d.chkTab0[0], Qt::Key_F1);
+        EXPECT_EQ(calls, std::vector<std::string>{"ShowHelpContext(100)"})
+            << "the first tab's topic from the start, with the focus on a box";
         struct Step {
             int tab;
             int context;
         };
-        const std::vector<Step> steps = {{2, 120}, {4, 120}, {5, 120}, {1, 110},
-                                         {0, 100}, {5, 100}, {3, 130}};
+        const std::vector<Step> steps = {{2, 120}, {4, 65}, {5, 65}, {1, 110},
+                                         {0, 100}, {5, 65}, {3, 130}};
         for (const Step& s : steps) {
             d.SSSelPrnTabs->tabButton(s.tab)->click();
             EXPECT_EQ(d.HelpContextID(), s.context) << "after tab " << s.tab;
         }
         QTest::keyClick(&d, Qt::Key_F1);
-        EXPECT_EQ(calls, std::vector<std::string>{"ShowHelpContext(130)"});
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"ShowHelpContext(100)", "ShowHelpContext(130)"}));
         d.btnSelPrnCancel->click();
     });
 }

@@ -41,9 +41,7 @@ QLabel* titleLabel(const char* text, QWidget* parent) {
 } // namespace
 
 frmAbout::frmAbout(CaseContext& ctx, std::function<void(QWidget*)> techSupport, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_techSupport(std::move(techSupport)) {
+    : QDialog(parent, kFixedDialogFlags), m_techSupport(std::move(techSupport)) {
     setWindowTitle(QStringLiteral("About Dunmarrow..."));
     setModal(true);
 

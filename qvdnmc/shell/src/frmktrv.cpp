@@ -31,9 +31,7 @@ const Presentation kPresentations[] = {
 } // namespace
 
 frmKTRV::frmKTRV(CaseContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_ctx(ctx) {
+    : QDialog(parent, kFixedDialogFlags), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Presentation Navigator"));
     setModal(true);
     // The window manager draws its frame around this: the box at the bottom needs the room.

@@ -25,6 +25,7 @@
 #include "dnmc/shell/toolbar.h"
 #include "dnmc/trusts/trusts.h"
 #include "dnmc/worksheet/worksheet.h"
+#include "settings/desktopregistration.h"
 #include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <stdexcept>
 
 namespace dnmc {
@@ -116,6 +118,9 @@ frmMain::frmMain(ui::UiServices& services, StartOptions options)
     // Form_Initialize: the settings, before anything reads one.
     ctx.MainFormInitialised = false;
     InitRegistry(m_options.programPath, m_options.refreshDesktopCaches);
+    // The picture the desktop entry names; passed over like the registration when it fails.
+    const QByteArray icon = ProgramIconPng(settings::kProgramIconSize);
+    settings::installProgramIcon(icon.toStdString());
     // The focus timer runs from the window's creation.
     tmrMain.arm(kFocusTimerMs);
 }
@@ -285,6 +290,10 @@ void frmMain::buildMenus() {
     mnuHelpSearch = item(mnuHelp, "&Search for Help on...", [this] { mnuHelpSearch_Click(); });
     mnuHelp->addSeparator();
     mnuHelpAbout = item(mnuHelp, "&About Dunmarrow...", [this] { mnuHelpAbout_Click(); });
+
+    // F1 anywhere in the main window; a dialog in front has its own.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this, [this] { ShowSheetHelp(); });
 }
 
 void frmMain::fillCalls() {
@@ -351,6 +360,9 @@ void frmMain::fillCalls() {
 
     c.FuneralAdmin = [this] { m_estate->FuneralAdmin(); };
     c.GrossEstate = [this] { m_estate->GrossEstate(); };
+    c.GrossEstateSchedule = [this](int schedule, bool surviving) {
+        m_estate->GrossEstateSchedule(schedule, surviving);
+    };
     c.Marital = [this] { m_estate->Marital(); };
     c.Charitable = [this] { m_estate->Charitable(); };
     c.PriorTrans = [this] { m_estate->PriorTrans(); };
@@ -540,7 +552,7 @@ void frmMain::Form_Load() {
         if (fileType != wb::kFileTypeWorkbook) {
             if (!m_commandTail.empty()) {
                 m_ui.beep();
-                m_ui.messageBox(exclamation("Invalid file"));
+                m_ui.messageBox(exclamation(CaseFiles::NotACaseFileText(ctx.CurrentFile)));
                 if (UnloadForm()) {
                     return;
                 }

@@ -6,6 +6,7 @@
 #include "dnmc/shell/helpcalls.h"
 #include "dnmc/shell/ratespage.h"
 #include "dnmc/shell/tabstrip.h"
+#include "dnmc/worksheet/worksheet.h"
 #include "wbview/f1book.h"
 
 namespace dnmc {
@@ -71,6 +72,13 @@ void frmMain::mnuHelpContents_Click() {
 
 void frmMain::mnuHelpSearch_Click() {
     ShowHelpSearch(ctx, this);
+}
+
+void frmMain::ShowSheetHelp() {
+    // The grid's context follows the sheet on view, however the user got there: the tab
+    // strips and the Edit menu change the sheet without moving the selection.
+    m_worksheet->SetHelpIDs();
+    ShowHelpContext(ctx, this, F1Book1->HelpContextID());
 }
 
 void frmMain::mnuHelpAbout_Click() {
@@ -309,7 +317,7 @@ void frmMain::SSToolbar2_ToolClick(int tool) {
         mnuShowWordDocs();
         break;
     case nav::Tool::Help:
-        ShowHelpContext(ctx, this, F1Book1->HelpContextID());
+        ShowSheetHelp();
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 
+#include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,14 @@ QPixmap ProgramIcon(int size) {
     p.setPen(Qt::white);
     p.drawText(QRectF(s * 0.08, s * 0.08, s * 0.5, s * 0.84), Qt::AlignCenter, "D");
     return pixmap;
+}
+
+QByteArray ProgramIconPng(int size) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ProgramIcon(size).save(&buffer, "PNG");
+    return png;
 }
 
 QPixmap SplashPicture(QSize size) {

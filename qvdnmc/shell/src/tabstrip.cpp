@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace dnmc {
 
@@ -17,6 +19,7 @@ TabStrip::TabStrip(std::span<const char* const> tabs, QWidget* parent) : QTabBar
     setUsesScrollButtons(true);
     setFocusPolicy(Qt::NoFocus); // the grid keeps the keyboard
     setElideMode(Qt::ElideNone);
+    m_designFont = font();
     for (const char* caption : tabs) {
         addTab(QString::fromUtf8(caption));
     }
@@ -72,8 +75,57 @@ void TabStrip::Height(int twips) {
             small.setPointSizeF(small.pointSizeF() - 0.5);
         }
     }
+    m_designFont = small;
     setFont(small);
     m_captions.clear();
+    fitCaptions();
+}
+
+int TabStrip::captionsWidth(const QFont& font, int padding) const {
+    const QFontMetrics metrics(font);
+    int total = 0;
+    for (int i = 0; i < count(); ++i) {
+        total += metrics.horizontalAdvance(tabText(i)) + 2 * padding + 2;
+    }
+    return total;
+}
+
+void TabStrip::fitCaptions() {
+    if (count() == 0 || width() <= 0) {
+        return;
+    }
+    const int room = width();
+    QFont font = m_designFont;
+    int padding = kPadding;
+    if (captionsWidth(font, padding) > room) {
+        // The spare room shared out between the captions, down to the least padding.
+        const int text = captionsWidth(font, 0) - 2 * count();
+        padding = std::max(kMinPadding, (room - text - 2 * count()) / (2 * count()));
+    }
+    // The smallest font that stays legible, in points or in pixels as the font is given.
+    constexpr double kSmallestPoints = 6.5;
+    constexpr int kSmallestPixels = 9;
+    while (captionsWidth(font, padding) > room) {
+        if (font.pixelSize() > kSmallestPixels) {
+            font.setPixelSize(font.pixelSize() - 1);
+        } else if (font.pixelSize() <= 0 && font.pointSizeF() > kSmallestPoints) {
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        } else {
+            break;
+        }
+    }
+    if (padding != m_padding || font != this->font()) {
+        m_padding = padding;
+        setFont(font);
+        m_captions.clear();
+        updateGeometry();
+        update();
+    }
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event) {
+    fitCaptions();
+    QTabBar::resizeEvent(event);
 }
 
 void TabStrip::prepareCaptions() {
@@ -91,7 +143,7 @@ void TabStrip::prepareCaptions() {
 
 QSize TabStrip::tabSizeHint(int index) const {
     const int text = fontMetrics().horizontalAdvance(tabText(index));
-    return QSize(text + 2 * kPadding + 2, height());
+    return QSize(text + 2 * m_padding + 2, height());
 }
 
 QSize TabStrip::minimumTabSizeHint(int index) const {
@@ -119,7 +171,7 @@ void TabStrip::paintEvent(QPaintEvent* event) {
         painter.setPen(QColor(selected ? 0x000000 : 0x202020));
         const QSizeF text = m_captions[static_cast<std::size_t>(i)].size();
         painter.drawStaticText(
-            QPointF(box.left() + kPadding + 1, box.top() + (box.height() - text.height()) / 2.0),
+            QPointF(box.left() + m_padding + 1, box.top() + (box.height() - text.height()) / 2.0),
             m_captions[static_cast<std::size_t>(i)]);
     }
 }

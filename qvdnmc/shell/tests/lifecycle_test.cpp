@@ -216,7 +216,8 @@ TEST_F(Lifecycle, ACommandLineFileOfAnotherTypeEndsTheProgram) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(m.hasEnded());
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text, "Invalid file");
+    EXPECT_EQ(ui.messages()[0].text,
+              "File cannot be opened.\r\n\r\n\"" + text + "\" is not a case file.");
     EXPECT_EQ(ui.messages()[0].title, "Dunmarrow");
     EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Exclamation);
     EXPECT_EQ(ui.beepCount(), 1);

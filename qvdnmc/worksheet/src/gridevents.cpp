@@ -29,9 +29,11 @@ constexpr std::string_view kOptionUnchosen = "\u00A1"; // the character of ANSI 
 constexpr int kProofSheet = sheets::Proof;
 constexpr int kProofFirstRow = 3;
 
-// The digit keys 1 to 9 of the main keyboard (and 58) open the gross estate detail.
+// The digit keys 1 to 9 of the main keyboard (and 58) open the gross estate detail, a digit
+// on the line of its schedule (1 for A to 9 for I).
 constexpr int kFirstDigitKey = 49;
 constexpr int kLastDigitKey = 58;
+constexpr int kDigitZeroKey = 48;
 
 constexpr int kEnterAscii = 13;
 constexpr int kEscapeAscii = 27;
@@ -124,9 +126,11 @@ void Worksheet::CellKeyDown(int& keyCode, int) {
     // key on row 21 has nothing to do here.
     if (keyCode >= kFirstDigitKey && keyCode <= kLastDigitKey) {
         const std::string reference = activeReference();
-        if (sameCell(reference, m_book.DefinedName("dcGrossEstCalc_H")) ||
-            sameCell(reference, m_book.DefinedName("dcGrossEstCalc_W"))) {
-            call(m_ctx.calls.GrossEstate);
+        const bool first = sameCell(reference, m_book.DefinedName("dcGrossEstCalc_H"));
+        if (first || sameCell(reference, m_book.DefinedName("dcGrossEstCalc_W"))) {
+            // The detail opens on the schedule the digit names, so what the user types next
+            // lands in that schedule's line and never in the total as an override.
+            call(m_ctx.calls.GrossEstateSchedule, keyCode - kDigitZeroKey, !first);
             m_justDrilled = CellAddress{m_book.Sheet(), row, col};
         }
     }

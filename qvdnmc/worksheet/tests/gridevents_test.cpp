@@ -140,13 +140,13 @@ TEST_F(GridEventsTest, ADoubleClickOrDigitOpensTheWindowOnceThoughAnEditFollows)
     EXPECT_EQ(calls, std::vector<std::string>{"GrossEstate"});
     EXPECT_FALSE(book().isEditing());
 
-    // A digit on the surviving spouse's cell opens the detail; the digit then reaches the
-    // grid, whose edit the drill-down cell refuses.
+    // A digit on the surviving spouse's cell opens the detail on the schedule it names; the
+    // digit then reaches the grid, whose edit the drill-down cell refuses.
     calls.clear();
     const Cell w = go("dcGrossEstCalc_W");
     const std::string beforeW = book().EntryRC(w.row, w.col);
     key('5', '5');
-    EXPECT_EQ(calls, std::vector<std::string>{"GrossEstate"});
+    EXPECT_EQ(calls, std::vector<std::string>{"GrossEstateSchedule(5, surviving)"});
     EXPECT_FALSE(book().isEditing());
     EXPECT_EQ(book().EntryRC(w.row, w.col), beforeW);
     // The key 0 opens nothing by itself; an edit that a key or F2 starts opens it.

@@ -40,6 +40,10 @@ protected:
              {"FuneralAdmin", "GrossEstate", "Marital", "Charitable", "PriorTrans", "State"}) {
             opener(name) = [this, name] { calls.push_back(name); };
         }
+        c.GrossEstateSchedule = [this](int schedule, bool surviving) {
+            calls.push_back("GrossEstateSchedule(" + std::to_string(schedule) +
+                            (surviving ? ", surviving)" : ", first)"));
+        };
         f.ui.setKeyTarget([this](const ui::KeyStroke& key) { book().typeKey(key); });
         ws.SetSheetProperties();
         book().Sheet(1);

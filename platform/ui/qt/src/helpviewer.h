@@ -13,6 +13,7 @@
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
+class QUrl;
 
 namespace ui {
 
@@ -22,9 +23,14 @@ public:
     HelpWindow(HelpFile file, const std::string& path, const std::string& windowName);
 
     void showContents();
-    /// Fills the search box with `key` (may be empty) and lists the topics that match.
+    /// Fills the search box with `key` (may be empty), lists the topics that match and leaves
+    /// the keyboard in the search box, ready to type.
     void showSearch(const std::string& key);
+    /// Shows a topic. A line "- <title>" that names another topic of the file is a link to it.
     void showTopic(const HelpTopic& topic);
+    /// Places the window, not yet shown, centred over `anchor` (null: over its screen) and
+    /// inside that screen.
+    void centreOver(const QWidget* anchor);
 
     const HelpFile& file() const { return m_file; }
     /// The context number of the topic on view.
@@ -36,6 +42,7 @@ public:
 private:
     void fillList(const std::string& key);
     void bringUp();
+    void followLink(const QUrl& link);
 
     HelpFile m_file;
     QLineEdit* m_search;

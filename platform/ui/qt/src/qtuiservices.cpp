@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
@@ -27,6 +28,10 @@ namespace {
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+/// The room a window manager's title bar takes besides the title: the window's icon and its
+/// close box, with their margins (pixels).
+constexpr int kTitleBarRoom = 120;
 
 QMessageBox::StandardButton standardButton(Answer answer) {
     switch (answer) {
@@ -179,6 +184,16 @@ Answer QtUiServices::messageBox(const MessageBox& box) {
     }
     const Answer byDefault = defaultAnswer(box);
     dialog.setDefaultButton(qobject_cast<QPushButton*>(dialog.button(standardButton(byDefault))));
+    // The box is at least as wide as its title with the frame's buttons beside it, so the
+    // window manager never cuts the title short (a box's own layout sizes it by its text).
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        QFont titleFont = dialog.font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(qs(box.title));
+        grid->addItem(new QSpacerItem(titleWidth + kTitleBarRoom, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     // Escape answers Cancel where the box has it, and OK on a box of OK alone.
     if (QAbstractButton* cancel = dialog.button(QMessageBox::Cancel)) {
         dialog.setEscapeButton(cancel);
@@ -389,6 +404,14 @@ bool QtUiServices::showHelp(const HelpRequest& request) {
         if (topic) {
             topic = window->file().topic(request.context);
         }
+    }
+    if (!window->isVisible()) {
+        // Over the window that asked (a help window asking for another: the program's).
+        QWidget* asking = QApplication::activeWindow();
+        if (asking == nullptr || dynamic_cast<HelpWindow*>(asking) != nullptr) {
+            asking = m_owner;
+        }
+        window->centreOver(asking);
     }
     switch (request.command) {
     case HelpCommand::Context:

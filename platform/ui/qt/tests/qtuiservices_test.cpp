@@ -1,5 +1,6 @@
 // The Qt implementation under the offscreen platform: modal dialogs are answered by a timer
 // that finds them once they are up.
+#include "common/testing/tempfolder.h"
 #include "helpviewer.h"
 #include "uiservices/qtuiservices.h"
 
@@ -8,10 +9,14 @@
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -60,18 +65,18 @@ protected:
     }
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qtui-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_temp = std::make_unique<common::testing::TempFolder>("qtui");
+        m_folder = m_temp->path();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             widget->close();
         }
         QCoreApplication::processEvents();
-        fs::remove_all(m_folder);
+        m_temp.reset();
     }
 
+    std::unique_ptr<common::testing::TempFolder> m_temp;
     fs::path m_folder;
 };
 
@@ -287,6 +292,82 @@ TEST_F(QtUi, HelpShowsTopicsInNamedWindowsAndTellsWhatIsMissing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(findWindow("help"), nullptr);
     EXPECT_EQ(findWindow("tour"), nullptr);
+}
+
+TEST_F(QtUi, AMessageBoxIsWideEnoughForItsTitle) {
+    QtUiServices ui;
+    const QString title = "Technical Support Information Could Not Be Gathered";
+    int width = 0;
+    int titleWidth = 0;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui.messageBox({"saved.", title.toStdString(), Buttons::OK, Icon::None});
+    EXPECT_GT(width, titleWidth);
+}
+
+// The help window lists every title whole, links the lines of its contents to their topics,
+// opens centred over the window that asked, and Search leaves the keyboard in the search box.
+TEST_F(QtUi, TheHelpWindowListsTitlesWholeLinksItsContentsAndOpensOverTheAskingWindow) {
+    const QString longest = "Allocation of Trust Expenses to a Terminated Interest";
+    std::ofstream(m_folder / "QVDNMC32.HLP")
+        << "DUNMARROW HELP 1\n@title Help\n@contents 10\n@topic 10 Contents\nWorking with it\n"
+           "- Estate Tax\n- Not a topic\n- "
+        << longest.toStdString()
+        << "\n@topic 1000 Estate Tax\n@keywords estate\nText.\n@topic 20000 "
+        << longest.toStdString() << "\nMore <b>text</b>.\n";
+    RecordingUi ui;
+    ui.setHelpFolders({m_folder.string()});
+    QWidget owner;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.setGeometry(QRect(0, 0, 300, 200));
+    owner.move(screen.center() - QPoint(150, 100));
+    owner.show();
+    ui.setOwner(&owner);
+
+    ASSERT_TRUE(ui.showHelp({HelpCommand::Contents, "QVDNMC32.HLP", 0, {}}));
+    HelpWindow* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* w = dynamic_cast<HelpWindow*>(widget); w && w->isVisible()) {
+            help = w;
+        }
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(screen.contains(help->frameGeometry()))
+        << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
+        << help->frameGeometry().width() << "x" << help->frameGeometry().height() << " in "
+        << screen.width() << "x" << screen.height();
+    EXPECT_LE((help->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+              4);
+    auto* list = help->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->viewport()->width(), QFontMetrics(list->font()).horizontalAdvance(longest));
+
+    // The two lines that name topics are links; the help file's text is never markup.
+    auto* text = help->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toHtml().count("href="), 2) << text->toHtml().toStdString();
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(help->currentContext(), 1000) << "the first link: Estate Tax";
+    ASSERT_TRUE(ui.showHelp({HelpCommand::Context, "QVDNMC32.HLP", 20000, {}}));
+    EXPECT_TRUE(text->toPlainText().contains("More <b>text</b>.")) << "shown as written";
+
+    // Search: typing goes straight into the search box.
+    ASSERT_TRUE(ui.showHelp({HelpCommand::PartialKey, "QVDNMC32.HLP", 0, {}}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(focus), nullptr);
+    QTest::keyClicks(focus, "estate");
+    EXPECT_EQ(help->listedTitles(), QStringList{"Estate Tax"});
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(QtUi, OpenerFailuresGiveTheirMessage) {

@@ -2,6 +2,7 @@
 // write that never loses the previous file, a table of damaged files, damage of any bit or
 // cut refused by the checksum, and a reader whose memory stays bounded on hostile files.
 #include "common/testing/memorylimit.h"
+#include "common/testing/tempfolder.h"
 #include "common/testing/withoutprivileges.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -227,18 +228,10 @@ int errorNumber(const std::function<void()>& call, std::string* description = nu
 class WorkbookFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* root = std::getenv("DNMC_TEST_TMP");
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::path(root ? root : fs::temp_directory_path().string()) / "wbfile" /
-                (std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_folder = std::make_unique<common::testing::TempFolder>("wbfile");
+        m_dir = m_folder->path();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(m_dir, fs::perms::owner_all, ec);
-        fs::remove_all(m_dir, ec);
-    }
+    void TearDown() override { m_folder.reset(); }
 
     fs::path file(const std::string& name) const { return m_dir / name; }
 
@@ -260,6 +253,7 @@ protected:
         return names;
     }
 
+    std::unique_ptr<common::testing::TempFolder> m_folder;
     fs::path m_dir;
 };
 

@@ -9,6 +9,11 @@
 
 namespace wbview {
 
+namespace {
+constexpr int kKeyA = 'A'; // letters' key codes are their capitals
+constexpr int kKeyZ = 'Z';
+} // namespace
+
 CellEditor::CellEditor(F1Book& book) : m_book(book) {}
 
 std::string CellEditor::text() const {
@@ -144,6 +149,15 @@ void CellEditor::handleKey(int keyCode, int shift, const std::string& character)
     if (code != 0 && events.CellKeyDown) {
         events.CellKeyDown(code, shift);
         if (code == 0) {
+            return;
+        }
+    }
+    if ((shift & (ShiftState::Control | ShiftState::Alt)) == ShiftState::Control) {
+        // A control key types nothing; Ctrl+A selects the text being typed, as in any text box.
+        if (m_editing && code == kKeyA) {
+            m_book.m_grid->editor()->selectAll();
+        }
+        if (code >= kKeyA && code <= kKeyZ) {
             return;
         }
     }

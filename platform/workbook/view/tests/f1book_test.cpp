@@ -2,6 +2,7 @@
 // driven by QTest keys and mouse clicks on an offscreen window.
 
 #include "cellpaint.h"
+#include "common/testing/tempfolder.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 #include "wbcore/workbookfile.h"
@@ -145,6 +146,21 @@ TEST_F(GridFixture, SwallowedKeysStop) {
     key(Qt::Key_Escape);
     key(Qt::Key_Down);
     EXPECT_EQ(book->ActiveRow(), 1) << "a swallowed Down does not move";
+}
+
+TEST_F(GridFixture, CtrlASelectsTheTextOfTheOpenEdit) {
+    book->SetActiveCell(2, 2);
+    type("1234");
+    key(Qt::Key_Left);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(book->isEditing());
+    EXPECT_EQ(book->editText(), "1234") << "selecting types nothing";
+    type("9");
+    EXPECT_EQ(book->editText(), "9") << "what is typed next replaces the whole text";
+    // Outside an edit Ctrl+A starts none.
+    key(Qt::Key_Escape);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(book->isEditing());
 }
 
 TEST_F(GridFixture, EndEditCommitsThroughTheSamePathAndIsQuietWithoutEdit) {
@@ -587,10 +603,7 @@ TEST_F(GridFixture, SelectionAndActiveCellFollowTheCellsOfAStructureEdit) {
 // --- drawing objects ----------------------------------------------------------------------------
 
 std::filesystem::path tempFile(const char* name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    std::filesystem::path dir = tmp ? tmp : "/tmp";
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    return common::testing::testFilesRoot() / name;
 }
 
 TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {

@@ -1,6 +1,7 @@
 // The printed report: a print area printed to PDF, read back with pdftotext.
 
 #include "common/testing/pdftext.h"
+#include "common/testing/tempfolder.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 
@@ -33,10 +34,7 @@ std::string run(const std::string& command) {
 class PrintTest : public GridFixture {
 protected:
     std::filesystem::path pdf() const {
-        const char* tmp = std::getenv("DNMC_TEST_TMP");
-        std::filesystem::path dir = tmp ? tmp : "/tmp";
-        std::filesystem::create_directories(dir);
-        return dir / "wbview_print.pdf";
+        return common::testing::testFilesRoot() / "wbview_print.pdf";
     }
 
     /// Prints the print area to a fresh PDF file, with side margins of `side` inches and a top

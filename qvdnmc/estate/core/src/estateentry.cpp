@@ -65,6 +65,9 @@ std::optional<std::string> Percent2Entry(std::string_view entry) {
 
 RefusedEntry DecideRefusedEntry(std::string_view entry, std::string_view validationText) {
     const std::string_view tag = trimmed(validationText);
+    if (entry.empty() && (tag == "TextErr" || tag == "FractionErr")) {
+        return {0, {}}; // an emptied amount clears the cell, which counts as 0
+    }
     if (tag == "TextErr") {
         return {2, {}};
     }

@@ -1,5 +1,6 @@
 // The state tax table file format: the bytes Save writes, what the reader takes (old files
 // included), awkward entries that must come back whole, and every fault the reader names.
+#include "common/testing/tempfolder.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/estate/statetablefile.h"
 
@@ -14,21 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    const char* tmp = std::getenv("DNMC_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : "/tmp/dnmc-test") / "statetablefile" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return common::testing::freshFolder(fs::path("statetablefile") / name);
 }
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using common::testing::readText;
+using common::testing::writeText;
 
 std::string faultOf(std::string_view bytes) {
     try {
@@ -159,7 +150,7 @@ TEST(StateTableFile, FilesThatCannotBeReadOrAreTooLarge) {
         EXPECT_EQ(error.description(), "it is not an ordinary file");
     }
     const fs::path large = folder / "large.dnt";
-    writeBytes(large, std::string(kStateTableFileMaxBytes + 1, '\n'));
+    writeText(large, std::string(kStateTableFileMaxBytes + 1, '\n'));
     try {
         ReadStateTableFile(large);
         ADD_FAILURE();
@@ -171,10 +162,10 @@ TEST(StateTableFile, FilesThatCannotBeReadOrAreTooLarge) {
 TEST(StateTableFile, SaveReplacesAFileWholeAndKeepsItsPermissions) {
     const fs::path folder = scratch("save");
     const fs::path path = folder / "table.dnt";
-    writeBytes(path, "old");
+    writeText(path, "old");
     ::chmod(path.c_str(), 0640);
     WriteStateTableFile(path, {{"0", "1", "2"}});
-    EXPECT_EQ(readBytes(path), "\"0\",\"1\",\"2\"\r\n");
+    EXPECT_EQ(readText(path), "\"0\",\"1\",\"2\"\r\n");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // Nothing is left behind beside it.
@@ -182,7 +173,7 @@ TEST(StateTableFile, SaveReplacesAFileWholeAndKeepsItsPermissions) {
 
     // A refused entry writes nothing at all, and a folder that does not exist is reported.
     EXPECT_THROW(WriteStateTableFile(path, {{"\u6F22", "1", "2"}}), ProgramError);
-    EXPECT_EQ(readBytes(path), "\"0\",\"1\",\"2\"\r\n");
+    EXPECT_EQ(readText(path), "\"0\",\"1\",\"2\"\r\n");
     try {
         WriteStateTableFile(folder / "no" / "table.dnt", {{"0", "1", "2"}});
         ADD_FAILURE();

@@ -129,6 +129,9 @@ std::optional<int> helpContextOfTab(int tab) {
     if (tab >= 0 && tab <= 3) {
         return 100 + 10 * tab;
     }
+    if (tab == 4 || tab == 5) {
+        return kPrintingHelpContext; // the grantor and annuity reports have no topic of their own
+    }
     return std::nullopt;
 }
 

@@ -141,11 +141,11 @@ TEST(PrintJobs, NonZeroTrustsAndHelpContexts) {
     EXPECT_STREQ(boxes[9].name, "dcCLU_OneLeadInt");
     EXPECT_STREQ(boxes[13].name, "dcPIF_TwoRemInt");
 
-    const std::vector<std::optional<int>> contexts = {100, 110,          120,
-                                                      130, std::nullopt, std::nullopt};
+    const std::vector<std::optional<int>> contexts = {100, 110, 120, 130, 65, 65};
     for (int tab = 0; tab < kTabCount; ++tab) {
         EXPECT_EQ(helpContextOfTab(tab), contexts[std::size_t(tab)]) << "tab " << tab;
     }
+    EXPECT_EQ(helpContextOfTab(kTabCount), std::nullopt);
 }
 
 TEST(PageTexts, DateCompletedIsADateWrittenMonthDayYear) {

@@ -106,6 +106,20 @@ enum class Check {
     Date,        // the date message for an entry that is no date, else the tag's message
 };
 
+// What an empty entry (Delete, or an edit emptied) does in a cell of the tag.
+enum class EmptyEntry {
+    Clears,      // the cell is emptied, as in any spreadsheet, and counts as 0
+    AsTyped,     // the tag's own check decides ("0" for the decimal tags)
+    NeedsDate,   // refused: the sheet reads a date there
+    NeedsNumber, // refused: the cell's rules compare a number with other cells
+};
+
+constexpr std::string_view kDateNeeded =
+    "This date cannot be left empty. Please enter a date in mm/dd/yyyy format.";
+constexpr std::string_view kNumberNeeded =
+    "This entry cannot be left empty: the worksheet compares it with other amounts. Please "
+    "type a whole number.";
+
 struct TagRule {
     std::string_view text;
     RejectionTag tag;
@@ -113,39 +127,46 @@ struct TagRule {
     int messageId;            // a numbered message, or 0
     std::string_view message; // the tag's own text where messageId is 0
     int places;               // decimal places of a Digits tag
+    EmptyEntry empty;
 };
 
 constexpr std::string_view kDateMessage = "Please enter a date in mm/dd/yyyy format";
 
 using enum RejectionTag;
+using enum EmptyEntry;
 constexpr std::array<TagRule, 17> kTagRules{{
-    {"TextErr", TextErr, Check::None, 2, {}, 0},
-    {"DateErr", DateErr, Check::None, 0, kDateMessage, 0},
-    {"FractionErr", FractionErr, Check::None, 3, {}, 0},
+    {"TextErr", TextErr, Check::None, 2, {}, 0, Clears},
+    {"DateErr", DateErr, Check::None, 0, kDateMessage, 0, NeedsDate},
+    {"FractionErr", FractionErr, Check::None, 3, {}, 0, Clears},
     {"FamilyOwnedBusErr", FamilyOwnedBusErr, Check::None, 0,
-     "Deduction can not be higher than that allowed by law", 0},
-    {"Percent2", Percent2, Check::Digits, 4, {}, 2},
-    {"Decimal4", Decimal4, Check::Digits, 4, {}, 4},
-    {"Decimal5", Decimal5, Check::Digits, 4, {}, 5},
-    {"Decimal6", Decimal6, Check::Digits, 4, {}, 6},
-    {"GST_Error", GST_Error, Check::GstRules, 0, "This entry is invalid", 0},
+     "Deduction can not be higher than that allowed by law", 0, Clears},
+    {"Percent2", Percent2, Check::Digits, 4, {}, 2, AsTyped},
+    {"Decimal4", Decimal4, Check::Digits, 4, {}, 4, AsTyped},
+    {"Decimal5", Decimal5, Check::Digits, 4, {}, 5, AsTyped},
+    {"Decimal6", Decimal6, Check::Digits, 4, {}, 6, AsTyped},
+    {"GST_Error", GST_Error, Check::GstRules, 0, "This entry is invalid", 0, NeedsNumber},
     {"ExemptAllocate_Err", ExemptAllocate_Err, Check::WholeNumber, 0,
-     "Exemption cannot exceed amount of gift or remaining GST tax exemption.", 0},
+     "Exemption cannot exceed amount of gift or remaining GST tax exemption.", 0, NeedsNumber},
     {"TaxTerm_Err", TaxTerm_Err, Check::WholeNumber, 0,
      "Value of terminated interest at date of termination cannot exceed value of entire trust "
      "at date of termination.",
-     0},
-    {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0},
+     0, NeedsNumber},
+    {"Sec303_Err", Sec303_Err, Check::WholeNumber, 0, "Please enter a positive number", 0,
+     NeedsNumber},
+    // The impossible inputs of the trust sheets: an empty entry is one of them, and the tag's
+    // own message says what is allowed.
     {"AgeErr", AgeErr, Check::None, 0,
-     "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.", 0},
-    {"RateErr", RateErr, Check::Rate, 0, "Please enter a rate above 0 and at most 100 per cent.",
-     2},
+     "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.", 0,
+     AsTyped},
+    {"RateErr", RateErr, Check::Rate, 0, "Please enter a rate above 0 and at most 100 per cent.", 2,
+     AsTyped},
     {"TermErr", TermErr, Check::None, 0,
-     "Please enter a term of at least one year, in whole years.", 0},
+     "Please enter a term of at least one year, in whole years.", 0, AsTyped},
     {"PayDateErr", PayDateErr, Check::Date, 0,
-     "The first payment cannot come before the valuation date of the transfer.", 0},
+     "The first payment cannot come before the valuation date of the transfer.", 0, AsTyped},
     {"BirthDateErr", BirthDateErr, Check::Date, 0,
-     "The date of birth must come on or before the valuation date, at most 109 years before.", 0},
+     "The date of birth must come on or before the valuation date, at most 109 years before.", 0,
+     AsTyped},
 }};
 
 const TagRule* tagRule(std::string_view text) {
@@ -287,6 +308,18 @@ Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int 
     if (rule == nullptr) {
         // A refusal the program has no words for still keeps what the cell held.
         return {"", true, oldContent, 2, false};
+    }
+    if (entry.empty()) {
+        switch (rule->empty) {
+        case EmptyEntry::Clears:
+            return {"", false, "", 2, false};
+        case EmptyEntry::AsTyped:
+            break;
+        case EmptyEntry::NeedsDate:
+            return putBack(std::string(kDateNeeded), oldContent);
+        case EmptyEntry::NeedsNumber:
+            return putBack(std::string(kNumberNeeded), oldContent);
+        }
     }
     switch (rule->check) {
     case Check::None:

@@ -140,11 +140,12 @@ const std::array<LifeTableRule, 15> kLifeTableRules{{
     {32, "dcAnnuPybl_OneTDate", "lstAnnuPybl_OneLifeTable"},
 }};
 
-// Help topics by sheet, index 0 unused; 0 leaves the context unchanged (sheet 29).
+// Help topics by sheet, index 0 unused. The graphics sheet (29) has a topic of its own, so the
+// help on view never is that of the sheet shown before it.
 constexpr std::array<int, kSheetCount + 1> kHelpContexts{
     0,    1000,  1100, 1220, 1610,  1500,  1900,  1620,  2000,  2200,  2400,  5000,  5000,
     5000, 6000,  6000, 6000, 3000,  3000,  3000,  4000,  4000,  4000,  7000,  7000,  8000,
-    9000, 10000, 7000, 0,    11000, 12000, 13000, 16000, 17000, 15000, 21000, 19000, 20000};
+    9000, 10000, 7000, 1260, 11000, 12000, 13000, 16000, 17000, 15000, 21000, 19000, 20000};
 
 const std::array<ArrowKeyRule, 30> kArrowKeyRules{{
     {2, 4, 48, false},   {5, 3, 96, false},   {8, 2, 24, false},   {9, 2, 14, false},

@@ -74,6 +74,10 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
     const std::string s2 = dnmc::LoadResString(2);
     const std::string s3 = dnmc::LoadResString(3);
     const std::string s4 = dnmc::LoadResString(4);
+    const std::string dateNeeded =
+        "This date cannot be left empty. Please enter a date in mm/dd/yyyy format.";
+    const std::string numberNeeded = "This entry cannot be left empty: the worksheet compares it "
+                                     "with other amounts. Please type a whole number.";
     const std::string observation = "Observation - More GST tax exemption was allocated than is "
                                     "necessary to have a zero inclusion ratio";
     const std::string age =
@@ -128,7 +132,8 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
         {"Decimal6 rounds", "Decimal6", "0.1234567", 1, 2, 2, "", "", "0.123457", 2, false},
         {"Sec303 fraction", "Sec303_Err", "12.5", 37, 3, 3, "7", s3, "7", 2, false},
         {"Sec303 text", "Sec303_Err", "abc", 37, 3, 3, "7", s2, "7", 2, false},
-        {"Sec303 empty", "Sec303_Err", "", 37, 3, 3, "7", s2, "7", 2, false},
+        {"Sec303 empty is refused with why", "Sec303_Err", "", 37, 3, 3, "7", numberNeeded, "7", 2,
+         false},
         {"Sec303 whole", "Sec303_Err", "12", 37, 3, 3, "7", "Please enter a positive number", "7",
          2, false},
         {"ExemptAllocate whole", "ExemptAllocate_Err", "5", 36, 4, 3, "1",
@@ -183,6 +188,21 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
          "Please enter a date in mm/dd/yyyy format", "1/1/2005", 2, false},
         {"BirthDateErr a date", "BirthDateErr", "1/1/2030", 11, 41, 4, "1/1/1950", birthDate,
          "1/1/1950", 2, false},
+        // Delete, or an edit emptied: a number cell is cleared; a date, and a cell whose rules
+        // compare it with others, say why they keep what they held.
+        {"TextErr empty clears", "TextErr", "", 1, 2, 2, "1250", "", "", 2, false},
+        {"TextErr empty clears a formula", "TextErr", "", 1, 2, 2, "=2*3", "", "", 2, false},
+        {"FractionErr empty clears", "FractionErr", "", 1, 2, 2, "2", "", "", 2, false},
+        {"FamilyOwnedBusErr empty clears", "FamilyOwnedBusErr", "", 1, 2, 2, "500", "", "", 2,
+         false},
+        {"DateErr empty is refused with why", "DateErr", "", 1, 2, 2, "1/1/2005", dateNeeded,
+         "1/1/2005", 2, false},
+        {"GST empty is refused with why", "GST_Error", "", 33, 4, 3, "1000", numberNeeded, "1000",
+         2, false},
+        {"TotalGST rate empty keeps its formula", "GST_Error", "", 34, 5, 3, "=2*3", numberNeeded,
+         "=2*3", 2, false},
+        {"ExemptAllocate empty", "ExemptAllocate_Err", "", 36, 4, 3, "1", numberNeeded, "1", 2,
+         false},
     };
     for (const Case& c : cases) {
         book.cellFormat(c.sheet, c.row, c.col, wb::CellFormat{}); // no date format left over

@@ -42,7 +42,7 @@ TEST(SheetTables, LifeTableRulesSkipTheTermOfYearsSheets) {
 
 TEST(SheetTables, HelpContextsByTheSheetOnView) {
     const std::pair<int, int> cases[] = {{1, 1000},   {3, 1220},   {11, 5000},  {13, 5000},
-                                         {17, 3000},  {24, 7000},  {28, 7000},  {29, 0},
+                                         {17, 3000},  {24, 7000},  {28, 7000},  {29, 1260},
                                          {33, 16000}, {34, 17000}, {35, 15000}, {36, 21000},
                                          {37, 19000}, {38, 20000}, {0, 0},      {39, 0}};
     for (const auto& [sheet, context] : cases) {

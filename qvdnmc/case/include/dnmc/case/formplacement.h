@@ -1,8 +1,12 @@
 // Placing the program's windows: centring a dialog on the screen and keeping a window above
-// the others. Places and sizes are given in twips and converted by wb::twipsToPixels.
+// the others; the frame of a fixed-size dialog and its F1 key. Places and sizes are given in
+// twips and converted by wb::twipsToPixels.
 #pragma once
 
 #include "wbcore/twips.h"
+
+#include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -19,5 +23,15 @@ void CenterForm(QWidget& window);
 /// Puts a window above every window that is not kept on top, or takes that away again; its
 /// place and size do not change.
 void SetTopmost(QWidget& window, bool topmost);
+
+/// The window flags of a fixed-size dialog: a title and a close box, no minimise or maximise
+/// box. Its closeEvent decides what the close box does.
+inline constexpr Qt::WindowFlags kFixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    Qt::MSWindowsFixedSizeDialogHint;
+
+/// Makes F1 run `showHelp` while the window (or any of its children) is in front, whichever
+/// of its controls has the focus.
+void OnHelpKey(QWidget& window, std::function<void()> showHelp);
 
 } // namespace dnmc

@@ -16,6 +16,7 @@
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
 
+#include "dnmc/case/dialogfolder.h"
 #include "dnmc/case/newcase.h"
 #include "uiservices/uiservices.h"
 #include "wbcore/workbookfile.h"
@@ -69,10 +70,14 @@ public:
     void RemoveDosConverterFiles();
 
     /// The one message of a case file that could not be opened (a beep, "File cannot be
-    /// opened.", the error's number and description naming the file); an empty file that the
-    /// reader refused as such (error 20012) is deleted. For the load routine's read of a
-    /// command-line case, which then goes on with the template.
+    /// opened.", the file's path and the reason in plain words); an empty file that the reader
+    /// refused as such (error 20012) is deleted. For the load routine's read of a command-line
+    /// case, which then goes on with the template.
     void ShowOpenFailure(const std::string& path, const std::exception& error);
+
+    /// The message of a file that was read but is another kind of file than a case: "File
+    /// cannot be opened." and the file's path with "is not a case file.".
+    static std::string NotACaseFileText(const std::string& path);
 
     /// The File menu title: closes the splash window and ends an open edit.
     void mnuFile_Click();
@@ -110,6 +115,9 @@ private:
     /// The common dialog CMDLG1 that Open and Save As share; it keeps its settings between
     /// uses, as the control did.
     ui::FileDialogRequest m_dialog;
+    /// Where Open and Save As of an untitled case start: the user data folder, then the
+    /// folder last chosen in either.
+    DialogFolder m_folder;
     wb::FileWriteHooks m_writeHooks;
 };
 

@@ -22,6 +22,10 @@ public:
     // first one loads its window, which then stays, hidden between uses, for the whole run.
     void FuneralAdmin();
     void GrossEstate();
+    /// The Gross Estate Detail with the active cell on the line of schedule 1 to 9 (A to I)
+    /// in the first spouse's or the surviving spouse's column; any other number opens it as
+    /// GrossEstate does.
+    void GrossEstateSchedule(int schedule, bool survivingSpouse);
     void Marital();
     void Charitable();
     void PriorTrans();

@@ -132,6 +132,8 @@ public:
     void mnuHelpContents_Click();
     void mnuHelpSearch_Click();
     void mnuHelpAbout_Click();
+    /// F1 and the toolbar's Help: the help topic of the sheet on view.
+    void ShowSheetHelp();
     /// A worksheet item of the Edit menu.
     void mnuEditItem_Click(const nav::SheetItem& item);
     void SSToolbar2_ToolClick(int tool);

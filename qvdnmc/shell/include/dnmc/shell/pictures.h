@@ -9,6 +9,8 @@ namespace dnmc {
 
 /// The program's icon, `size` pixels square.
 QPixmap ProgramIcon(int size);
+/// The program's icon as the bytes of a PNG file, `size` pixels square.
+QByteArray ProgramIconPng(int size);
 /// The splash window's picture: the product name, its purpose, the version and the maker.
 QPixmap SplashPicture(QSize size);
 /// The navigator's background picture.

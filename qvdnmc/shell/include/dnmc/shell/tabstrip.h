@@ -53,12 +53,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static constexpr int kPadding = 9; // pixels left and right of a caption
+    static constexpr int kPadding = 9;    // pixels left and right of a caption
+    static constexpr int kMinPadding = 3; // the least padding of a strip narrowed to fit
     void prepareCaptions();
+    /// Fits every caption into the strip's width: less padding first, then a smaller font
+    /// (never below the smallest legible one), so that no caption is cut short.
+    void fitCaptions();
+    int captionsWidth(const QFont& font, int padding) const;
 
     std::vector<QStaticText> m_captions; // each tab's caption, laid out once
+    QFont m_designFont;                  // the font that fits the strip's height
+    int m_padding = kPadding;
     bool m_tabsShown = true;
     bool m_defaultMember = true;
 };

@@ -52,7 +52,7 @@ public:
     void SetMaritalSheet();
     /// Puts back the main view's settings of sheet 7 (after the state death tax dialog's OK).
     void SetStateDeathTaxSheet();
-    /// Sets the grid's help context to the topic of the sheet on view (29 keeps the last one).
+    /// Sets the grid's help context to the topic of the sheet on view.
     void SetHelpIDs();
     /// Shows every drawing object of the sheet on view; the first error ends the walk quietly.
     void DisplayAll_F1_Objects();

@@ -96,6 +96,9 @@ struct CaseCalls {
     // --- the estate screens ---
     std::function<void()> FuneralAdmin;
     std::function<void()> GrossEstate;
+    /// The Gross Estate Detail with the active cell on one schedule's line (1 to 9: schedules
+    /// A to I) of a spouse's column, so that what the user types next lands there.
+    std::function<void(int schedule, bool survivingSpouse)> GrossEstateSchedule;
     std::function<void()> Marital;
     std::function<void()> Charitable;
     std::function<void()> PriorTrans;
@@ -109,7 +112,7 @@ struct CaseCalls {
 };
 
 /// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
-inline constexpr std::size_t kCaseCallCount = 31;
+inline constexpr std::size_t kCaseCallCount = 32;
 static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
               "every entry of CaseCalls is listed in forEachCall");
 
@@ -140,6 +143,7 @@ template <typename Table, typename Visit> void forEachCall(Table& table, Visit&&
     visit("RecalcTrust", table.RecalcTrust);
     visit("FuneralAdmin", table.FuneralAdmin);
     visit("GrossEstate", table.GrossEstate);
+    visit("GrossEstateSchedule", table.GrossEstateSchedule);
     visit("Marital", table.Marital);
     visit("Charitable", table.Charitable);
     visit("PriorTrans", table.PriorTrans);

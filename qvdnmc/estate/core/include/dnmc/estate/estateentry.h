@@ -11,7 +11,8 @@ namespace dnmc {
 
 /// What becomes of an entry that a cell's validation rule refused, by the cell's validation
 /// text: a message (string 2, 3 or 4 of the string table; 0 for none, a beep comes first and
-/// the edit is abandoned), and otherwise the entry the grid takes (action 2).
+/// the edit is abandoned), and otherwise the entry the grid takes (action 2). An empty entry
+/// (Delete, or an edit emptied) in a number cell is taken: the cell is cleared.
 struct RefusedEntry {
     int message = 0;   ///< the string's number, 0 when the entry is taken
     std::string entry; ///< what the cell takes when message is 0

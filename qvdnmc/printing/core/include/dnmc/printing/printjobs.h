@@ -72,8 +72,12 @@ struct NonZeroBox {
 /// The fourteen trusts of the charitable trusts tab, by box.
 std::span<const NonZeroBox> nonZeroBoxes();
 
-/// The dialog's help context after a click on a tab: 100, 110, 120 and 130 for tabs 0 to 3;
-/// nothing for the other tabs, which keep the context the dialog had.
+/// The help topic of printing as a whole, which also covers the Grantor Trusts and Annuities /
+/// Life Estate tabs.
+inline constexpr int kPrintingHelpContext = 65;
+
+/// The dialog's help context with a tab on view: 100, 110, 120 and 130 for tabs 0 to 3, the
+/// printing topic for tabs 4 and 5; nothing for a tab outside 0 to 5.
 std::optional<int> helpContextOfTab(int tab);
 
 // --- page texts -----------------------------------------------------------------------------

@@ -71,7 +71,9 @@ struct Rejection {
 /// Decides what becomes of an entry that the cell at (sheet, row, col) refused. The cell still
 /// holds its old content, and a put-back hands that content back as typed: "=" and the formula
 /// for a formula cell, so a refused entry never replaces a formula by its value. Cells the
-/// rules compare with are read on the same sheet.
+/// rules compare with are read on the same sheet. An empty entry (Delete, or an edit emptied)
+/// clears a number cell, which then counts as 0; a date cell and a cell whose rules compare
+/// it with other cells refuse it with a message that says so.
 Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int sheet, int row,
                           int col, std::string_view validationText);
 

@@ -84,8 +84,8 @@ inline bool lifeTableChoiceShown(double serial) {
 
 // --- help contexts ----------------------------------------------------------------------------
 
-/// The help topic of a sheet in the program's help file; 0 leaves the grid's context as it is
-/// (sheet 29 and numbers outside the template).
+/// The help topic of a sheet in the program's help file; 0 for a number outside the template,
+/// which leaves the grid's context as it is.
 int helpContext(int sheet);
 
 // --- commands ---------------------------------------------------------------------------------

@@ -1,0 +1,283 @@
+// What a preparer meets on the desktop, through the main window's own handlers: F1 on the sheet
+// or window in front, a digit on the gross estate, emptying an input, where the file dialogs
+// start, and what a failed open says and leaves enabled.
+#include "dnmc/shell/toolbar.h"
+#include "shellfixture.h"
+#include "wbcore/workbookfile.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+using namespace dnmc;
+using namespace dnmc::testing;
+using nav::Strip;
+
+namespace {
+
+class DesktopUser : public ShellTest {
+protected:
+    /// The main window shown and active, as F1 needs it.
+    frmMain& startActive() {
+        frmMain& m = startShown();
+        m.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &m; }));
+        return m;
+    }
+    /// The context of the last help request.
+    int lastHelpContext() const {
+        return ui.helpRequests().empty() ? 0 : ui.helpRequests().back().context;
+    }
+    void type(wbview::F1Book& grid, const std::string& keys) {
+        for (const ui::KeyStroke& key : ui::parseKeys(keys)) {
+            grid.typeKey(key);
+        }
+    }
+    static QPushButton* button(QWidget* window, const QString& caption) {
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == caption) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const ui::MessageBox& box : ui.messages()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+};
+
+// F1 shows the topic of the sheet on view however the user got there (the tabs move no
+// selection), the toolbar's Help the same; in a detail window F1 shows that window's topic.
+TEST_F(DesktopUser, F1ShowsTheTopicOfTheSheetOrWindowInFront) {
+    frmMain& m = startActive();
+    QTest::keyClick(m.F1Book1, Qt::Key_F1);
+    EXPECT_EQ(lastHelpContext(), 1000) << "the Info sheet";
+
+    struct Step {
+        Strip strip;
+        int tab;
+        int context;
+    };
+    const Step steps[] = {
+        {Strip::General, 1, 1100}, // the estate tax worksheet
+        {Strip::Estate, 4, 1260},  // graphics: a topic of its own
+        {Strip::Estate, 3, 1620},  // maximum credit for state tax
+        {Strip::General, 2, 2000}, // gift tax
+        {Strip::General, 5, 11000} // retained life estate
+    };
+    for (const Step& s : steps) {
+        main().strip(s.strip).CurrentTab(s.tab);
+        const std::size_t before = ui.helpRequests().size();
+        QTest::keyClick(m.F1Book1, Qt::Key_F1);
+        ASSERT_EQ(ui.helpRequests().size(), before + 1) << "F1 once on sheet " << book().Sheet();
+        EXPECT_EQ(ui.helpRequests().back().command, ui::HelpCommand::Context);
+        EXPECT_EQ(lastHelpContext(), s.context) << "sheet " << book().Sheet();
+        m.SSToolbar2->Tool(7)->trigger();
+        EXPECT_EQ(lastHelpContext(), s.context) << "the toolbar's Help, sheet " << book().Sheet();
+    }
+
+    // F1 while a cell is being typed into leaves the edit open.
+    m.strip(Strip::General).CurrentTab(1);
+    m.strip(Strip::Estate).CurrentTab(0);
+    book().SetActiveCell(9, 4); // an amount of the estate tax worksheet
+    type(book(), "12");
+    QTest::keyClick(m.F1Book1, Qt::Key_F1);
+    EXPECT_EQ(lastHelpContext(), 1100);
+    EXPECT_TRUE(book().isEditing());
+    book().CancelEdit();
+
+    // In the Gross Estate Detail F1 shows its topic, whichever control has the focus.
+    const auto [grossRow, grossCol] = cellOf("dcGrossEstCalc_H");
+    int detailContext = 0;
+    whenModal<QDialog>([&](QDialog* detail) {
+        detail->activateWindow(); // as the window manager does with a new window
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == detail; }));
+        auto* grid = detail->findChild<wbview::F1Book*>();
+        QTest::keyClick(grid, Qt::Key_F1);
+        detailContext = lastHelpContext();
+        button(detail, "OK")->click();
+    });
+    book().events.CellDblClick(grossRow, grossCol);
+    EXPECT_EQ(detailContext, 14000);
+}
+
+// A digit on the gross estate opens the detail on the schedule it names: what the user types
+// next lands in that schedule's line, never in the total as an override.
+TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
+    frmMain& m = startShown();
+    m.worksheetItem(2)->trigger();
+    struct Case {
+        const char* name;
+        char digit;
+        int row; // the schedule's line on sheet 3
+        int col; // C: the first spouse, D: the surviving spouse
+    };
+    const Case cases[] = {
+        {"dcGrossEstCalc_H", '3', 34, 3}, // schedule C
+        {"dcGrossEstCalc_W", '9', 40, 4}, // schedule I
+    };
+    for (const Case& c : cases) {
+        const auto [row, col] = cellOf(c.name);
+        const std::string total = book().FormulaSRC(3, 30, c.col);
+        ASSERT_FALSE(total.empty());
+        book().SetActiveCell(row, col);
+        int activeRow = 0;
+        int activeCol = 0;
+        whenModal<QDialog>([&](QDialog* detail) {
+            auto* grid = detail->findChild<wbview::F1Book*>();
+            activeRow = grid->ActiveRow();
+            activeCol = grid->ActiveCol();
+            type(*grid, "20000000{ENTER}");
+            button(detail, "OK")->click();
+        });
+        book().typeKey({c.digit, c.digit});
+        EXPECT_EQ(activeRow, c.row) << c.name;
+        EXPECT_EQ(activeCol, c.col) << c.name;
+        EXPECT_EQ(book().NumberSRC(3, c.row, c.col), 20000000) << c.name;
+        EXPECT_EQ(book().FormulaSRC(3, 30, c.col), total) << c.name << ": the total stays a sum";
+        EXPECT_TRUE(ui.messages().empty()) << c.name << ": no override warning";
+        EXPECT_GE(book().NumberRC(row, col), 20000000) << c.name << ": the worksheet follows";
+        EXPECT_FALSE(book().isEditing()) << c.name << ": the digit typed nothing here";
+    }
+}
+
+// Delete, or an edit emptied, clears an input; the sheet reads it as 0. A cell that must hold
+// a number or a date says why it keeps its value.
+TEST_F(DesktopUser, EmptyingAnInputClearsItOrSaysWhyItCannot) {
+    frmMain& m = startShown();
+    m.worksheetItem(2)->trigger();
+    const int row = 9;
+    const int col = 4; // an amount of the first spouse
+    book().SetActiveCell(row, col);
+    type(book(), "1250{ENTER}");
+    ASSERT_EQ(book().NumberRC(row, col), 1250);
+
+    book().SetActiveCell(row, col);
+    book().typeKey({wbview::Key::Delete});
+    EXPECT_EQ(book().EntryRC(row, col), "");
+    EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
+    EXPECT_TRUE(m.ctx.DirtyFlag);
+
+    // Typed again, then emptied in the edit: F2, Ctrl+A, Backspace, Enter.
+    type(book(), "1250{ENTER}");
+    book().SetActiveCell(row, col);
+    type(book(), "{F2}^a{BACKSPACE}{ENTER}");
+    EXPECT_EQ(book().EntryRC(row, col), "");
+    EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
+
+    // The date of death must stay a date; the section 303 amounts are compared with others.
+    const auto [dateRow, dateCol] = cellOf("dcDeathDate_H");
+    const std::string date = book().EntryRC(dateRow, dateCol);
+    book().SetActiveCell(dateRow, dateCol);
+    book().typeKey({wbview::Key::Delete});
+    EXPECT_EQ(book().EntryRC(dateRow, dateCol), date);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              "This date cannot be left empty. Please enter a date in mm/dd/yyyy format.");
+
+    m.worksheetItem(37)->trigger();
+    book().SetActiveCell(6, 3); // the value of the stock, a plain input
+    type(book(), "5000{ENTER}");
+    book().SetActiveCell(6, 3);
+    book().typeKey({wbview::Key::Delete});
+    EXPECT_EQ(book().NumberRC(6, 3), 5000);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_NE(ui.messages()[1].text.find("cannot be left empty"), std::string::npos);
+}
+
+// Open starts in the user data folder, then in the folder last chosen; Save As of a new case
+// too.
+TEST_F(DesktopUser, FileDialogsStartInTheUserDataFolderThenInTheFolderLastUsed) {
+    frmMain& m = startShown();
+    ui.queueFileDialog("");
+    m.mnuFileOpen->trigger();
+    ASSERT_EQ(ui.fileDialogs().size(), 1u);
+    EXPECT_EQ(ui.fileDialogs()[0].initialFolder, m.ctx.UserDataFolder);
+    EXPECT_FALSE(m.ctx.UserDataFolder.empty());
+
+    const fs::path elsewhere = root.folder() / "clients";
+    fs::create_directories(elsewhere);
+    ui.queueFileDialog((elsewhere / "smith").string());
+    m.mnuFileSaveAs->trigger();
+    ASSERT_EQ(ui.fileDialogs().size(), 2u);
+    EXPECT_EQ(ui.fileDialogs()[1].initialFolder, m.ctx.UserDataFolder) << "a new case";
+    ASSERT_TRUE(fs::exists(elsewhere / "smith.dnm"));
+
+    ui.queueFileDialog("");
+    m.mnuFileOpen->trigger();
+    EXPECT_EQ(ui.fileDialogs().back().initialFolder, elsewhere.string());
+}
+
+// A file that is not a case is named with a plain reason, without error numbers or the file
+// format's words; afterwards the commands match the sheet on view.
+TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView) {
+    frmMain& m = startShown();
+    const fs::path folder = root.folder() / "files";
+    fs::create_directories(folder);
+    const std::string picture = (folder / "picture.dnm").string();
+    std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n\x01\x02";
+    const std::string notes = (folder / "notes.dnm").string();
+    std::ofstream(notes) << "Dear client,\n";
+    const std::string workbook = (folder / "book.dnm").string();
+    wb::writeWorkbookFile(workbook, wb::Workbook(std::vector<std::string>{"Sheet1"}).toDocument());
+
+    struct Case {
+        std::string path;
+        int sheetAfter; // a file never read leaves the case and its sheet; the others the
+                        // template on the Info sheet
+    };
+    for (const Case& c : {Case{picture, 11}, Case{notes, 1}, Case{workbook, 1}}) {
+        const std::string& path = c.path;
+        // On a trust sheet's yellow cell both commands are on.
+        m.worksheetItem(11)->trigger();
+        const auto [row, col] = cellOf("dcCRA_OneLn4");
+        book().SetActiveCell(row, col);
+        book().events.SelectionMoved();
+        ASSERT_TRUE(m.mnuEditDeOverride->isEnabled()) << path;
+        ASSERT_TRUE(m.mnuEditRecalcTrust->isEnabled()) << path;
+
+        const std::size_t before = ui.messages().size();
+        ui.queueFileDialog(path);
+        m.mnuFileOpen->trigger();
+        ASSERT_EQ(ui.messages().size(), before + 1) << path;
+        const ui::MessageBox& box = ui.messages().back();
+        EXPECT_EQ(box.text, "File cannot be opened.\r\n\r\n\"" + path + "\" is not a case file.");
+        EXPECT_EQ(box.title, "Dunmarrow");
+
+        // The commands are those of the sheet on view: on for the trust sheet's yellow cell,
+        // off on the Info sheet.
+        const bool on = c.sheetAfter == 11;
+        EXPECT_EQ(book().Sheet(), c.sheetAfter) << path;
+        EXPECT_EQ(m.mnuEditDeOverride->isEnabled(), on) << path;
+        EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), on) << path;
+        EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), on) << path;
+        EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), on) << path;
+    }
+}
+
+// At the size a new user's window has (the stored placement's default), every caption of
+// every strip shows whole, with no scroll arrows.
+TEST_F(DesktopUser, EveryTabCaptionShowsWholeAtTheDefaultSize) {
+    frmMain& m = startShown();
+    m.showNormal();
+    m.resize(650, 500);
+    QCoreApplication::processEvents();
+    for (const nav::StripDef& def : nav::strips()) {
+        TabStrip& strip = m.strip(def.strip);
+        const QFontMetrics metrics(strip.font());
+        for (int i = 0; i < strip.count(); ++i) {
+            const QRect tab = strip.tabRect(i);
+            EXPECT_LE(tab.right(), strip.width() - 1) << def.name << " tab " << i;
+            EXPECT_GE(tab.width(), metrics.horizontalAdvance(strip.tabText(i)))
+                << def.name << " tab " << i;
+        }
+        EXPECT_GE(strip.font().pointSizeF(), 6.5) << def.name;
+    }
+}
+
+} // namespace
