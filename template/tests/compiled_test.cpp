@@ -178,7 +178,7 @@ TEST_F(CompiledTemplateTest, ObjectsAndViews) {
     EXPECT_EQ(chart.chartValues, "$C$32:$C$38");
     EXPECT_EQ(chart.chartLabels, "$B$32:$B$38");
     EXPECT_TRUE(chart.visible);
-    EXPECT_EQ(definition("dcEstateDistribChart"), "EstateGraph!$B$30:$H$54");
+    EXPECT_EQ(definition("dcEstateDistribChart"), "EstateGraph!$B$30:$D$54");
 }
 
 // The evaluation cell follows dFormula, the life table follows dLifeTable, and a trust

@@ -12,22 +12,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
-#include <set>
 #include <sstream>
+#include <string_view>
 
 namespace dnmc::testing {
 namespace {
 
 using common::testing::pdfWords;
 
-// The trust, life estate and annuity reports whose layout is still the screen's: the checks of
-// instruction texts and of page fill leave them out until their reports are laid out for paper.
-const std::set<int> kSheetsAwaitingLayout = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                             21, 22, 23, 24, 25, 26, 27, 30, 31, 32};
-
-// Texts that guide the user on screen and have no place in a report.
-const std::regex kInstruction(R"(click|\(or type|type [0-9]|\(1 first to die|choose one|)"
-                              R"(in column [A-Z]\b|press |F7|must be 0|White amounts)",
+// Texts that guide the user on screen and have no place in a report: how to enter or choose
+// (a list's codes, "(1 annual, 2 semiannual...)"), and the controls that only the screen needs.
+const std::regex kInstruction(R"(click|\(or type|type [0-9]|typed over|\(1 [a-z=]|chosen in )"
+                              R"(the list|choose one|in column [A-Z]\b|press |F7|must be 0|)"
+                              R"(White amounts|Shade the payment)",
                               std::regex::icase);
 
 // An amount too wide for every column it prints in: its debts make the first estate's taxable
@@ -194,10 +191,8 @@ TEST_F(ReportsTest, EveryReportOfTheSixTabsIsOneAPreparerCanHandToAClient) {
         reports[i].lastPage =
             i + 1 < reports.size() ? reports[i + 1].firstPage - 1 : pages.size() - 1;
 
-    // No instruction of the screen on the reports laid out for paper.
+    // No instruction of the screen on any report.
     for (const Report& r : reports) {
-        if (kSheetsAwaitingLayout.contains(r.sheet))
-            continue;
         for (std::size_t p = r.firstPage; p <= r.lastPage; ++p) {
             std::smatch found;
             EXPECT_FALSE(std::regex_search(pages[p], found, kInstruction))
@@ -219,8 +214,6 @@ TEST_F(ReportsTest, EveryReportOfTheSixTabsIsOneAPreparerCanHandToAClient) {
         return QImage(QString::fromStdString(prefix.string() + "-" + number + ".pgm"));
     };
     for (const Report& r : reports) {
-        if (kSheetsAwaitingLayout.contains(r.sheet))
-            continue;
         for (std::size_t p = r.firstPage; p < r.lastPage; ++p) {
             const QImage page = image(p);
             ASSERT_FALSE(page.isNull()) << "page " << p + 1;
@@ -243,15 +236,31 @@ TEST_F(ReportsTest, EveryReportOfTheSixTabsIsOneAPreparerCanHandToAClient) {
     }
 
     // Every list prints its chosen entry only (the frequency lists of the trusts hold
-    // "Annual").
+    // "Annual"), on the line of its label: "Payments made:  Annual  End of period".
     for (std::size_t p = 0; p < pages.size(); ++p) {
         EXPECT_EQ(pages[p].find("Semiannual"), std::string::npos) << "page " << p + 1;
     }
+    const auto words = pdfWords(pdf);
+    int paymentLines = 0;
+    for (const auto& label : words) {
+        if (label.text != "made:")
+            continue;
+        ++paymentLines;
+        for (const char* chosen : {"Annual", "End"}) {
+            const auto entry = std::find_if(words.begin(), words.end(), [&](const auto& w) {
+                return w.page == label.page && w.text == chosen && w.xMin > label.xMax &&
+                       std::abs(w.yMax - label.yMax) < 6;
+            });
+            ASSERT_NE(entry, words.end()) << "page " << label.page << ": " << chosen;
+            EXPECT_NEAR(entry->yMax, label.yMax, 0.5)
+                << "page " << label.page << ": " << chosen << " beside its label";
+        }
+    }
+    EXPECT_EQ(paymentLines, 9) << "the annuity reports of the charitable, grantor and annuity tabs";
 
     // A number too wide for its column shows as # marks, never cut at one side: no word holds
     // the digits of the amount too wide, and no number runs into the word beside it on its
     // line (pdftotext gives a cut number whole, over its neighbour).
-    const auto words = pdfWords(pdf);
     const auto isNumber = [](const std::string& text) {
         return text.find_first_of("0123456789#") != std::string::npos;
     };
@@ -269,6 +278,51 @@ TEST_F(ReportsTest, EveryReportOfTheSixTabsIsOneAPreparerCanHandToAClient) {
         }
     }
     EXPECT_TRUE(marks) << "the amount too wide shows as # marks";
+}
+
+// A trust valued on a date of each mortality table prints, on one page, the table it is valued
+// on (in May and June 1999 the one chosen in the list, which prints its choice there) and the
+// note of its date whole.
+TEST_F(ReportsTest, ATrustPrintsTheMortalityTableOfItsDateAndItsNote) {
+    struct Case {
+        const char* date;
+        const char* table;
+        const char* note; // "" for none
+    };
+    const Case cases[] = {
+        {"3/1/1989", "80CNSMT",
+         "Transfers before May 1989 fall under earlier tables than 80CNSMT."},
+        {"3/1/1995", "80CNSMT", ""},
+        {"5/15/1999", "80CNSMT", ""},
+        {"6/1/2005", "90CM", ""},
+        {"6/1/2015", "2000CM", ""},
+        {"6/1/2020", "2000CM",
+         "2010CM may also be used for this date; this valuation uses 2000CM."},
+        {"7/1/2024", "2010CM", ""},
+    };
+    const int sheet = 11;
+    const wb::ObjectId list = book().workbook().objects(sheet).objectId("lstCRA_OneLifeTable");
+    ASSERT_NE(list, 0);
+    for (const Case& c : cases) {
+        book().EntrySRC(sheet, f.rowOf("dcCRA_OneTDate"), f.colOf("dcCRA_OneTDate"), c.date);
+        // As the program does after the date is typed: the list shows in May and June 1999,
+        // where the preparer chose 80CNSMT.
+        wb::DrawingObject& choice = book().workbook().editObjects(sheet).object(list);
+        choice.visible = std::string_view(c.date) == "5/15/1999";
+        choice.value = 1;
+        setNumber(sheet, "D14", 1);
+        printing.setPrintJobs(printing::printJobs(2, {true}));
+        PrintDialogAnswer answer(true);
+        printing.PrintSheets();
+        const auto pages = pdfTextPages(pdf);
+        ASSERT_EQ(pages.size(), 1u) << c.date << ": a one-life trust fits on one page";
+        const std::regex table("Mortality table of the valuation date: +" + std::string(c.table) +
+                               "\\n");
+        EXPECT_TRUE(std::regex_search(pages[0], table)) << c.date << ":\n" << pages[0];
+        if (*c.note != '\0') {
+            EXPECT_NE(pages[0].find(c.note), std::string::npos) << c.date << ":\n" << pages[0];
+        }
+    }
 }
 
 } // namespace

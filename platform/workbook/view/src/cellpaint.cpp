@@ -94,6 +94,7 @@ PlacedTexts placeTexts(
                     }
                     placed.underText[ri * cols.size() + n - 1] = 1;
                     t.rect.setRight(cols[n].pos + cols[n].size - 1);
+                    t.runsOver = true;
                 }
             }
             placed.texts.push_back(std::move(t));

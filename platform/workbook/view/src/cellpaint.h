@@ -80,6 +80,7 @@ struct PlacedText {
     const wb::CellFormat* format = nullptr;
     wb::CellValue value;
     QString text;
+    bool runsOver = false; ///< the text runs over at least one empty cell
 };
 
 /// The texts of the cells of a grid, and the gridlines they cover.

@@ -406,12 +406,28 @@ void GridView::paintEvent(QPaintEvent*) {
         },
         kTextPadding);
 
+    // An input whose text runs on over empty cells takes them into its field: its fill and
+    // its frame span the text, so that a long name does not end at the edge of its cell.
+    std::vector<QRect> runFields;
+    for (const PlacedText& t : placed.texts) {
+        if (t.runsOver && isInput(*t.format)) {
+            runFields.push_back(t.rect);
+        }
+    }
+    // The field of a cell: its run field when it begins one, else the cell itself.
+    const auto fieldOf = [&](const QRect& cell) {
+        const auto field = std::find_if(runFields.begin(), runFields.end(), [&](const QRect& run) {
+            return run.topLeft() == cell.topLeft();
+        });
+        return field != runFields.end() ? *field : cell;
+    };
+
     // Fills, then gridlines, then the frames of the inputs, then texts, then the selection.
     for (const auto& r : rows) {
         for (const auto& c : cols) {
             const auto& pattern = m_book.formatAt(sheet, r.index, c.index).pattern();
             if (pattern.pattern != 0) {
-                p.fillRect(QRect(c.pos, r.pos, c.size, r.size), colorOf(pattern.fore));
+                p.fillRect(fieldOf(QRect(c.pos, r.pos, c.size, r.size)), colorOf(pattern.fore));
             }
         }
     }
@@ -424,10 +440,11 @@ void GridView::paintEvent(QPaintEvent*) {
     for (const auto& r : rows) {
         for (const auto& c : cols) {
             if (isInput(m_book.formatAt(sheet, r.index, c.index))) {
-                const int left = c.pos - 1;
-                const int right = c.pos + c.size - 1;
-                const int top = r.pos - 1;
-                const int bottom = r.pos + r.size - 1;
+                const QRect box = fieldOf(QRect(c.pos, r.pos, c.size, r.size));
+                const int left = box.left() - 1;
+                const int right = box.left() + box.width() - 1;
+                const int top = box.top() - 1;
+                const int bottom = box.top() + box.height() - 1;
                 p.fillRect(left, top, right - left + 1, 1, frame);
                 p.fillRect(left, bottom, right - left + 1, 1, frame);
                 p.fillRect(left, top, 1, bottom - top + 1, frame);
@@ -452,10 +469,9 @@ void GridView::paintEvent(QPaintEvent*) {
             }
         }
     }
-    const QRect active = cellRect(v.activeRow, v.activeCol);
-    if (!active.isEmpty()) {
+    if (const QRect active = cellRect(v.activeRow, v.activeCol); !active.isEmpty()) {
         p.setPen(QPen(Qt::black, 2));
-        p.drawRect(active.adjusted(1, 1, -1, -1));
+        p.drawRect(fieldOf(active).adjusted(1, 1, -1, -1));
     }
     // Headings.
     p.setFont(font());

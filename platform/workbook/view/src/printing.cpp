@@ -109,17 +109,17 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
 }
 
 // A drawing object of `sheet` as the report shows it, drawn into `rect` with its text `scale`
-// times the screen size: a choice (a list or combo box, an option group) as the item chosen,
-// under the group's caption, in the size of the cells' text beside it; a check box with its
-// mark; a chart as its pie of the workbook's values. A button is a control of the screen and
-// prints nothing.
+// times the screen size: a choice (a list or combo box) as the item chosen and a check box
+// with its mark and caption, each as a cell's text of the row the object begins in (`row`:
+// its top and height), so that they read on one line with the labels beside them; an option
+// group as its caption over the item chosen; a chart as its pie of the workbook's values. A
+// button is a control of the screen and prints nothing.
 void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
-                const wb::DrawingObject& object, const QRect& rect, double scale) {
+                const wb::DrawingObject& object, const QRect& rect, Band row, int padding,
+                double scale) {
     using Kind = wb::DrawingObject::Kind;
-    const bool choice = object.kind == Kind::ListBox || object.kind == Kind::ComboBox ||
-                        object.kind == Kind::OptionGroup;
     QFont font("Arial");
-    font.setPointSizeF(std::max(1.0, (choice ? 10 : 8) * scale));
+    font.setPointSizeF(std::max(1.0, (object.kind == Kind::Chart ? 8 : 10) * scale));
     painter.setFont(font);
     const QFontMetrics metrics(font, painter.device());
     const int line = metrics.height();
@@ -136,24 +136,27 @@ void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
         painter.drawText(QRect(rect.left() + pad, y, rect.width() - 2 * pad, line),
                          Qt::AlignLeft | Qt::AlignVCenter, s);
     };
+    // The line of a cell's text in the object's first row: at its foot, as cells align.
+    const QRect cellLine(rect.left() + padding, row.pos, rect.width() - 2 * padding, row.size);
     switch (object.kind) {
     case Kind::Button:
         break;
     case Kind::CheckBox: {
         const int box = line * 2 / 3;
-        const QRect mark(rect.left() + pad, rect.center().y() - box / 2, box, box);
+        const int middle = row.pos + row.size - line / 2;
+        const QRect mark(cellLine.left(), middle - box / 2, box, box);
         painter.drawRect(mark);
         if (object.value != 0) {
             painter.drawLine(mark.topLeft(), mark.bottomRight());
             painter.drawLine(mark.topRight(), mark.bottomLeft());
         }
-        painter.drawText(rect.adjusted(box + 2 * pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(cellLine.adjusted(box + padding, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
                          text(object.caption));
         break;
     }
     case Kind::ListBox:
     case Kind::ComboBox:
-        drawLine(rect.top(), chosenItem);
+        painter.drawText(cellLine, Qt::AlignLeft | Qt::AlignBottom, chosenItem);
         break;
     case Kind::OptionGroup:
         if (!object.caption.empty()) {
@@ -361,6 +364,7 @@ bool F1Book::FilePrint(bool showDialog) {
         return QFontMetricsF(fonts.font(printedFont(format)), &printer).horizontalAdvance(text);
     };
     const int gridline = std::max(1, static_cast<int>(std::lround(dpi / 300)));
+    const int cellPadding = inch(0.03);
 
     // A print that goes on below the last one starts on its page when its first row fits.
     const bool goOn = std::exchange(document.continueNext, false) && !document.firstPage;
@@ -425,19 +429,21 @@ bool F1Book::FilePrint(bool showDialog) {
                 }
             }
             const PlacedTexts placed =
-                placeTexts(book, m_sheet, rowBands, colBands, formatOf, textWidth, inch(0.03));
+                placeTexts(book, m_sheet, rowBands, colBands, formatOf, textWidth, cellPadding);
             if (gridlines) {
                 drawGridlines(painter, rowBands, colBands, placed.underText, gridline, Qt::gray,
                               true);
             }
             for (const PlacedText& t : placed.texts) {
                 const wb::Font font = printedFont(*t.format);
-                drawCellText(painter, fonts, t.rect, inch(0.03),
+                drawCellText(painter, fonts, t.rect, cellPadding,
                              font == t.format->font() ? *t.format : t.format->withFont(font),
                              t.value, t.text, false);
             }
             // The visible drawing objects over this page's cells, placed in sheet twips from
-            // the page's first cell and scaled like the cells; cut at the page's cells.
+            // the page's first cell and scaled like the cells; cut at the page's cells. Whether
+            // an object lies over the page, and the row it begins in, are decided in sheet
+            // twips, where an object that begins on a row boundary begins in that row.
             if (!colBands.empty() && !rowBands.empty()) {
                 const QRect cells(colBands.front().pos, rowBands.front().pos,
                                   colBands.back().pos + colBands.back().size - colBands.front().pos,
@@ -445,19 +451,30 @@ bool F1Book::FilePrint(bool showDialog) {
                                       rowBands.front().pos);
                 const std::int64_t originX = layout.colLeft(colBands.front().index);
                 const std::int64_t originY = layout.rowTop(rowBands.front().index);
+                const std::int64_t endX =
+                    layout.colLeft(colBands.back().index) + layout.colWidth(colBands.back().index);
+                const std::int64_t endY =
+                    layout.rowTop(rowBands.back().index) + layout.rowHeight(rowBands.back().index);
                 const auto devLong = [&](std::int64_t twips) {
                     return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
                 };
                 for (const auto& object : objects.objects()) {
                     const auto& p = object.position;
+                    if (!object.visible || p.left >= endX || p.left + p.width <= originX ||
+                        p.top >= endY || p.top + p.height <= originY)
+                        continue;
                     const QRect place(cells.left() + devLong(p.left - originX),
                                       cells.top() + devLong(p.top - originY), devLong(p.width),
                                       devLong(p.height));
-                    if (!object.visible || !place.intersects(cells))
-                        continue;
+                    // The row the object begins in (the page's first when it begins above).
+                    Band row = rowBands.front();
+                    for (const Band& r : rowBands) {
+                        if (layout.rowTop(r.index) <= p.top)
+                            row = r;
+                    }
                     painter.save();
                     painter.setClipRect(cells);
-                    drawObject(painter, book, m_sheet, object, place, scale);
+                    drawObject(painter, book, m_sheet, object, place, row, cellPadding, scale);
                     painter.restore();
                 }
             }

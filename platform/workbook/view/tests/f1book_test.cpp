@@ -1060,6 +1060,56 @@ TEST_F(GridFixture, TextRunningOverEmptyCellsHidesTheGridlinesItCovers) {
     }
 }
 
+// An input whose text runs on over empty cells takes them into its field: its fill and frame
+// span the text, so that no edge of its own cell cuts a long name; a text that fits keeps the
+// field to its cell, and a run stops before another input.
+TEST_F(GridFixture, AnInputsFillAndFrameSpanTheTextItRunsOver) {
+    book->ViewOption(75, false);
+    const QColor yellow(255, 255, 0);
+    const wb::CellFormat input =
+        wb::CellFormat().withProtection({false, false}).withPattern({1, 0x00FFFF, 0x00FFFF});
+    const std::string text = "Margaret Worthington-Smythe Family Foundation";
+    const int textPixels =
+        QFontMetrics(qtFontOf(input.font())).horizontalAdvance(QString::fromStdString(text));
+    for (int c = 1; c <= 4; ++c)
+        book->ColWidth(c, (textPixels * 2 / 5) * 15); // the text runs over B and into C
+    wb::Workbook& wbook = book->workbook();
+    for (int row = 1; row <= 3; ++row)
+        wbook.cellFormat(1, row, 1, input);
+    wbook.cellFormat(1, 3, 2, input.withPattern({})); // a white input beside it
+    wbook.TextSRC(1, 1, 1, text);
+    wbook.TextSRC(1, 2, 1, "Ann");
+    wbook.TextSRC(1, 3, 1, text);
+    book->SetActiveCell(10, 4); // its frame away from the cells looked at
+
+    const QImage shot = gridViewport(*book)->grab().toImage();
+    const auto cell = [&](int row, int col) {
+        const TwipsRect r = book->RangeToTwips(row, col, row, col);
+        return QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15);
+    };
+    // The cell's fill at its top right, above any lettering, and whether a frame line runs
+    // down its right edge beside the text's line.
+    const auto fill = [&](int row, int col) {
+        const QRect c = cell(row, col);
+        return shot.pixelColor(c.right() - 3, c.top() + 1);
+    };
+    const auto framedRight = [&](int row, int col) {
+        const QRect c = cell(row, col);
+        int dark = 0;
+        for (int y = c.top() + 2; y < c.bottom() - 1; ++y)
+            dark += shot.pixelColor(c.right(), y) == QColor(112, 112, 112);
+        return dark > c.height() / 2;
+    };
+    EXPECT_EQ(fill(1, 2), yellow) << "the field spans the run";
+    EXPECT_FALSE(framedRight(1, 1)) << "no frame between the cell and its run";
+    EXPECT_TRUE(framedRight(1, 3)) << "the frame closes where the run ends";
+    EXPECT_EQ(fill(1, 4), QColor(Qt::white));
+    EXPECT_EQ(fill(2, 2), QColor(Qt::white)) << "a text that fits keeps its cell";
+    EXPECT_TRUE(framedRight(2, 1));
+    EXPECT_TRUE(framedRight(3, 1)) << "no run over another input";
+    EXPECT_EQ(fill(3, 2), QColor(Qt::white));
+}
+
 TEST_F(GridFixture, NoPaintingWhileRepaintIsOffThenOneRepaint) {
     QWidget* viewport = book->findChild<QAbstractScrollArea*>()->viewport();
     PaintCounter counter;
