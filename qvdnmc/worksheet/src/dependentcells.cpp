@@ -36,7 +36,7 @@ struct SheetCell {
 
 SheetCell sheetCell(const wbview::F1Book& book, std::string_view name) {
     const std::string definition = book.DefinedName(name);
-    return {sheetOfReference(book.workbook(), definition), GetRow(definition), GetCol(definition)};
+    return {SheetOfReference(book.workbook(), definition), GetRow(definition), GetCol(definition)};
 }
 
 // The year of a date entry; 0 when the entry is not a date.

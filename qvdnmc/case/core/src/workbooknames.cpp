@@ -1,5 +1,7 @@
 #include "dnmc/case/workbooknames.h"
 
+#include "common/asciicase.h"
+#include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
 
 #include <cmath>
@@ -8,6 +10,19 @@
 #include <system_error>
 
 namespace dnmc {
+
+int SheetOfReference(const wb::Workbook& book, std::string_view reference) {
+    const wb::SheetAndRef split = wb::splitSheetRef(reference);
+    if (!split.sheet) {
+        return 0;
+    }
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        if (common::equalsNoCase(book.SheetName(sheet), *split.sheet)) {
+            return sheet;
+        }
+    }
+    return 0;
+}
 
 std::pair<int, int> NamedCell(const wb::Workbook& book, std::string_view name) {
     const std::string definition = book.DefinedName(name);

@@ -24,31 +24,6 @@ namespace {
     throw ProgramError(RunTimeError::BadFileContent, why);
 }
 
-// The sheet a reference text names before its "!" ('quoted' names included); 0 for none.
-int sheetOfDefinition(const wb::Workbook& book, std::string_view definition) {
-    const std::size_t bang = definition.rfind('!');
-    if (bang == std::string_view::npos) {
-        return 0;
-    }
-    std::string name(definition.substr(0, bang));
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-        std::string unquoted;
-        for (std::size_t i = 1; i + 1 < name.size(); ++i) {
-            unquoted += name[i];
-            if (name[i] == '\'' && i + 2 < name.size() && name[i + 1] == '\'') {
-                ++i;
-            }
-        }
-        name = unquoted;
-    }
-    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
-        if (common::equalsNoCase(book.SheetName(sheet), name)) {
-            return sheet;
-        }
-    }
-    return 0;
-}
-
 struct NamedRange {
     int sheet = 0;
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
@@ -59,7 +34,7 @@ struct NamedRange {
 std::optional<NamedRange> namedRange(const wb::Workbook& book, std::string_view name) {
     const std::string definition = book.DefinedName(name);
     NamedRange range;
-    range.sheet = sheetOfDefinition(book, definition);
+    range.sheet = SheetOfReference(book, definition);
     if (range.sheet == 0) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/workbooknames.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/workbook.h"
@@ -12,25 +13,6 @@
 #include <cmath>
 
 namespace dnmc::worksheet {
-
-int sheetOfReference(const wb::Workbook& book, std::string_view reference) {
-    const auto bang = reference.rfind('!');
-    if (bang == std::string_view::npos) {
-        return 0;
-    }
-    std::string_view name = reference.substr(0, bang);
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-        name = name.substr(1, name.size() - 2);
-    }
-    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
-    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
-        const std::string sheetName = book.SheetName(sheet);
-        if (std::ranges::equal(sheetName, name, {}, lower, lower)) {
-            return sheet;
-        }
-    }
-    return 0;
-}
 
 std::optional<double> entryDate(std::string_view entry) {
     const wb::ParsedEntry e = wb::parseEntry(entry);

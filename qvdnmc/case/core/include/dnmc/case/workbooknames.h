@@ -29,6 +29,11 @@ int GetRow(std::string_view addr);
 /// ZZ = 702; 0 for an empty column part or one of more than two characters. Throws as GetRow.
 int GetCol(std::string_view addr);
 
+/// The sheet that a reference text (a name's definition) names before its "!"
+/// ("EstateTax!$C$52", "'My Sheet'!A1"), compared with the sheets' names without regard to
+/// letter case; 0 when it names none or a sheet the workbook lacks.
+int SheetOfReference(const wb::Workbook& book, std::string_view reference);
+
 /// The (row, column) of the cell a workbook name defines. Throws ProgramError 5 naming the name
 /// when the workbook does not define it.
 std::pair<int, int> NamedCell(const wb::Workbook& book, std::string_view name);

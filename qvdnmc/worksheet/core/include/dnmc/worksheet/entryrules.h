@@ -12,10 +12,6 @@ class Workbook;
 
 namespace dnmc::worksheet {
 
-/// The sheet that a reference text (a name's definition) names, by the part before "!"
-/// compared with the sheets' names without regard to case; 0 when it names none.
-int sheetOfReference(const wb::Workbook& book, std::string_view reference);
-
 /// The day serial an entry stands for: a typed date (M/D/YYYY) or a number taken as a serial;
 /// nothing for an empty entry or any other text.
 std::optional<double> entryDate(std::string_view entry);
