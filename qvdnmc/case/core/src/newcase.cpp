@@ -1,5 +1,6 @@
 #include "dnmc/case/newcase.h"
 
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/shortdate.h"
 #include "dnmc/case/wholenumber.h"
 #include "wbcore/workbook.h"
@@ -11,31 +12,31 @@ namespace dnmc {
 
 namespace {
 
-// name, sheet, year only, load, untitled open, template reload
+// name, sheet, year only, load, template reload (an open that ends untitled dates them all)
 constexpr NewCaseDateCell kCells[] = {
-    {"dcPrepDate", 1, false, true, true, true},
-    {"dcDeathDate_H", 2, false, true, true, true},
-    {"dcDeathDate_W", 2, false, true, true, true},
-    {"dcGiftDate", 8, false, true, true, true},
-    {"dcGSTDate", 33, true, false, true, true},
-    {"dcTGSTdate", 34, true, false, true, true},
-    {"dcNetGdate", 35, false, true, true, true},
-    {"dtTaxTermTaxTerm", 38, false, true, true, false},
-    {"dtTaxTermEntireTerm", 38, false, false, true, false},
-    {"dtTaxTermTrustEstablished", 38, false, true, true, false},
-    {"dtGSTexemptB4", 36, false, true, true, false},
-    {"dtGSTexemptB5", 36, false, true, true, false},
-    {"dtGSTexemptB6", 36, false, true, true, false},
-    {"dtGSTexemptB7", 36, false, true, true, false},
-    {"dtGSTexemptB8", 36, false, true, true, false},
-    {"dtGSTexemptB9", 36, false, true, true, false},
-    {"dtGSTexemptB10", 36, false, true, true, false},
-    {"dtGSTexemptB11", 36, false, true, true, false},
-    {"dtGSTexemptB12", 36, false, true, true, false},
-    {"dtGSTexemptB13", 36, false, true, true, false},
-    {"dtGSTexemptB14", 36, false, true, true, false},
-    {"dtGSTexemptB15", 36, false, true, true, false},
-    {"dtGSTexemptB16", 36, false, true, true, false},
+    {"dcPrepDate", sheets::Info, false, true, true},
+    {"dcDeathDate_H", sheets::EstateTax, false, true, true},
+    {"dcDeathDate_W", sheets::EstateTax, false, true, true},
+    {"dcGiftDate", sheets::GiftTax, false, true, true},
+    {"dcGSTDate", sheets::GSTtax, true, false, true},
+    {"dcTGSTdate", sheets::TotalGST, true, false, true},
+    {"dcNetGdate", sheets::NetG, false, true, true},
+    {"dtTaxTermTaxTerm", sheets::TaxTerm, false, true, false},
+    {"dtTaxTermEntireTerm", sheets::TaxTerm, false, false, false},
+    {"dtTaxTermTrustEstablished", sheets::TaxTerm, false, true, false},
+    {"dtGSTexemptB4", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB5", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB6", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB7", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB8", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB9", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB10", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB11", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB12", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB13", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB14", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB15", sheets::GSTexempt, false, true, false},
+    {"dtGSTexemptB16", sheets::GSTexempt, false, true, false},
 };
 
 bool inSet(const NewCaseDateCell& cell, NewCaseDates set) {
@@ -43,7 +44,7 @@ bool inSet(const NewCaseDateCell& cell, NewCaseDates set) {
     case NewCaseDates::Load:
         return cell.inLoad;
     case NewCaseDates::UntitledOpen:
-        return cell.inUntitledOpen;
+        return true;
     case NewCaseDates::TemplateReload:
         return cell.inTemplateReload;
     }

@@ -32,11 +32,11 @@ struct NewCaseDateCell {
     /// The cell takes the year alone (the GST sheets), not the date.
     bool yearOnly;
     bool inLoad;
-    bool inUntitledOpen;
     bool inTemplateReload;
 };
 
-/// Every date cell of a new case, in the order they are entered.
+/// Every date cell of a new case, in the order they are entered; an open that ends untitled
+/// dates them all.
 std::span<const NewCaseDateCell> newCaseDateCells();
 
 /// Enters `today` (M/D/YYYY, or the year alone) into the date cells of `set`. A name the
