@@ -91,6 +91,8 @@ void CaseFiles::CheckDataVer(int& fileType) {
         refuseVersion(major, false, fileType, pointer);
         return;
     }
+    // A case of this version may still carry trust sheets older than the template's tables.
+    call(m_ctx.calls.RefreshOlderTrustSheets);
     book.Sheet(sheets::Info);
     book.MousePointer(pointer);
 }

@@ -49,7 +49,8 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_EQ(b.f.book().MousePointer(), 1);
     EXPECT_TRUE(b.f.book().Repaint());
     EXPECT_TRUE(b.f.book().UpdateSwitch(62));
-    EXPECT_FALSE(b.called("ResetTrustSheets")); // a titled case keeps its trust sheets
+    EXPECT_FALSE(b.called("ResetTrustSheets"));       // a titled case keeps its trust sheets
+    EXPECT_TRUE(b.called("RefreshOlderTrustSheets")); // brought up to the template's tables
     const std::vector<std::string> tail(b.calls.end() - 5, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"RefreshRecentFileMenu", "HideTabStrips",
                                               "SelectGeneralTab 0", "MenuEnableCheck",

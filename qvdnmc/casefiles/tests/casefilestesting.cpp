@@ -55,6 +55,7 @@ Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name
     ctx.calls.RefreshRecentFileMenu = [record] { record("RefreshRecentFileMenu"); };
     ctx.calls.SetSheetProperties = [record] { record("SetSheetProperties"); };
     ctx.calls.ResetTrustSheets = [record] { record("ResetTrustSheets"); };
+    ctx.calls.RefreshOlderTrustSheets = [record] { record("RefreshOlderTrustSheets"); };
     ctx.calls.MenuEnableCheck = [record] { record("MenuEnableCheck"); };
     // The main window's closing step: the prompt while the case has changed, Cancel keeps it.
     ctx.calls.Unload = [this, record, &ctx] {
@@ -63,8 +64,6 @@ Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name
             return;
         ended = true;
     };
-    ctx.calls.ProcessDirtyFlag = [this] { return files.ProcessDirtyFlag(); };
-    ctx.calls.CheckDataVer = [this](int& type) { files.CheckDataVer(type); };
     ctx.calls.UpdateCaption();
 }
 

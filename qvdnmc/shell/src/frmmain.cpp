@@ -6,10 +6,8 @@
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/sheets.h"
-#include "dnmc/case/shortdate.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/untitledcase.h"
-#include "dnmc/case/wholenumber.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/estate/estate.h"
@@ -350,13 +348,10 @@ void frmMain::fillCalls() {
     c.MenuEnableCheck = [this] { m_worksheet->MenuEnableCheck(); };
 
     c.ResetTrustSheets = [this] { m_trusts->ResetTrustSheets(); };
-    c.BlankTempFormulas = [this](int r1, int c1, int r2, int c2) {
-        m_trusts->BlankTempFormulas(r1, c1, r2, c2);
-    };
+    c.RefreshOlderTrustSheets = [this] { m_trusts->RefreshOlderCase(); };
     c.TrustDirtCheck = [this](const std::string& address, const std::string& entry) {
         m_trusts->TrustDirtCheck(address, entry);
     };
-    c.RecalcTrust = [this] { m_trusts->mnuEditRecalcTrust_Click(); };
 
     c.FuneralAdmin = [this] { m_estate->FuneralAdmin(); };
     c.GrossEstate = [this] { m_estate->GrossEstate(); };
@@ -367,9 +362,6 @@ void frmMain::fillCalls() {
     c.Charitable = [this] { m_estate->Charitable(); };
     c.PriorTrans = [this] { m_estate->PriorTrans(); };
     c.State = [this] { m_estate->State(); };
-
-    c.ProcessDirtyFlag = [this] { return m_caseFiles->ProcessDirtyFlag(); };
-    c.CheckDataVer = [this](int& fileType) { m_caseFiles->CheckDataVer(fileType); };
 }
 
 frmIntro* frmMain::splash() const {

@@ -40,36 +40,37 @@ Trusts::Trusts(CaseContext& ctx)
         ctx.F1Book1.workbook().addChangeListener([this](const wb::WorkbookChange& change) {
             if (change.what == wb::WorkbookChange::What::Workbook) {
                 m_ctx.HRecalcNeeded.fill(true);
-                refreshOlderCase();
             }
         });
 }
 
-// A case saved before the trust sheets knew the later mortality tables takes their formulas
-// from the template as soon as it is read, whoever reads it; a sheet whose sums now rest on
-// another table is marked, and the button shown. Without a readable template the case stays
-// as it was saved.
-void Trusts::refreshOlderCase() {
+void Trusts::RefreshOlderCase() {
     wb::Workbook& book = m_ctx.F1Book1.workbook();
     if (!needsTrustRefresh(book)) {
         return;
     }
-    wb::Workbook templ;
-    try {
-        int fileType = 0;
-        templ.ReadFile(m_ctx.TemplatePath, fileType);
-    } catch (const std::exception&) {
-        return;
-    }
-    const bool repaint = m_ctx.F1Book1.Repaint();
-    m_ctx.F1Book1.Repaint(false);
+    const RepaintGuard repaint(m_ctx.F1Book1, false);
     std::vector<int> marked;
     try {
+        wb::Workbook templ;
+        int fileType = 0;
+        templ.ReadFile(m_ctx.TemplatePath, fileType);
         marked = RefreshTrustSheets(book, templ);
-    } catch (const std::exception&) {
-        // Whatever the refresh did stays; the case reads as well as the workbook lets it.
+    } catch (const std::exception& e) {
+        // Part of the sheets may be refreshed: no stored sum can be trusted until each sheet
+        // is worked out again, and the preparer is told so once.
+        marked = MarkTrustSheetsForRecalc(book);
+        m_ctx.ui.beep();
+        ui::MessageBox box;
+        box.text = "The trust sheets of this case, saved by an earlier version, could not be "
+                   "brought up to date:\r" +
+                   std::string(e.what()) + "\r\rRecalc Trust on each sheet marked \"" +
+                   kRecalcNote + "\" before relying on its values.";
+        box.title = kAppTitle;
+        box.buttons = ui::Buttons::OK;
+        box.icon = ui::Icon::Exclamation;
+        m_ctx.ui.messageBox(box);
     }
-    m_ctx.F1Book1.Repaint(repaint);
     if (!marked.empty()) {
         call(m_ctx.calls.ShowRecalcButton, true);
     }

@@ -6,6 +6,7 @@
 #include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ struct Trusts : ::testing::Test {
         return 0;
     }
     bool flag(dnmc::CommutationSheet s) { return f.ctx.hRecalcNeeded(s); }
+    // Saves the template as a case of the builds before 2000CM and 2010CM, its one-life
+    // annuity trust valued in 2015, and reads it into the grid.
+    void readOlderCase(const std::filesystem::path& file) {
+        wb::Workbook older;
+        int fileType = 0;
+        older.ReadFile(f.ctx.TemplatePath, fileType);
+        trusttesting::asSavedByAnEarlierBuild(older);
+        const std::string date = older.DefinedName("dcCRA_OneTDate");
+        older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
+        older.WriteFile(file, wb::kFileTypeWorkbook);
+        grid().ReadFile(file.string(), fileType);
+    }
     // The grid as a builder leaves it: arrow pointer, repainting, every update switch on.
     void expectGridRestored() {
         EXPECT_EQ(grid().MousePointer(), 1);
@@ -276,30 +289,44 @@ TEST_F(Trusts, TrustHRecalcShowsTheHourglassAndLeavesIt) {
     EXPECT_EQ(grid().MousePointer(), 11);
 }
 
-// A case saved before the later mortality tables, opened: its trust sheets are refreshed as it
-// is read, the sheet whose sum was made on 90CM for a transfer of 2015 shows the note, and the
-// button is shown. A case saved since reads as it was saved.
-TEST_F(Trusts, AnOlderCaseIsRefreshedAsItIsRead) {
-    wb::Workbook older;
-    int fileType = 0;
-    older.ReadFile(f.ctx.TemplatePath, fileType);
-    trusttesting::asSavedByAnEarlierBuild(older);
-    const std::string date = older.DefinedName("dcCRA_OneTDate");
-    older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
+// A case saved before the later mortality tables, read: its trust sheets are refreshed, the
+// sheet whose sum was made on 90CM for a transfer of 2015 shows the note, and the button is
+// shown. A case saved since reads as it was saved.
+TEST_F(Trusts, AnOlderCaseIsRefreshedOnceRead) {
     const auto folder = common::testing::freshFolder("trusts-older-case");
-    older.WriteFile(folder / "older.dnm", wb::kFileTypeWorkbook);
-    grid().ReadFile((folder / "older.dnm").string(), fileType);
+    readOlderCase(folder / "older.dnm");
+    trusts.RefreshOlderCase();
     EXPECT_EQ(grid().TextSRC(11, 16, 4), "2000CM");
     EXPECT_EQ(note(11), kNote);
+    EXPECT_EQ(note(12), "");
     EXPECT_EQ(lastButton(), true);
     EXPECT_TRUE(grid().Repaint());
+    EXPECT_TRUE(f.ui.messages().empty());
 
     button.clear();
     grid().TextSRC(11, 35, 3, "");
     f.workbook().WriteFile(folder / "current.dnm", wb::kFileTypeWorkbook);
+    int fileType = 0;
     grid().ReadFile((folder / "current.dnm").string(), fileType);
+    trusts.RefreshOlderCase();
     EXPECT_EQ(note(11), "");
     EXPECT_TRUE(button.empty());
+}
+
+// A refresh that cannot be finished (here the template is gone) leaves no stored sum looking
+// valid: every sheet that stores sums is marked, the button shown, and one message says why.
+TEST_F(Trusts, AnOlderCaseThatCannotBeRefreshedIsMarkedThroughout) {
+    const auto folder = common::testing::freshFolder("trusts-older-case-unrefreshed");
+    readOlderCase(folder / "older.dnm");
+    f.ctx.TemplatePath = (folder / "missing.bdf").string();
+    trusts.RefreshOlderCase();
+    for (int sheet : dnmc::builderSheets()) {
+        EXPECT_EQ(note(sheet), sheet == 27 ? "" : kNote) << "sheet " << sheet;
+    }
+    EXPECT_EQ(lastButton(), true);
+    EXPECT_TRUE(grid().Repaint());
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("could not be brought up to date"), std::string::npos);
 }
 
 TEST_F(Trusts, BlankTempFormulasWritesSheet28) {

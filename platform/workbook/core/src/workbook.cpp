@@ -137,6 +137,13 @@ void Workbook::forEachFormattedCell(
     });
 }
 
+void Workbook::forEachUsedCell(int sheet, const std::function<void(int, int)>& fn) const {
+    impl().sheetAt(sheet).cells.forEachCell([&](int row, int col, const detail::CellData& d) {
+        if (!d.isBlank())
+            fn(row, col);
+    });
+}
+
 bool Workbook::entryIsValid(int sheet, int row, int col, std::string_view entry) const {
     return impl().entryIsValid(sheet, row, col, entry);
 }

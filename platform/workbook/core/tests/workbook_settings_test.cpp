@@ -41,6 +41,21 @@ TEST_F(WorkbookModelTest, NumberFormatIsTheCellFormatsCode) {
         << "A1 is back to the default format";
 }
 
+// The walk over what a sheet holds: content or a format, never a cell emptied again, and a
+// far cell without the cells between.
+TEST_F(WorkbookModelTest, UsedCellsAreThoseWithContentOrAFormat) {
+    Workbook book;
+    book.NumberSRC(1, 3, 2, 7);
+    book.cellFormat(1, 1, 1, CellFormat().withProtection({false, false}));
+    book.TextSRC(1, 5, 1, "gone");
+    book.TextSRC(1, 5, 1, "");
+    book.FormulaSRC(1, 1048576, 702, "1+1");
+    std::vector<std::string> used;
+    book.forEachUsedCell(1,
+                         [&](int row, int col) { used.push_back(book.RefText(row, col, false)); });
+    EXPECT_EQ(used, (std::vector<std::string>{"A1", "B3", "ZZ1048576"}));
+}
+
 TEST_F(WorkbookModelTest, ObjectIdsAreUniqueAcrossTheWorkbook) {
     Workbook book({"A", "B"});
     const ObjectId first = book.addObject(1, DrawingObject{});

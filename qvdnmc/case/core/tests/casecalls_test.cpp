@@ -11,14 +11,14 @@ TEST(CaseCalls, UnsetNamesEveryEmptyEntryInTableOrder) {
     std::vector<std::string> all = calls.unset();
     ASSERT_EQ(all.size(), dnmc::kCaseCallCount);
     EXPECT_EQ(all.front(), "Load");
-    EXPECT_EQ(all.back(), "CheckDataVer");
+    EXPECT_EQ(all.back(), "State");
 
     calls.Load = [] {};
     calls.TrustDirtCheck = [](const std::string&, const std::string&) {};
-    calls.CheckDataVer = [](int&) {};
+    calls.State = [] {};
     const std::vector<std::string> left = calls.unset();
     EXPECT_EQ(left.size(), dnmc::kCaseCallCount - 3);
-    for (const char* filled : {"Load", "TrustDirtCheck", "CheckDataVer"})
+    for (const char* filled : {"Load", "TrustDirtCheck", "State"})
         EXPECT_EQ(std::find(left.begin(), left.end(), filled), left.end()) << filled;
 }
 

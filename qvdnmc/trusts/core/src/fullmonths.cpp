@@ -36,6 +36,19 @@ wb::CivilDate monthsLater(const wb::CivilDate& from, long months) {
     return end;
 }
 
+// The day after `date`; the day after 31 December 9999 is 1 January 10000, which no day
+// serial reaches but the month count can still end at.
+wb::CivilDate nextDay(wb::CivilDate date) {
+    if (++date.day > wb::daysInMonth(date.year, date.month)) {
+        date.day = 1;
+        if (++date.month == 13) {
+            date.month = 1;
+            ++date.year;
+        }
+    }
+    return date;
+}
+
 bool after(const wb::CivilDate& a, const wb::CivilDate& b) {
     return std::tie(a.year, a.month, a.day) > std::tie(b.year, b.month, b.day);
 }
@@ -46,13 +59,13 @@ std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
     const double trans = std::floor(TransDate);
     const double pay = std::floor(PayDate);
     const wb::CivilDate t = civil(trans);
-    civil(pay);
+    const wb::CivilDate p = civil(pay);
     if (trans > pay) {
         return 0;
     }
     // The span runs from the start of the valuation date to the end of the payment date, which
     // is the start of the next day: a payment on a month's last day completes that month.
-    const wb::CivilDate end = civil(pay + 1);
+    const wb::CivilDate end = nextDay(p);
     long months = (end.year - t.year) * 12L + (end.month - t.month);
     if (after(monthsLater(t, months), end)) {
         --months;

@@ -8,6 +8,8 @@
 #include "wbcore/workbook.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,6 +39,23 @@ constexpr int kResidenceTrust = 27;
 Region scratchArea(const wb::Workbook& templ) {
     const int first = GetRow(templ.DefinedName("dtTbl80CNSMT"));
     return {kTrustTablesSheet, first, kScratchFirstCol, first + kScratchYears - 1, kScratchLastCol};
+}
+
+// The cells of a sheet that either workbook holds (content or a format), in the order of a
+// walk down each column: elsewhere both are empty and unformatted, and nothing is to be done.
+// The walk costs what the sheets hold, however far out a cell of the case lies.
+std::vector<std::pair<int, int>> cellsOfEither(const wb::Workbook& book, const wb::Workbook& templ,
+                                               int sheet) {
+    std::set<std::pair<int, int>> cells;
+    const auto add = [&cells](int row, int col) { cells.insert({col, row}); };
+    book.forEachUsedCell(sheet, add);
+    templ.forEachUsedCell(sheet, add);
+    std::vector<std::pair<int, int>> rowCol;
+    rowCol.reserve(cells.size());
+    for (const auto& [col, row] : cells) {
+        rowCol.emplace_back(row, col);
+    }
+    return rowCol;
 }
 
 // A cell's content as the template holds it, written into the case.
@@ -89,14 +108,12 @@ bool isName(std::string_view text) {
 std::set<std::string> defaultFormulaNames(const wb::Workbook& templ) {
     std::set<std::string> names;
     for (int sheet : kTrustSheets) {
-        for (int r = 1; r <= templ.LastRow(sheet); ++r) {
-            for (int c = 1; c <= templ.LastCol(sheet); ++c) {
-                const std::string formula = templ.FormulaSRC(sheet, r, c);
-                if (!templ.cellFormat(sheet, r, c).protection().locked && isName(formula)) {
-                    names.insert(formula);
-                }
+        templ.forEachUsedCell(sheet, [&](int r, int c) {
+            const std::string formula = templ.FormulaSRC(sheet, r, c);
+            if (!templ.cellFormat(sheet, r, c).protection().locked && isName(formula)) {
+                names.insert(formula);
             }
-        }
+        });
     }
     return names;
 }
@@ -121,31 +138,27 @@ bool keepsItsOwn(const wb::Workbook& book, const wb::Workbook& templ, int sheet,
 
 void refreshTrustSheet(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
     const auto linked = linkedCells(templ, sheet);
-    const int lastRow = std::max(book.LastRow(sheet), templ.LastRow(sheet));
-    const int lastCol = std::max(book.LastCol(sheet), templ.LastCol(sheet));
-    for (int r = 1; r <= lastRow; ++r) {
-        for (int c = 1; c <= lastCol; ++c) {
-            const wb::CellFormat& format = templ.cellFormat(sheet, r, c);
-            const wb::CellFormat& heldFormat = book.cellFormat(sheet, r, c);
-            if (!format.protection().locked) {
-                // An input or a default that may be typed over: the preparer's content and
-                // the font that marks a typed-over default stay.
-                if (!(heldFormat == format.withFont(heldFormat.font()))) {
-                    book.cellFormat(sheet, r, c, format.withFont(heldFormat.font()));
-                }
-                continue;
+    for (const auto& [r, c] : cellsOfEither(book, templ, sheet)) {
+        const wb::CellFormat& format = templ.cellFormat(sheet, r, c);
+        const wb::CellFormat heldFormat = book.cellFormat(sheet, r, c);
+        if (!format.protection().locked) {
+            // An input or a default that may be typed over: the preparer's content and the
+            // font that marks a typed-over default stay.
+            if (!(heldFormat == format.withFont(heldFormat.font()))) {
+                book.cellFormat(sheet, r, c, format.withFont(heldFormat.font()));
             }
-            if (kShadedSchedule.contains(sheet, r, c)) {
-                if (!(heldFormat == format.withPattern(heldFormat.pattern()))) {
-                    book.cellFormat(sheet, r, c, format.withPattern(heldFormat.pattern()));
-                }
-            } else if (!(heldFormat == format)) {
-                book.cellFormat(sheet, r, c, format);
+            continue;
+        }
+        if (kShadedSchedule.contains(sheet, r, c)) {
+            if (!(heldFormat == format.withPattern(heldFormat.pattern()))) {
+                book.cellFormat(sheet, r, c, format.withPattern(heldFormat.pattern()));
             }
-            const bool note = r == kRecalcNoteRow && c == kRecalcNoteCol;
-            if (!note && !keepsItsOwn(book, templ, sheet, r, c, linked.contains({r, c}))) {
-                copyContent(templ, book, sheet, r, c);
-            }
+        } else if (!(heldFormat == format)) {
+            book.cellFormat(sheet, r, c, format);
+        }
+        const bool note = r == kRecalcNoteRow && c == kRecalcNoteCol;
+        if (!note && !keepsItsOwn(book, templ, sheet, r, c, linked.contains({r, c}))) {
+            copyContent(templ, book, sheet, r, c);
         }
     }
     book.sheetLayout(sheet, templ.sheetLayout(sheet));
@@ -161,17 +174,13 @@ void refreshTrustSheet(wb::Workbook& book, const wb::Workbook& templ, int sheet)
 void refreshLifeTables(wb::Workbook& book, const wb::Workbook& templ) {
     const int sheet = kTrustTablesSheet;
     const Region scratch = scratchArea(templ);
-    const int lastRow = std::max(book.LastRow(sheet), templ.LastRow(sheet));
-    const int lastCol = std::max(book.LastCol(sheet), templ.LastCol(sheet));
-    for (int r = 1; r <= lastRow; ++r) {
-        for (int c = 1; c <= lastCol; ++c) {
-            if (scratch.contains(sheet, r, c)) {
-                continue;
-            }
-            copyContent(templ, book, sheet, r, c);
-            if (!(book.cellFormat(sheet, r, c) == templ.cellFormat(sheet, r, c))) {
-                book.cellFormat(sheet, r, c, templ.cellFormat(sheet, r, c));
-            }
+    for (const auto& [r, c] : cellsOfEither(book, templ, sheet)) {
+        if (scratch.contains(sheet, r, c)) {
+            continue;
+        }
+        copyContent(templ, book, sheet, r, c);
+        if (!(book.cellFormat(sheet, r, c) == templ.cellFormat(sheet, r, c))) {
+            book.cellFormat(sheet, r, c, templ.cellFormat(sheet, r, c));
         }
     }
 }
@@ -181,17 +190,12 @@ void refreshLifeTables(wb::Workbook& book, const wb::Workbook& templ) {
 // program stores (sums, switches, month counts) stay the case's.
 void refreshNames(wb::Workbook& book, const wb::Workbook& templ) {
     const std::set<std::string> defaultFormulas = defaultFormulaNames(templ);
-    std::set<std::string> sheetNames;
-    for (int sheet : kTrustSheets) {
-        sheetNames.insert(templ.SheetName(sheet));
-    }
-    sheetNames.insert(templ.SheetName(kTrustTablesSheet));
+    std::set<int> refreshed(std::begin(kTrustSheets), std::end(kTrustSheets));
+    refreshed.insert(kTrustTablesSheet);
     for (const std::string& name : templ.definedNames()) {
         const std::string definition = templ.DefinedName(name);
         const std::string held = book.DefinedName(name);
-        const auto bang = definition.find("!$");
-        const bool onRefreshedSheet =
-            bang != std::string::npos && sheetNames.contains(definition.substr(0, bang));
+        const bool onRefreshedSheet = refreshed.contains(SheetOfReference(templ, definition));
         if (held != definition &&
             (held.empty() || onRefreshedSheet || defaultFormulas.contains(name))) {
             book.DefinedName(name, definition);
@@ -211,13 +215,17 @@ double cellNumber(const wb::Workbook& book, int sheet, const char* name) {
 
 } // namespace
 
-bool needsTrustRefresh(const wb::Workbook& book) {
-    const std::string version = book.DefinedName("dvDataVerMajor");
-    if (version.empty() || !book.DefinedName("dtLifeTables").empty() ||
-        book.SheetCount() < kTrustTablesSheet) {
-        return false;
+bool needsTrustRefresh(const wb::Workbook& book) noexcept {
+    try {
+        if (book.DefinedName("dvDataVerMajor").empty() ||
+            !book.DefinedName("dtLifeTables").empty() || book.SheetCount() < kTrustTablesSheet) {
+            return false;
+        }
+        const auto [row, col] = NamedCell(book, "dvDataVerMajor");
+        return book.NumberSRC(1, row, col) == kVersionMajor;
+    } catch (const std::exception&) {
+        return false; // a version cell the case does not spell as a cell: no case of ours
     }
-    return book.NumberSRC(1, GetRow(version), GetCol(version)) == kVersionMajor;
 }
 
 std::vector<int> RefreshTrustSheets(wb::Workbook& book, const wb::Workbook& templ) {
@@ -259,6 +267,17 @@ std::vector<int> RefreshTrustSheets(wb::Workbook& book, const wb::Workbook& temp
         book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
     }
     return {marked.begin(), marked.end()};
+}
+
+std::vector<int> MarkTrustSheetsForRecalc(wb::Workbook& book) {
+    std::vector<int> marked;
+    for (int sheet : builderSheets()) {
+        if (sheet != kResidenceTrust && sheet <= book.SheetCount()) {
+            book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+            marked.push_back(sheet);
+        }
+    }
+    return marked;
 }
 
 } // namespace dnmc

@@ -49,6 +49,7 @@ const MonthCase kCases[] = {
     {"29 February to 28 February of a common year", 2004, 2, 29, 2005, 2, 28, 12},
     {"a 29 February as the pay date", 2003, 2, 28, 2004, 2, 29, 12},
     {"2100 has no 29 February", 2100, 1, 29, 2100, 2, 28, 1},
+    {"the calendar's last day completes its month", 9999, 12, 1, 9999, 12, 31, 1},
 };
 
 TEST(FullMonthsElapsed, KnownCounts) {

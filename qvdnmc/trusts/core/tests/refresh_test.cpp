@@ -31,6 +31,20 @@ TEST(TrustRefresh, OnlyACurrentCaseWithoutTheLaterTablesNeedsIt) {
     // A case of an earlier data version is converted into the template instead.
     older.setNumber("dvDataVerMajor", 2004);
     EXPECT_FALSE(dnmc::needsTrustRefresh(older.book));
+    // A version cell named without "$" is no cell of a case of ours, and no reason to throw.
+    older.book.DefinedName("dvDataVerMajor", "Info!C5");
+    EXPECT_FALSE(dnmc::needsTrustRefresh(older.book));
+}
+
+// A case with a cell far out on a trust sheet is refreshed in what the sheets hold, not in the
+// rectangle up to that cell: its label, which the template has not, goes; its number stays.
+TEST(TrustRefresh, AFarCellCostsNoMoreThanItself) {
+    OlderCase c;
+    c.book.TextSRC(11, 1048576, 702, "stray");
+    c.book.NumberSRC(12, 1048576, 702, 5);
+    dnmc::RefreshTrustSheets(c.book, TemplateBook().book);
+    EXPECT_EQ(c.book.TextSRC(11, 1048576, 702), "");
+    EXPECT_EQ(c.book.NumberSRC(12, 1048576, 702), 5);
 }
 
 // What the preparer and the program put into the case stays; the sheets take the template's

@@ -133,6 +133,10 @@ public:
     /// column by column, top to bottom.
     void forEachFormattedCell(int sheet,
                               const std::function<void(int, int, const CellFormat&)>& fn) const;
+    /// Calls fn(row, col) for every cell of a sheet that holds content or a format other than
+    /// the default, column by column, top to bottom: what a walk over a sheet costs is what the
+    /// sheet holds, however far out its last cell lies.
+    void forEachUsedCell(int sheet, const std::function<void(int, int)>& fn) const;
 
     /// Whether `entry`, typed into the cell, meets the cell's validation rule. The rule is
     /// evaluated at the cell as if the cell held the entry's value (a formula entry: its

@@ -41,7 +41,8 @@ public:
     /// Checks the data version of the workbook just read into F1Book1 from CurrentFile, with the
     /// file type that read reported. Type 5 of data version 2005 is accepted; 97 to 2004 is
     /// converted into the current layout (dnmc::Convert, which on failure leaves the template
-    /// as an untitled case); a later or
+    /// as an untitled case); a case accepted or converted then has its trust sheets brought up
+    /// to the template (ctx.calls.RefreshOlderTrustSheets). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
     /// untitled case, fileType receives the template's type and FileRejected is set. At start-up
     /// (the load routine's first run for a command-line case: MainFormInitialised false and

@@ -20,10 +20,6 @@ class Trusts {
 public:
     /// Works on ctx.F1Book1's workbook, which must outlive this object. Every read of a file
     /// into it marks all commutation values for recalculation: they are not kept with a case.
-    /// A case of the current data version saved before the trust sheets held 2000CM and 2010CM
-    /// has its trust sheets refreshed from the template (ctx.TemplatePath) as it is read
-    /// (RefreshTrustSheets); the sheets whose sums then rest on another table are marked and
-    /// the button shown.
     explicit Trusts(CaseContext& ctx);
     ~Trusts();
     Trusts(const Trusts&) = delete;
@@ -31,6 +27,12 @@ public:
 
     /// Resets every trust sheet of the case for a new case (dates today, sums 0).
     void ResetTrustSheets();
+    /// For a case of the current data version just read whose trust sheets predate 2000CM and
+    /// 2010CM: refreshes them from the template (ctx.TemplatePath, RefreshTrustSheets), marks
+    /// the sheets whose sums now rest on another table and shows the button. When the refresh
+    /// cannot be finished, every sheet with stored sums is marked and one message says so.
+    /// Nothing for any other case.
+    void RefreshOlderCase();
     /// Writes the formula "0" into every cell of the rectangle of sheet 28 (rows and columns
     /// from 1); nothing for an empty rectangle.
     void BlankTempFormulas(int firstRow, int firstCol, int lastRow, int lastCol);
@@ -56,7 +58,6 @@ public:
     bool CheckTrustHRecalcList(const std::string& sCurrAddr);
 
 private:
-    void refreshOlderCase();
     void markSheet();
     bool anySheetMarked() const;
     void reportFailure(int number, const std::string& source, const std::string& description);

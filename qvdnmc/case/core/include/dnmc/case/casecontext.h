@@ -87,11 +87,11 @@ struct CaseCalls {
 
     // --- the trust valuation ---
     std::function<void()> ResetTrustSheets;
-    /// (firstRow, firstCol, lastRow, lastCol) of sheet 28.
-    std::function<void(int, int, int, int)> BlankTempFormulas;
+    /// Brings the trust sheets of a case just read, saved before the later mortality tables,
+    /// up to the template, marking the sheets whose stored sums no longer hold.
+    std::function<void()> RefreshOlderTrustSheets;
     /// (the edited cell's reference text, the entry) at the end of an edit.
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
-    std::function<void()> RecalcTrust;
 
     // --- the estate screens ---
     std::function<void()> FuneralAdmin;
@@ -103,16 +103,10 @@ struct CaseCalls {
     std::function<void()> Charitable;
     std::function<void()> PriorTrans;
     std::function<void()> State;
-
-    // --- the case files ---
-    /// The unsaved-changes prompt: "" to go on, "Cancel" to stop.
-    std::function<std::string()> ProcessDirtyFlag;
-    /// The data-version check of the workbook just read (its file type, by reference).
-    std::function<void(int& fileType)> CheckDataVer;
 };
 
 /// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
-inline constexpr std::size_t kCaseCallCount = 32;
+inline constexpr std::size_t kCaseCallCount = 29;
 static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
               "every entry of CaseCalls is listed in forEachCall");
 
@@ -138,9 +132,8 @@ template <typename Table, typename Visit> void forEachCall(Table& table, Visit&&
     visit("ShowOverrideWarning", table.ShowOverrideWarning);
     visit("MenuEnableCheck", table.MenuEnableCheck);
     visit("ResetTrustSheets", table.ResetTrustSheets);
-    visit("BlankTempFormulas", table.BlankTempFormulas);
+    visit("RefreshOlderTrustSheets", table.RefreshOlderTrustSheets);
     visit("TrustDirtCheck", table.TrustDirtCheck);
-    visit("RecalcTrust", table.RecalcTrust);
     visit("FuneralAdmin", table.FuneralAdmin);
     visit("GrossEstate", table.GrossEstate);
     visit("GrossEstateSchedule", table.GrossEstateSchedule);
@@ -148,8 +141,6 @@ template <typename Table, typename Visit> void forEachCall(Table& table, Visit&&
     visit("Charitable", table.Charitable);
     visit("PriorTrans", table.PriorTrans);
     visit("State", table.State);
-    visit("ProcessDirtyFlag", table.ProcessDirtyFlag);
-    visit("CheckDataVer", table.CheckDataVer);
 }
 
 inline std::vector<std::string> CaseCalls::unset() const {

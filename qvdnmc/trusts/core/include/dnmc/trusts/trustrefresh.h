@@ -18,7 +18,8 @@ namespace dnmc {
 
 /// Whether `book` is a case of the current data version whose trust sheets predate the
 /// template's mortality tables (it has no dtLifeTables): such a case needs RefreshTrustSheets.
-bool needsTrustRefresh(const wb::Workbook& book);
+/// Never throws: a workbook whose version cell cannot be read needs none.
+bool needsTrustRefresh(const wb::Workbook& book) noexcept;
 
 /// Refreshes the trust sheets (11 to 27, 30 to 32) and the life tables of sheet 28 of `book`
 /// from `templ`, the template DNMC.BDF:
@@ -41,5 +42,10 @@ bool needsTrustRefresh(const wb::Workbook& book);
 /// none, never is. Returns the sheets marked, ascending. Whatever the workbook raises goes to
 /// the caller.
 std::vector<int> RefreshTrustSheets(wb::Workbook& book, const wb::Workbook& templ);
+
+/// Marks every trust sheet whose builder stores sums "Recalculation Needed!!", for a case whose
+/// refresh could not be finished: none of its stored sums can be trusted until Recalc Trust
+/// runs. Returns the sheets marked, ascending.
+std::vector<int> MarkTrustSheetsForRecalc(wb::Workbook& book);
 
 } // namespace dnmc
