@@ -286,6 +286,21 @@ protected:
             << stem << " valued on " << table.transferDate;
     }
 
+    /// Values the grantor retained annuity (sheet 25) on 90CM in July 2005 for a grantor of
+    /// `age` at `ratePercent` over `term` years, its sums stored as Recalc Trust stores them.
+    void valueGrat(int age, int term, double ratePercent) {
+        const LifeTable& t = table90cm();
+        const double i = ratePercent / 100;
+        book.EntrySRC(25, 38, 4, "7/1/2005");
+        book.EntrySRC(25, 40, 4, "7/1/" + std::to_string(2005 - age));
+        put("dcGRA_TrmTerm", term);
+        put("dcGRA_TrmRate", ratePercent);
+        store("dGRA_TrmInitAge_Sigma1", commN(t, age + 1, age + 110, i));
+        store("dGRA_TrmInitAge_Sigma2", commM(t, age, age + 110, i));
+        store("dGRA_TrmTermAge_Sigma1", commN(t, age + term + 1, age + term + 110, i));
+        store("dGRA_TrmTermAge_Sigma2", commM(t, age + term, age + term + 110, i));
+    }
+
     static TemplateSource* s_source;
     static std::map<std::string, Place>* s_places;
     wb::Workbook book;
@@ -643,14 +658,7 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
     const int x = 65;
     const int n = 10;
     const double i = 0.06;
-    book.EntrySRC(25, 38, 4, "7/1/2005");
-    book.EntrySRC(25, 40, 4, "7/1/1940");
-    put("dcGRA_TrmTerm", n);
-    put("dcGRA_TrmRate", 6.0);
-    store("dGRA_TrmInitAge_Sigma1", commN(t, x + 1, x + 110, i));
-    store("dGRA_TrmInitAge_Sigma2", commM(t, x, x + 110, i));
-    store("dGRA_TrmTermAge_Sigma1", commN(t, x + n + 1, x + n + 110, i));
-    store("dGRA_TrmTermAge_Sigma2", commM(t, x + n, x + n + 110, i));
+    valueGrat(x, n, 6.0);
     book.NumberSRC(25, 50, 5, amount);
     const double termOrLife = book.NumberSRC(25, 67, 5);
     ASSERT_NEAR(termOrLife, termOrLifeAnnuity(t, x, n, i), kFifthPlace);
@@ -678,7 +686,7 @@ TEST_F(TrustFactorTest, PaymentFrequencyAndTimingAsTheRegulations) {
     }
 }
 
-// The grantor retained annuity of the figures, by 26 CFR 25.2702-3(e): a 2-year GRAT of
+// A grantor retained annuity valued by 26 CFR 25.2702-3(e): a 2-year GRAT of
 // $1,000,000 paying $520,000 a year at the end of each year at 5 %. Paid to the estate if the
 // grantor dies (Example 5): the term-certain factor 1.85941 (Table B, 2 years at 5 %) gives a
 // retained annuity of 966,893 and a gift of 33,107. Stopping at the grantor's death (Example 6):
@@ -689,14 +697,7 @@ TEST_F(TrustFactorTest, GrantorRetainedAnnuityAsTheRegulationsExamples) {
     const int x = 70;
     const int n = 2;
     const double i = 0.05;
-    book.EntrySRC(25, 38, 4, "7/1/2005");
-    book.EntrySRC(25, 40, 4, "7/1/1935");
-    put("dcGRA_TrmTerm", n);
-    put("dcGRA_TrmRate", 5.0);
-    store("dGRA_TrmInitAge_Sigma1", commN(t, x + 1, x + 110, i));
-    store("dGRA_TrmInitAge_Sigma2", commM(t, x, x + 110, i));
-    store("dGRA_TrmTermAge_Sigma1", commN(t, x + n + 1, x + n + 110, i));
-    store("dGRA_TrmTermAge_Sigma2", commM(t, x + n, x + n + 110, i));
+    valueGrat(x, n, 5.0);
     book.NumberSRC(25, 49, 5, 1000000);
     book.NumberSRC(25, 50, 5, 520000);
 

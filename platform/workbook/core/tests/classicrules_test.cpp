@@ -340,8 +340,8 @@ TEST(EngineClassicRules, NumberFormatsShowRightOrAreRefused) {
         const char* source;
     };
     const Case cases[] = {
-        {"0.00E+00", 12345, "1.23E+04", "the issue's case: was 12345.00E+00"},
-        {"# ?/?", 0.5, " 1/2", "the issue's case: was \"  /1\""},
+        {"0.00E+00", 12345, "1.23E+04", "was shown 12345.00E+00"},
+        {"# ?/?", 0.5, " 1/2", "was shown \"  /1\""},
         {"[h]:mm", 1.5, "36:00", "elapsed hours"},
         {"[>=100]0;0.0", 5, nullptr, "a condition is not supported"},
         {"0;0;0;@;0", 5, nullptr, "a fifth section is not a format"},

@@ -254,7 +254,7 @@ TEST(EngineWorkbook, NameChainsAndFanOutsGiveTheirValue) {
     };
     const Case cases[] = {
         {"f_1/2^49", "1024", "f_1 is 2^59 by hand"},
-        {"f_41", "524288", "2^19: the issue's 20-level fan-out"},
+        {"f_41", "524288", "2^19: a 20-level fan-out"},
         {"c_1", "65", "65 names, each adds 1"},
         {"l_1+l_5000", "15001", "10,000 + 5,001"},
         {"LEN(t_1)", "32768", "2^15 characters, doubled at each of 15 names"},
