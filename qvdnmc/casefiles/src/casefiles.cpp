@@ -68,7 +68,7 @@ std::string OpenFailureText(const std::exception& error, const std::string& path
         if (fs::is_directory(status))
             return name + " is a folder, not a case file.";
         if (!fs::is_regular_file(status))
-            return name + " is not a case file.";
+            return name + kNotACaseFile;
         // The system's own reason closes the description ("Cannot open "...": Permission denied").
         const std::string& d = e->description();
         const auto colon = d.rfind(": ");
@@ -78,13 +78,13 @@ std::string OpenFailureText(const std::exception& error, const std::string& path
         return name + " cannot be read (" + reason + ").";
     }
     case wb::ErrorNumber::FileNotWorkbook:
-        return name + " is not a case file.";
+        return name + kNotACaseFile;
     default:
         break;
     }
     // A workbook without a data version is no case; any other failure comes after the read.
     if (e->source() == kProgramSource && e->number() == RunTimeError::BadFileContent)
-        return name + " is not a case file.";
+        return name + kNotACaseFile;
     const std::string& why = e->description();
     return name + " cannot be opened: " + why + (why.ends_with('.') ? "" : ".");
 }

@@ -25,6 +25,9 @@ private:
 /// a description that does not name it.
 std::string ErrorText(const std::exception& error, const std::string& path);
 
+/// The reason given for a file that holds no case of this program, after its quoted path.
+inline constexpr const char* kNotACaseFile = " is not a case file.";
+
 /// Why a file cannot be opened as a case, in a preparer's words: the file's path in quotes and
 /// a plain reason ("is not a case file."), without error numbers or the file format's terms.
 std::string OpenFailureText(const std::exception& error, const std::string& path);

@@ -248,7 +248,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
 }
 
 std::string CaseFiles::NotACaseFileText(const std::string& path) {
-    return LoadResString(9) + "\r\n\r\n\"" + path + "\" is not a case file.";
+    return LoadResString(9) + "\r\n\r\n\"" + path + "\"" + kNotACaseFile;
 }
 
 void CaseFiles::ShowOpenFailure(const std::string& path, const std::exception& error) {

@@ -4,8 +4,9 @@
 // control, which raises the events.
 //
 // It paints itself rather than being a QTableView: a text runs on over empty cells to its
-// right, frozen rows and columns scroll apart from the rest, and the printout must paint cells
-// exactly as the screen does, none of which an item view's one-cell-one-delegate model allows.
+// right, frozen rows and columns scroll apart from the rest, and the printout draws its cells
+// with the same cell painter (inputs plain, buttons left out, a list or box as its choice),
+// none of which an item view's one-cell-one-delegate model allows.
 #pragma once
 
 #include "cellpaint.h"
