@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -76,6 +75,12 @@ frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
                          QStringLiteral("Annuities / Life Estate"));
     chkTab0[0]->setChecked(true);
     m_helpContext = printing::helpContextOfTab(0).value_or(0);
+    // F1 shows the topic of the tab on view.
+    OnHelpKey(*this, [this] {
+        if (m_helpContext != 0) {
+            call(m_ctx.calls.ShowHelpContext, m_helpContext);
+        }
+    });
 
     btnSelPrnOK = new QPushButton(QStringLiteral("Print"), this);
     btnSelPrnCancel = new QPushButton(QStringLiteral("Return to Worksheets (do not print)"), this);
@@ -309,16 +314,6 @@ void frmSelPrint::chkTab0PrintAll_Click() {
 
 void frmSelPrint::reject() {
     btnSelPrnCancel_Click();
-}
-
-void frmSelPrint::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        if (m_helpContext != 0) {
-            call(m_ctx.calls.ShowHelpContext, m_helpContext);
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace dnmc

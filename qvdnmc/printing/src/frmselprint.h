@@ -61,8 +61,6 @@ public:
 protected:
     /// Esc leaves the way Return to Worksheets does.
     void reject() override;
-    /// F1 shows the help topic of HelpContextID.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeEstateTab();

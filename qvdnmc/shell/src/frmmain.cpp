@@ -37,7 +37,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <stdexcept>
 
 namespace dnmc {
@@ -290,8 +289,7 @@ void frmMain::buildMenus() {
     mnuHelpAbout = item(mnuHelp, "&About Dunmarrow...", [this] { mnuHelpAbout_Click(); });
 
     // F1 anywhere in the main window; a dialog in front has its own.
-    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [this] { ShowSheetHelp(); });
+    OnHelpKey(*this, [this] { ShowSheetHelp(); });
 }
 
 void frmMain::fillCalls() {
