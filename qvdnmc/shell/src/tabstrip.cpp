@@ -10,6 +10,14 @@
 #include <algorithm>
 
 namespace dnmc {
+namespace {
+
+// A tab's width: its caption, the padding on either side and a pixel of frame on each.
+int tabWidth(const QFontMetrics& metrics, const QString& caption, int padding) {
+    return metrics.horizontalAdvance(caption) + 2 * padding + 2;
+}
+
+} // namespace
 
 TabStrip::TabStrip(std::span<const char* const> tabs, QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);
@@ -85,7 +93,7 @@ int TabStrip::captionsWidth(const QFont& font, int padding) const {
     const QFontMetrics metrics(font);
     int total = 0;
     for (int i = 0; i < count(); ++i) {
-        total += metrics.horizontalAdvance(tabText(i)) + 2 * padding + 2;
+        total += tabWidth(metrics, tabText(i), padding);
     }
     return total;
 }
@@ -142,8 +150,7 @@ void TabStrip::prepareCaptions() {
 }
 
 QSize TabStrip::tabSizeHint(int index) const {
-    const int text = fontMetrics().horizontalAdvance(tabText(index));
-    return QSize(text + 2 * m_padding + 2, height());
+    return QSize(tabWidth(fontMetrics(), tabText(index), m_padding), height());
 }
 
 QSize TabStrip::minimumTabSizeHint(int index) const {
