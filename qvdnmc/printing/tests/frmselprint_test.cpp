@@ -5,6 +5,7 @@
 #include "indextab.h"
 #include "printingfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -173,6 +174,9 @@ TEST_F(SelectionDialogTest, NonZeroButtonReportsACaseWithoutATrustsName) {
 
 TEST_F(SelectionDialogTest, HelpContextFollowsTheTabOnViewAndF1ShowsIt) {
     filePrint([this](frmSelPrint& d) {
+        // F1 is the window's shortcut: it reaches the dialog in front, as the user has it.
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
         QTest::keyClick(d.chkTab0[0], Qt::Key_F1);
         EXPECT_EQ(calls, std::vector<std::string>{"ShowHelpContext(100)"})
             << "the first tab's topic from the start, with the focus on a box";
