@@ -208,8 +208,9 @@ TEST_F(TemplateContentTest, YellowCellsHaveTheirDefaultNames) {
             EXPECT_EQ(def->definition, c.text) << where;
         }
     }
-    // The override table's 113 cells, and the two gross estate cells of the sub-screen.
-    EXPECT_EQ(yellow, 115);
+    // The override table's 113 cells, and the sub-screens' two gross estate cells, residual
+    // estate and bypass amount.
+    EXPECT_EQ(yellow, 117);
 }
 
 TEST_F(TemplateContentTest, LifeTableMatchesTheDataFiles) {

@@ -250,6 +250,48 @@ TEST_F(LawTest, BlankInputsCountAsNothing) {
     EXPECT_EQ(at(29, 136, 6), 0) << "method 2 with no dollar amount gives no marital deduction";
 }
 
+// Section 303 reads each spouse's column of the estate worksheet, so the survivor it shows is
+// the one the worksheet, the proof schedule and the chart show: what passes from the first
+// estate counts for the survivor once the preparer puts it into the survivor's gross estate.
+TEST_F(LawTest, Section303ShowsEachSpouseAsTheWorksheetDoes) {
+    constexpr int kSec303 = 37, kChart = 29;
+    date(kEstate, 4, 4, 2024);
+    date(kEstate, 4, 5, 2025);
+    struct Spouse {
+        int col; // of the worksheet: D first to die, E survivor
+        double schedule, funeral, debts, mortgages, losses, gst;
+    };
+    for (const Spouse& s : {Spouse{4, 30000000, 300000, 200000, 150000, 60000, 90000},
+                            Spouse{5, 3000000, 40000, 25000, 0, 10000, 0}}) {
+        book.NumberSRC(kEstateSub, 32, s.col - 1, s.schedule);
+        book.NumberSRC(kEstateSub, 5, s.col - 1, s.funeral);
+        book.NumberSRC(kEstate, 9, s.col, s.debts);
+        book.NumberSRC(kEstate, 10, s.col, s.mortgages);
+        book.NumberSRC(kEstate, 12, s.col, s.losses);
+        book.NumberSRC(kEstate, 45, s.col, s.gst);
+    }
+    book.NumberSRC(kChart, 140, 7, 2); // a dollar amount of the residual to the survivor
+    book.NumberSRC(kChart, 132, 5, 5000000);
+    ASSERT_GT(at(kProof, 10, 3), 0) << "the first estate leaves something to the survivor";
+    ASSERT_GT(at(kEstate, 43, 4), 0) << "the first estate pays a tax";
+    for (int col : {4, 5}) {
+        SCOPED_TRACE(col == 4 ? "first to die" : "survivor");
+        const int sec303 = col - 1; // C and D
+        EXPECT_EQ(at(kSec303, 2, sec303), at(kEstate, 6, col));
+        EXPECT_EQ(at(kSec303, 3, sec303), at(kEstate, 8, col) + at(kEstate, 9, col) +
+                                              at(kEstate, 10, col) + at(kEstate, 12, col));
+        EXPECT_EQ(at(kSec303, 10, sec303), at(kEstate, 43, col));
+        EXPECT_EQ(at(kSec303, 11, sec303), at(kEstate, 31, col));
+        EXPECT_EQ(at(kSec303, 12, sec303), at(kEstate, 45, col));
+        EXPECT_EQ(at(kSec303, 13, sec303), at(kEstate, 8, col));
+        EXPECT_EQ(at(kSec303, 2, sec303), at(kProof, 4, col - 1));
+        book.NumberSRC(kChart, 29, 3, col - 3); // the chart's estate: 1 first, 2 survivor
+        EXPECT_EQ(at(kSec303, 2, sec303), at(kChart, 31, 3));
+        EXPECT_EQ(at(kSec303, 10, sec303) + at(kSec303, 12, sec303), at(kChart, 34, 3));
+    }
+    EXPECT_EQ(at(kSec303, 2, 4), 3000000) << "the survivor's own estate, nothing added";
+}
+
 // Net estate tax of a death in each year at several estates, with and without adjusted
 // taxable gifts (state death taxes by the federal credit, the template's default method).
 TEST_F(LawTest, NetEstateTaxInEveryYear) {
@@ -337,7 +379,7 @@ TEST_F(LawTest, StateDeathTaxCreditUnderEachMethodAtTheCap) {
             const double credit = year >= 2005 ? 0 : std::min({c.stateTax, cap, afterCredit});
             EXPECT_EQ(at(kEstate, 32, 4), credit) << where;
             EXPECT_EQ(at(kEstate, 14, 4), deduction) << where;
-            EXPECT_EQ(at(kProof, 17, 3), deduction) << where;
+            EXPECT_EQ(at(kProof, 18, 3), deduction) << where;
             EXPECT_EQ(at(kEstate, 43, 4), afterCredit - credit) << where;
         }
     }

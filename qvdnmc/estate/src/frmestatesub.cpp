@@ -41,7 +41,20 @@ constexpr int kFirstScheduleRow = 32;
 constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr int kScheduleSheet = sheets::EstateSub;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-/// Font colours of an overridden and a reinstated gross estate (&H00BBGGRR).
+/// The yellow defaults of the sub-screens: a cell's workbook name and the name of the default
+/// formula that F7 writes back into it. A typed amount replaces the default until then.
+struct ScreenDefault {
+    const char* cell;
+    const char* formula;
+};
+constexpr ScreenDefault kScreenDefaults[] = {
+    {"dcGrossEst_H", "dcGrossEstO_H"},
+    {"dcGrossEst_W", "dcGrossEstO_W"},
+    {"dcMaritalResidual", "dc_doMaritalResidual"},
+    {"dcMaritalBypass", "dc_doMaritalBypass"},
+};
+
+/// Font colours of an overridden and a reinstated default (&H00BBGGRR).
 constexpr unsigned kOverriddenColor = 0xFF00FF;
 constexpr unsigned kReinstatedColor = 0x008000;
 /// The height the window's caption bar and borders take from the sizes the layouts give.
@@ -380,16 +393,24 @@ void frmEstateSub::F1EstVue_CellEditEnding(std::string& entry, bool&) {
     if (cutToEntryLength(entry)) {
         estate::exclaim(m_ctx, LoadResString(17));
     }
-    CheckGrossEstateOverride();
+    CheckDefaultOverride();
 }
 
-void frmEstateSub::CheckGrossEstateOverride() {
+const char* frmEstateSub::activeDefaultFormula() const {
     const std::string reference = activeReference();
     if (reference.empty()) {
-        return;
+        return nullptr;
     }
-    if (reference == F1EstVue->DefinedName("dcGrossEst_H") ||
-        reference == F1EstVue->DefinedName("dcGrossEst_W")) {
+    for (const ScreenDefault& d : kScreenDefaults) {
+        if (reference == F1EstVue->DefinedName(d.cell)) {
+            return d.formula;
+        }
+    }
+    return nullptr;
+}
+
+void frmEstateSub::CheckDefaultOverride() {
+    if (activeDefaultFormula() != nullptr) {
         call(m_ctx.calls.ShowOverrideWarning);
         markActiveCell(kOverriddenColor);
     }
@@ -423,11 +444,17 @@ void frmEstateSub::F1EstVue_KeyDown(int& keyCode, int) {
     wbview::F1Book& v = *F1EstVue;
     if (v.Sheet() == kScheduleSheet) {
         if (keyCode == wbview::Key::F7) {
-            RestoreGrossEstateFormula();
+            RestoreDefaultFormula();
         }
         return;
     }
     if (v.Sheet() != kMaritalSheet) {
+        return;
+    }
+    // F7 on the residual estate or the bypass amount puts its default back; elsewhere on the
+    // marital screen it does nothing.
+    if (keyCode == wbview::Key::F7 && activeDefaultFormula() != nullptr) {
+        RestoreDefaultFormula();
         return;
     }
     const MaritalKey key = MaritalKeyDown(v.ActiveRow(), v.ActiveCol(), keyCode);
@@ -448,15 +475,9 @@ void frmEstateSub::F1EstVue_KeyDown(int& keyCode, int) {
     }
 }
 
-// F7 on sheet 3: the gross estate cell under the cursor gets its default formula back.
-void frmEstateSub::RestoreGrossEstateFormula() {
-    const std::string reference = activeReference();
-    const char* formula = nullptr;
-    if (!reference.empty() && reference == F1EstVue->DefinedName("dcGrossEst_H")) {
-        formula = "dcGrossEstO_H";
-    } else if (!reference.empty() && reference == F1EstVue->DefinedName("dcGrossEst_W")) {
-        formula = "dcGrossEstO_W";
-    }
+// F7: the default cell under the cursor gets its default formula back.
+void frmEstateSub::RestoreDefaultFormula() {
+    const char* formula = activeDefaultFormula();
     if (formula == nullptr) {
         m_ctx.ui.beep();
         return;

@@ -94,8 +94,11 @@ private:
     void F1EstVue_KeyPress(int& keyAscii);
     void F1EstVue_ViewChanged();
 
-    void CheckGrossEstateOverride();
-    void RestoreGrossEstateFormula();
+    /// The default formula of the active cell when it is one of the sub-screens' yellow
+    /// defaults (the gross estates, the residual estate, the bypass amount); null otherwise.
+    const char* activeDefaultFormula() const;
+    void CheckDefaultOverride();
+    void RestoreDefaultFormula();
     void markActiveCell(unsigned color);
 
     CaseContext& m_ctx;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <tuple>
 
 namespace dnmc::testing {
 namespace {
@@ -265,6 +266,111 @@ TEST_F(EstateSubTest, GrossEstateOverrideAndF7) {
         key(view(), wbview::Key::F7);
         EXPECT_EQ(f.ui.beepCount(), beeps);
     });
+}
+
+// The residual estate and the bypass amount of the marital screen are yellow defaults that
+// follow the case: the residual is the estate worksheet's gross estate less its lines 8, 9, 10,
+// 12 and 13 and the specific marital bequests, the bypass the applicable exclusion of the year
+// of death less the adjusted taxable gifts. Each row changes one figure as a preparer would
+// and gives both amounts worked out by hand from the figures typed so far.
+TEST_F(EstateSubTest, ResidualEstateAndBypassFollowTheEstate) {
+    f.book().EntrySRC(2, 4, 4, "3/15/2024"); // an exclusion of 13,610,000
+    const auto residual = [&] { return f.book().NumberSRC(29, 128, 6); };
+    const auto bypass = [&] { return f.book().NumberSRC(29, 137, 6); };
+    struct Step {
+        const char* what;
+        void (EstateScreens::*opener)(); // null: typed on the estate tax worksheet
+        int row, col;
+        const char* entry;
+        double residual, bypass;
+    };
+    const auto gross = &EstateScreens::GrossEstate;
+    const Step steps[] = {
+        {"Schedule A", gross, 32, 3, "12000000", 12000000, 13610000},
+        {"Schedule F", gross, 37, 3, "8000000", 20000000, 13610000},
+        {"funeral expenses (line 8)", &EstateScreens::FuneralAdmin, 5, 3, "300000", 19700000,
+         13610000},
+        {"1,250,000 more on Schedule F", gross, 37, 3, "9250000", 20950000, 13610000},
+        {"debts (line 9)", nullptr, 9, 4, "400000", 20550000, 13610000},
+        {"mortgages (line 10)", nullptr, 10, 4, "100000", 20450000, 13610000},
+        {"losses (line 12)", nullptr, 12, 4, "50000", 20400000, 13610000},
+        {"charitable bequests (line 13)", &EstateScreens::Charitable, 11, 3, "1000000", 19400000,
+         13610000},
+        {"outright to the spouse", &EstateScreens::Marital, 121, 6, "2000000", 17400000, 13610000},
+        {"the survivor's own schedule", gross, 32, 4, "5000000", 17400000, 13610000},
+        {"adjusted taxable gifts (line 25)", nullptr, 25, 4, "3000000", 17400000, 10610000},
+        {"a death in 2025", nullptr, 4, 4, "6/1/2025", 17400000, 10990000},
+        {"Schedule A sold", gross, 32, 3, "0", 5400000, 10990000},
+        {"less left than the debts and bequests", gross, 37, 3, "2000000", 0, 10990000},
+        {"gifts above the exclusion", nullptr, 25, 4, "20000000", 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.opener == nullptr) {
+            f.book().EntrySRC(2, step.row, step.col, step.entry);
+        } else {
+            open(step.opener, [&] {
+                view().SetActiveCell(step.row, step.col);
+                type(view(), std::string(step.entry) + "{ENTER}");
+            });
+        }
+        EXPECT_EQ(residual(), step.residual);
+        EXPECT_EQ(bypass(), step.bypass);
+    }
+    EXPECT_TRUE(calls.end() ==
+                std::find(calls.begin(), calls.end(), std::string("ShowOverrideWarning")));
+    EXPECT_TRUE(f.ui.messages().empty());
+}
+
+// A residual typed over the default stays when the estate changes, marked as typed over; F7
+// puts the default back, and the chosen method passes the residual less the bypass to the
+// spouse. A new case has no method chosen, so its residual passes to no one.
+TEST_F(EstateSubTest, ATypedResidualStaysUntilF7) {
+    f.book().EntrySRC(2, 4, 4, "3/15/2024");
+    f.book().EntrySRC(3, 32, 3, "20000000");
+    const auto colorAt = [&](int row, int col) {
+        return f.workbook().cellFormat(29, row, col).font().color;
+    };
+    const auto maritalDeduction = [&] { return f.book().NumberSRC(2, 11, 4); };
+    EXPECT_EQ(maritalMethod(), 0);
+    EXPECT_EQ(maritalDeduction(), 0) << "no method chosen yet";
+    open(&EstateScreens::Marital, [&] {
+        EXPECT_EQ(optionsChecked(), (std::array<bool, 3>{false, false, false}));
+        window()->optMaritalMethod[0]->click();
+        EXPECT_EQ(maritalDeduction(), 20000000 - 13610000);
+
+        view().SetActiveCell(128, 6);
+        type(view(), "15000000{ENTER}");
+        EXPECT_EQ(calls, std::vector<std::string>{"ShowOverrideWarning"});
+        EXPECT_EQ(colorAt(128, 6), 0xFF00FFu);
+        view().SetActiveCell(137, 6);
+        type(view(), "5000000{ENTER}");
+        EXPECT_EQ(colorAt(137, 6), 0xFF00FFu);
+        EXPECT_EQ(maritalDeduction(), 15000000 - 5000000);
+    });
+    // The estate grows; the typed amounts stay.
+    f.book().EntrySRC(3, 32, 3, "21250000");
+    f.book().EntrySRC(2, 25, 4, "1000000");
+    EXPECT_EQ(f.book().NumberSRC(29, 128, 6), 15000000);
+    EXPECT_EQ(f.book().NumberSRC(29, 137, 6), 5000000);
+
+    open(&EstateScreens::Marital, [&] {
+        for (const auto& [row, formula, value] :
+             {std::tuple{128, "dc_doMaritalResidual", 21250000.0},
+              std::tuple{137, "dc_doMaritalBypass", 13610000.0 - 1000000}}) {
+            f.ctx.DirtyFlag = false;
+            const int beeps = f.ui.beepCount();
+            view().SetActiveCell(row, 6);
+            key(view(), wbview::Key::F7);
+            EXPECT_EQ(view().FormulaRC(row, 6), formula);
+            EXPECT_EQ(view().NumberRC(row, 6), value);
+            EXPECT_EQ(colorAt(row, 6), 0x008000u);
+            EXPECT_EQ(view().ActiveRow(), row) << "F7 moves nowhere";
+            EXPECT_EQ(f.ui.beepCount(), beeps);
+            EXPECT_TRUE(f.ctx.DirtyFlag);
+        }
+    });
+    EXPECT_EQ(maritalDeduction(), 21250000 - (13610000 - 1000000));
 }
 
 TEST_F(EstateSubTest, MaritalKeyPath) {

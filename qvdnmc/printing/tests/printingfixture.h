@@ -16,12 +16,28 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace dnmc::testing {
 
 using common::testing::pdfTextPages;
+
+/// Whether a page's text (pdftotext -layout) holds a line that starts with `title` after its
+/// indent, alone or followed by other columns (two blanks or more).
+inline bool beginsLine(const std::string& page, const std::string& title) {
+    std::stringstream in(page);
+    for (std::string line; std::getline(in, line);) {
+        const auto from = line.find_first_not_of(' ');
+        if (from == std::string::npos || line.compare(from, title.size(), title) != 0)
+            continue;
+        const std::string rest = line.substr(from + title.size());
+        if (rest.empty() || rest.starts_with("  "))
+            return true;
+    }
+    return false;
+}
 
 /// Answers the system print dialog each time it opens (accepting keeps the PDF file offered)
 /// and runs `whileOpen` first, while the run waits on it.

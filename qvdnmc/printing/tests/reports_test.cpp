@@ -144,21 +144,6 @@ protected:
     }
 };
 
-// Whether a page holds a line that starts with `title` (after its indent), alone or followed
-// by other columns.
-bool beginsLine(const std::string& page, const std::string& title) {
-    std::stringstream in(page);
-    for (std::string line; std::getline(in, line);) {
-        const auto from = line.find_first_not_of(' ');
-        if (from == std::string::npos || line.compare(from, title.size(), title) != 0)
-            continue;
-        const std::string rest = line.substr(from + title.size());
-        if (rest.empty() || rest.starts_with("  "))
-            return true;
-    }
-    return false;
-}
-
 TEST_F(ReportsTest, EveryReportOfTheSixTabsIsOneAPreparerCanHandToAClient) {
     std::vector<printing::PrintJob> jobs;
     std::vector<Report> reports;
