@@ -9,6 +9,7 @@
 #include "wbview/f1book.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <optional>
 
 namespace dnmc {
@@ -52,6 +53,17 @@ void restore(wbview::F1Book& book, const SheetLimits& limits) {
     book.FixedRows(limits.fixedRows);
 }
 
+// The sheets of the jobs, each once, in the order printed.
+std::vector<int> sheetsOf(const std::vector<printing::PrintJob>& jobs) {
+    std::vector<int> sheets;
+    for (const printing::PrintJob& job : jobs) {
+        if (std::find(sheets.begin(), sheets.end(), job.sheet) == sheets.end()) {
+            sheets.push_back(job.sheet);
+        }
+    }
+    return sheets;
+}
+
 } // namespace
 
 Printing::Printing(CaseContext& ctx, QWidget* owner) : m_ctx(ctx), m_owner(owner) {}
@@ -79,6 +91,9 @@ void Printing::PrintSheets() {
     const OnExit done([this] { m_printing = false; });
 
     wbview::F1Book& book = m_ctx.F1Book1;
+    // A trust sheet marked "Recalculation Needed!!" still shows the sums of its earlier
+    // inputs: it is worked out again first, so that no report rests on them.
+    call(m_ctx.calls.RecalcMarkedTrustSheets, sheetsOf(m_printJobs));
     const SheetLimits view = limitsOf(book);
     // The sheet of the job being printed while it has the job's limits.
     std::optional<SheetLimits> jobSheet;

@@ -350,6 +350,9 @@ void frmMain::fillCalls() {
     c.TrustDirtCheck = [this](const std::string& address, const std::string& entry) {
         m_trusts->TrustDirtCheck(address, entry);
     };
+    c.RecalcMarkedTrustSheets = [this](const std::vector<int>& sheets) {
+        m_trusts->RecalcMarkedSheets(sheets);
+    };
 
     c.FuneralAdmin = [this] { m_estate->FuneralAdmin(); };
     c.GrossEstate = [this] { m_estate->GrossEstate(); };

@@ -1,14 +1,19 @@
 // What a preparer meets on the desktop, through the main window's own handlers: F1 on the sheet
 // or window in front, a digit on the gross estate, emptying an input, where the file dialogs
-// start, and what a failed open says and leaves enabled.
+// start, what a failed open says and leaves enabled, and a trust sheet printed while marked.
+#include "common/testing/pdftext.h"
 #include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 #include "wbcore/workbookfile.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <regex>
 
 using namespace dnmc;
 using namespace dnmc::testing;
@@ -257,6 +262,64 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView
         EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), on) << path;
         EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), on) << path;
         EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), on) << path;
+    }
+}
+
+// A trust sheet marked "Recalculation Needed!!" is worked out again before it prints: File >
+// Print of a one-life annuity trust whose inputs changed prints the figures that Recalc Trust
+// (F9) gives, never those of the earlier inputs.
+TEST_F(DesktopUser, AMarkedTrustSheetPrintsTheFiguresRecalcTrustGives) {
+    frmMain& m = startShown();
+    m.worksheetItem(11)->trigger();
+    for (const auto& [name, entry] : {std::pair{"dcCRA_OneBDate1", "6/1/1950"},
+                                      {"dcCRA_OneRate", "5.2"},
+                                      {"dcCRA_OneLn1", "1000000"},
+                                      {"dcCRA_OneLn2", "60000"}}) {
+        const auto [row, col] = cellOf(name);
+        book().SetActiveCell(row, col);
+        type(book(), std::string(entry) + "{ENTER}");
+    }
+    constexpr int kNoteRow = 35, kNoteCol = 3, kValueCol = 5;
+    constexpr int kPresentValueRow = 57, kRemainderRow = 59, kExhaustionRow = 66;
+    ASSERT_EQ(book().TextSRC(11, kNoteRow, kNoteCol), "Recalculation Needed!!");
+    const std::string stale = book().TextSRC(11, kPresentValueRow, kValueCol);
+
+    // File > Print: the charitable trusts tab, the annuity trust for one life, Print; the
+    // system print dialog keeps the PDF file offered.
+    const fs::path pdf = root.folder() / "trust.pdf";
+    book().printToFile(pdf);
+    whenModal<QDialog>([&](QDialog* select) {
+        button(select, "Charitable Trusts")->click();
+        for (QGroupBox* group : select->findChildren<QGroupBox*>()) {
+            if (group->title() == "Charitable Remainder Annuity Trusts")
+                group->findChildren<QCheckBox*>().front()->setChecked(true);
+        }
+        whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+        button(select, "Print")->click();
+    });
+    m.mnuFilePrint->trigger();
+    ASSERT_TRUE(ui.messages().empty()) << messageTexts().front();
+    const auto pages = common::testing::pdfTextPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& page = pages[0];
+    EXPECT_EQ(page.find("Recalculation Needed!!"), std::string::npos) << page;
+    EXPECT_EQ(book().TextSRC(11, kNoteRow, kNoteCol), "") << "the sheet is no longer marked";
+    EXPECT_FALSE(m.btnRecalcTrust->isVisible());
+
+    // F9 on the same inputs gives what was printed, which the earlier sums did not.
+    const std::string printed[] = {book().TextSRC(11, kPresentValueRow, kValueCol),
+                                   book().TextSRC(11, kRemainderRow, kValueCol),
+                                   book().TextSRC(11, kExhaustionRow, kValueCol)};
+    EXPECT_NE(printed[0], stale);
+    m.mnuEditRecalcTrust->trigger();
+    const std::string labels[] = {"Present value of the annuity", "Charitable remainder",
+                                  "Exhaustion test"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int row = i == 0 ? kPresentValueRow : i == 1 ? kRemainderRow : kExhaustionRow;
+        EXPECT_EQ(book().TextSRC(11, row, kValueCol), printed[i]) << labels[i];
+        const std::string value = printed[i].substr(0, printed[i].find_last_not_of(' ') + 1);
+        const std::regex line(labels[i] + "[^\\n]* " + value + " *\\n");
+        EXPECT_TRUE(std::regex_search(page, line)) << labels[i] << " " << value << ":\n" << page;
     }
 }
 

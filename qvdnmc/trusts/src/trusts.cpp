@@ -9,6 +9,7 @@
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -110,14 +111,17 @@ bool Trusts::CheckTrustHRecalcList(const std::string& sCurrAddr) {
     return marks;
 }
 
-void Trusts::markSheet() {
-    m_ctx.F1Book1.TextRC(kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+void Trusts::markSheet(int sheet) {
+    m_ctx.F1Book1.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+}
+
+bool Trusts::isMarked(int sheet) const {
+    return m_ctx.F1Book1.workbook().TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol) == kRecalcNote;
 }
 
 bool Trusts::anySheetMarked() const {
-    const wb::Workbook& book = m_ctx.F1Book1.workbook();
     for (int sheet : builderSheets()) {
-        if (book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol) == kRecalcNote) {
+        if (isMarked(sheet)) {
             return true;
         }
     }
@@ -133,14 +137,14 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
         const std::optional<TrustTracking> tracking = trustTracking(sheet);
         if (tracking) {
             if (tracking->marks && CheckTrustRecalcList(sCurrAddr)) {
-                markSheet();
+                markSheet(sheet);
             }
             if (tracking->commutation >= 0 && CheckTrustHRecalcList(sCurrAddr)) {
                 if (sheet == sheets::CRA_Two || sheet == sheets::CLA_Two) {
                     book.UpdateSwitch(kUpdate54, true);
                 }
                 m_ctx.HRecalcNeeded[static_cast<std::size_t>(tracking->commutation)] = true;
-                markSheet();
+                markSheet(sheet);
             }
             updateMonths(book.workbook(), *tracking, sCurrAddr, entry);
         }
@@ -153,11 +157,23 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
 }
 
 void Trusts::mnuEditRecalcTrust_Click() {
-    wbview::F1Book& book = m_ctx.F1Book1;
-    const int sheet = book.Sheet();
-    if (!hasBuilder(sheet)) {
-        return;
+    const int sheet = m_ctx.F1Book1.Sheet();
+    if (hasBuilder(sheet)) {
+        recalcSheet(sheet);
     }
+}
+
+void Trusts::RecalcMarkedSheets(const std::vector<int>& sheets) {
+    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
+        const int sheet = *it;
+        if (std::find(sheets.begin(), it, sheet) == it && hasBuilder(sheet) && isMarked(sheet)) {
+            recalcSheet(sheet);
+        }
+    }
+}
+
+void Trusts::recalcSheet(int sheet) {
+    wbview::F1Book& book = m_ctx.F1Book1;
     std::optional<Failure> failure;
     {
         const GridFreeze freeze(book);
@@ -166,7 +182,7 @@ void Trusts::mnuEditRecalcTrust_Click() {
         book.UpdateSwitch(kUpdate34, true);
         try {
             m_valuation.runBuilder(sheet, m_ctx.HRecalcNeeded);
-            book.TextRC(kRecalcNoteRow, kRecalcNoteCol, "");
+            book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, "");
         } catch (const wb::WorkbookError& e) {
             failure = Failure{e.number(), e.source(), e.description()};
         } catch (const std::bad_alloc&) {
@@ -187,7 +203,7 @@ void Trusts::mnuEditRecalcTrust_Click() {
             } catch (const std::exception&) {
                 // Without the life table's place there is no scratch area to blank.
             }
-            markSheet();
+            markSheet(sheet);
         }
         // One button serves every sheet: it stays while any sheet is still marked.
         call(m_ctx.calls.ShowRecalcButton, anySheetMarked());

@@ -4,8 +4,9 @@
 // and the toolbar's Print tool. The dialog turns the ticked reports of the tab on view into
 // the job list; the print run prints them through F1Book1 as one document, with the page
 // header and footer, while the workbook name dPrinting reads "True", and gives the view back
-// as it found it. Everything it asks of the main window and the worksheet goes through
-// ctx.calls: Show, ArmFocusTimer, ShowHelpContext and DisplayAll_F1_Objects.
+// as it found it. Everything it asks of the main window, the worksheet and the trust valuation
+// goes through ctx.calls: Show, ArmFocusTimer, ShowHelpContext, DisplayAll_F1_Objects and
+// RecalcMarkedTrustSheets.
 #pragma once
 
 #include "dnmc/printing/printjobs.h"
@@ -33,9 +34,11 @@ public:
     /// while a print run is in progress.
     void mnuFilePrint_Click();
 
-    /// The print run: prints every job of PrintJobs in order through F1Book1, into one print
-    /// document whose printer the system print dialog chooses before the first job. Cancelling
-    /// that dialog ends the run without printing. A failure (the date completed is empty or no
+    /// The print run: first Recalc Trust on every trust sheet of the jobs that is marked
+    /// "Recalculation Needed!!" (RecalcMarkedTrustSheets), then every job of PrintJobs printed
+    /// in order through F1Book1 into one print document, whose printer the system print
+    /// dialog chooses before the first job. Cancelling that dialog ends the run without
+    /// printing. A failure (the date completed is empty or no
     /// date, a print range the workbook does not define, the printer) ends the run with the
     /// printing-error message. Either way the view's sheet, MaxRow and FixedRows are given back,
     /// dPrinting reads "False" again and Repaint and UpdateSwitch62 are on. Nothing while a run

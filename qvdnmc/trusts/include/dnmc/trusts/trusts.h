@@ -11,6 +11,7 @@
 #include "dnmc/trusts/trustvaluation.h"
 
 #include <string>
+#include <vector>
 
 namespace dnmc {
 
@@ -48,6 +49,11 @@ public:
     void mnuEditRecalcTrust_Click();
     /// The "Click Here to Recalc" button: Recalc Trust, then the keyboard focus to the grid.
     void btnRecalcTrust_Click();
+    /// Recalc Trust, as on the sheet shown, on each of these sheets (from 1) that has a builder
+    /// and is marked "Recalculation Needed!!", each once, in the order given; the sheet shown
+    /// stays. Used before printing, so that no report shows the sums of earlier inputs. A
+    /// failure leaves its sheet marked and shows the message Recalc Trust shows.
+    void RecalcMarkedSheets(const std::vector<int>& sheets);
 
     /// The commutation values of a stem ("CRA_One", "CRA_Two", "CLA_One", "CLA_Two"); see
     /// TrustValuation::TrustHRecalc. Shows the hourglass and leaves it to the caller.
@@ -58,7 +64,9 @@ public:
     bool CheckTrustHRecalcList(const std::string& sCurrAddr);
 
 private:
-    void markSheet();
+    void recalcSheet(int sheet);
+    void markSheet(int sheet);
+    bool isMarked(int sheet) const;
     bool anySheetMarked() const;
     void reportFailure(int number, const std::string& source, const std::string& description);
 

@@ -92,6 +92,9 @@ struct CaseCalls {
     std::function<void()> RefreshOlderTrustSheets;
     /// (the edited cell's reference text, the entry) at the end of an edit.
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
+    /// Recalc Trust on each of these sheets (from 1) that is marked "Recalculation Needed!!",
+    /// so that a report printed from it rests on its current inputs.
+    std::function<void(const std::vector<int>& sheets)> RecalcMarkedTrustSheets;
 
     // --- the estate screens ---
     std::function<void()> FuneralAdmin;
@@ -106,7 +109,7 @@ struct CaseCalls {
 };
 
 /// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
-inline constexpr std::size_t kCaseCallCount = 29;
+inline constexpr std::size_t kCaseCallCount = 30;
 static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
               "every entry of CaseCalls is listed in forEachCall");
 
@@ -134,6 +137,7 @@ template <typename Table, typename Visit> void forEachCall(Table& table, Visit&&
     visit("ResetTrustSheets", table.ResetTrustSheets);
     visit("RefreshOlderTrustSheets", table.RefreshOlderTrustSheets);
     visit("TrustDirtCheck", table.TrustDirtCheck);
+    visit("RecalcMarkedTrustSheets", table.RecalcMarkedTrustSheets);
     visit("FuneralAdmin", table.FuneralAdmin);
     visit("GrossEstate", table.GrossEstate);
     visit("GrossEstateSchedule", table.GrossEstateSchedule);
