@@ -6,6 +6,7 @@
 #include "dnmc/case/sheets.h"
 #include "frmselprint.h"
 #include "uiservices/uiservices.h"
+#include "wbcore/reftext.h"
 #include "wbview/f1book.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,23 @@ void restore(wbview::F1Book& book, const SheetLimits& limits) {
     book.FixedRows(limits.fixedRows);
 }
 
+// The rows of a job's heading ranges on the sheet shown, top to bottom. A name the case does
+// not define, or one that is no range of that sheet, heads nothing: the report prints as it
+// did before it had headings to repeat.
+std::vector<std::pair<int, int>> headingRows(const wbview::F1Book& book,
+                                             const printing::PrintJob& job) {
+    std::vector<std::pair<int, int>> rows;
+    for (const std::string& name : job.headings) {
+        const std::string definition = book.DefinedName(name);
+        const auto [sheet, ref] = wb::splitSheetRef(definition);
+        const auto cells = wb::readRangeRef(ref);
+        if (cells && (!sheet || *sheet == book.SheetName(book.Sheet()))) {
+            rows.emplace_back(cells->row1, cells->row2);
+        }
+    }
+    return rows;
+}
+
 // The sheets of the jobs, each once, in the order printed.
 std::vector<int> sheetsOf(const std::vector<printing::PrintJob>& jobs) {
     std::vector<int> sheets;
@@ -97,6 +115,8 @@ void Printing::PrintSheets() {
     const SheetLimits view = limitsOf(book);
     // The sheet of the job being printed while it has the job's limits.
     std::optional<SheetLimits> jobSheet;
+    // The headings of a job are its own; none stay for later prints.
+    const OnExit noHeadings([&book] { book.PrintTitles({}); });
     try {
         book.Repaint(false);
         letMessagesThrough();
@@ -116,6 +136,8 @@ void Printing::PrintSheets() {
         book.DefinedName("dPrinting", "True");
         book.Recalc();
         book.UpdateSwitch(62, false);
+        book.proposePrintFile(printing::printFileFor(m_ctx.CurrentFile, m_ctx.isUntitled(),
+                                                     m_ctx.UserDataFolder, book.EntryRC(9, 3)));
 
         book.beginPrintDocument();
         bool first = true;
@@ -140,6 +162,7 @@ void Printing::PrintSheets() {
             }
             book.PrintOption(37, job.option37);
             book.DefinedName("Print_Area", range);
+            book.PrintTitles(headingRows(book, job));
             book.PrintText(47, "");
             if (job.continuesReport) {
                 book.continueOnPage();

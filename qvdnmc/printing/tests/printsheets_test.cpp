@@ -1,10 +1,12 @@
 // The print run: one document of the jobs in order, the page texts, dPrinting while it works,
 // the view given back, the cancelled print dialog and the failure path.
 
+#include "common/testing/tempfolder.h"
 #include "printingfixture.h"
 #include "wbcore/numberformat.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace dnmc::testing {
@@ -185,6 +187,58 @@ TEST_F(PrintRunTest, NothingStartsASecondRunWhileOneIsInProgress) {
     EXPECT_TRUE(tried);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(pdfTextPages(pdf).size(), 3u);
+}
+
+// The rates report runs onto a second page; that page begins with the title and the headings
+// of the table it goes on with, and the report's headings stay with it alone.
+TEST_F(PrintRunTest, TheRatesReportRepeatsItsHeadingsOnItsSecondPage) {
+    printing.setPrintJobs(printing::printJobs(0, {false, false, false, false, false, true}));
+    PrintDialogAnswer answer(true);
+    printing.PrintSheets();
+    ASSERT_TRUE(f.ui.messages().empty());
+    const auto pages = pdfTextPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string& second = pages[1];
+    const auto title = second.find("Unified rate schedule of IRC 2001(c)(1) before 2002");
+    const auto heading = second.find("that amount");
+    const auto firstRow = second.find_first_of("0123456789", second.find("excess (%)"));
+    ASSERT_NE(title, std::string::npos) << second;
+    ASSERT_NE(heading, std::string::npos) << second;
+    EXPECT_LT(second.find("Date completed"), title) << "below the page header";
+    EXPECT_LT(title, heading);
+    EXPECT_LT(heading, firstRow);
+    EXPECT_TRUE(beginsLine(second, "3,000,000")) << "the schedule's last row:\n" << second;
+    EXPECT_EQ(second.find("GST"), std::string::npos) << "only the table that goes on";
+    EXPECT_TRUE(book().PrintTitles().empty()) << "the headings were the report's own";
+}
+
+// Print to File proposes a PDF beside the case, named after it; an untitled case's goes into
+// the user data folder under the client's name. Accepting the proposal prints there.
+TEST_F(PrintRunTest, PrintToFileProposesAFileBesideTheCase) {
+    const std::filesystem::path folder = common::testing::freshFolder("print proposal");
+    f.ctx.UserDataFolder = (folder / "Data").string();
+    std::filesystem::create_directories(f.ctx.UserDataFolder);
+    book().printToFile("");
+    struct Case {
+        std::string caseFile;
+        std::filesystem::path proposed;
+    };
+    const Case cases[] = {
+        {f.ctx.TemplatePath, folder / "Data" / "Jane Roe.pdf"},
+        {(folder / "Smith Estate.dnm").string(), folder / "Smith Estate.pdf"},
+    };
+    for (const Case& c : cases) {
+        f.ctx.CurrentFile = c.caseFile;
+        setThreeJobs();
+        std::string offered = "(no file name field)";
+        PrintDialogAnswer answer(true, [&] {
+            if (auto* field = QApplication::activeModalWidget()->findChild<QLineEdit*>("filename"))
+                offered = field->text().toStdString();
+        });
+        printing.PrintSheets();
+        EXPECT_EQ(offered, c.proposed.string());
+        EXPECT_EQ(pdfTextPages(c.proposed).size(), 3u) << c.proposed;
+    }
 }
 
 } // namespace

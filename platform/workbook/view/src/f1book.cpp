@@ -1022,5 +1022,11 @@ void F1Book::PrintOption(int number, bool on) {
 void F1Book::printToFile(const std::filesystem::path& pdfPath) {
     m_printFile = pdfPath;
 }
+void F1Book::proposePrintFile(const std::filesystem::path& pdfPath) {
+    m_proposedPrintFile = pdfPath;
+}
+void F1Book::PrintTitles(std::vector<std::pair<int, int>> rowBlocks) {
+    m_printTitles = std::move(rowBlocks);
+}
 
 } // namespace wbview

@@ -5,6 +5,7 @@
 #include "bookdata.h"
 #include "cellpaint.h"
 #include "pagetext.h"
+#include "paper.h"
 #include "uiservices/uiservices.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/error.h"
@@ -14,6 +15,8 @@
 #include "wbview/f1book.h"
 
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -235,10 +238,26 @@ bool F1Book::FilePrint(bool showDialog) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(m_printFile.string()));
         }
+        // A printer names its own paper; a file, or a system without a printer, starts on the
+        // paper of the system's locale, and on US Letter where the locale names none.
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            const PaperMm paper = defaultPaper();
+            printer.setPageSize(QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter,
+                                          QString(), QPageSize::FuzzyMatch));
+        }
         // The dialog only chooses the printer: from here on the printout is the same as the
         // one printed to a file.
         if (showDialog) {
+            const QString proposed = QString::fromStdString(m_proposedPrintFile.string());
+            const bool propose = m_printFile.empty() && !proposed.isEmpty();
+            if (propose && printer.outputFormat() == QPrinter::PdfFormat) {
+                printer.setOutputFileName(proposed);
+            }
             QPrintDialog dialog(&printer, this);
+            // Print to File of a dialog that starts on a printer offers the same file.
+            if (auto* field = dialog.findChild<QLineEdit*>("filename"); propose && field) {
+                field->setText(proposed);
+            }
             if (dialog.exec() != QDialog::Accepted) {
                 document.cancelled = true;
                 return false;
@@ -366,6 +385,37 @@ bool F1Book::FilePrint(bool showDialog) {
     const int gridline = std::max(1, static_cast<int>(std::lround(dpi / 300)));
     const int cellPadding = inch(0.03);
 
+    // The heading rows of the tables (PrintTitles) as places in `rows`, top to bottom. A page
+    // that begins below a block, before the next one starts, repeats that block above its rows.
+    struct TitleBlock {
+        std::size_t first = 0, last = 0;
+    };
+    std::vector<TitleBlock> titles;
+    for (const auto& [firstRow, lastRow] : m_printTitles) {
+        const auto inBlock = [&](const std::pair<int, int>& r) {
+            return r.first >= firstRow && r.first <= lastRow;
+        };
+        const auto first = std::find_if(rows.begin(), rows.end(), inBlock);
+        if (first != rows.end()) {
+            const auto last = std::find_if_not(first, rows.end(), inBlock) - 1;
+            titles.push_back({static_cast<std::size_t>(first - rows.begin()),
+                              static_cast<std::size_t>(last - rows.begin())});
+        }
+    }
+    std::sort(titles.begin(), titles.end(),
+              [](const TitleBlock& a, const TitleBlock& b) { return a.first < b.first; });
+    // The block to repeat on a page that begins with `rows[ri]`: none where the page begins
+    // with (or inside) a block of its own.
+    const auto titleAbove = [&](std::size_t ri) -> const TitleBlock* {
+        const TitleBlock* above = nullptr;
+        for (const TitleBlock& t : titles) {
+            if (t.first > ri)
+                break;
+            above = t.last < ri ? &t : nullptr;
+        }
+        return above;
+    };
+
     // A print that goes on below the last one starts on its page when its first row fits.
     const bool goOn = std::exchange(document.continueNext, false) && !document.firstPage;
     bool firstPageOfPrint = true;
@@ -381,11 +431,24 @@ bool F1Book::FilePrint(bool showDialog) {
                 startPage();
             }
             firstPageOfPrint = false;
+            const TitleBlock* repeated = titleAbove(ri);
             int y = bodyTop + dev(headingHeightTw);
+            if (repeated) {
+                for (std::size_t k = repeated->first; k <= repeated->last; ++k)
+                    y += dev(rows[k].second);
+            }
             std::size_t rj = ri;
             while (rj < rows.size() && (rj == ri || y + dev(rows[rj].second) <= bodyBottom)) {
                 y += dev(rows[rj].second);
                 ++rj;
+            }
+            // Headings at the foot of a page go to the next one with the rows they head.
+            for (const TitleBlock& t : titles) {
+                if (rj < rows.size() && t.first > ri && t.first < rj && t.last + 1 >= rj) {
+                    for (std::size_t k = t.first; k < rj; ++k)
+                        y -= dev(rows[k].second);
+                    rj = t.first;
+                }
             }
             // The rows and columns of this page at their places.
             std::vector<Band> colBands;
@@ -395,11 +458,19 @@ bool F1Book::FilePrint(bool showDialog) {
                 x += dev(c.second);
             }
             std::vector<Band> rowBands;
-            for (int top = bodyTop + dev(headingHeightTw);
-                 const auto& r : std::span(rows).subspan(ri, rj - ri)) {
-                rowBands.push_back({r.first, top, dev(r.second)});
-                top += dev(r.second);
-            }
+            int top = bodyTop + dev(headingHeightTw);
+            const auto addRows = [&](std::size_t from, std::size_t to) {
+                for (const auto& r : std::span(rows).subspan(from, to - from)) {
+                    rowBands.push_back({r.first, top, dev(r.second)});
+                    top += dev(r.second);
+                }
+            };
+            if (repeated)
+                addRows(repeated->first, repeated->last + 1);
+            const std::size_t bodyFrom = rowBands.size();
+            addRows(ri, rj);
+            // The page's own rows, below any headings it repeats: the drawing objects lie there.
+            const std::span<const Band> bodyRows = std::span(rowBands).subspan(bodyFrom);
             if (headings) {
                 painter.setPen(Qt::black);
                 QFont font("Arial");
@@ -444,17 +515,17 @@ bool F1Book::FilePrint(bool showDialog) {
             // the page's first cell and scaled like the cells; cut at the page's cells. Whether
             // an object lies over the page, and the row it begins in, are decided in sheet
             // twips, where an object that begins on a row boundary begins in that row.
-            if (!colBands.empty() && !rowBands.empty()) {
-                const QRect cells(colBands.front().pos, rowBands.front().pos,
+            if (!colBands.empty() && !bodyRows.empty()) {
+                const QRect cells(colBands.front().pos, bodyRows.front().pos,
                                   colBands.back().pos + colBands.back().size - colBands.front().pos,
-                                  rowBands.back().pos + rowBands.back().size -
-                                      rowBands.front().pos);
+                                  bodyRows.back().pos + bodyRows.back().size -
+                                      bodyRows.front().pos);
                 const std::int64_t originX = layout.colLeft(colBands.front().index);
-                const std::int64_t originY = layout.rowTop(rowBands.front().index);
+                const std::int64_t originY = layout.rowTop(bodyRows.front().index);
                 const std::int64_t endX =
                     layout.colLeft(colBands.back().index) + layout.colWidth(colBands.back().index);
                 const std::int64_t endY =
-                    layout.rowTop(rowBands.back().index) + layout.rowHeight(rowBands.back().index);
+                    layout.rowTop(bodyRows.back().index) + layout.rowHeight(bodyRows.back().index);
                 const auto devLong = [&](std::int64_t twips) {
                     return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
                 };
@@ -467,8 +538,8 @@ bool F1Book::FilePrint(bool showDialog) {
                                       cells.top() + devLong(p.top - originY), devLong(p.width),
                                       devLong(p.height));
                     // The row the object begins in (the page's first when it begins above).
-                    Band row = rowBands.front();
-                    for (const Band& r : rowBands) {
+                    Band row = bodyRows.front();
+                    for (const Band& r : bodyRows) {
                         if (layout.rowTop(r.index) <= p.top)
                             row = r;
                     }

@@ -2,6 +2,7 @@
 
 #include "common/testing/pdftext.h"
 #include "common/testing/tempfolder.h"
+#include "paper.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 
@@ -10,10 +11,13 @@
 #include <QImage>
 #include <QPrintDialog>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace wbview::test {
@@ -29,6 +33,17 @@ std::string run(const std::string& command) {
         out.append(buffer.data(), n);
     ::pclose(pipe);
     return out;
+}
+
+// The lines of a page's text that hold something, without the blanks around them.
+std::vector<std::string> pageLines(const std::string& page) {
+    std::vector<std::string> lines;
+    std::stringstream in(page);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto from = line.find_first_not_of(' '); from != std::string::npos)
+            lines.push_back(line.substr(from, line.find_last_not_of(' ') - from + 1));
+    }
+    return lines;
 }
 
 class PrintTest : public GridFixture {
@@ -513,12 +528,7 @@ TEST_F(PrintTest, APrintGoesOnBelowTheLastOneWhenAskedAndItsFirstRowFits) {
         const auto pages = pdfTextPages(path);
         ASSERT_EQ(pages.size(), c.pages.size()) << c.what;
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::vector<std::string> lines;
-            std::stringstream in(pages[i]);
-            for (std::string line; std::getline(in, line);) {
-                if (const auto from = line.find_first_not_of(' '); from != std::string::npos)
-                    lines.push_back(line.substr(from, line.find_last_not_of(' ') - from + 1));
-            }
+            const std::vector<std::string> lines = pageLines(pages[i]);
             ASSERT_FALSE(lines.empty()) << c.what;
             for (std::size_t end = 0; end < 2; ++end) {
                 const std::string& line = end == 0 ? lines.front() : lines.back();
@@ -531,6 +541,150 @@ TEST_F(PrintTest, APrintGoesOnBelowTheLastOneWhenAskedAndItsFirstRowFits) {
     b.continueOnPage(); // outside a document: nothing happens
     print("Report!$A$1:$A$1", false);
     EXPECT_EQ(pdfTextPages(path).size(), 1u);
+}
+
+// A page that begins inside a table begins with that table's heading rows; a page never ends
+// on a heading whose table goes on, nor repeats a heading it begins with anyway.
+TEST_F(PrintTest, APageThatBeginsInsideATableRepeatsItsHeadings) {
+    auto& b = *book;
+    b.workbook().SheetName(1, "Report");
+    b.TextRC(1, 1, "Report title");
+    const int kSecondHead = 70; // the second table's heading, two rows
+    b.TextRC(2, 1, "First heading");
+    for (int r = 3; r < kSecondHead; ++r)
+        b.TextRC(r, 1, "First row " + std::to_string(r));
+    b.TextRC(kSecondHead, 1, "Second heading");
+    b.TextRC(kSecondHead + 1, 1, "Second heading, line 2");
+    for (int r = kSecondHead + 2; r <= 160; ++r)
+        b.TextRC(r, 1, "Second row " + std::to_string(r));
+    b.DefinedName("Print_Area", "Report!$A$1:$A$160");
+
+    // Where the pages break without headings to repeat: the rows of a page that follow each
+    // other. The second table's heading is moved to land at the foot of the first page.
+    const auto path = printArea();
+    const auto plainPages = pdfTextPages(path);
+    ASSERT_GE(plainPages.size(), 3u);
+    const std::vector<std::string> firstPage = pageLines(plainPages[0]);
+    const int lastOnFirst = std::stoi(firstPage.back().substr(firstPage.back().rfind(' ') + 1));
+    ASSERT_LT(lastOnFirst, kSecondHead);
+
+    b.PrintTitles({{2, 2}, {kSecondHead, kSecondHead + 1}});
+    for (int foot : {lastOnFirst, lastOnFirst - 1}) {
+        SCOPED_TRACE("the second heading's last row on row " + std::to_string(foot + 1));
+        // Rows 3 to foot - 1 of the first table; the second heading then ends on the first
+        // page's last row (foot + 1) or on the one before it.
+        for (int r = 3; r <= 160; ++r)
+            b.TextRC(r, 1, "");
+        for (int r = 3; r < foot; ++r)
+            b.TextRC(r, 1, "First row " + std::to_string(r));
+        b.TextRC(foot, 1, "Second heading");
+        b.TextRC(foot + 1, 1, "Second heading, line 2");
+        for (int r = foot + 2; r <= 160; ++r)
+            b.TextRC(r, 1, "Second row " + std::to_string(r));
+        b.PrintTitles({{2, 2}, {foot, foot + 1}});
+        const auto pages = pdfTextPages(printArea());
+        ASSERT_GE(pages.size(), 3u);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::vector<std::string> lines = pageLines(pages[i]);
+            ASSERT_GE(lines.size(), 3u);
+            if (i == 0) {
+                EXPECT_EQ(lines[0], "Report title");
+                EXPECT_EQ(lines[1], "First heading");
+            } else {
+                EXPECT_EQ(lines[0], "Second heading") << "page " << i + 1;
+                EXPECT_EQ(lines[1], "Second heading, line 2") << "page " << i + 1;
+                EXPECT_TRUE(lines[2].starts_with("Second row ")) << "page " << i + 1;
+            }
+            EXPECT_FALSE(lines.back().starts_with("Second heading")) << "page " << i + 1;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "Second heading"), i == 0 ? 0 : 1)
+                << "page " << i + 1;
+        }
+        // No row is lost or printed twice.
+        int rows = 0;
+        for (const auto& page : pages) {
+            for (const std::string& line : pageLines(page))
+                rows += line.starts_with("First row ") || line.starts_with("Second row ");
+        }
+        EXPECT_EQ(rows, 160 - 4);
+    }
+    b.PrintTitles({});
+    EXPECT_EQ(pdfTextPages(printArea()).size(), plainPages.size());
+}
+
+// Without a printer the paper is the one the locale names, and US Letter where the locale names
+// none: the C and POSIX locales give every system A4 only because they must give something.
+TEST_F(PrintTest, WithoutAPrinterThePaperIsUSLetterUnlessTheLocaleNamesOne) {
+    struct Env {
+        const char* all;
+        const char* paper;
+        const char* lang;
+    };
+    const Env cases[] = {
+        {nullptr, nullptr, "C"},
+        {nullptr, nullptr, "POSIX"},
+        {nullptr, nullptr, nullptr},
+        {"C.UTF-8", nullptr, "de_DE.UTF-8"},
+        {nullptr, "C", "en_GB.UTF-8"},
+        {nullptr, "xx_NOWHERE.UTF-8", nullptr}, // a locale the system does not have
+    };
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    const auto set = [](const char* name, const char* value) {
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    };
+    book->TextRC(1, 1, "A line");
+    book->DefinedName("Print_Area", "$A$1:$A$1");
+    for (const Env& e : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + (e.all ? e.all : "") +
+                     " LC_PAPER=" + (e.paper ? e.paper : "") + " LANG=" + (e.lang ? e.lang : ""));
+        set("LC_ALL", e.all);
+        set("LC_PAPER", e.paper);
+        set("LANG", e.lang);
+        const auto sizes = common::testing::pdfPageSizes(printArea());
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_NEAR(sizes[0].first, 612, 0.5);  // 8.5 inches
+        EXPECT_NEAR(sizes[0].second, 792, 0.5); // 11 inches
+    }
+    for (const Saved& s : saved)
+        set(s.name, s.value ? s.value->c_str() : nullptr);
+}
+
+TEST(Paper, TheLocaleOfThePaperAndWhetherItNamesOne) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* locale;
+        bool namesNone;
+    };
+    const Case cases[] = {
+        {{}, "", true},
+        {{{"LANG", "C"}}, "C", true},
+        {{{"LANG", "POSIX"}}, "POSIX", true},
+        {{{"LANG", "C.UTF-8"}}, "C.UTF-8", true},
+        {{{"LANG", "C.utf8"}}, "C.utf8", true},
+        {{{"LANG", "en_US.UTF-8"}}, "en_US.UTF-8", false},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_PAPER", "de_DE.UTF-8"}}, "de_DE.UTF-8", false},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_PAPER", "de_DE"}, {"LC_ALL", "C"}}, "C", true},
+        {{{"LANG", "fr_FR.UTF-8"}, {"LC_PAPER", ""}}, "fr_FR.UTF-8", false},
+        {{{"LANG", "Catalan"}}, "Catalan", false},
+    };
+    for (const Case& c : cases) {
+        static const std::map<std::string, std::string>* env = nullptr;
+        env = &c.env;
+        const std::string name = paperLocaleName([](const char* variable) -> const char* {
+            const auto it = env->find(variable);
+            return it == env->end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(name, c.locale);
+        EXPECT_EQ(namesNoPaper(name), c.namesNone) << name;
+    }
+    EXPECT_EQ(kLetterMm, (PaperMm{216, 279}));
 }
 
 } // namespace

@@ -3,9 +3,18 @@
 #include "wbcore/entry.h"
 #include "wbcore/numberformat.h"
 
+#include <filesystem>
+
 namespace dnmc::printing {
 
 namespace {
+
+// The heading rows of the reports that run onto more pages: the rates report's three tables
+// (the law by year, the rate periods, the rate schedule before 2002, which goes on to a second
+// page), and the state death tax table, which grows by the rows the preparer adds.
+constexpr std::array<const char*, 3> kRateTableHeadings{"dcUnifRateHead1", "dcUnifRateHead2",
+                                                        "dcUnifRateHead3"};
+constexpr std::array<const char*, 3> kStateTableHeadings{"dcStateTableHead"};
 
 const PrintBox kBoxes[] = {
     // tab 0 "Estate Tax"
@@ -14,9 +23,9 @@ const PrintBox kBoxes[] = {
     {0, 2, 5, {"dcEstateDistribRpt"}, false},
     {0, 3, 5, {"dcStateTaxRpt"}, false},
     {0, 4, 5, {"dcPrTransRptP1", "dcPrTransRptP2"}, false},
-    {0, 5, 6, {"dcUnifRateRpt"}, true},
+    {0, 5, 6, {"dcUnifRateRpt"}, true, false, kRateTableHeadings},
     {0, 6, 7, {"dcMaxCredStTaxRpt"}, true},
-    {0, 7, 7, {"dcStateTable_Rpt"}, true},
+    {0, 7, 7, {"dcStateTable_Rpt"}, true, false, kStateTableHeadings},
     {0, 8, 29, {"dcEstateDistribChart"}, true},
     {0, 9, 29, {"dcEstateMaritalRpt"}, true},
     {0, 10, 3, {"dcGrossEstDetail_Rpt"}, false},
@@ -115,6 +124,11 @@ std::vector<PrintJob> printJobs(int tab, const std::vector<bool>& ticked) {
             job.range = box.ranges[static_cast<std::size_t>(i)];
             job.option37 = box.option37;
             job.continuesReport = i > 0;
+            for (const char* heading : box.headings) {
+                if (heading != nullptr) {
+                    job.headings.emplace_back(heading);
+                }
+            }
             jobs.push_back(std::move(job));
         }
     });
@@ -133,6 +147,23 @@ std::optional<int> helpContextOfTab(int tab) {
         return kPrintingHelpContext; // the grantor and annuity reports have no topic of their own
     }
     return std::nullopt;
+}
+
+std::string printFileFor(const std::string& caseFile, bool untitled,
+                         const std::string& userDataFolder, std::string_view client) {
+    if (!untitled) {
+        return std::filesystem::path(caseFile).replace_extension(".pdf").string();
+    }
+    std::string name = trimBlanks(client);
+    for (char& c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) {
+            c = '_';
+        }
+    }
+    if (name.empty() || name == "." || name == "..") {
+        name = "Untitled";
+    }
+    return (std::filesystem::path(userDataFolder) / (name + ".pdf")).string();
 }
 
 std::string trimBlanks(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "dnmc/printing/printjobs.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,50 @@ TEST(PrintJobs, MarginsAndGridlinesPerReport) {
     EXPECT_EQ(gridlines, (std::vector<std::string>{"dcEstateSubRpt", "dcUnifRateRpt",
                                                    "dcMaxCredStTaxRpt", "dcStateTable_Rpt",
                                                    "dcEstateDistribChart", "dcEstateMaritalRpt"}));
+}
+
+// The reports that run onto more pages name the headings of their tables: the rates report
+// its three, the state death tax table, which grows by rows, its own.
+TEST(PrintJobs, ReportsOfMorePagesNameTheHeadingsOfTheirTables) {
+    const std::map<std::string, std::vector<std::string>> headings = {
+        {"dcUnifRateRpt", {"dcUnifRateHead1", "dcUnifRateHead2", "dcUnifRateHead3"}},
+        {"dcStateTable_Rpt", {"dcStateTableHead"}},
+    };
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        for (const PrintJob& job :
+             printJobs(tab, std::vector<bool>(static_cast<std::size_t>(boxCount(tab)), true))) {
+            const auto it = headings.find(job.range);
+            EXPECT_EQ(job.headings, it == headings.end() ? std::vector<std::string>{} : it->second)
+                << job.range;
+        }
+    }
+}
+
+TEST(PrintJobs, PrintToFileProposesAFileBesideTheCaseNamedAfterIt) {
+    struct Case {
+        const char* name;
+        const char* caseFile;
+        bool untitled;
+        const char* client;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"a saved case", "/cases/2025/Smith Estate.dnm", false, "Ann Smith",
+         "/cases/2025/Smith Estate.pdf"},
+        {"a case without an extension", "/cases/Jones", false, "", "/cases/Jones.pdf"},
+        {"an untitled case by its client", "/opt/dunmarrow/DNMC.BDF", true, "  Robert Sample  ",
+         "/home/pat/Dunmarrow/Robert Sample.pdf"},
+        {"a client name with a slash", "/opt/dunmarrow/DNMC.BDF", true, "Roe/Doe",
+         "/home/pat/Dunmarrow/Roe_Doe.pdf"},
+        {"no client yet", "/opt/dunmarrow/DNMC.BDF", true, "   ",
+         "/home/pat/Dunmarrow/Untitled.pdf"},
+        {"a client of dots", "/opt/dunmarrow/DNMC.BDF", true, "..",
+         "/home/pat/Dunmarrow/Untitled.pdf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printFileFor(c.caseFile, c.untitled, "/home/pat/Dunmarrow", c.client), c.file)
+            << c.name;
+    }
 }
 
 TEST(PrintJobs, NonZeroTrustsAndHelpContexts) {

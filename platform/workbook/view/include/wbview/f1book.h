@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -409,6 +410,15 @@ public:
     bool FilePrint(bool showDialog);
     /// Sends later prints to this PDF file ("" restores the default printer).
     void printToFile(const std::filesystem::path& pdfPath);
+    /// The file that the print dialog's Print to File proposes while printToFile names none
+    /// ("" leaves the dialog's own proposal, a file in the working or home folder).
+    void proposePrintFile(const std::filesystem::path& pdfPath);
+    /// The heading rows of the print area's tables, each block its first and last row (from
+    /// 1). A printed page that begins below a block, before the next block, begins with that
+    /// block's rows again, and a page does not end with a block while rows follow it. Applies
+    /// to every later FilePrint until changed; empty (as at the start) repeats nothing.
+    void PrintTitles(std::vector<std::pair<int, int>> rowBlocks);
+    const std::vector<std::pair<int, int>>& PrintTitles() const { return m_printTitles; }
     /// Starts one print document: every FilePrint until endPrintDocument adds its pages to it,
     /// so several print areas leave as one print job (or one PDF file). Throws
     /// ErrorNumber::ControlState when a document is already open.
@@ -502,6 +512,8 @@ private:
     int m_helpContext = 0;
     wb::NumberedSwitches m_updateSwitches;
     std::filesystem::path m_printFile;
+    std::filesystem::path m_proposedPrintFile;
+    std::vector<std::pair<int, int>> m_printTitles;
     // The print document between beginPrintDocument and endPrintDocument (printing.cpp).
     struct PrintDocumentDeleter {
         void operator()(PrintDocument* document) const;

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace common::testing {
@@ -76,6 +77,21 @@ inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {
                          std::move(text)});
     }
     return words;
+}
+
+/// The size of each page of a PDF file in points (width, height), in page order, as
+/// pdftotext -bbox reads it; none when the file is missing or cannot be read.
+inline std::vector<std::pair<double, double>> pdfPageSizes(const std::filesystem::path& pdf) {
+    std::vector<std::pair<double, double>> sizes;
+    if (!std::filesystem::exists(pdf))
+        return sizes;
+    const std::string html = detail::commandOutput("pdftotext -bbox '" + pdf.string() + "' -");
+    static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), page);
+         it != std::sregex_iterator(); ++it) {
+        sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    return sizes;
 }
 
 } // namespace common::testing

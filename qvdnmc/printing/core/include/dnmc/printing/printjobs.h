@@ -28,6 +28,9 @@ struct PrintJob {
     /// A later print range of the same report (P2, P3): it goes on below the one before on
     /// its page, so that the report reads top to bottom without a mostly empty page.
     bool continuesReport = false;
+    /// The workbook names of the ranges whose rows head the report's tables, top to bottom:
+    /// a page that begins inside a table repeats them (F1Book::PrintTitles).
+    std::vector<std::string> headings;
     friend bool operator==(const PrintJob&, const PrintJob&) = default;
 };
 
@@ -44,6 +47,9 @@ struct PrintBox {
     bool option37 = false;
     /// The report with side margins of 0.25 inch instead of 0.5 (the exemption allocation).
     bool narrowSides = false;
+    /// The names of the heading rows of a report that runs onto more pages, top to bottom;
+    /// unused places are null.
+    std::array<const char*, 3> headings{};
 
     int rangeCount() const;
 };
@@ -79,6 +85,12 @@ inline constexpr int kPrintingHelpContext = 65;
 /// The dialog's help context with a tab on view: 100, 110, 120 and 130 for tabs 0 to 3, the
 /// printing topic for tabs 4 and 5; nothing for a tab outside 0 to 5.
 std::optional<int> helpContextOfTab(int tab);
+
+/// The file that the print dialog's Print to File proposes: a PDF beside the case file and
+/// named after it; for an untitled case, one in the user data folder named after the client
+/// (characters a file name cannot hold become "_"), or "Untitled" while no client is typed.
+std::string printFileFor(const std::string& caseFile, bool untitled,
+                         const std::string& userDataFolder, std::string_view client);
 
 // --- page texts -----------------------------------------------------------------------------
 
