@@ -548,40 +548,43 @@ TEST_F(PrintTest, APrintGoesOnBelowTheLastOneWhenAskedAndItsFirstRowFits) {
 TEST_F(PrintTest, APageThatBeginsInsideATableRepeatsItsHeadings) {
     auto& b = *book;
     b.workbook().SheetName(1, "Report");
-    b.TextRC(1, 1, "Report title");
-    const int kSecondHead = 70; // the second table's heading, two rows
-    b.TextRC(2, 1, "First heading");
-    for (int r = 3; r < kSecondHead; ++r)
-        b.TextRC(r, 1, "First row " + std::to_string(r));
-    b.TextRC(kSecondHead, 1, "Second heading");
-    b.TextRC(kSecondHead + 1, 1, "Second heading, line 2");
-    for (int r = kSecondHead + 2; r <= 160; ++r)
-        b.TextRC(r, 1, "Second row " + std::to_string(r));
     b.DefinedName("Print_Area", "Report!$A$1:$A$160");
+    // Two tables: the first headed by row 2, the second by two rows from `secondHead`.
+    const auto fill = [&](int secondHead) {
+        b.TextRC(1, 1, "Report title");
+        b.TextRC(2, 1, "First heading");
+        for (int r = 3; r < secondHead; ++r)
+            b.TextRC(r, 1, "First row " + std::to_string(r));
+        b.TextRC(secondHead, 1, "Second heading");
+        b.TextRC(secondHead + 1, 1, "Second heading, line 2");
+        for (int r = secondHead + 2; r <= 160; ++r)
+            b.TextRC(r, 1, "Second row " + std::to_string(r));
+    };
 
-    // Where the pages break without headings to repeat: the rows of a page that follow each
-    // other. The second table's heading is moved to land at the foot of the first page.
-    const auto path = printArea();
-    const auto plainPages = pdfTextPages(path);
+    // Where the first page ends when nothing repeats.
+    fill(70);
+    const auto plainPages = pdfTextPages(printArea());
     ASSERT_GE(plainPages.size(), 3u);
     const std::vector<std::string> firstPage = pageLines(plainPages[0]);
     const int lastOnFirst = std::stoi(firstPage.back().substr(firstPage.back().rfind(' ') + 1));
-    ASSERT_LT(lastOnFirst, kSecondHead);
+    ASSERT_LT(lastOnFirst, 70);
 
-    b.PrintTitles({{2, 2}, {kSecondHead, kSecondHead + 1}});
-    for (int foot : {lastOnFirst, lastOnFirst - 1}) {
-        SCOPED_TRACE("the second heading's last row on row " + std::to_string(foot + 1));
-        // Rows 3 to foot - 1 of the first table; the second heading then ends on the first
-        // page's last row (foot + 1) or on the one before it.
-        for (int r = 3; r <= 160; ++r)
-            b.TextRC(r, 1, "");
-        for (int r = 3; r < foot; ++r)
-            b.TextRC(r, 1, "First row " + std::to_string(r));
-        b.TextRC(foot, 1, "Second heading");
-        b.TextRC(foot + 1, 1, "Second heading, line 2");
-        for (int r = foot + 2; r <= 160; ++r)
-            b.TextRC(r, 1, "Second row " + std::to_string(r));
-        b.PrintTitles({{2, 2}, {foot, foot + 1}});
+    // The first table goes on at the top of the second page, under its heading.
+    b.PrintTitles({{2, 2}, {70, 71}});
+    const auto repeated = pdfTextPages(printArea());
+    ASSERT_GE(repeated.size(), 3u);
+    const std::vector<std::string> secondPage = pageLines(repeated[1]);
+    ASSERT_GE(secondPage.size(), 2u);
+    EXPECT_EQ(secondPage[0], "First heading");
+    EXPECT_EQ(secondPage[1], "First row " + std::to_string(lastOnFirst + 1));
+
+    // The second heading placed across the first page's foot (its second line would begin
+    // the next page), then wholly at the foot.
+    for (int secondHead : {lastOnFirst, lastOnFirst - 1}) {
+        SCOPED_TRACE("the second heading on rows " + std::to_string(secondHead) + " and " +
+                     std::to_string(secondHead + 1));
+        fill(secondHead);
+        b.PrintTitles({{2, 2}, {secondHead, secondHead + 1}});
         const auto pages = pdfTextPages(printArea());
         ASSERT_GE(pages.size(), 3u);
         for (std::size_t i = 0; i < pages.size(); ++i) {
