@@ -262,7 +262,10 @@ void refreshLayout(wb::Workbook& book, const wb::Workbook& templ, const std::opt
     std::vector<std::pair<int, int>> heights;
     if (keep && keep->sheet == sheet) {
         for (int r = keep->row1; r <= keep->row2; ++r) {
-            heights.emplace_back(r, book.sheetLayout(sheet).rowHeight(r));
+            const int height = book.sheetLayout(sheet).rowHeight(r);
+            if (height != templ.sheetLayout(sheet).rowHeight(r)) {
+                heights.emplace_back(r, height);
+            }
         }
     }
     book.sheetLayout(sheet, templ.sheetLayout(sheet));
