@@ -1,6 +1,7 @@
 #include "frmestatesub.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/cellmarks.h"
 #include "dnmc/case/entrytext.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
@@ -54,9 +55,6 @@ constexpr ScreenDefault kScreenDefaults[] = {
     {"dcMaritalBypass", "dc_doMaritalBypass"},
 };
 
-/// Font colours of an overridden and a reinstated default (&H00BBGGRR).
-constexpr unsigned kOverriddenColor = 0xFF00FF;
-constexpr unsigned kReinstatedColor = 0x008000;
 /// The height the window's caption bar and borders take from the sizes the layouts give.
 constexpr int kCaptionTwips = 360;
 /// The buttons' size (twips).
@@ -412,7 +410,7 @@ const char* frmEstateSub::activeDefaultFormula() const {
 void frmEstateSub::CheckDefaultOverride() {
     if (activeDefaultFormula() != nullptr) {
         call(m_ctx.calls.ShowOverrideWarning);
-        markActiveCell(kOverriddenColor);
+        markActiveCell(kOverriddenFontColor);
     }
 }
 
@@ -483,7 +481,7 @@ void frmEstateSub::RestoreDefaultFormula() {
         return;
     }
     F1EstVue->Formula(formula);
-    markActiveCell(kReinstatedColor);
+    markActiveCell(kReinstatedFontColor);
     m_ctx.DirtyFlag = true;
 }
 
