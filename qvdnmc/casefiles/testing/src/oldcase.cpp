@@ -80,10 +80,13 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version, const OldCaseOp
 }
 
 void asSavedByAnEarlierBuild(wb::Workbook& book) {
-    wb::ObjectList& gratObjects = book.editObjects(25);
-    gratObjects.remove(gratObjects.objectId("chkGRA_TrmToEstate"));
-    book.FormulaSRC(25, 18, 3, "");
-    book.FormulaSRC(25, 18, 4, "");
+    for (const auto& [sheet, box] :
+         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+        wb::ObjectList& objects = book.editObjects(sheet);
+        objects.remove(objects.objectId(box));
+        book.FormulaSRC(sheet, 18, 3, "");
+        book.FormulaSRC(sheet, 18, 4, "");
+    }
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
     const std::regex note(R"(IF\((?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
