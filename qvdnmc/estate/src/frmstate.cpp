@@ -120,6 +120,14 @@ frmState::frmState(CaseContext& ctx, QWidget* owner)
             tmrState.arm(1);
         }
     };
+    e.CellKeyDown = [this](int& keyCode, int) {
+        // Esc abandons an open edit (the grid's own handling); with none open it closes the
+        // dialog.
+        if (keyCode == wbview::Key::Escape && !F1State->isEditing()) {
+            keyCode = 0;
+            reject();
+        }
+    };
 
     CenterForm(*this);
     F1State->Attach(m_ctx.F1Book1.Title());
@@ -489,8 +497,11 @@ bool frmState::amountKey(AmountBox& box, QKeyEvent* event) {
         return false; // the focus moves on as usual
     }
     if (key == Qt::Key_Escape) {
+        // Esc takes back what is being typed; in a box not being typed into it goes on to the
+        // dialog, which it closes.
         if (box.editing) {
             endTyping(box, box.remembered);
+            return true;
         }
         return false;
     }
@@ -771,8 +782,12 @@ void frmState::changeEvent(QEvent* event) {
 }
 
 void frmState::closeEvent(QCloseEvent* event) {
-    // The close box does what OK does, the dialog's one way out.
+    // The close box does what OK does.
     event->ignore();
+    reject();
+}
+
+void frmState::reject() {
     if (isVisible() && !m_closing) {
         btnOK_Click();
     }
