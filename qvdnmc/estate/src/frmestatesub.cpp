@@ -163,7 +163,9 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
         SetMaritalSubscreen();
         break;
     }
-    exec();
+    // Keys typed before the window is on view were meant for the worksheet line that opened
+    // it: the window opens with its line active and unchanged.
+    ExecDroppingTypeahead(*this);
 }
 
 void frmEstateSub::applyDisplaySwitches(bool grossEstate) {

@@ -324,7 +324,9 @@ void frmState::Open() {
     v.ViewOption(109, false);
     v.ViewOption(110, false);
     v.LeftCol(3);
-    exec();
+    // Keys typed before the dialog is on view were meant for the worksheet line that opened
+    // it: they change nothing here.
+    ExecDroppingTypeahead(*this);
 }
 
 // --- the method ----------------------------------------------------------------------------------

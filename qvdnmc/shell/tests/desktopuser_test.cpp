@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <fstream>
 
 using namespace dnmc;
@@ -143,6 +144,116 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
         EXPECT_TRUE(ui.messages().empty()) << c.name << ": no override warning";
         EXPECT_GE(book().NumberRC(row, col), 20000000) << c.name << ": the worksheet follows";
         EXPECT_FALSE(book().isEditing()) << c.name << ": the digit typed nothing here";
+    }
+}
+
+// Keys typed for the window in front: when one is handled, this sends the next to whatever
+// has the keyboard then, as the desktop does with keys typed ahead of a window opening.
+class TypeAhead : public QObject {
+public:
+    /// Queues every key of `keys` (the keystroke queue's notation) behind the events waiting.
+    void queue(const std::string& keys) {
+        for (const ui::KeyStroke& key : ui::parseKeys(keys)) {
+            QCoreApplication::postEvent(this, new KeyEvent(key));
+        }
+    }
+
+protected:
+    void customEvent(QEvent* event) override {
+        const ui::KeyStroke key = static_cast<KeyEvent*>(event)->key;
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* target = modal != nullptr ? modal->focusWidget() : QApplication::focusWidget();
+        if (target == nullptr) {
+            return;
+        }
+        if (key.character != 0) {
+            QTest::keyClick(target, key.character);
+        } else if (key.keyCode == wbview::Key::Enter) {
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+    }
+
+private:
+    struct KeyEvent : QEvent {
+        explicit KeyEvent(ui::KeyStroke k) : QEvent(QEvent::User), key(k) {}
+        ui::KeyStroke key;
+    };
+};
+
+// A burst of typing on a drill-down line: its first key opens the line's screen (a digit on
+// the gross estate, on the schedule it names), and the keys typed before the screen is on
+// view land nowhere: the screen opens with its line active and every amount as it was.
+TEST_F(DesktopUser, KeysTypedBeforeADetailScreenIsOnViewChangeNothing) {
+    frmMain& m = startShown();
+    m.worksheetItem(2)->trigger();
+    struct Case {
+        const char* line; // the worksheet's drill-down cell
+        const char* burst;
+        const char* caption;
+        int sheet, row, col; // the screen's line that opens active
+    };
+    const Case cases[] = {
+        {"dcGrossEstCalc_H", "20000000{ENTER}", "Gross Estate Detail", 3, 33, 3}, // schedule B
+        {"dcGrossEstCalc_W", "95000{ENTER}", "Gross Estate Detail", 3, 40, 4},    // schedule I
+        {"dcMaritalCalc_H", "5710000{ENTER}", "Marital Bequests", 29, 121, 6},
+        {"dcCharitableCalc_W", "12000{ENTER}", "Charitable Bequests", 3, 11, 3},
+        {"dcStateCalc_H", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3},
+    };
+    // Every input of the screens holds an amount of its own before the bursts; the state
+    // death tax table is the method (its first Taxable Amount stays 0).
+    const std::vector<std::array<int, 3>> inputs = {{3, 33, 3}, {3, 33, 4},   {3, 40, 3},
+                                                    {3, 40, 4}, {29, 121, 6}, {3, 11, 3},
+                                                    {3, 11, 4}, {7, 52, 4},   {7, 53, 3}};
+    book().DefinedName("dStateDeathTaxMethod", "1");
+    m.ctx.StateDeathTaxMethod = 1;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2], 1000.0 * double(i + 1));
+    }
+    TypeAhead typeAhead;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto [row, col] = cellOf(c.line);
+        book().SetActiveCell(row, col);
+        const double line = book().NumberRC(row, col);
+        std::string caption;
+        int activeRow = 0, activeCol = 0;
+        bool editing = true;
+        std::vector<double> seen;
+        whenModal<QDialog>([&](QDialog* screen) {
+            caption = screen->windowTitle().toStdString();
+            // The grid is the screen's one F1Book (a class without a meta-object of its own).
+            wbview::F1Book* grid = nullptr;
+            for (QWidget* child : screen->findChildren<QWidget*>()) {
+                if (auto* book = dynamic_cast<wbview::F1Book*>(child)) {
+                    grid = book;
+                }
+            }
+            ASSERT_NE(grid, nullptr);
+            activeRow = grid->ActiveRow();
+            activeCol = grid->ActiveCol();
+            editing = grid->isEditing();
+            for (const auto& in : inputs) {
+                seen.push_back(book().NumberSRC(in[0], in[1], in[2]));
+            }
+            button(screen, "OK")->click();
+        });
+        const std::string burst = c.burst;
+        typeAhead.queue(burst.substr(1));
+        book().typeKey({burst[0], burst[0]});
+        QApplication::processEvents();
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(std::pair(activeRow, activeCol), std::pair(c.row, c.col));
+        EXPECT_FALSE(editing);
+        ASSERT_EQ(seen.size(), inputs.size());
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_EQ(seen[i], 1000.0 * double(i + 1)) << "input " << i << " while on view";
+            EXPECT_EQ(book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2]),
+                      1000.0 * double(i + 1))
+                << "input " << i << " afterwards";
+        }
+        EXPECT_EQ(book().NumberRC(row, col), line);
+        EXPECT_FALSE(book().isEditing());
+        EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
     }
 }
 
