@@ -325,8 +325,9 @@ TEST_F(DesktopUser, FileDialogsStartInTheUserDataFolderThenInTheFolderLastUsed) 
 }
 
 // A file that is not a case is named with a plain reason, without error numbers or the file
-// format's words; afterwards the commands match the sheet on view.
-TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView) {
+// format's words; afterwards the open case, its caption, the sheet on view and its commands are
+// as they were, whether the file was read or not.
+TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCaseAndItsCommands) {
     frmMain& m = startShown();
     const fs::path folder = root.folder() / "files";
     fs::create_directories(folder);
@@ -337,37 +338,38 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView
     const std::string workbook = (folder / "book.dnm").string();
     wb::writeWorkbookFile(workbook, wb::Workbook(std::vector<std::string>{"Sheet1"}).toDocument());
 
-    struct Case {
-        std::string path;
-        int sheetAfter; // a file never read leaves the case and its sheet; the others the
-                        // template on the Info sheet
-    };
-    for (const Case& c : {Case{picture, 11}, Case{notes, 1}, Case{workbook, 1}}) {
-        const std::string& path = c.path;
-        // On a trust sheet's yellow cell both commands are on.
+    for (const std::string& path : {picture, notes, workbook}) {
+        // On a trust sheet's yellow cell both commands are on; a value typed is not saved.
         m.worksheetItem(11)->trigger();
         const auto [row, col] = cellOf("dcCRA_OneLn4");
         book().SetActiveCell(row, col);
         book().events.SelectionMoved();
         ASSERT_TRUE(m.mnuEditDeOverride->isEnabled()) << path;
         ASSERT_TRUE(m.mnuEditRecalcTrust->isEnabled()) << path;
+        const auto [rateRow, rateCol] = cellOf("dcCRA_OneRate");
+        book().SetActiveCell(rateRow, rateCol);
+        type(book(), "6.2{ENTER}");
+        book().SetActiveCell(row, col);
+        book().events.SelectionMoved();
+        const QString caption = m.windowTitle();
+        ui.queueAnswer(ui::Answer::No); // keep the typed rate unsaved
 
         const std::size_t before = ui.messages().size();
         ui.queueFileDialog(path);
         m.mnuFileOpen->trigger();
-        ASSERT_EQ(ui.messages().size(), before + 1) << path;
+        ASSERT_EQ(ui.messages().size(), before + 2) << path; // the prompt, then the failure
         const ui::MessageBox& box = ui.messages().back();
         EXPECT_EQ(box.text, "File cannot be opened.\r\n\r\n\"" + path + "\" is not a case file.");
         EXPECT_EQ(box.title, "Dunmarrow");
 
-        // The commands are those of the sheet on view: on for the trust sheet's yellow cell,
-        // off on the Info sheet.
-        const bool on = c.sheetAfter == 11;
-        EXPECT_EQ(book().Sheet(), c.sheetAfter) << path;
-        EXPECT_EQ(m.mnuEditDeOverride->isEnabled(), on) << path;
-        EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), on) << path;
-        EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), on) << path;
-        EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), on) << path;
+        EXPECT_EQ(book().Sheet(), 11) << path;
+        EXPECT_EQ(book().NumberRC(rateRow, rateCol), 6.2) << path;
+        EXPECT_TRUE(m.ctx.DirtyFlag) << path;
+        EXPECT_EQ(m.windowTitle(), caption) << path;
+        EXPECT_TRUE(m.mnuEditDeOverride->isEnabled()) << path;
+        EXPECT_TRUE(m.mnuEditRecalcTrust->isEnabled()) << path;
+        EXPECT_TRUE(m.SSToolbar2->Tool(4)->isEnabled()) << path;
+        EXPECT_TRUE(m.SSToolbar2->Tool(5)->isEnabled()) << path;
     }
 }
 
