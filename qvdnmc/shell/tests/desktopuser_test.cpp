@@ -257,6 +257,111 @@ TEST_F(DesktopUser, KeysTypedBeforeADetailScreenIsOnViewChangeNothing) {
     }
 }
 
+// A trust sheet's dates typed in any order: each goes in as typed; while they do not fit
+// together the sheet says so under its title, and Recalc Trust refuses with a message naming
+// both dates instead of valuing the sheet. Each row starts from a new case, whose dates are all
+// today's (3/10/2025).
+TEST_F(DesktopUser, TrustDatesAreTypedInAnyOrderAndRecalcTrustNamesAConflict) {
+    ui.setToday({2025, 3, 10});
+    frmMain& m = startShown();
+    const std::string payment =
+        "The first payment comes before the valuation date: check the dates.";
+    const std::string after = "The valuation date comes before a date of birth: check the dates.";
+    const std::string early = "A date of birth is over 109 years before the valuation date.";
+    const std::string refusal = "Recalc Trust cannot value this sheet: ";
+    const std::string mend = ". Please correct one of the two dates.";
+    struct Case {
+        const char* name;
+        int sheet;
+        std::vector<std::pair<const char*, const char*>> typed; // in this order
+        std::string note;                                       // C37 afterwards
+        std::string refused; // Recalc Trust's message between its two fixed parts; "" values
+    };
+    const Case cases[] = {
+        {"a transfer planned for next month, typed first",
+         14,
+         {{"dcCRU_OneTDate", "4/10/2025"}},
+         payment,
+         "the date of the first payment, 3/10/2025, comes before the valuation date, 4/10/2025"},
+        {"then its first payment",
+         14,
+         {{"dcCRU_OneTDate", "4/10/2025"}, {"dcCRU_One1stPay", "7/10/2025"}},
+         "",
+         ""},
+        {"the first payment typed before the transfer",
+         14,
+         {{"dcCRU_One1stPay", "7/10/2025"}, {"dcCRU_OneTDate", "4/10/2025"}},
+         "",
+         ""},
+        {"a term unitrust's transfer after its payment",
+         22,
+         {{"dcCLU_Trm1stPay", "3/31/2025"}, {"dcCLU_TrmTDate", "4/1/2025"}},
+         payment,
+         "the date of the first payment, 3/31/2025, comes before the valuation date, 4/1/2025"},
+        {"a date of birth typed before the valuation date's",
+         11,
+         {{"dcCRA_OneBDate1", "6/1/1955"}, {"dcCRA_OneTDate", "1/2/2024"}},
+         "",
+         ""},
+        {"a valuation date moved back before a birth",
+         11,
+         {{"dcCRA_OneBDate1", "6/1/2024"}, {"dcCRA_OneTDate", "1/2/2024"}},
+         after,
+         "the date of birth, 6/1/2024, comes after the valuation date, 1/2/2024"},
+        {"the second life 110 years back",
+         18,
+         {{"dcCLA_TwoBDate1", "6/1/1955"}, {"dcCLA_TwoBDate2", "3/10/1915"}},
+         early,
+         "the second date of birth, 3/10/1915, lies more than 109 years before the valuation "
+         "date, 3/10/2025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m.ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        m.mnuFileNew->trigger();
+        m.worksheetItem(c.sheet)->trigger();
+        const std::size_t shown = ui.messages().size();
+        for (const auto& [name, date] : c.typed) {
+            const auto [row, col] = cellOf(name);
+            book().SetActiveCell(row, col);
+            type(book(), std::string(date) + "{ENTER}");
+            EXPECT_EQ(book().EntryRC(row, col), date) << name;
+        }
+        EXPECT_EQ(ui.messages().size(), shown) << "no date was refused";
+        EXPECT_EQ(book().TextRC(37, 3), c.note);
+        // The term unitrusts have no sums to store: their dates mark nothing.
+        const std::string marked = c.sheet == 22 ? "" : "Recalculation Needed!!";
+        EXPECT_EQ(book().TextRC(35, 3), marked);
+
+        const int beeps = ui.beepCount();
+        m.mnuEditRecalcTrust->trigger();
+        if (c.refused.empty()) {
+            EXPECT_EQ(ui.messages().size(), shown);
+            EXPECT_EQ(book().TextRC(35, 3), "") << "valued";
+        } else {
+            ASSERT_EQ(ui.messages().size(), shown + 1);
+            EXPECT_EQ(ui.messages().back().text, refusal + c.refused + mend);
+            EXPECT_EQ(ui.messages().back().title, "Dunmarrow");
+            EXPECT_EQ(ui.beepCount(), beeps + 1);
+            EXPECT_EQ(book().TextRC(35, 3), marked) << "still to be valued";
+        }
+    }
+
+    // A date impossible in itself is still refused, and the cell keeps its date and stays active.
+    m.worksheetItem(14)->trigger();
+    const auto [row, col] = cellOf("dcCRU_OneTDate");
+    book().SetActiveCell(row, col);
+    const std::string before = book().EntryRC(row, col);
+    const std::size_t shown = ui.messages().size();
+    type(book(), "2/30/2025{ENTER}");
+    ASSERT_EQ(ui.messages().size(), shown + 1);
+    EXPECT_EQ(ui.messages().back().text, "Please enter a date in mm/dd/yyyy format");
+    EXPECT_EQ(book().EntryRC(row, col), before);
+    EXPECT_EQ(std::pair(book().ActiveRow(), book().ActiveCol()), std::pair(row, col));
+}
+
 // Delete, or an edit emptied, clears an input; the sheet reads it as 0. A cell that must hold
 // a number or a date says why it keeps its value.
 TEST_F(DesktopUser, EmptyingAnInputClearsItOrSaysWhyItCannot) {

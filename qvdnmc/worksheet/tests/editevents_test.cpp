@@ -240,6 +240,31 @@ TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     EXPECT_EQ(calls, std::vector<std::string>{"TrustDirtCheck(EstateTax!$D$10|3000)"});
 }
 
+// A trust sheet's dates are taken in any order: a first payment before the valuation date, a
+// birth after it or long before it goes in as typed and is handed on like any edit.
+TEST_F(EditEventsTest, TrustDatesAreTakenInAnyOrder) {
+    struct Case {
+        const char* cell;
+        const char* old;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"dcCRU_One1stPay", "3/31/2025", "12/31/2004"},
+        {"dcCRU_OneTDate", "1/1/2025", "4/1/2025"},
+        {"dcCRA_OneBDate1", "1/1/1950", "1/1/2030"},
+        {"dcCLA_TwoBDate2", "1/1/1950", "1/1/1901"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " typed " + c.typed);
+        const Cell cell = typeInto(c.cell, c.old, c.typed);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(entryOf(cell), c.typed);
+        EXPECT_TRUE(actions.empty()) << "no rule refused it";
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].rfind("TrustDirtCheck(", 0), 0u) << calls[0];
+    }
+}
+
 // The program's own message boxes during the end of an edit take the focus from the grid; the
 // edit being committed is never lost to that, whether or not Edit (F2) noted a yellow cell.
 TEST_F(EditEventsTest, AnEntryTypedOverAfterF2SurvivesTheWarningThatTakesTheFocus) {

@@ -118,8 +118,8 @@ inline const LifeTable& table2010() {
 /// Turns the built template into a case as the builds before 2000CM and 2010CM saved it: the
 /// formulas that read a sheet's own column of dtLifeTables read dtTbl80CNSMT again, the choice
 /// cells name 90CM for every transfer after June 1999, the note says nothing of earlier
-/// tables, sheet 28 holds 80CNSMT and 90CM only, the names of the later tables are gone, and
-/// the grantor annuity trust has no box for the case of 25.2702-3(e) it is.
+/// tables (nor of dates out of order), sheet 28 holds 80CNSMT and 90CM only, the names of the later
+/// tables are gone, and the grantor annuity trust has no box for the case of 25.2702-3(e) it is.
 inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
     wb::ObjectList& gratObjects = book.editObjects(25);
     gratObjects.remove(gratObjects.objectId("chkGRA_TrmToEstate"));
@@ -127,7 +127,11 @@ inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
     book.FormulaSRC(25, 18, 4, "");
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
-    const std::regex note(R"(IF\((?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    // The note of a sheet with dates of birth (after the first payment's, where it has one);
+    // the term unitrusts had none.
+    const std::regex note(
+        R"(^IF\((?:dc\w+1stPay<dc\w+TDate,"[^"]*",)?(?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    const std::regex paymentNote(R"(^IF\(dc\w+1stPay<dc\w+TDate,"[^"]*",""\)$)");
     for (int sheet = 11; sheet <= 32; ++sheet) {
         if (sheet == 28) {
             continue;
@@ -145,6 +149,9 @@ inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
                 f = std::regex_replace(f, note,
                                        R"(IF($1>39933,"Transfers after April 2009 need later )"
                                        R"(mortality tables than 90CM.",""))");
+                if (std::regex_match(f, paymentNote)) {
+                    f.clear();
+                }
                 book.FormulaSRC(sheet, r, c, f);
             }
         }
