@@ -24,26 +24,6 @@ namespace {
     throw ProgramError(RunTimeError::BadFileContent, why);
 }
 
-// Whether a table file's row is a row of column titles ("Taxable Amount,Rate on Excess,Tax",
-// as a spreadsheet's export begins): texts only, no number, formula or date among them.
-bool isTitleRow(const StateTableRow& row) {
-    bool text = false;
-    for (const std::string& field : row) {
-        switch (wb::parseEntry(field).kind) {
-        case wb::ParsedEntry::Kind::Text:
-            text = true;
-            break;
-        case wb::ParsedEntry::Kind::Empty:
-            break;
-        case wb::ParsedEntry::Kind::Number:
-        case wb::ParsedEntry::Kind::Date:
-        case wb::ParsedEntry::Kind::Formula:
-            return false;
-        }
-    }
-    return text;
-}
-
 struct NamedRange {
     int sheet = 0;
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
@@ -461,6 +441,24 @@ std::optional<std::string> TableFormulaFault(std::string_view formula,
     return std::nullopt;
 }
 
+bool IsStateTableTitleRow(const StateTableRow& row) {
+    bool text = false;
+    for (const std::string& field : row) {
+        switch (wb::parseEntry(field).kind) {
+        case wb::ParsedEntry::Kind::Text:
+            text = true;
+            break;
+        case wb::ParsedEntry::Kind::Empty:
+            break;
+        case wb::ParsedEntry::Kind::Number:
+        case wb::ParsedEntry::Kind::Date:
+        case wb::ParsedEntry::Kind::Formula:
+            return false;
+        }
+    }
+    return text;
+}
+
 StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows) {
     StateTableBounds table = ReadStateTableBounds(book);
     if (rows.empty()) {
@@ -468,7 +466,7 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
     }
     // A first row of column titles is no bracket: the table starts below it. Faults name the
     // rows as the file counts them, the titles' row included.
-    const int titles = isTitleRow(rows.front()) ? 1 : 0;
+    const int titles = IsStateTableTitleRow(rows.front()) ? 1 : 0;
     const int count = static_cast<int>(rows.size()) - titles;
     if (count == 0) {
         loadFault("it holds column titles but no table rows");

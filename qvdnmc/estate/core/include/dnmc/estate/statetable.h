@@ -125,6 +125,10 @@ StateTableBounds DeleteStateTableRow(wb::Workbook& book, int row);
 std::optional<std::string> TableFormulaFault(std::string_view formula,
                                              const StateTableBounds& table, int row);
 
+/// Whether a table file's row holds column titles ("Taxable Amount,Rate on Excess,Tax", as a
+/// spreadsheet's export begins): texts only, at least one, and no number, date or formula.
+bool IsStateTableTitleRow(const StateTableRow& row);
+
 /// Replaces the table by `rows`, the first at the table's first row: rows missing below are
 /// inserted and made copies of the table's last row (CopyRow), rows left over are deleted, every
 /// loaded row gets the height kStateTableRowHeight, and the names end at the last loaded row.
