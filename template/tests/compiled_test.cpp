@@ -65,7 +65,7 @@ TEST_F(CompiledTemplateTest, ReadsBackAsTypeFiveWithTheSheetsAndVersion) {
     const wb::CellRecord* major = record(1, *parseA1("C20"));
     const wb::CellRecord* minor = record(1, *parseA1("C21"));
     ASSERT_TRUE(major && minor);
-    EXPECT_EQ(major->value, wb::StoredValue::ofNumber(2005));
+    EXPECT_EQ(major->value, wb::StoredValue::ofNumber(2006));
     EXPECT_EQ(minor->value, wb::StoredValue::ofNumber(0));
     EXPECT_EQ(doc().names.size(), s_source->names().size());
     EXPECT_EQ(doc().activeSheet, 1);

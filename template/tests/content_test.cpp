@@ -103,7 +103,7 @@ TEST_F(TemplateContentTest, VersionAndEvaluationCells) {
     EXPECT_EQ(name("dvDataVerMinor")->sheet, 1);
     EXPECT_EQ(name("dcFormulaCell")->sheet, 1);
     EXPECT_EQ(major->kind, ContentKind::Number);
-    EXPECT_EQ(major->number, 2005);
+    EXPECT_EQ(major->number, 2006);
     EXPECT_EQ(minor->kind, ContentKind::Number);
     EXPECT_EQ(minor->number, 0);
     EXPECT_EQ(eval->kind, ContentKind::Formula);

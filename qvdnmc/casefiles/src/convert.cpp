@@ -2,6 +2,7 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/untitledcase.h"
+#include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
 #include "uiservices/uiservices.h"
@@ -68,20 +69,24 @@ void reportSkipped(CaseContext& ctx, int version, const std::vector<SkippedName>
     ctx.ui.messageBox({text, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
-// The way back after a failure: the template as an untitled case, and one message saying why.
-void fail(CaseContext& ctx, int version, const std::string& why) {
+} // namespace
+
+void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why) {
     ReadTemplateAsUntitled(ctx);
     ctx.ui.beep();
-    ctx.ui.messageBox({"This case was saved by an older version of Dunmarrow (data version " +
-                           std::to_string(version) + ") and could not be converted: " + why +
+    const std::string what = step == OlderCaseStep::Convert
+                                 ? "by an older version of Dunmarrow (data version " +
+                                       std::to_string(version) + ") and could not be converted"
+                                 : "by an earlier version of Dunmarrow (data version " +
+                                       std::to_string(version) +
+                                       ") and could not be brought up to date";
+    ctx.ui.messageBox({"This case was saved " + what + ": " + why +
                            ".\r\rThe file has not been changed. A new, untitled case is open "
                            "in its place.",
                        kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
-} // namespace
-
-void Convert(CaseContext& ctx, int& iSourceVer) {
+bool Convert(CaseContext& ctx, int& iSourceVer) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
     try {
@@ -125,6 +130,8 @@ void Convert(CaseContext& ctx, int& iSourceVer) {
         // Names the old case lacks are not in the scratch workbook either: the template keeps
         // its own, as reported by pass 1.
         Convert_2(F1Temp, book.workbook(), false, iSourceVer);
+        // The old case was valued before the boxes that choose a valuation method existed.
+        KeepEarlierMethods(book.workbook());
 
         if (method) {
             ctx.StateDeathTaxMethod = *method;
@@ -141,13 +148,14 @@ void Convert(CaseContext& ctx, int& iSourceVer) {
         }
         ctx.DirtyFlag = true;
     } catch (const wb::WorkbookError& e) {
-        fail(ctx, iSourceVer, e.description());
-        return;
+        OlderCaseFailed(ctx, iSourceVer, OlderCaseStep::Convert, e.description());
+        return false;
     } catch (const std::exception& e) {
-        fail(ctx, iSourceVer, e.what());
-        return;
+        OlderCaseFailed(ctx, iSourceVer, OlderCaseStep::Convert, e.what());
+        return false;
     }
     reportSkipped(ctx, iSourceVer, skipped);
+    return true;
 }
 
 } // namespace dnmc

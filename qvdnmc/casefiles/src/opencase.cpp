@@ -9,9 +9,11 @@
 #include "dnmc/case/strings.h"
 #include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
+#include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/dataversion.h"
 #include "dnmc/casefiles/dosfiles.h"
+#include "dnmc/casefiles/upgradenotice.h"
 #include "wbcore/errornumbers.h"
 
 #include <algorithm>
@@ -80,9 +82,15 @@ void CaseFiles::CheckDataVer(int& fileType) {
         // The conversion never changes FileDataVerMajor, so a case is converted only once. A
         // conversion that fails has put the template in the case's place and said why.
         int sourceVersion = static_cast<int>(major);
-        Convert(m_ctx, sourceVersion);
+        if (Convert(m_ctx, sourceVersion)) {
+            tellOlderCaseChanges(UpgradeKind::Converted, sourceVersion, {},
+                                 trustSheetsRead(TrustBasis::EarlierTables));
+        }
         break;
     }
+    case DataVersionAction::Refresh:
+        refreshOlderCase();
+        break;
     case DataVersionAction::Accept:
         break;
     case DataVersionAction::RefuseLater:
@@ -92,10 +100,51 @@ void CaseFiles::CheckDataVer(int& fileType) {
         refuseVersion(major, false, fileType, pointer);
         return;
     }
-    // A case of this version may still carry trust sheets older than the template's tables.
-    call(m_ctx.calls.RefreshOlderTrustSheets);
     book.Sheet(sheets::Info);
     book.MousePointer(pointer);
+}
+
+std::vector<TrustSheetChange> CaseFiles::trustSheetsRead(TrustBasis basis) {
+    return m_ctx.calls.TrustSheetsRead ? m_ctx.calls.TrustSheetsRead(basis)
+                                       : std::vector<TrustSheetChange>{};
+}
+
+// A case of the earlier data version takes the template's formulas, labels and layout, keeping
+// what was put into it; the preparer is told which figures that changed and why.
+void CaseFiles::refreshOlderCase() {
+    wb::Workbook& book = m_ctx.F1Book1.workbook();
+    const CaseFigures saved(book);
+    const TrustBasis basis = book.DefinedName("dtLifeTables").empty() ? TrustBasis::EarlierTables
+                                                                      : TrustBasis::LaterTables;
+    try {
+        wb::Workbook templ;
+        int templateType = 0;
+        templ.ReadFile(m_ctx.TemplatePath, templateType);
+        RefreshFromTemplate(book, templ);
+    } catch (const wb::WorkbookError& e) {
+        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.description());
+        return;
+    } catch (const std::runtime_error& e) {
+        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.what());
+        return;
+    }
+    const std::vector<TrustSheetChange> trustChanges = trustSheetsRead(basis);
+    book.Recalc();
+    tellOlderCaseChanges(UpgradeKind::Refreshed, kEarlierVersionMajor, saved.changedSheets(book),
+                         trustChanges);
+}
+
+void CaseFiles::tellOlderCaseChanges(UpgradeKind kind, int version,
+                                     const std::vector<int>& changedSheets,
+                                     const std::vector<TrustSheetChange>& trustChanges) {
+    const std::string text = UpgradeNoticeText(kind, version, changedSheets, trustChanges);
+    if (text.empty()) {
+        return;
+    }
+    if (m_ctx.SplashShowing)
+        call(m_ctx.calls.CloseSplash);
+    message(text, ui::Icon::Information);
+    m_ctx.DirtyFlag = true;
 }
 
 void CaseFiles::refuseVersion(double major, bool later, int& fileType, int pointer) {

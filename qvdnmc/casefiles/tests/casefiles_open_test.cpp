@@ -42,7 +42,7 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_EQ(b.caption, "Dunmarrow - " + path);
     EXPECT_EQ(b.recentPaths(), std::vector<std::string>{path});
     EXPECT_FALSE(b.f.ctx.FileRejected);
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2005);
+    EXPECT_EQ(b.f.ctx.FileDataVerMajor, dnmc::kVersionMajor);
     EXPECT_EQ(b.f.ctx.StateDeathTaxMethod,
               std::atoi(b.f.book().DefinedName("dStateDeathTaxMethod").c_str()));
     EXPECT_EQ(b.f.book().Sheet(), 1);
@@ -50,8 +50,9 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_EQ(b.f.book().MousePointer(), 1);
     EXPECT_TRUE(b.f.book().Repaint());
     EXPECT_TRUE(b.f.book().UpdateSwitch(62));
-    EXPECT_FALSE(b.called("ResetTrustSheets"));       // a titled case keeps its trust sheets
-    EXPECT_TRUE(b.called("RefreshOlderTrustSheets")); // brought up to the template's tables
+    EXPECT_FALSE(b.called("ResetTrustSheets")); // a titled case keeps its trust sheets
+    for (const char* upgrade : {"TrustSheetsRead 0", "TrustSheetsRead 1", "TrustSheetsRead 2"})
+        EXPECT_FALSE(b.called(upgrade)); // a current case is read as it was saved
     const std::vector<std::string> tail(b.calls.end() - 5, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"RefreshRecentFileMenu", "HideTabStrips",
                                               "SelectGeneralTab 0", "MenuEnableCheck",
@@ -122,7 +123,7 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
         bool fileKept;
     } cases[] = {
         {"a later version",
-         [](Bench& b) { return b.makeCase("later.dnm", "Later", 2006); },
+         [](Bench& b) { return b.makeCase("later.dnm", "Later", 2007); },
          {dnmc::LoadResString(8)},
          1,
          true,
@@ -235,14 +236,14 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
 
 TEST(Open, VersionNumbersAreRememberedAsTheCheckFoundThem) {
     Bench b("open-versions");
-    b.open(b.makeCase("later.dnm", "Later", 2006));
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2006);
+    b.open(b.makeCase("later.dnm", "Later", 2007));
+    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2007);
     b.open(b.makeFile("notes.dnm", "plain text\n"));
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2006); // another type leaves it
+    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2007); // another type leaves it
     b.files.mnuFileNew_Click();
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2006);
-    b.open(b.makeCase("exact.dnm", "Exact", 2005.01));
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2005.01);
+    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2007);
+    b.open(b.makeCase("exact.dnm", "Exact", 2006.01));
+    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2006.01);
     EXPECT_TRUE(b.f.ctx.FileRejected); // later, if only just
 }
 
@@ -353,7 +354,7 @@ TEST(Open, AFailureAfterTheReadPutsTheOpenCaseBack) {
 // --- the data-version check at start-up ----------------------------------------------------------
 
 TEST(CheckDataVer, ALaterCaseOnTheCommandLineEndsTheProgram) {
-    for (double version : {2006.0, 0.0}) {
+    for (double version : {2007.0, 0.0}) {
         Bench b("check-startup");
         b.f.ctx.MainFormInitialised = false;
         b.f.ctx.StartedWithCommandTail = true;
@@ -361,7 +362,7 @@ TEST(CheckDataVer, ALaterCaseOnTheCommandLineEndsTheProgram) {
         int type = b.f.load();
         b.files.CheckDataVer(type);
         ASSERT_EQ(b.messageTexts().size(), 1u);
-        if (version == 2006)
+        if (version == 2007)
             EXPECT_EQ(b.messageTexts()[0], dnmc::LoadResString(8)) << "the later-version message";
         else
             EXPECT_NE(b.messageTexts()[0].find("data version 0,"), std::string::npos);
@@ -374,7 +375,7 @@ TEST(CheckDataVer, ALaterCaseOnTheCommandLineEndsTheProgram) {
 TEST(CheckDataVer, ALaterCaseAfterStartUpKeepsTheProgramRunning) {
     Bench b("check-running");
     b.f.ctx.StartedWithCommandTail = true; // started with a case, now opening another
-    b.open(b.makeCase("later.dnm", "Later", 2006));
+    b.open(b.makeCase("later.dnm", "Later", 2007));
     EXPECT_EQ(b.messageTexts(), std::vector<std::string>{dnmc::LoadResString(8)});
     EXPECT_FALSE(b.called("Unload"));
     EXPECT_TRUE(b.f.ctx.isUntitled());
@@ -420,7 +421,7 @@ TEST(RecentFile, MissingLaterAndDosFilesAreRefused) {
     }
     {
         Bench b("recent-later");
-        const std::string later = b.makeCase("later.dnm", "Later", 2006);
+        const std::string later = b.makeCase("later.dnm", "Later", 2007);
         b.setRecent({later});
         b.files.mnuFileCurrentFiles_Click(0);
         EXPECT_EQ(b.messageTexts(), std::vector<std::string>{dnmc::LoadResString(8)});

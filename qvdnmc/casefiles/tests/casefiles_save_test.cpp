@@ -52,7 +52,7 @@ TEST(SaveAs, UntitledCaseStartsInTheUserFolderAndTakesTheDefaultExtension) {
     EXPECT_TRUE(d.cancelError);
 
     EXPECT_EQ(Bench::clientOnDisk(expected), "Smith");
-    EXPECT_EQ(versionOnDisk(expected, "dvDataVerMajor"), 2005);
+    EXPECT_EQ(versionOnDisk(expected, "dvDataVerMajor"), dnmc::kVersionMajor);
     EXPECT_EQ(versionOnDisk(expected, "dvDataVerMinor"), 0);
     ASSERT_EQ(b.f.ui.messages().size(), 1u);
     EXPECT_EQ(b.f.ui.messages()[0].text, expected + " saved.");

@@ -55,7 +55,10 @@ Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name
     ctx.calls.RefreshRecentFileMenu = [record] { record("RefreshRecentFileMenu"); };
     ctx.calls.SetSheetProperties = [record] { record("SetSheetProperties"); };
     ctx.calls.ResetTrustSheets = [record] { record("ResetTrustSheets"); };
-    ctx.calls.RefreshOlderTrustSheets = [record] { record("RefreshOlderTrustSheets"); };
+    ctx.calls.TrustSheetsRead = [record](dnmc::TrustBasis basis) {
+        record("TrustSheetsRead " + std::to_string(static_cast<int>(basis)));
+        return std::vector<dnmc::TrustSheetChange>{};
+    };
     ctx.calls.MenuEnableCheck = [record] { record("MenuEnableCheck"); };
     // The main window's closing step: the prompt while the case has changed, Cancel keeps it.
     ctx.calls.Unload = [this, record, &ctx] {

@@ -1,6 +1,7 @@
 #include "frmestatesub.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/cellmarks.h"
 #include "dnmc/case/entrytext.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
@@ -41,9 +42,6 @@ constexpr int kFirstScheduleRow = 32;
 constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr int kScheduleSheet = sheets::EstateSub;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-/// Font colours of an overridden and a reinstated gross estate (&H00BBGGRR).
-constexpr unsigned kOverriddenColor = 0xFF00FF;
-constexpr unsigned kReinstatedColor = 0x008000;
 /// The height the window's caption bar and borders take from the sizes the layouts give.
 constexpr int kCaptionTwips = 360;
 /// The buttons' size (twips).
@@ -397,7 +395,7 @@ void frmEstateSub::CheckGrossEstateOverride() {
     if (reference == F1EstVue->DefinedName("dcGrossEst_H") ||
         reference == F1EstVue->DefinedName("dcGrossEst_W")) {
         call(m_ctx.calls.ShowOverrideWarning);
-        markActiveCell(kOverriddenColor);
+        markActiveCell(kOverriddenFontColor);
     }
 }
 
@@ -475,7 +473,7 @@ void frmEstateSub::RestoreGrossEstateFormula() {
         return;
     }
     F1EstVue->Formula(formula);
-    markActiveCell(kReinstatedColor);
+    markActiveCell(kReinstatedFontColor);
     m_ctx.DirtyFlag = true;
 }
 

@@ -75,7 +75,7 @@ TEST_F(PrintRunTest, JobsPrintInOrderAsOneDocumentWithTheHeaderAndFooterOnEveryP
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::string& page = pages[i];
         EXPECT_NE(page.find(titles[i]), std::string::npos) << "page " << i << ":\n" << page;
-        for (const char* text : {"DUNMARROW", "QVDNMC 08/02 v.2005.0", "Client: Jane Roe\n",
+        for (const char* text : {"DUNMARROW", "QVDNMC 08/02 v.2006.0", "Client: Jane Roe\n",
                                  "Worksheet completed by: Sam Poe", "Date completed: 5/1/2005"}) {
             EXPECT_NE(page.find(text), std::string::npos) << text << " on page " << i;
         }

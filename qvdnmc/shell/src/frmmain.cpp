@@ -346,7 +346,7 @@ void frmMain::fillCalls() {
     c.MenuEnableCheck = [this] { m_worksheet->MenuEnableCheck(); };
 
     c.ResetTrustSheets = [this] { m_trusts->ResetTrustSheets(); };
-    c.RefreshOlderTrustSheets = [this] { m_trusts->RefreshOlderCase(); };
+    c.TrustSheetsRead = [this](TrustBasis basis) { return m_trusts->TrustSheetsRead(basis); };
     c.TrustDirtCheck = [this](const std::string& address, const std::string& entry) {
         m_trusts->TrustDirtCheck(address, entry);
     };

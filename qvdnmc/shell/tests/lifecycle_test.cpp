@@ -185,7 +185,7 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
         EXPECT_TRUE(ui.messages().empty());
         EXPECT_EQ(m.windowTitle().toStdString(), "Dunmarrow - " + path);
         EXPECT_EQ(m.ctx.CurrentFile, path);
-        EXPECT_EQ(m.ctx.FileDataVerMajor, 2005); // the case's data version was checked
+        EXPECT_EQ(m.ctx.FileDataVerMajor, kVersionMajor); // the case's data version was checked
         EXPECT_TRUE(m.ctx.StartedWithCommandTail);
         EXPECT_EQ(trustDate(), "3/3/2003"); // no trust sheet reset
         const auto [row, col] = cellOf("dcPrepDate");
@@ -276,7 +276,8 @@ TEST_F(Lifecycle, ATemplateThatFailsTheCheckEndsTheProgramAfterOneMessage) {
         {"unreadable", damaged, "The template " + damaged + "DNMC.BDF cannot be read:\r", 1},
         {"of another type", text, "Invalid File Type", 0},
         {"an older version", withVersion("v2004", 2004, 0), LoadResString(21), 1},
-        {"another minor version", withVersion("v2005.1", 2005, 1), LoadResString(21), 1},
+        {"the earlier version", withVersion("v2005", 2005, 0), LoadResString(21), 1},
+        {"another minor version", withVersion("v2006.1", 2006, 1), LoadResString(21), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

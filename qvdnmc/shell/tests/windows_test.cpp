@@ -82,7 +82,7 @@ TEST_F(Windows, TheAboutBoxShowsTheVersionAndTheRegisteredNames) {
     frmMain& m = startShown();
     frmAbout about(m.ctx, {}, &m);
     EXPECT_EQ(about.windowTitle().toStdString(), "About Dunmarrow...");
-    EXPECT_EQ(about.Label3->text().toStdString(), "Version 2005.0");
+    EXPECT_EQ(about.Label3->text().toStdString(), "Version 2006.0");
     EXPECT_EQ(about.Label8->text().toStdString(), "Ann Lee");
     EXPECT_EQ(about.Label9->text().toStdString(), "<Not Registered>");
     EXPECT_EQ(about.cmdOstrelle->text().toStdString(), "&Tech. Support");

@@ -4,8 +4,8 @@
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/trusts/trustbasis.h"
 #include "dnmc/trusts/trustdates.h"
-#include "dnmc/trusts/trustrefresh.h"
 #include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -37,44 +37,23 @@ Trusts::Trusts(CaseContext& ctx)
     // brings (a new one from the template, an opened one), its commutation values may rest on
     // inputs edited since they were stored, so its next Recalc Trust computes them again. A
     // recalculation, which edits no input, marks nothing.
+    // The one button serves the case in the grid: every case read (a new one, an opened one, a
+    // reopened one whose sheets were marked when it was saved) shows it exactly while one of
+    // its sheets is marked.
     m_listenerToken =
         ctx.F1Book1.workbook().addChangeListener([this](const wb::WorkbookChange& change) {
             if (change.what == wb::WorkbookChange::What::Workbook) {
                 m_ctx.HRecalcNeeded.fill(true);
+                call(m_ctx.calls.ShowRecalcButton, AnyTrustSheetMarked(m_ctx.F1Book1.workbook()));
             }
         });
 }
 
-void Trusts::RefreshOlderCase() {
-    wb::Workbook& book = m_ctx.F1Book1.workbook();
-    if (!needsTrustRefresh(book)) {
-        return;
-    }
+std::vector<TrustSheetChange> Trusts::TrustSheetsRead(TrustBasis basis) {
     const RepaintGuard repaint(m_ctx.F1Book1, false);
-    std::vector<int> marked;
-    try {
-        wb::Workbook templ;
-        int fileType = 0;
-        templ.ReadFile(m_ctx.TemplatePath, fileType);
-        marked = RefreshTrustSheets(book, templ);
-    } catch (const std::exception& e) {
-        // Part of the sheets may be refreshed: no stored sum can be trusted until each sheet
-        // is worked out again, and the preparer is told so once.
-        marked = MarkTrustSheetsForRecalc(book);
-        m_ctx.ui.beep();
-        ui::MessageBox box;
-        box.text = "The trust sheets of this case, saved by an earlier version, could not be "
-                   "brought up to date:\r" +
-                   std::string(e.what()) + "\r\rRecalc Trust on each sheet marked \"" +
-                   kRecalcNote + "\" before relying on its values.";
-        box.title = kAppTitle;
-        box.buttons = ui::Buttons::OK;
-        box.icon = ui::Icon::Exclamation;
-        m_ctx.ui.messageBox(box);
-    }
-    if (!marked.empty()) {
-        call(m_ctx.calls.ShowRecalcButton, true);
-    }
+    std::vector<TrustSheetChange> changes = UpdateTrustBasis(m_ctx.F1Book1.workbook(), basis);
+    call(m_ctx.calls.ShowRecalcButton, AnyTrustSheetMarked(m_ctx.F1Book1.workbook()));
+    return changes;
 }
 
 Trusts::~Trusts() {
@@ -113,16 +92,6 @@ bool Trusts::CheckTrustHRecalcList(const std::string& sCurrAddr) {
 
 void Trusts::markSheet() {
     m_ctx.F1Book1.TextRC(kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
-}
-
-bool Trusts::anySheetMarked() const {
-    const wb::Workbook& book = m_ctx.F1Book1.workbook();
-    for (int sheet : builderSheets()) {
-        if (book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol) == kRecalcNote) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& entry) {
@@ -205,7 +174,7 @@ void Trusts::mnuEditRecalcTrust_Click() {
             markSheet();
         }
         // One button serves every sheet: it stays while any sheet is still marked.
-        call(m_ctx.calls.ShowRecalcButton, anySheetMarked());
+        call(m_ctx.calls.ShowRecalcButton, AnyTrustSheetMarked(m_ctx.F1Book1.workbook()));
 
         book.UpdateSwitch(kUpdate53, true);
         book.UpdateSwitch(kUpdate54, true);

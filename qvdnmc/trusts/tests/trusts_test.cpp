@@ -49,18 +49,6 @@ struct Trusts : ::testing::Test {
         return 0;
     }
     bool flag(dnmc::CommutationSheet s) { return f.ctx.hRecalcNeeded(s); }
-    // Saves the template as a case of the builds before 2000CM and 2010CM, its one-life
-    // annuity trust valued in 2015, and reads it into the grid.
-    void readOlderCase(const std::filesystem::path& file) {
-        wb::Workbook older;
-        int fileType = 0;
-        older.ReadFile(f.ctx.TemplatePath, fileType);
-        trusttesting::asSavedByAnEarlierBuild(older);
-        const std::string date = older.DefinedName("dcCRA_OneTDate");
-        older.EntrySRC(11, dnmc::GetRow(date), dnmc::GetCol(date), "6/15/2015");
-        older.WriteFile(file, wb::kFileTypeWorkbook);
-        grid().ReadFile(file.string(), fileType);
-    }
     // The grid as a builder leaves it: arrow pointer, repainting, every update switch on.
     void expectGridRestored() {
         EXPECT_EQ(grid().MousePointer(), 1);
@@ -289,44 +277,31 @@ TEST_F(Trusts, TrustHRecalcShowsTheHourglassAndLeavesIt) {
     EXPECT_EQ(grid().MousePointer(), 11);
 }
 
-// A case saved before the later mortality tables, read: its trust sheets are refreshed, the
-// sheet whose sum was made on 90CM for a transfer of 2015 shows the note, and the button is
-// shown. A case saved since reads as it was saved.
-TEST_F(Trusts, AnOlderCaseIsRefreshedOnceRead) {
-    const auto folder = common::testing::freshFolder("trusts-older-case");
-    readOlderCase(folder / "older.dnm");
-    trusts.RefreshOlderCase();
-    EXPECT_EQ(grid().TextSRC(11, 16, 4), "2000CM");
+// A case from before, brought up to the template: the sheet whose sum was made on 90CM for a
+// transfer of 2015 shows the note, and the button is shown. Every case read afterwards shows
+// the button exactly while one of its sheets is marked.
+TEST_F(Trusts, TheButtonFollowsTheMarksOfTheCaseRead) {
+    setEntry("dcCRA_OneTDate", "6/15/2015");
+    f.workbook().DefinedName("dCRA_OneSigma", "0.4321");
+    const auto changes = trusts.TrustSheetsRead(dnmc::TrustBasis::EarlierTables);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].sheet, 11);
     EXPECT_EQ(note(11), kNote);
-    EXPECT_EQ(note(12), "");
     EXPECT_EQ(lastButton(), true);
     EXPECT_TRUE(grid().Repaint());
     EXPECT_TRUE(f.ui.messages().empty());
 
-    button.clear();
-    grid().TextSRC(11, 35, 3, "");
-    f.workbook().WriteFile(folder / "current.dnm", wb::kFileTypeWorkbook);
-    int fileType = 0;
-    grid().ReadFile((folder / "current.dnm").string(), fileType);
-    trusts.RefreshOlderCase();
-    EXPECT_EQ(note(11), "");
-    EXPECT_TRUE(button.empty());
-}
-
-// A refresh that cannot be finished (here the template is gone) leaves no stored sum looking
-// valid: every sheet that stores sums is marked, the button shown, and one message says why.
-TEST_F(Trusts, AnOlderCaseThatCannotBeRefreshedIsMarkedThroughout) {
-    const auto folder = common::testing::freshFolder("trusts-older-case-unrefreshed");
-    readOlderCase(folder / "older.dnm");
-    f.ctx.TemplatePath = (folder / "missing.bdf").string();
-    trusts.RefreshOlderCase();
-    for (int sheet : dnmc::builderSheets()) {
-        EXPECT_EQ(note(sheet), sheet == 27 ? "" : kNote) << "sheet " << sheet;
-    }
+    const auto folder = common::testing::freshFolder("trusts-button-on-read");
+    const auto readBack = [&](const std::filesystem::path& file) {
+        f.workbook().WriteFile(file, wb::kFileTypeWorkbook);
+        int fileType = 0;
+        grid().ReadFile(file.string(), fileType);
+    };
+    readBack(folder / "marked.dnm");
     EXPECT_EQ(lastButton(), true);
-    EXPECT_TRUE(grid().Repaint());
-    ASSERT_EQ(f.ui.messages().size(), 1u);
-    EXPECT_NE(f.ui.messages()[0].text.find("could not be brought up to date"), std::string::npos);
+    grid().TextSRC(11, 35, 3, "");
+    readBack(folder / "unmarked.dnm");
+    EXPECT_EQ(lastButton(), false);
 }
 
 TEST_F(Trusts, BlankTempFormulasWritesSheet28) {

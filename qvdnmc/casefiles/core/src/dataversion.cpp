@@ -17,6 +17,8 @@ DataVersionAction ClassifyDataVersion(double major) {
         if (major == v)
             return DataVersionAction::Convert;
     }
+    if (major == kEarlierVersionMajor)
+        return DataVersionAction::Refresh;
     if (major == kVersionMajor)
         return DataVersionAction::Accept;
     if (major > kVersionMajor)

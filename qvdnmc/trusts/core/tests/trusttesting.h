@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,69 +112,6 @@ inline const LifeTable& table2000() {
 inline const LifeTable& table2010() {
     static const LifeTable table("2010cm.csv");
     return table;
-}
-
-/// Turns the built template into a case as the builds before 2000CM and 2010CM saved it: the
-/// formulas that read a sheet's own column of dtLifeTables read dtTbl80CNSMT again, the choice
-/// cells name 90CM for every transfer after June 1999, the note says nothing of earlier
-/// tables (nor of dates out of order), sheet 28 holds 80CNSMT and 90CM only, the names of the later
-/// tables are gone, and the grantor annuity trust has no box for the case of 25.2702-3(e) it is.
-inline void asSavedByAnEarlierBuild(wb::Workbook& book) {
-    wb::ObjectList& gratObjects = book.editObjects(25);
-    gratObjects.remove(gratObjects.objectId("chkGRA_TrmToEstate"));
-    book.FormulaSRC(25, 18, 3, "");
-    book.FormulaSRC(25, 18, 4, "");
-    const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
-    const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
-    // The note of a sheet with dates of birth (after the first payment's, where it has one);
-    // the term unitrusts had none.
-    const std::regex note(
-        R"(^IF\((?:dc\w+1stPay<dc\w+TDate,"[^"]*",)?(?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
-    const std::regex paymentNote(R"(^IF\(dc\w+1stPay<dc\w+TDate,"[^"]*",""\)$)");
-    for (int sheet = 11; sheet <= 32; ++sheet) {
-        if (sheet == 28) {
-            continue;
-        }
-        for (int r = 1; r <= book.LastRow(sheet); ++r) {
-            for (int c = 1; c <= book.LastCol(sheet); ++c) {
-                std::string f = book.FormulaSRC(sheet, r, c);
-                if (f.empty()) {
-                    continue;
-                }
-                f = std::regex_replace(f, ownTable, "dtTbl80CNSMT,2)");
-                f = std::regex_replace(f, choice,
-                                       R"(IF($1<36281,"80CNSMT",IF($1>36341,"90CM",)"
-                                       R"(IF(D14=1,"80CNSMT","90CM"))))");
-                f = std::regex_replace(f, note,
-                                       R"(IF($1>39933,"Transfers after April 2009 need later )"
-                                       R"(mortality tables than 90CM.",""))");
-                if (std::regex_match(f, paymentNote)) {
-                    f.clear();
-                }
-                book.FormulaSRC(sheet, r, c, f);
-            }
-        }
-    }
-    for (const std::string& name : book.definedNames()) {
-        const std::string definition = book.DefinedName(name);
-        if (definition.find("dtLifeTables,") != std::string::npos) {
-            book.DefinedName(name, std::regex_replace(definition, ownTable, "dtTbl80CNSMT,2)"));
-        }
-    }
-    for (int r = 7; r <= 118; ++r) {
-        for (int c : {10, 13, 14}) {
-            book.FormulaSRC(28, r, c, "");
-        }
-        if (r >= 8) {
-            const std::string row = std::to_string(r);
-            book.FormulaSRC(28, r, 2, "IF(dLifeTable=0,K" + row + ",L" + row + ")");
-        }
-    }
-    for (const std::string& name : book.definedNames()) {
-        if (name == "dtLifeTables" || name.ends_with("LifeTableCol")) {
-            book.DefinedName(name, "");
-        }
-    }
 }
 
 /// The workbook's ROUND: half away from zero.

@@ -20,6 +20,7 @@
 
 #include "dnmc/case/dialogfolder.h"
 #include "dnmc/case/newcase.h"
+#include "dnmc/casefiles/upgradenotice.h"
 #include "uiservices/uiservices.h"
 #include "wbcore/workbook.h"
 #include "wbcore/workbookfile.h"
@@ -27,6 +28,7 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace dnmc {
 
@@ -43,10 +45,13 @@ public:
     std::string ProcessDirtyFlag();
 
     /// Checks the data version of the workbook just read into F1Book1 from CurrentFile, with the
-    /// file type that read reported. Type 5 of data version 2005 is accepted; 97 to 2004 is
-    /// converted into the current layout (dnmc::Convert, which on failure leaves the template
-    /// as an untitled case); a case accepted or converted then has its trust sheets brought up
-    /// to the template (ctx.calls.RefreshOlderTrustSheets). A later or
+    /// file type that read reported. A case of this program's data version is accepted; one of
+    /// the earlier version (2005) is brought up to the template (RefreshFromTemplate); 97 to
+    /// 2004 is converted into the current layout (dnmc::Convert). Either way the trust sheets
+    /// then go through ctx.calls.TrustSheetsRead, and a case from before whose figures changed
+    /// or whose trust sheets were marked tells the preparer in one message and counts as
+    /// changed; a case from before that cannot be brought up leaves the template as an
+    /// untitled case and says why. A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
     /// untitled case, fileType receives the template's type and FileRejected is set. At start-up
     /// (the load routine's first run for a command-line case: MainFormInitialised false and
@@ -122,6 +127,10 @@ private:
     void restoreOpenCase(OpenCase& kept, const std::string& former);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
+    void refreshOlderCase();
+    std::vector<TrustSheetChange> trustSheetsRead(TrustBasis basis);
+    void tellOlderCaseChanges(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
+                              const std::vector<TrustSheetChange>& trustChanges);
     void enterNewCaseDates(NewCaseDates set);
     void readStateDeathTaxMethod();
     bool isTemplate(const std::string& path) const;

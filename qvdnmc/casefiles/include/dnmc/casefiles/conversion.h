@@ -1,6 +1,8 @@
 // Convert: carries a case saved by an older data version into the current template's layout.
 #pragma once
 
+#include <string>
+
 namespace dnmc {
 
 class CaseContext;
@@ -16,16 +18,23 @@ class CaseContext;
 ///
 /// On success F1Book1 holds the converted case, CurrentFile is again the old file's path,
 /// StateDeathTaxMethod and dStateDeathTaxMethod hold the old case's method and DirtyFlag is
-/// set, so the preparer's Save writes the case in the current layout. A name the old case
-/// does not define keeps the template's definition; when one of them is something the
-/// preparer typed, one message lists the names that were not carried. The old file is never
-/// written.
+/// set, so the preparer's Save writes the case in the current layout. The boxes that choose a
+/// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A name the old
+/// case does not define keeps the template's definition; when one of them is something the preparer
+/// typed, one message lists the names that were not carried. The old file is never written.
 ///
 /// On any failure F1Book1 holds the template as an untitled case (CurrentFile is TemplatePath,
 /// the caption updated), DirtyFlag is as it was, the old method is not carried, and one
 /// message says that the case could not be converted and which sheet, cell or name failed.
-/// Convert then returns normally; only a failure to read the template itself goes to the
-/// caller.
-void Convert(CaseContext& ctx, int& iSourceVer);
+/// Convert then returns false; only a failure to read the template itself goes to the caller.
+bool Convert(CaseContext& ctx, int& iSourceVer);
+
+/// What was being done to a case from before when it failed.
+enum class OlderCaseStep { Convert, Refresh };
+
+/// The way back from a case from before that could not be brought into the current
+/// worksheets: the template as an untitled case (CurrentFile is TemplatePath, the caption
+/// updated), a beep and one message naming the data version and why. The file is not touched.
+void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why);
 
 } // namespace dnmc

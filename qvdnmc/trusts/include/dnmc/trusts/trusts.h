@@ -19,7 +19,8 @@ class CaseContext;
 class Trusts {
 public:
     /// Works on ctx.F1Book1's workbook, which must outlive this object. Every read of a file
-    /// into it marks all commutation values for recalculation: they are not kept with a case.
+    /// into it marks all commutation values for recalculation (they are not kept with a case)
+    /// and shows the "Click Here to Recalc" button exactly while a sheet of it is marked.
     explicit Trusts(CaseContext& ctx);
     ~Trusts();
     Trusts(const Trusts&) = delete;
@@ -27,12 +28,11 @@ public:
 
     /// Resets every trust sheet of the case for a new case (dates today, sums 0).
     void ResetTrustSheets();
-    /// For a case of the current data version just read whose trust sheets predate 2000CM and
-    /// 2010CM: refreshes them from the template (ctx.TemplatePath, RefreshTrustSheets), marks
-    /// the sheets whose sums now rest on another table and shows the button. When the refresh
-    /// cannot be finished, every sheet with stored sums is marked and one message says so.
-    /// Nothing for any other case.
-    void RefreshOlderCase();
+    /// After a case from before is read and brought up to the template: the months counted
+    /// again and the sheets whose stored sums no longer hold marked (UpdateTrustBasis), then
+    /// the button shown while any sheet is marked. Returns the trust sheets in use whose table
+    /// or month count changed. A name missing from the case throws.
+    std::vector<TrustSheetChange> TrustSheetsRead(TrustBasis basis);
     /// Writes the formula "0" into every cell of the rectangle of sheet 28 (rows and columns
     /// from 1); nothing for an empty rectangle.
     void BlankTempFormulas(int firstRow, int firstCol, int lastRow, int lastCol);
@@ -61,7 +61,6 @@ public:
 
 private:
     void markSheet();
-    bool anySheetMarked() const;
     void reportFailure(int number, const std::string& source, const std::string& description);
 
     CaseContext& m_ctx;

@@ -33,12 +33,40 @@ namespace dnmc {
 
 /// The program's title: message boxes without a title of their own show it.
 inline constexpr const char* kAppTitle = "Dunmarrow";
-/// The program's version, stamped into every case it saves as its data version.
-inline constexpr int kVersionMajor = 2005;
+/// The program's version, stamped into every case it saves as its data version. 2006 is the
+/// first whose trust sheets value by the mortality table of their date: the earlier version,
+/// which wrote 2005, refuses these cases as written by a later version rather than value them
+/// on its own tables.
+inline constexpr int kVersionMajor = 2006;
 inline constexpr int kVersionMinor = 0;
 
 /// The four trust sheets whose commutation values are recomputed on demand.
 enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3 };
+
+/// What the trust sheets of a case just read were valued on.
+enum class TrustBasis {
+    /// A case of this version: its sheets are the template's.
+    Current,
+    /// A case from before brought up to the template whose sheets knew 80CNSMT and 90CM only:
+    /// 80CNSMT before May 1999, the list's choice in May and June 1999, 90CM afterwards.
+    EarlierTables,
+    /// A case from before brought up to the template whose sheets already chose the table of
+    /// the valuation date.
+    LaterTables,
+};
+
+/// A trust sheet in use whose stored figures rest on another mortality table or month count
+/// than the template's formulas now give it.
+struct TrustSheetChange {
+    int sheet = 0;
+    /// The mortality table the sheet was valued on and the one of its valuation date.
+    std::string tableBefore, tableAfter;
+    /// The months to the first payment the case held and as counted now (0 on sheets without).
+    int monthsBefore = 0, monthsAfter = 0;
+    /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
+    bool marked = false;
+    friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
+};
 
 /// The entry points by which one part of the program reaches another: the main window's own
 /// and those of the subsystems that others call. frmMain fills them in from the objects it
@@ -87,9 +115,12 @@ struct CaseCalls {
 
     // --- the trust valuation ---
     std::function<void()> ResetTrustSheets;
-    /// Brings the trust sheets of a case just read, saved before the later mortality tables,
-    /// up to the template, marking the sheets whose stored sums no longer hold.
-    std::function<void()> RefreshOlderTrustSheets;
+    /// After a case from before is read into the grid and brought up to the template: counts
+    /// the months to the first payment again, marks every trust sheet in use whose stored sums
+    /// rest on another mortality table or month count, and shows the "Click Here to Recalc"
+    /// button while a trust sheet is marked. Returns the trust sheets in use whose table or
+    /// month count changed, ascending. (Every read of a case shows the button by its marks.)
+    std::function<std::vector<TrustSheetChange>(TrustBasis basis)> TrustSheetsRead;
     /// (the edited cell's reference text, the entry) at the end of an edit.
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
 
@@ -132,7 +163,7 @@ template <typename Table, typename Visit> void forEachCall(Table& table, Visit&&
     visit("ShowOverrideWarning", table.ShowOverrideWarning);
     visit("MenuEnableCheck", table.MenuEnableCheck);
     visit("ResetTrustSheets", table.ResetTrustSheets);
-    visit("RefreshOlderTrustSheets", table.RefreshOlderTrustSheets);
+    visit("TrustSheetsRead", table.TrustSheetsRead);
     visit("TrustDirtCheck", table.TrustDirtCheck);
     visit("FuneralAdmin", table.FuneralAdmin);
     visit("GrossEstate", table.GrossEstate);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/cellmarks.h"
 #include "dnmc/case/sheets.h"
 
 #include <optional>
@@ -176,10 +177,10 @@ std::string reinstatedFormula(const OverrideCell& cell);
 /// typed.
 inline constexpr std::string_view kClientNameFormula = R"(IF(LEN(dcClient)=0,"",dcClient))";
 
-/// The fill colour of a yellow input cell and the font colours of its two marks (&H00BBGGRR).
-inline constexpr std::uint32_t kYellowCellColor = 0x00FFFF;
-inline constexpr std::uint32_t kOverriddenFontColor = 0xFF00FF;
-inline constexpr std::uint32_t kReinstatedFontColor = 0x008000;
+/// The fill colour of a yellow input cell and the font colours of its two marks.
+using dnmc::kOverriddenFontColor;
+using dnmc::kReinstatedFontColor;
+using dnmc::kYellowCellColor;
 
 /// The factor warning, shown when an actuarial factor is typed over.
 std::string_view factorWarningText();

@@ -1,0 +1,53 @@
+// What opening a case from an earlier data version changed, and the message that tells the
+// preparer: a case reprinted for a client must show the figures it was saved with, or say
+// which changed and why.
+#pragma once
+
+#include "dnmc/case/casecontext.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace wb {
+class Workbook;
+}
+
+namespace dnmc {
+
+/// The figures of a case: the number every formula cell shows, on every sheet a report can
+/// show (not the hidden sheets 4 and 28, nor the evaluation cell dcFormulaCell, whose value is
+/// the program's scratch).
+class CaseFigures {
+public:
+    explicit CaseFigures(const wb::Workbook& book);
+
+    /// The sheets of `book` on which a formula cell that held a figure now shows another
+    /// number (differences below a millionth of a cent are rounding, not figures), ascending.
+    /// A figure whose cell no longer holds a formula, or holds a text, is not compared.
+    std::vector<int> changedSheets(const wb::Workbook& book) const;
+
+private:
+    std::map<std::tuple<int, int, int>, double> m_figures;
+};
+
+/// How a case from before reached the current worksheets.
+enum class UpgradeKind {
+    Refreshed, ///< a case of the earlier data version, brought up to the template
+    Converted, ///< a case of data version 97 to 2004, converted into the template
+};
+
+/// The message after opening a case from before whose figures changed or whose trust sheets
+/// were marked for Recalc Trust: one line per such sheet (by its title, ascending) with the
+/// reasons, those of `trustChanges` (the mortality table of its valuation date, the months to
+/// the first payment, the mark) first, else what the worksheets corrected on that sheet.
+/// `changedSheets` are the sheets whose figures changed on opening (a refreshed case; a
+/// converted one has no saved figures to compare with, and every sheet of `trustChanges` is
+/// listed); `version` is the case's data version. "" when no sheet is to be listed: a trust
+/// change of a refreshed sheet whose figures did not change and that was not marked is no
+/// news.
+std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
+                              const std::vector<TrustSheetChange>& trustChanges);
+
+} // namespace dnmc

@@ -1,0 +1,193 @@
+#include "dnmc/casefiles/upgradenotice.h"
+
+#include "dnmc/case/sheets.h"
+#include "dnmc/case/workbooknames.h"
+#include "wbcore/workbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace dnmc {
+namespace {
+
+bool isHidden(int sheet) {
+    return sheet == sheets::EstateAux || sheet == sheets::TrustTables;
+}
+
+// The sheets as the preparer finds them in the Edit menu and on the tabs.
+constexpr const char* kTitles[] = {
+    "",
+    "Info",
+    "Estate Tax Worksheet",
+    "Estate tax detail screens",
+    "Estate tax working figures",
+    "Proof Screens",
+    "Rates and Exclusion Amount",
+    "Maximum Credit for State Tax",
+    "Gift Tax",
+    "Direct Skip Inclusion Ratio",
+    "Trust Inclusion Ratio",
+    "Charitable Remainder Annuity Trust - One Life",
+    "Charitable Remainder Annuity Trust - Two Lives",
+    "Charitable Remainder Annuity Trust - Term of Years",
+    "Charitable Remainder Unitrust - One Life",
+    "Charitable Remainder Unitrust - Two Lives",
+    "Charitable Remainder Unitrust - Term of Years",
+    "Charitable Lead Annuity Trust - One Life",
+    "Charitable Lead Annuity Trust - Two Lives",
+    "Charitable Lead Annuity Trust - Term of Years",
+    "Charitable Lead Unitrust - One Life",
+    "Charitable Lead Unitrust - Two Lives",
+    "Charitable Lead Unitrust - Term of Years",
+    "Pooled Income Fund - One Life",
+    "Pooled Income Fund - Two Lives",
+    "Grantor Retained Annuity Trust",
+    "Grantor Retained Unitrust",
+    "Personal Residence Trust",
+    "Trust tables",
+    "Graphics: Estate Distribution and Marital Deduction",
+    "Retained Life Estate",
+    "Annuity Payable - Term of Years",
+    "Annuity Payable - Life",
+    "GST Calculation",
+    "Total Cost of GST",
+    "Net Gift Calculation",
+    "Exemption Allocation",
+    "Section 303 Redemption",
+    "Allocate Expenses",
+};
+static_assert(std::size(kTitles) == sheets::kCount + 1);
+
+// What the worksheets corrected since the earlier data version, sheet by sheet, for a sheet
+// whose figures changed for another reason than its mortality table or month count.
+std::string correction(int sheet) {
+    switch (sheet) {
+    case sheets::CRA_One:
+    case sheets::CRA_Two:
+        return "the exhaustion test reads the sheet's own mortality table, and a trust that "
+               "fails it shows no charitable deduction";
+    case sheets::CLA_One:
+    case sheets::CLA_Two:
+        return "the exhaustion test reads the sheet's own mortality table";
+    case sheets::GRA_Trm:
+        return "the payment schedule discounts each payment when it is paid";
+    case sheets::GSTtax:
+    case sheets::TotalGST:
+    case sheets::GSTexempt:
+        return "the inclusion ratio is 1 less the applicable fraction rounded to three places "
+               "(26 CFR 26.2642-1(a))";
+    case sheets::Sec303:
+        return "the amounts come from the Estate Tax Worksheet for each spouse, unless typed "
+               "over";
+    default:
+        return "the worksheet's formulas as corrected since the case was saved";
+    }
+}
+
+std::string reasons(int sheet, const TrustSheetChange* change) {
+    std::vector<std::string> parts;
+    if (change != nullptr) {
+        if (change->tableBefore != change->tableAfter) {
+            parts.push_back("valued on " + change->tableAfter +
+                            ", the mortality table of its valuation date (it was valued on " +
+                            change->tableBefore + ")");
+        }
+        if (change->monthsBefore != change->monthsAfter) {
+            parts.push_back("the months to the first payment counted as Table F reads them (" +
+                            std::to_string(change->monthsAfter) + ", where the case had " +
+                            std::to_string(change->monthsBefore) + ")");
+        }
+    }
+    if (parts.empty()) {
+        parts.push_back(correction(sheet));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : "; ") + parts[i];
+    }
+    if (change != nullptr && change->marked) {
+        text += "; marked \"Recalculation Needed!!\"";
+    }
+    return text;
+}
+
+} // namespace
+
+CaseFigures::CaseFigures(const wb::Workbook& book) {
+    const std::string evaluation = book.DefinedName("dcFormulaCell");
+    const int evalSheet = evaluation.empty() ? 0 : SheetOfReference(book, evaluation);
+    const std::pair<int, int> evalCell =
+        evalSheet == 0 ? std::pair{0, 0} : std::pair{GetRow(evaluation), GetCol(evaluation)};
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        if (isHidden(sheet)) {
+            continue;
+        }
+        book.forEachUsedCell(sheet, [&](int r, int c) {
+            if (sheet == evalSheet && std::pair{r, c} == evalCell) {
+                return;
+            }
+            const wb::CellValue value = book.cellValue(sheet, r, c);
+            if (value.isNumber() && !book.FormulaSRC(sheet, r, c).empty()) {
+                m_figures.emplace(std::tuple{sheet, r, c}, value.number());
+            }
+        });
+    }
+}
+
+std::vector<int> CaseFigures::changedSheets(const wb::Workbook& book) const {
+    std::set<int> changed;
+    for (const auto& [at, before] : m_figures) {
+        const auto [sheet, r, c] = at;
+        if (changed.contains(sheet) || sheet > book.SheetCount() ||
+            book.FormulaSRC(sheet, r, c).empty()) {
+            continue;
+        }
+        const wb::CellValue now = book.cellValue(sheet, r, c);
+        if (now.isNumber() &&
+            std::fabs(now.number() - before) > 1e-8 * std::max(1.0, std::fabs(before))) {
+            changed.insert(sheet);
+        }
+    }
+    return {changed.begin(), changed.end()};
+}
+
+std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
+                              const std::vector<TrustSheetChange>& trustChanges) {
+    std::set<int> listed(changedSheets.begin(), changedSheets.end());
+    bool anyMarked = false;
+    for (const TrustSheetChange& change : trustChanges) {
+        // A converted case has no saved figures to compare with: the sheets whose basis
+        // changed are all news.
+        if (change.marked || kind == UpgradeKind::Converted) {
+            listed.insert(change.sheet);
+        }
+        anyMarked = anyMarked || change.marked;
+    }
+    if (listed.empty()) {
+        return {};
+    }
+    std::string text =
+        kind == UpgradeKind::Refreshed
+            ? "This case was saved by an earlier version of Dunmarrow. It now follows the "
+              "current worksheets, and these figures differ from those it was saved with:\r"
+            : "This case of data version " + std::to_string(version) +
+                  " has been converted into the current worksheets. These figures rest on "
+                  "another basis than the case was valued on:\r";
+    for (int sheet : listed) {
+        const auto it =
+            std::find_if(trustChanges.begin(), trustChanges.end(),
+                         [sheet](const TrustSheetChange& c) { return c.sheet == sheet; });
+        const TrustSheetChange* change = it == trustChanges.end() ? nullptr : &*it;
+        const char* title = sheet >= 1 && sheet <= sheets::kCount ? kTitles[sheet] : "";
+        text += "\r- " + std::string(title) + ": " + reasons(sheet, change) + ".";
+    }
+    if (anyMarked) {
+        text += "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from before "
+                "until Recalc Trust (F9) values it again.";
+    }
+    text += "\r\rThe case counts as changed: save it to keep the new figures.";
+    return text;
+}
+
+} // namespace dnmc

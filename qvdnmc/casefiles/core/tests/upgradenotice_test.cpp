@@ -1,0 +1,109 @@
+// What opening a case from before changed: the figures compared, and the message's text.
+#include "dnmc/casefiles/upgradenotice.h"
+#include "wbcore/workbook.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Three sheets: figures on 1 and 3, the hidden sheet 4's and the evaluation cell's left out.
+wb::Workbook smallCase() {
+    wb::Workbook book(std::vector<std::string>{"Info", "EstateTax", "EstateSub", "EstateAux"});
+    book.NumberSRC(1, 1, 1, 100);
+    book.FormulaSRC(1, 1, 2, "A1*2");    // a figure
+    book.FormulaSRC(1, 2, 2, "\"Yes\""); // a text: no figure
+    book.FormulaSRC(1, 5, 5, "A1");      // the evaluation cell
+    book.DefinedName("dcFormulaCell", "Info!$E$5");
+    book.NumberSRC(3, 1, 1, 7); // a constant: no figure
+    book.FormulaSRC(3, 2, 1, "A1+1");
+    book.FormulaSRC(4, 1, 1, "Info!A1");
+    return book;
+}
+
+TEST(CaseFigures, OnlyTheFiguresOfFormulasOnSheetsThatShowCount) {
+    const struct {
+        const char* name;
+        void (*edit)(wb::Workbook&);
+        std::vector<int> changed;
+    } cases[] = {
+        {"nothing changed", [](wb::Workbook&) {}, {}},
+        {"a formula gives another figure", [](wb::Workbook& b) { b.NumberSRC(1, 1, 1, 101); }, {1}},
+        {"a rounding difference", [](wb::Workbook& b) { b.NumberSRC(1, 1, 1, 100 + 1e-12); }, {}},
+        {"a formula gives the same figure another way",
+         [](wb::Workbook& b) { b.FormulaSRC(1, 1, 2, "A1+100"); },
+         {}},
+        {"a constant and a text changed",
+         [](wb::Workbook& b) {
+             b.NumberSRC(3, 1, 1, 8); // and with it the figure of A2
+             b.FormulaSRC(1, 2, 2, "\"No\"");
+         },
+         {3}},
+        {"a figure replaced by a label", [](wb::Workbook& b) { b.TextSRC(1, 1, 2, "Total"); }, {}},
+        {"the hidden sheet and the evaluation cell",
+         [](wb::Workbook& b) {
+             b.FormulaSRC(4, 1, 1, "Info!A1*3");
+             b.FormulaSRC(1, 5, 5, "A1*4");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        wb::Workbook book = smallCase();
+        const dnmc::CaseFigures saved(book);
+        c.edit(book);
+        EXPECT_EQ(saved.changedSheets(book), c.changed) << c.name;
+    }
+}
+
+dnmc::TrustSheetChange change(int sheet, std::string before, std::string after, int monthsBefore,
+                              int monthsAfter, bool marked) {
+    dnmc::TrustSheetChange c;
+    c.sheet = sheet;
+    c.tableBefore = std::move(before);
+    c.tableAfter = std::move(after);
+    c.monthsBefore = monthsBefore;
+    c.monthsAfter = monthsAfter;
+    c.marked = marked;
+    return c;
+}
+
+TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
+    using dnmc::UpgradeKind;
+    const std::vector<dnmc::TrustSheetChange> trusts = {
+        change(11, "90CM", "2000CM", 0, 0, true),
+        change(14, "90CM", "90CM", 2, 3, true),
+        change(27, "90CM", "2010CM", 0, 0, false),
+    };
+    const std::string text =
+        dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {11, 27, 34}, trusts);
+    EXPECT_EQ(text, "This case was saved by an earlier version of Dunmarrow. It now follows the "
+                    "current worksheets, and these figures differ from those it was saved "
+                    "with:\r"
+                    "\r- Charitable Remainder Annuity Trust - One Life: valued on 2000CM, the "
+                    "mortality table of its valuation date (it was valued on 90CM); marked "
+                    "\"Recalculation Needed!!\"."
+                    "\r- Charitable Remainder Unitrust - One Life: the months to the first "
+                    "payment counted as Table F reads them (3, where the case had 2); marked "
+                    "\"Recalculation Needed!!\"."
+                    "\r- Personal Residence Trust: valued on 2010CM, the mortality table of its "
+                    "valuation date (it was valued on 90CM)."
+                    "\r- Total Cost of GST: the inclusion ratio is 1 less the applicable "
+                    "fraction rounded to three places (26 CFR 26.2642-1(a))."
+                    "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from "
+                    "before until Recalc Trust (F9) values it again."
+                    "\r\rThe case counts as changed: save it to keep the new figures.");
+
+    // Nothing changed and nothing marked: no message. A refreshed trust sheet whose figures
+    // stayed is no news; a converted one is, since nothing was compared.
+    EXPECT_EQ(dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {}, {}), "");
+    EXPECT_EQ(dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {}, {trusts[2]}), "");
+    const std::string converted =
+        dnmc::UpgradeNoticeText(UpgradeKind::Converted, 2003, {}, {trusts[2]});
+    EXPECT_EQ(converted.rfind("This case of data version 2003 has been converted", 0), 0u)
+        << converted;
+    EXPECT_NE(converted.find("Personal Residence Trust: valued on 2010CM"), std::string::npos);
+    EXPECT_EQ(converted.find("Recalc Trust (F9)"), std::string::npos);
+}
+
+} // namespace
