@@ -948,7 +948,9 @@ TEST_F(TrustFactorTest, NoDeductionForATrustThatFailsTheExhaustionTest) {
 
 // What cannot be is refused on every trust sheet by the cell's own rule: an age below 0 or past
 // the tables' last age with anyone alive (109), a rate at or below 0 or above 100 %, a term
-// under a year, a first payment before the transfer (or a transfer after it), a birth date
+// under a year, a date that is no date. A date that does not fit the sheet's others is taken
+// (the sheet's note and Recalc Trust say so), except on the grantor unitrust, whose dates
+// still compare: a first payment before the transfer (or a transfer after it), a birth date
 // that gives an age outside 0 to 109 at the valuation date.
 TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
     struct Entry {
@@ -962,6 +964,12 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         {"TermErr", {{"0", false}, {"1", true}, {"2.5", false}, {"30", true}}},
         {"BirthDateErr",
          {{"7/1/2020", false}, {"6/30/2020", true}, {"1/1/1915", true}, {"1/1/1905", false}}},
+        {"DateErr",
+         {{"7/1/2020", true},
+          {"6/29/2020", true},
+          {"1/1/1905", true},
+          {"soon", false},
+          {"0", false}}},
     };
     std::map<std::string, int> checked;
     for (const auto& n : s_source->names()) {
@@ -984,7 +992,7 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         } else if (std::regex_search(name, std::regex("Age\\d$"))) {
             EXPECT_EQ(tag, "AgeErr") << name;
         }
-        if (tag == "PayDateErr" || tag == "BirthDateErr") {
+        if (tag == "PayDateErr" || tag == "BirthDateErr" || tag == "DateErr") {
             // The sheet's dates: "dcCRU_One" of dcCRU_One1stPay, dcCRU_OneTDate, dcCRU_OneBDate1.
             const std::size_t suffix = name.ends_with("TDate") ? 5 : 6;
             const std::string base = name.substr(0, name.size() - suffix);
@@ -1011,14 +1019,16 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         }
     }
     // Ages typed over on 12 sheets (two on the 5 two-life sheets), terms on the 7 named term
-    // sheets, birth dates on those 12 sheets and the 3 grantor and residence trusts, transfer
-    // and first payment dates on the 7 unitrust sheets; the section 7520 rates of the 18
-    // sheets that take one, the payouts of the 6 unitrusts and the funds' rates of return
-    // (the grantor unitrust's payout and the term annuity's term carry the same rules unnamed).
+    // sheets; the dates of the trust sheets (47: 20 dates of birth, 14 transfer and first
+    // payment dates of the 7 unitrust sheets, the transfer dates of the 13 other sheets), of
+    // which the grantor unitrust's three compare; the section 7520 rates of the 18 sheets that
+    // take one, the payouts of the 6 unitrusts and the funds' rates of return (the grantor
+    // unitrust's payout and the term annuity's term carry the same rules unnamed).
     EXPECT_EQ(checked["AgeErr"], 17);
     EXPECT_EQ(checked["TermErr"], 7);
-    EXPECT_EQ(checked["BirthDateErr"], 20);
-    EXPECT_EQ(checked["PayDateErr"], 14);
+    EXPECT_EQ(checked["DateErr"], 44);
+    EXPECT_EQ(checked["BirthDateErr"], 1);
+    EXPECT_EQ(checked["PayDateErr"], 2);
     EXPECT_EQ(checked["RateErr"], 26);
 }
 

@@ -5,6 +5,7 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/trusts/trustbasis.h"
+#include "dnmc/trusts/trustdates.h"
 #include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -124,6 +125,20 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
 void Trusts::mnuEditRecalcTrust_Click() {
     wbview::F1Book& book = m_ctx.F1Book1;
     const int sheet = book.Sheet();
+    // Dates out of order (typed in any order, and noted on the sheet) give no valuation: the
+    // preparer is told which two to mend, and the sheet stays as it is.
+    std::optional<std::string> conflict;
+    try {
+        conflict = TrustDateConflict(book.workbook(), sheet);
+    } catch (const wb::WorkbookError& e) {
+        reportFailure(e.number(), e.source(), e.description());
+        return;
+    }
+    if (conflict) {
+        m_ctx.ui.beep();
+        m_ctx.ui.messageBox({*conflict, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+        return;
+    }
     if (!hasBuilder(sheet)) {
         return;
     }

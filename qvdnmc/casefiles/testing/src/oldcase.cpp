@@ -89,7 +89,11 @@ void asSavedByAnEarlierBuild(wb::Workbook& book) {
     }
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
-    const std::regex note(R"(IF\((?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    // The note of a sheet with dates of birth (after the first payment's, where it has one);
+    // the term unitrusts had none.
+    const std::regex note(
+        R"(^IF\((?:dc\w+1stPay<dc\w+TDate,"[^"]*",)?(?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    const std::regex paymentNote(R"(^IF\(dc\w+1stPay<dc\w+TDate,"[^"]*",""\)$)");
     for (int sheet = 11; sheet <= 32; ++sheet) {
         if (sheet == 28) {
             continue;
@@ -107,6 +111,9 @@ void asSavedByAnEarlierBuild(wb::Workbook& book) {
                 f = std::regex_replace(f, note,
                                        R"(IF($1>39933,"Transfers after April 2009 need later )"
                                        R"(mortality tables than 90CM.",""))");
+                if (std::regex_match(f, paymentNote)) {
+                    f.clear();
+                }
                 book.FormulaSRC(sheet, r, c, f);
             }
         }

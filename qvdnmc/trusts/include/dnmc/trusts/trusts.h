@@ -42,9 +42,11 @@ public:
     /// sheet's months. Never fails: an error (an entry that is no date) ends it silently.
     void TrustDirtCheck(const std::string& sCurrAddr, const std::string& entry);
     /// Edit > Recalc Trust (F9, toolbar tool 19): runs the builder of the sheet shown, then
-    /// empties its note and hides the button unless another sheet is still marked. Nothing on
-    /// a sheet without a builder. The case counts as changed afterwards. A failure restores the
-    /// grid's pointer and switches, blanks the scratch area and shows one message.
+    /// empties its note and hides the button unless another sheet is still marked. A sheet
+    /// whose dates are out of order (TrustDateConflict) is refused first, with a beep and the
+    /// message naming both dates; nothing else changes. Nothing on a sheet without a builder.
+    /// The case counts as changed afterwards. A failure restores the grid's pointer and
+    /// switches, blanks the scratch area and shows one message.
     void mnuEditRecalcTrust_Click();
     /// The "Click Here to Recalc" button: Recalc Trust, then the keyboard focus to the grid.
     void btnRecalcTrust_Click();
