@@ -335,10 +335,7 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
         ++dates;
         const Cell* c = namedCell(n);
         EXPECT_NE(c->numberFormat.find('/'), std::string::npos) << n;
-        const std::string tag = !n.starts_with("dcGRU_Trm") ? "DateErr"
-                                : n.ends_with("BDate1")     ? "BirthDateErr"
-                                                            : "PayDateErr";
-        EXPECT_EQ(c->validationTag, tag) << n;
+        EXPECT_EQ(c->validationTag, "DateErr") << n;
         EXPECT_TRUE(c->unlocked) << n;
     }
     EXPECT_EQ(dates, 20 + 47 + 1); // new-case dates, trust dates, the entire-term date

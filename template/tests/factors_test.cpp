@@ -1020,15 +1020,13 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
     }
     // Ages typed over on 12 sheets (two on the 5 two-life sheets), terms on the 7 named term
     // sheets; the dates of the trust sheets (47: 20 dates of birth, 14 transfer and first
-    // payment dates of the 7 unitrust sheets, the transfer dates of the 13 other sheets), of
-    // which the grantor unitrust's three compare; the section 7520 rates of the 18 sheets that
+    // payment dates of the 7 unitrust sheets, the transfer dates of the 13 other sheets), each
+    // a date in itself, in any order; the section 7520 rates of the 18 sheets that
     // take one, the payouts of the 6 unitrusts and the funds' rates of return (the grantor
     // unitrust's payout and the term annuity's term carry the same rules unnamed).
     EXPECT_EQ(checked["AgeErr"], 17);
     EXPECT_EQ(checked["TermErr"], 7);
-    EXPECT_EQ(checked["DateErr"], 44);
-    EXPECT_EQ(checked["BirthDateErr"], 1);
-    EXPECT_EQ(checked["PayDateErr"], 2);
+    EXPECT_EQ(checked["DateErr"], 47);
     EXPECT_EQ(checked["RateErr"], 26);
 }
 

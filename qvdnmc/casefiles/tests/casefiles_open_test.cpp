@@ -282,26 +282,26 @@ TEST(Open, OlderCasesAreConvertedAndSavedInTheCurrentLayout) {
     }
 }
 
-TEST(Open, AConversionThatFailsLeavesAnUntitledCaseAndTheListAlone) {
+TEST(Open, AConversionThatFailsKeepsTheOpenCaseAndTheListAlone) {
     Bench b("open-convert-fails");
-    b.f.ui.setToday({2031, 12, 9});
+    const std::string jones = b.makeCase("jones.dnm", "Jones");
+    b.open(jones);
+    const auto list = b.recentPaths();
     dnmc::testing::OldCaseOptions options;
     options.method = "7"; // no state death tax method of any version
     const std::string path = makeOldCase(b, "old.dnm", 2002, options);
     const std::string before = common::testing::readText(path);
+    b.calls.clear();
     b.open(path);
     ASSERT_EQ(b.messageTexts().size(), 1u); // the conversion's own
     EXPECT_NE(b.messageTexts()[0].find("could not be converted"), std::string::npos);
-    EXPECT_TRUE(b.f.ctx.isUntitled());
-    EXPECT_EQ(b.caption, kUntitled);
+    EXPECT_EQ(b.f.ctx.CurrentFile, jones);
+    EXPECT_EQ(b.client(), "Jones");
+    EXPECT_EQ(b.caption, "Dunmarrow - " + jones);
     EXPECT_FALSE(b.f.ctx.DirtyFlag);
-    EXPECT_FALSE(b.f.ctx.FileRejected);
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2002);
-    EXPECT_TRUE(b.recentPaths().empty());
+    EXPECT_EQ(b.recentPaths(), list);
     EXPECT_EQ(common::testing::readText(path), before);
-    EXPECT_EQ(b.f.book().NumberSRC(1, rowOf(b, "dcPrepDate"), colOf(b, "dcPrepDate")),
-              *wb::serialFromDate(2031, 12, 9));
-    EXPECT_TRUE(b.called("ResetTrustSheets"));
+    EXPECT_FALSE(b.called("ResetTrustSheets"));
 }
 
 // A failure once the file is in the workbook (here the sheet settings): the message, then the

@@ -308,12 +308,10 @@ TEST_F(DesktopUser, TrustDatesAreTypedInAnyOrderAndRecalcTrustNamesAConflict) {
          {{"dcCRA_OneBDate1", "6/1/2024"}, {"dcCRA_OneTDate", "1/2/2024"}},
          after,
          "the date of birth, 6/1/2024, comes after the valuation date, 1/2/2024"},
-        // The grantor unitrust's cells still compare their dates when they are typed: the
-        // date is taken all the same, and Recalc Trust names the conflict.
         {"a grantor unitrust's transfer after its payment",
          26,
          {{"dcGRU_TrmTDate", "4/10/2025"}},
-         "",
+         payment,
          "the date of the first payment, 3/10/2025, comes before the valuation date, 4/10/2025"},
         {"the second life 110 years back",
          18,
