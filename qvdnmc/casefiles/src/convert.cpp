@@ -81,9 +81,9 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
                                  : "by an earlier version of Dunmarrow (data version " +
                                        std::to_string(version) +
                                        ") and could not be brought up to date";
-    ctx.ui.messageBox({"This case was saved " + what + ": " + why +
-                           ".\r\rThe file has not been changed.",
-                       kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+    ctx.ui.messageBox(
+        {"This case was saved " + what + ": " + why + ".\r\rThe file has not been changed.",
+         kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 bool Convert(CaseContext& ctx, int& iSourceVer) {
