@@ -263,4 +263,82 @@ TEST_F(CompiledTemplateTest, TheWorkbookComputesAsTheProgramExpects) {
     EXPECT_EQ(book.NumberSRC(11, 42, 4), 66);
 }
 
+// The dates of a trust sheet are typed in any order; while they do not fit together the note
+// under the title (C37) says so, first of a first payment before the valuation date, then of a
+// birth after it or more than 109 years before it (the age at the nearest birthday).
+TEST_F(CompiledTemplateTest, EachTrustSheetNotesDatesThatDoNotFitTogether) {
+    wb::Workbook book = buildWorkbook(*s_source);
+    const std::string payment =
+        "The first payment comes before the valuation date: check the dates.";
+    const std::string after = "The valuation date comes before a date of birth: check the dates.";
+    const std::string early = "A date of birth is over 109 years before the valuation date.";
+    int sheetsChecked = 0;
+    for (const auto& sheet : s_source->sheets) {
+        // The grantor unitrust still compares its dates when they are typed.
+        if (sheet.index < 11 || sheet.index > 32 || sheet.name == "GRU_Trm") {
+            continue;
+        }
+        std::map<std::string, CellRef> dates; // "TDate", "1stPay", "BDate1", "BDate2"
+        for (const auto& c : sheet.cells) {
+            for (const char* kind : {"TDate", "1stPay", "BDate1", "BDate2"}) {
+                if (c.name.ends_with(kind)) {
+                    dates[kind] = c.at;
+                }
+            }
+        }
+        if (!dates.contains("1stPay") && !dates.contains("BDate1")) {
+            continue; // only a valuation date: nothing to fit together
+        }
+        ++sheetsChecked;
+        const auto put = [&](const std::string& kind, const char* date) {
+            book.EntrySRC(sheet.index, dates.at(kind).row, dates.at(kind).col, date);
+        };
+        const auto note = [&] { return book.TextSRC(sheet.index, 37, 3); };
+        // In order: a valuation on 6/30/2024 (2010CM, no other note), paid from that day.
+        put("TDate", "6/30/2024");
+        for (const auto& [kind, at] : dates) {
+            if (kind == "1stPay") {
+                put(kind, "6/30/2024");
+            } else if (kind.starts_with("BDate")) {
+                put(kind, "1/1/1950");
+            }
+        }
+        EXPECT_EQ(note(), "") << sheet.name;
+        struct Case {
+            const char* kind;
+            const char* date;
+            const std::string* expected; // null: no note
+            const char* restore;
+        };
+        const Case cases[] = {
+            {"1stPay", "6/29/2024", &payment, "6/30/2024"},
+            {"1stPay", "7/1/2024", nullptr, "6/30/2024"},
+            {"BDate1", "7/1/2024", &after, "1/1/1950"},
+            {"BDate1", "6/30/2024", nullptr, "1/1/1950"},
+            {"BDate1", "1/1/1914", &early, "1/1/1950"},
+            {"BDate1", "1/1/1915", nullptr, "1/1/1950"}, // 109 at the nearest birthday
+            {"BDate2", "7/1/2024", &after, "1/1/1950"},
+            {"BDate2", "1/1/1914", &early, "1/1/1950"},
+        };
+        for (const Case& c : cases) {
+            if (!dates.contains(c.kind)) {
+                continue;
+            }
+            put(c.kind, c.date);
+            EXPECT_EQ(note(), c.expected != nullptr ? *c.expected : "")
+                << sheet.name << " " << c.kind << " " << c.date;
+            put(c.kind, c.restore);
+        }
+        // A first payment out of order is said before a date of birth.
+        if (dates.contains("1stPay") && dates.contains("BDate1")) {
+            put("1stPay", "6/29/2024");
+            put("BDate1", "7/1/2024");
+            EXPECT_EQ(note(), payment) << sheet.name;
+        }
+    }
+    // The one- and two-life trusts, the term unitrusts, the pooled income funds, the grantor
+    // annuity trust, the residence trust, the life estate and the life annuity.
+    EXPECT_EQ(sheetsChecked, 16);
+}
+
 } // namespace

@@ -319,10 +319,11 @@ TEST_F(TemplateContentTest, ViewSettingsOfEachSheet) {
     }
 }
 
-// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr, or
-// on the trust sheets a tag that also compares with the valuation date (a birth date giving an
-// age of 0 to 109, a first payment not before the transfer, and the transfer not after it);
-// every input cell has a label that says what it is.
+// Date cells carry a format with "/" (else an entry with slashes is refused) and DateErr: the
+// trust sheets' dates are typed in any order, their order being the note's and Recalc Trust's
+// to check. The grantor unitrust's dates still carry tags whose rules compare them with the
+// valuation date (a birth date giving an age of 0 to 109, a first payment not before the
+// transfer, and the transfer not after it). Every input cell has a label that says what it is.
 TEST_F(TemplateContentTest, DateFormatsAndLabels) {
     const std::regex dateName(
         R"(^(dc\w*(TDate|BDate\d|1stPay|Date_[HW]|PrepDate|GiftDate|NetGdate)|dt(GSTexemptB\d+|TaxTerm\w+))$)");
@@ -335,13 +336,7 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
         ++dates;
         const Cell* c = namedCell(n);
         EXPECT_NE(c->numberFormat.find('/'), std::string::npos) << n;
-        const std::string tag =
-            std::regex_search(n, std::regex("BDate\\d$")) ? "BirthDateErr"
-            : n.ends_with("1stPay") || (n.ends_with("TDate") &&
-                                        s_names->contains(n.substr(0, n.size() - 5) + "1stPay"))
-                ? "PayDateErr"
-                : "DateErr";
-        EXPECT_EQ(c->validationTag, tag) << n;
+        EXPECT_EQ(c->validationTag, "DateErr") << n;
         EXPECT_TRUE(c->unlocked) << n;
     }
     EXPECT_EQ(dates, 20 + 47 + 1); // new-case dates, trust dates, the entire-term date

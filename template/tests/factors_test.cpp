@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace templatesource;
@@ -160,6 +161,18 @@ double deathsWithinTerm(const LifeTable& t, int x, int n, double i) {
         deaths += std::pow(1 + i, -k) * (t.l(x + k - 1) - t.l(x + k)) / t.l(x);
     }
     return deaths;
+}
+
+/// The unitrust interest for n years or the life's earlier end at the payout p, straight from
+/// the table: 1 less what is left at the end of the term if the life lasts it, less what is
+/// left at the end of the year of death, times the unitrust tables' allowance for deaths during
+/// the year.
+double termOrLifeUnitrust(const LifeTable& t, int x, int n, double p) {
+    double deaths = 0;
+    for (int k = 0; k < n; ++k) {
+        deaths += std::pow(1 - p, k + 1) * (t.l(x + k) - t.l(x + k + 1)) / t.l(x);
+    }
+    return 1 - std::pow(1 - p, n) * t.l(x + n) / t.l(x) - (1 - p / 2) / (1 - p) * deaths;
 }
 
 /// One year's payments of 1/p each, paid at the end of each of the p periods or at its start,
@@ -560,13 +573,8 @@ TEST_F(TrustFactorTest, TermOrEarlierDeathFactors) {
         store("dGRU_TrmInitAge_Sigma2", unitrustSum(initDeaths, p + 0.002));
         store("dGRU_TrmTermAge_Sigma1", unitrustSum(termDeaths, p));
         store("dGRU_TrmTermAge_Sigma2", unitrustSum(termDeaths, p + 0.002));
-        double deathsPart = 0;
-        for (int k = 0; k < c.n; ++k) {
-            deathsPart += std::pow(1 - p, k + 1) * (t.l(c.x + k) - t.l(c.x + k + 1)) / t.l(c.x);
-        }
-        const double kept = 1 - std::pow(1 - p, c.n) * t.l(c.x + c.n) / t.l(c.x) -
-                            (1 - p / 2) / (1 - p) * deathsPart;
-        EXPECT_NEAR(book.NumberSRC(26, 62, 5), kept, 0.5e-6 + 1e-12) << "GRU_Trm " << where;
+        EXPECT_NEAR(book.NumberSRC(26, 62, 5), termOrLifeUnitrust(t, c.x, c.n, p), 0.5e-6 + 1e-12)
+            << "GRU_Trm " << where;
     }
 }
 
@@ -735,6 +743,111 @@ TEST_F(TrustFactorTest, GrantorRetainedAnnuityAsTheRegulationsExamples) {
     }
 }
 
+// A grantor retained unitrust valued by 26 CFR 25.2702-3(e): $1,000,000 put in trust on 1 January
+// 2024 (2010CM), paying 10 % of its yearly value, at a section 7520 rate of 5 %. The payout is
+// adjusted by Table F for the frequency and the months to the first payment, and each factor is
+// interpolated between the table rates a fifth of a per cent apart around it. Paid to the estate
+// if the grantor dies within the term (Example 5, the box ticked, the template's choice): a term
+// certain, the retained interest 1 minus the remainder factor of Table D. Stopping at the
+// grantor's death (Example 6): the term or the earlier death, as the sheet valued every grantor
+// unitrust before. The expected values are worked out here: Table F payment by payment, Table D
+// as what the payouts leave year by year, the interest for the term or the earlier death
+// straight from the life table; and each row's gifts, worked out by hand, hold those sums too.
+TEST_F(TrustFactorTest, GrantorRetainedUnitrustAsTheRegulationsExamples) {
+    const LifeTable& t = lifeTable(kTables[3]);
+    const double property = 1000000;
+    const double payout = 10; // per cent
+    const double i = 0.05;
+    struct Case {
+        const char* what;
+        int x, n;
+        int item, perYear;    // the frequency list's item and the payments a year
+        const char* firstPay; // the first payment
+        int months;           // full months from the transfer to the first payment
+        double giftTermCertain, giftTermOrDeath;
+    };
+    const Case cases[] = {
+        {"age 70, 10 years, yearly at the end", 70, 10, 1, 1, "12/31/2024", 12, 367584, 429835},
+        {"age 60, 2 years, yearly at the end", 60, 2, 1, 1, "12/31/2024", 12, 818592, 820176},
+        {"age 70, 10 years, quarterly at the start", 70, 10, 3, 4, "1/1/2024", 0, 355722, 418709},
+        {"age 70, 10 years, quarterly at the end", 70, 10, 3, 4, "3/31/2024", 3, 360457, 423153},
+    };
+    // The template's choice is Example 5, in the cell and on the box.
+    EXPECT_EQ(book.NumberSRC(26, 18, 4), 1);
+    const wb::ObjectId box = book.objects(26).objectId("chkGRU_TrmToEstate");
+    ASSERT_NE(box, 0);
+    EXPECT_EQ(book.objects(26).object(box).value, 1);
+    int linkSheet = 0, linkRow = 0, linkCol = 0;
+    ASSERT_TRUE(book.linkedCell(box, linkSheet, linkRow, linkCol));
+    EXPECT_EQ(std::tuple(linkSheet, linkRow, linkCol), std::tuple(26, 18, 4));
+
+    for (const Case& c : cases) {
+        const std::string where = c.what;
+        book.EntrySRC(26, 38, 4, "1/1/2024");
+        book.EntrySRC(26, 39, 4, "1/1/" + std::to_string(2024 - c.x));
+        book.EntrySRC(26, 42, 4, c.firstPay);
+        put("dcGRU_TrmTerm", c.n);
+        put("dcGRU_TrmRate", 5.0);
+        book.NumberSRC(26, 10, 4, c.item);
+        store("dGRU_TrmMonths", c.months);
+        book.NumberSRC(26, 51, 5, property);
+        book.NumberSRC(26, 52, 5, payout);
+        ASSERT_EQ(get("dcGRU_TrmInitAge"), c.x) << where;
+        ASSERT_EQ(book.TextSRC(26, 16, 4), "2010CM") << where;
+
+        // Table F: a year's p payments of 1/p, the first m months after the transfer.
+        const double tableF =
+            round6(std::pow(1 + i, -c.months / 12.0) * yearOfPayments(i, c.perYear, true));
+        const double adjusted = std::round(payout * tableF * 1000) / 1000; // per cent
+        const double low = std::floor(adjusted * 5 + 1e-9) / 5;
+        const double high = low + 0.2;
+        const double weight = (adjusted - low) / (high - low);
+        EXPECT_NEAR(book.NumberSRC(26, 54, 5), tableF, 1e-12) << where;
+        EXPECT_NEAR(book.NumberSRC(26, 56, 5), adjusted, 1e-9) << where;
+        ASSERT_NEAR(get("dcGRU_TrmLowRate"), low, 1e-9) << where;
+
+        // Table D: what n yearly payouts at the rate leave of the trust.
+        const auto tableD = [&](double percent) {
+            double left = 1;
+            for (int year = 0; year < c.n; ++year) {
+                left *= 1 - percent / 100;
+            }
+            return round6(left);
+        };
+        const double remainder = round6(tableD(low) - weight * (tableD(low) - tableD(high)));
+        const auto forLife = [&](double percent) {
+            return round6(termOrLifeUnitrust(t, c.x, c.n, percent / 100));
+        };
+        const double kept = round6(forLife(low) - weight * (forLife(low) - forLife(high)));
+        EXPECT_EQ(property - std::round(property * (1 - remainder)), c.giftTermCertain) << where;
+        EXPECT_EQ(property - std::round(property * kept), c.giftTermOrDeath) << where;
+
+        // The sums Recalc Trust stores for the term or the earlier death, at the two rates.
+        const auto initDeaths = deathsOneLife(t, c.x);
+        const auto termDeaths = deathsOneLife(t, c.x + c.n);
+        store("dGRU_TrmInitAge_Sigma1", unitrustSum(initDeaths, low / 100));
+        store("dGRU_TrmInitAge_Sigma2", unitrustSum(initDeaths, high / 100));
+        store("dGRU_TrmTermAge_Sigma1", unitrustSum(termDeaths, low / 100));
+        store("dGRU_TrmTermAge_Sigma2", unitrustSum(termDeaths, high / 100));
+
+        for (const bool toEstate : {true, false}) {
+            book.NumberSRC(26, 18, 4, toEstate ? 1 : 0);
+            const std::string which = where + (toEstate ? ", to the estate" : ", for life");
+            // Side by side: the term certain in column D, the term or death in column E.
+            EXPECT_NEAR(book.NumberSRC(26, 62, 4), 1 - tableD(low), 1e-12) << which;
+            EXPECT_NEAR(book.NumberSRC(26, 64, 4), 1 - tableD(high), 1e-12) << which;
+            EXPECT_NEAR(book.NumberSRC(26, 66, 4), 1 - remainder, 1e-12) << which;
+            EXPECT_NEAR(book.NumberSRC(26, 66, 5), kept, 1e-12) << which;
+            EXPECT_NE(book.TextSRC(26, 67, 3).find(toEstate ? "Ex. 5" : "Ex. 6"), std::string::npos)
+                << which;
+            const double gift = toEstate ? c.giftTermCertain : c.giftTermOrDeath;
+            EXPECT_EQ(book.NumberSRC(26, 68, 5), property - gift) << which;
+            EXPECT_EQ(book.NumberSRC(26, 70, 5), gift) << which;
+        }
+        book.NumberSRC(26, 18, 4, 1);
+    }
+}
+
 // The test of exhaustion (Rev. Rul. 77-374) counts the whole years for which the property,
 // earning the section 7520 rate, pays the annuity as it is paid: found here by adding up the
 // discounted payments year by year. Paid at the start of each period, the property runs out
@@ -835,7 +948,9 @@ TEST_F(TrustFactorTest, NoDeductionForATrustThatFailsTheExhaustionTest) {
 
 // What cannot be is refused on every trust sheet by the cell's own rule: an age below 0 or past
 // the tables' last age with anyone alive (109), a rate at or below 0 or above 100 %, a term
-// under a year, a first payment before the transfer (or a transfer after it), a birth date
+// under a year, a date that is no date. A date that does not fit the sheet's others is taken
+// (the sheet's note and Recalc Trust say so), except on the grantor unitrust, whose dates
+// still compare: a first payment before the transfer (or a transfer after it), a birth date
 // that gives an age outside 0 to 109 at the valuation date.
 TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
     struct Entry {
@@ -849,6 +964,12 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         {"TermErr", {{"0", false}, {"1", true}, {"2.5", false}, {"30", true}}},
         {"BirthDateErr",
          {{"7/1/2020", false}, {"6/30/2020", true}, {"1/1/1915", true}, {"1/1/1905", false}}},
+        {"DateErr",
+         {{"7/1/2020", true},
+          {"6/29/2020", true},
+          {"1/1/1905", true},
+          {"soon", false},
+          {"0", false}}},
     };
     std::map<std::string, int> checked;
     for (const auto& n : s_source->names()) {
@@ -871,7 +992,7 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         } else if (std::regex_search(name, std::regex("Age\\d$"))) {
             EXPECT_EQ(tag, "AgeErr") << name;
         }
-        if (tag == "PayDateErr" || tag == "BirthDateErr") {
+        if (tag == "PayDateErr" || tag == "BirthDateErr" || tag == "DateErr") {
             // The sheet's dates: "dcCRU_One" of dcCRU_One1stPay, dcCRU_OneTDate, dcCRU_OneBDate1.
             const std::size_t suffix = name.ends_with("TDate") ? 5 : 6;
             const std::string base = name.substr(0, name.size() - suffix);
@@ -898,14 +1019,14 @@ TEST_F(TrustFactorTest, ImpossibleInputsAreRefusedOnEveryTrustSheet) {
         }
     }
     // Ages typed over on 12 sheets (two on the 5 two-life sheets), terms on the 7 named term
-    // sheets, birth dates on those 12 sheets and the 3 grantor and residence trusts, transfer
-    // and first payment dates on the 7 unitrust sheets; the section 7520 rates of the 18
-    // sheets that take one, the payouts of the 6 unitrusts and the funds' rates of return
-    // (the grantor unitrust's payout and the term annuity's term carry the same rules unnamed).
+    // sheets; the dates of the trust sheets (47: 20 dates of birth, 14 transfer and first
+    // payment dates of the 7 unitrust sheets, the transfer dates of the 13 other sheets), each
+    // a date in itself, in any order; the section 7520 rates of the 18 sheets that
+    // take one, the payouts of the 6 unitrusts and the funds' rates of return (the grantor
+    // unitrust's payout and the term annuity's term carry the same rules unnamed).
     EXPECT_EQ(checked["AgeErr"], 17);
     EXPECT_EQ(checked["TermErr"], 7);
-    EXPECT_EQ(checked["BirthDateErr"], 20);
-    EXPECT_EQ(checked["PayDateErr"], 14);
+    EXPECT_EQ(checked["DateErr"], 47);
     EXPECT_EQ(checked["RateErr"], 26);
 }
 

@@ -141,10 +141,14 @@ TEST_F(LayoutTest, TextsAndAmountsFitTheirCells) {
     book.NumberSRC(33, 5, 3, 15000000);
     book.NumberSRC(36, 4, 4, 20000000);
     book.NumberSRC(36, 4, 5, 15000000);
+    // Dates that do not fit together, so that the notes saying so show: a first payment before
+    // the valuation date, and on the sheets without one a birth more than 109 years before it.
     for (const auto& s : s_source->sheets) {
         for (const auto& c : s.cells) {
             if (c.name.ends_with("TDate")) {
                 book.EntrySRC(s.index, c.at.row, c.at.col, "12/31/2025");
+            } else if (c.name.ends_with("BDate1") || c.name.ends_with("BDate2")) {
+                book.EntrySRC(s.index, c.at.row, c.at.col, "1/1/1910");
             }
         }
     }

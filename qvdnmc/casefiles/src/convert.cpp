@@ -73,6 +73,7 @@ void reportSkipped(CaseContext& ctx, int version, const std::vector<SkippedName>
 
 void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why) {
     ReadTemplateAsUntitled(ctx);
+    ctx.FileRejected = true;
     ctx.ui.beep();
     const std::string what = step == OlderCaseStep::Convert
                                  ? "by an older version of Dunmarrow (data version " +
@@ -80,10 +81,9 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
                                  : "by an earlier version of Dunmarrow (data version " +
                                        std::to_string(version) +
                                        ") and could not be brought up to date";
-    ctx.ui.messageBox({"This case was saved " + what + ": " + why +
-                           ".\r\rThe file has not been changed. A new, untitled case is open "
-                           "in its place.",
-                       kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+    ctx.ui.messageBox(
+        {"This case was saved " + what + ": " + why + ".\r\rThe file has not been changed.",
+         kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 bool Convert(CaseContext& ctx, int& iSourceVer) {

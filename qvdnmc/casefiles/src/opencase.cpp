@@ -1,5 +1,5 @@
-// File > Open, the recent-file command, the data-version check, the template reload after a
-// failed open, and the refusal of DOS-edition files.
+// File > Open, the recent-file command, the data-version check, putting the open case back
+// after a failed open, and the refusal of DOS-edition files.
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
@@ -16,6 +16,7 @@
 #include "dnmc/casefiles/upgradenotice.h"
 #include "wbcore/errornumbers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -178,7 +179,7 @@ void CaseFiles::mnuFileOpen_Click() {
         m_dialog.initialFolder = m_folder.startIn(m_ctx.UserDataFolder);
         chosen = m_ctx.ui.fileDialog(m_dialog);
     } catch (const std::runtime_error& e) {
-        openFailed(chosen, former, false, e);
+        openFailed(chosen, former, nullptr, e);
         return;
     }
     if (chosen.empty() || SameFile(chosen, former))
@@ -209,9 +210,8 @@ void CaseFiles::mnuFileCurrentFiles_Click(int index) {
         return;
     }
     if (IsDosDataFile(chosen)) {
+        // Refused as File > Open refuses it: the open case stays.
         refuseDosFile();
-        // The prompt has been answered: the new case replaces this one without asking again.
-        newCase();
         return;
     }
     openCase(isTemplate(chosen) ? m_ctx.TemplatePath : chosen, former, OpenSource::RecentFile);
@@ -223,6 +223,8 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
     std::unique_ptr<BusyCursor> cursor;
     if (fromDialog)
         cursor = std::make_unique<BusyCursor>();
+    // Until the new case is set up, the open one is kept whole: a failed open puts it back.
+    OpenCase kept = keepOpenCase();
     bool replaced = false;
     try {
         int fileType = 0;
@@ -231,8 +233,13 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         // setting them now would change the open case should the read fail.
         if (fromDialog)
             book.UpdateSwitch(62, false);
-        // A read that fails leaves the open case in the workbook, untouched.
-        book.ReadFile(path, fileType);
+        // The file is read aside: a read that fails leaves the open case untouched. Read, it
+        // takes the open case's place, which `kept` holds from then on.
+        wb::Workbook incoming;
+        incoming.ReadFile(path, fileType);
+        book.CancelEdit();
+        book.workbook().swapContent(incoming);
+        kept.content = std::move(incoming);
         replaced = true;
         // The case the prompt asked about is gone now; a conversion marks the new one changed.
         m_ctx.DirtyFlag = false;
@@ -256,6 +263,13 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         }
 
         CheckDataVer(fileType);
+        if (m_ctx.FileRejected) {
+            // Another kind of file, or a case of a version this program cannot open: the check
+            // has said so, and the case that was open comes back.
+            cursor.reset();
+            restoreOpenCase(kept, former);
+            return;
+        }
         call(m_ctx.calls.SetSheetProperties);
         book.Sheet(sheets::Info);
         if (fromDialog) {
@@ -268,13 +282,6 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         if (m_ctx.isUntitled()) {
             enterNewCaseDates(NewCaseDates::UntitledOpen);
             call(m_ctx.calls.ResetTrustSheets);
-        }
-        if (fromDialog && fileType != wb::kFileTypeWorkbook) {
-            // Even the template did not come back as a case file.
-            cursor.reset();
-            message(LoadResString(7), ui::Icon::Exclamation);
-            newCase();
-            return;
         }
         if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former) && !m_ctx.FileRejected)
             DoFileMenu();
@@ -292,7 +299,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         call(m_ctx.calls.ArmFocusTimer, 10);
     } catch (const std::runtime_error& e) {
         cursor.reset();
-        openFailed(path, former, replaced, e);
+        openFailed(path, former, replaced ? &kept : nullptr, e);
     }
 }
 
@@ -316,24 +323,62 @@ void CaseFiles::ShowOpenFailure(const std::string& path, const std::exception& e
     }
 }
 
-void CaseFiles::openFailed(const std::string& path, const std::string& former, bool replaced,
+void CaseFiles::openFailed(const std::string& path, const std::string& former, OpenCase* kept,
                            const std::exception& error) {
-    wbview::F1Book& book = m_ctx.F1Book1;
-    if (replaced) {
-        book.ViewOption(14, false);
-        book.ViewOption(15, false);
-        book.ViewOption(59, false);
-    }
     ShowOpenFailure(path, error);
-    book.MousePointer(wbview::kPointerArrow);
-    if (replaced) {
-        // The workbook no longer holds the case that was open: start afresh from the template.
-        ReloadBDF();
+    if (kept != nullptr) {
+        // The file got into the workbook before the open failed: the case that was open comes
+        // back in its place.
+        restoreOpenCase(*kept, former);
         return;
     }
+    wbview::F1Book& book = m_ctx.F1Book1;
+    book.MousePointer(wbview::kPointerArrow);
     m_ctx.CurrentFile = former;
     book.UpdateSwitch(62, true);
     call(m_ctx.calls.MenuEnableCheck);
+}
+
+namespace {
+
+// What the program keeps of the open case beside its workbook, field by field: `visit` gets
+// each field of the kept case with its field of the case context.
+template <typename Kept, typename Visit>
+void forEachKeptField(Kept& kept, CaseContext& ctx, Visit&& visit) {
+    visit(kept.dirty, ctx.DirtyFlag);
+    visit(kept.stateDeathTaxMethod, ctx.StateDeathTaxMethod);
+    visit(kept.stateTableFirstCol, ctx.StateTableFirstCol);
+    visit(kept.stateTableFirstRow, ctx.StateTableFirstRow);
+    visit(kept.stateTableLastRow, ctx.StateTableLastRow);
+    visit(kept.hRecalcNeeded, ctx.HRecalcNeeded);
+}
+
+} // namespace
+
+CaseFiles::OpenCase CaseFiles::keepOpenCase() const {
+    OpenCase kept;
+    forEachKeptField(kept, m_ctx, [](auto& field, const auto& now) { field = now; });
+    kept.sheet = m_ctx.F1Book1.Sheet();
+    kept.helpContext = m_ctx.F1Book1.HelpContextID();
+    return kept;
+}
+
+void CaseFiles::restoreOpenCase(OpenCase& kept, const std::string& former) {
+    wbview::F1Book& book = m_ctx.F1Book1;
+    book.CancelEdit();
+    // The case comes back as it was, with its own sheets' view settings; what the program
+    // keeps of it beside the workbook comes back with it.
+    book.workbook().swapContent(kept.content);
+    m_ctx.CurrentFile = former;
+    forEachKeptField(kept, m_ctx, [](const auto& field, auto& now) { now = field; });
+    book.Sheet(std::clamp(kept.sheet, 1, book.SheetCount()));
+    book.HelpContextID(kept.helpContext);
+    book.UpdateSwitch(62, true);
+    book.MousePointer(wbview::kPointerArrow);
+    book.Repaint(true);
+    call(m_ctx.calls.UpdateCaption);
+    call(m_ctx.calls.MenuEnableCheck);
+    call(m_ctx.calls.ArmFocusTimer, 10);
 }
 
 void CaseFiles::refuseDosFile() {
@@ -351,43 +396,6 @@ void CaseFiles::enterNewCaseDates(NewCaseDates set) {
 
 void CaseFiles::readStateDeathTaxMethod() {
     m_ctx.StateDeathTaxMethod = StateDeathTaxMethodOf(m_ctx.F1Book1.workbook());
-}
-
-// --- the template reload -------------------------------------------------------------------------
-
-void CaseFiles::ReloadBDF() {
-    wbview::F1Book& book = m_ctx.F1Book1;
-    try {
-        book.UpdateSwitch(62, false);
-        book.Repaint(false);
-        ReadTemplateAsUntitled(m_ctx);
-        book.Sheet(sheets::Info);
-        book.ViewOption(110, false);
-        book.ViewOption(111, false);
-        book.ViewOption(109, false);
-        enterNewCaseDates(NewCaseDates::TemplateReload);
-        call(m_ctx.calls.ResetTrustSheets);
-        call(m_ctx.calls.SetSheetProperties);
-        book.Sheet(sheets::Info);
-        book.Recalc();
-        // The workbook now holds the template's method; the program's copy must follow it.
-        readStateDeathTaxMethod();
-    } catch (const std::runtime_error& e) {
-        const auto* we = dynamic_cast<const wb::WorkbookError*>(&e);
-        m_ctx.ui.messageBox({"Error # " + std::to_string(we ? we->number() : 0) +
-                                 " has occurred in " + (we ? we->source() : kProgramSource) +
-                                 " (ReloadBDF)\r" + (we ? we->description() : e.what()),
-                             kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
-    }
-    book.UpdateSwitch(62, true);
-    book.MousePointer(wbview::kPointerArrow);
-    book.Repaint(true);
-    book.HelpContextID(1000);
-    call(m_ctx.calls.HideTabStrips);
-    call(m_ctx.calls.SelectGeneralTab, 0);
-    // The commands follow the sheet now on view, whatever sheet the failed open left.
-    call(m_ctx.calls.MenuEnableCheck);
-    call(m_ctx.calls.ArmFocusTimer, 10);
 }
 
 } // namespace dnmc

@@ -8,6 +8,7 @@
 #include "wbcore/workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,43 +108,55 @@ TEST(Open, CancelAndTheOpenCasesOwnFileChangeNothing) {
     EXPECT_TRUE(b.calls.empty());
 }
 
-// A file that is refused or cannot be read: one message, and either the open case stays (the
-// file never got into the workbook) or the template takes its place (it was read and refused).
-TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
+// A file that is refused or cannot be read: one message, and the open case stays with a value
+// typed into it and not yet saved, its path, its caption, its sheet and its commands, whether
+// the file never got into the workbook or was read and then refused.
+TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
     const std::string dos(reinterpret_cast<const char*>(dnmc::kDosSignature.data()),
                           dnmc::kDosSignature.size());
-    enum class After { CaseStays, Template };
     const struct {
         const char* name;
         std::function<std::string(Bench&)> make;
         std::vector<std::string> phrases;
         int beeps;
-        After after;
+        bool rejected; // refused by the data-version check, once read
         bool fileKept;
     } cases[] = {
         {"a later version",
          [](Bench& b) { return b.makeCase("later.dnm", "Later", 2007); },
          {dnmc::LoadResString(8)},
          1,
-         After::Template,
+         true,
          true},
         {"version 0",
          [](Bench& b) { return b.makeCase("zero.dnm", "Zero", 0); },
          {"data version 0,"},
          1,
-         After::Template,
+         true,
          true},
         {"version 96",
          [](Bench& b) { return b.makeCase("old.dnm", "Old", 96); },
          {"data version 96,"},
          1,
-         After::Template,
+         true,
          true},
         {"a text file",
          [](Bench& b) { return b.makeFile("notes.dnm", "Dear client,\n"); },
          {"File cannot be opened.\r\n\r\n\"", "notes.dnm\" is not a case file."},
          0,
-         After::Template,
+         true,
+         true},
+        {"a workbook without a data version",
+         [](Bench& b) {
+             wb::Workbook stranger;
+             stranger.TextSRC(1, 9, 3, "Stranger");
+             const std::string path = b.f.ctx.UserDataFolder + "/stranger.dnm";
+             stranger.WriteFile(path, wb::kFileTypeWorkbook);
+             return path;
+         },
+         {"File cannot be opened.\r\n\r\n\"", "stranger.dnm\" is not a case file."},
+         1,
+         false,
          true},
         {"a DOS-edition file",
          [&dos](Bench& b) { return b.makeFile("dos.dnm", dos + "old data"); },
@@ -151,13 +164,13 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
           "in DOS versions of this program are no longer readable by Windows versions of the "
           "program. "},
          1,
-         After::CaseStays,
+         false,
          true},
         {"an empty file",
          [](Bench& b) { return b.makeFile("empty.dnm", ""); },
          {"File cannot be opened.\r\n\r\n\"", "empty.dnm\" is empty: it holds no case."},
          1,
-         After::CaseStays,
+         false,
          false},
         {"a damaged case",
          [](Bench& b) {
@@ -167,50 +180,57 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrong) {
          },
          {"File cannot be opened.\r\n\r\n\"", "damaged.dnm\" is damaged and cannot be read."},
          1,
-         After::CaseStays,
+         false,
          true},
         {"a picture",
          [](Bench& b) { return b.makeFile("picture.dnm", "\x89PNG\r\n\x1a\n\x01\x02"); },
          {"File cannot be opened.\r\n\r\n\"", "picture.dnm\" is not a case file."},
          1,
-         After::CaseStays,
+         false,
          true},
         {"a name typed for no file",
          [](Bench& b) { return b.f.ctx.UserDataFolder + "/typo.dnm"; },
          {"File cannot be opened.\r\n\r\n\"", "typo.dnm\" does not exist."},
          1,
-         After::CaseStays,
+         false,
          false},
     };
     for (const auto& c : cases) {
         Bench b("open-refused");
         const std::string jones = b.makeCase("jones.dnm", "Jones");
         b.open(jones);
-        b.f.book().TextSRC(1, 9, 3, "Jones, as typed");
+        b.f.book().Sheet(11);
+        b.f.book().SetActiveCell(41, 4);
+        b.change("Jones, as typed");
+        b.f.ctx.StateDeathTaxMethod = 2;
         const std::string path = c.make(b);
         const int beeps = b.f.ui.beepCount();
+        b.calls.clear();
+        b.f.ui.queueAnswer(ui::Answer::No); // the unsaved change: not saved
         b.open(path);
 
         const auto texts = b.messageTexts();
-        ASSERT_EQ(texts.size(), 1u) << c.name;
+        ASSERT_EQ(texts.size(), 2u) << c.name; // the prompt, then the one message
         for (const std::string& phrase : c.phrases)
-            EXPECT_NE(texts[0].find(phrase), std::string::npos) << c.name << ": " << texts[0];
-        EXPECT_EQ(b.f.ui.messages()[0].title, "Dunmarrow") << c.name;
-        EXPECT_EQ(b.f.ui.messages()[0].icon, ui::Icon::Exclamation) << c.name;
+            EXPECT_NE(texts[1].find(phrase), std::string::npos) << c.name << ": " << texts[1];
+        EXPECT_EQ(b.f.ui.messages()[1].title, "Dunmarrow") << c.name;
+        EXPECT_EQ(b.f.ui.messages()[1].icon, ui::Icon::Exclamation) << c.name;
         EXPECT_EQ(b.f.ui.beepCount() - beeps, c.beeps) << c.name;
         EXPECT_EQ(fs::exists(path), c.fileKept) << c.name;
         EXPECT_EQ(b.recentPaths(), std::vector<std::string>{jones}) << c.name;
-        if (c.after == After::CaseStays) {
-            EXPECT_EQ(b.client(), "Jones, as typed") << c.name;
-            EXPECT_EQ(b.f.ctx.CurrentFile, jones) << c.name;
-            EXPECT_EQ(b.caption, "Dunmarrow - " + jones) << c.name;
-        } else {
-            EXPECT_EQ(b.client(), "") << c.name;
-            EXPECT_TRUE(b.f.ctx.isUntitled()) << c.name;
-            EXPECT_EQ(b.caption, kUntitled) << c.name;
-            EXPECT_TRUE(b.f.ctx.FileRejected) << c.name;
-            EXPECT_TRUE(b.called("ResetTrustSheets")) << c.name;
-        }
+        EXPECT_EQ(b.client(), "Jones, as typed") << c.name;
+        EXPECT_EQ(b.f.ctx.CurrentFile, jones) << c.name;
+        EXPECT_TRUE(b.f.ctx.DirtyFlag) << c.name << ": the typed value is still unsaved";
+        EXPECT_EQ(b.f.ctx.StateDeathTaxMethod, 2) << c.name;
+        EXPECT_EQ(b.caption, "Dunmarrow - " + jones) << c.name;
+        EXPECT_EQ(b.f.book().Sheet(), 11) << c.name;
+        EXPECT_EQ(std::pair(b.f.book().ActiveRow(), b.f.book().ActiveCol()), std::pair(41, 4))
+            << c.name;
+        EXPECT_TRUE(b.f.book().Repaint()) << c.name;
+        EXPECT_TRUE(b.f.book().UpdateSwitch(62)) << c.name;
+        EXPECT_EQ(b.f.ctx.FileRejected, c.rejected) << c.name;
+        EXPECT_FALSE(b.called("ResetTrustSheets")) << c.name;
+        EXPECT_FALSE(b.called("SelectGeneralTab 0")) << c.name << ": the tabs stay as they were";
     }
 }
 
@@ -262,53 +282,35 @@ TEST(Open, OlderCasesAreConvertedAndSavedInTheCurrentLayout) {
     }
 }
 
-TEST(Open, AConversionThatFailsLeavesAnUntitledCaseAndTheListAlone) {
+TEST(Open, AConversionThatFailsKeepsTheOpenCaseAndTheListAlone) {
     Bench b("open-convert-fails");
-    b.f.ui.setToday({2031, 12, 9});
+    const std::string jones = b.makeCase("jones.dnm", "Jones");
+    b.open(jones);
+    const auto list = b.recentPaths();
     dnmc::testing::OldCaseOptions options;
     options.method = "7"; // no state death tax method of any version
     const std::string path = makeOldCase(b, "old.dnm", 2002, options);
     const std::string before = common::testing::readText(path);
+    b.calls.clear();
     b.open(path);
     ASSERT_EQ(b.messageTexts().size(), 1u); // the conversion's own
     EXPECT_NE(b.messageTexts()[0].find("could not be converted"), std::string::npos);
-    EXPECT_TRUE(b.f.ctx.isUntitled());
-    EXPECT_EQ(b.caption, kUntitled);
+    EXPECT_EQ(b.f.ctx.CurrentFile, jones);
+    EXPECT_EQ(b.client(), "Jones");
+    EXPECT_EQ(b.caption, "Dunmarrow - " + jones);
     EXPECT_FALSE(b.f.ctx.DirtyFlag);
-    EXPECT_FALSE(b.f.ctx.FileRejected);
-    EXPECT_EQ(b.f.ctx.FileDataVerMajor, 2002);
-    EXPECT_TRUE(b.recentPaths().empty());
+    EXPECT_EQ(b.recentPaths(), list);
     EXPECT_EQ(common::testing::readText(path), before);
-    EXPECT_EQ(b.f.book().NumberSRC(1, rowOf(b, "dcPrepDate"), colOf(b, "dcPrepDate")),
-              *wb::serialFromDate(2031, 12, 9));
-    EXPECT_TRUE(b.called("ResetTrustSheets"));
+    EXPECT_FALSE(b.called("ResetTrustSheets"));
 }
 
-// A workbook file that is no case (it carries no data version) is read before the check finds
-// out: the open case is already gone, so the message is followed by a fresh untitled case.
-TEST(Open, AWorkbookWithoutADataVersionIsReportedAndTheTemplateReloaded) {
-    Bench b("open-no-version");
-    wb::Workbook book;
-    book.TextSRC(1, 9, 3, "Stranger");
-    const std::string path = b.f.ctx.UserDataFolder + "/stranger.dnm";
-    book.WriteFile(path, wb::kFileTypeWorkbook);
-    b.open(path);
-    ASSERT_EQ(b.messageTexts().size(), 1u);
-    const std::string text = b.messageTexts()[0];
-    EXPECT_EQ(text.rfind("File cannot be opened.\r\n\r\n", 0), 0u) << text;
-    EXPECT_NE(text.find("\"" + path + "\" is not a case file."), std::string::npos) << text;
-    EXPECT_TRUE(b.f.ctx.isUntitled());
-    EXPECT_EQ(b.client(), "");
-    EXPECT_TRUE(b.recentPaths().empty());
-    EXPECT_TRUE(b.called("ArmFocusTimer 10"));
-}
-
-// A failure once the file is in the workbook: the template comes back with only the reload's
-// seven dates, the program's method follows the workbook's, and the window is set up again.
-TEST(ReloadBDF, AfterALateFailureTheTemplateIsAFreshUntitledCase) {
-    Bench b("reload");
-    b.f.ui.setToday({2031, 12, 9});
-    const std::string path = b.makeCase("jones.dnm", "Jones");
+// A failure once the file is in the workbook (here the sheet settings): the message, then the
+// case that was open back, with what the program keeps of it beside the workbook.
+TEST(Open, AFailureAfterTheReadPutsTheOpenCaseBack) {
+    Bench b("open-late-failure");
+    const std::string jones = b.makeCase("jones.dnm", "Jones");
+    b.open(jones);
+    const std::string path = b.makeCase("smith.dnm", "Smith");
     bool fail = true;
     b.f.ctx.calls.SetSheetProperties = [&] {
         b.calls.push_back("SetSheetProperties");
@@ -316,48 +318,37 @@ TEST(ReloadBDF, AfterALateFailureTheTemplateIsAFreshUntitledCase) {
             throw wb::WorkbookError(380, "Invalid property value", "F1Book");
     };
     b.f.ctx.StateDeathTaxMethod = 3;
-    b.setRecent({"/cases/a.dnm"});
+    b.f.ctx.StateTableLastRow = 57;
+    b.f.ctx.HRecalcNeeded = {false, true, false, false};
+    b.f.book().HelpContextID(1100);
+    b.setRecent({jones, "/cases/a.dnm"});
+    b.calls.clear();
     b.open(path);
 
     ASSERT_EQ(b.messageTexts().size(), 1u);
     EXPECT_EQ(b.messageTexts()[0], "File cannot be opened.\r\n\r\n\"" + path +
                                        "\" cannot be opened: Invalid property value.");
-    EXPECT_TRUE(b.f.ctx.isUntitled());
-    EXPECT_EQ(b.caption, kUntitled);
-    EXPECT_EQ(b.client(), "");
+    EXPECT_EQ(b.client(), "Jones");
+    EXPECT_EQ(b.f.ctx.CurrentFile, jones);
+    EXPECT_EQ(b.caption, "Dunmarrow - " + jones);
     EXPECT_FALSE(b.f.ctx.DirtyFlag);
     EXPECT_FALSE(b.f.ctx.FileRejected);
-    EXPECT_EQ(b.recentPaths(), std::vector<std::string>{"/cases/a.dnm"});
-    EXPECT_EQ(b.f.ctx.StateDeathTaxMethod,
-              std::atoi(b.f.book().DefinedName("dStateDeathTaxMethod").c_str()));
+    EXPECT_EQ(b.recentPaths(), (std::vector<std::string>{jones, "/cases/a.dnm"}));
+    EXPECT_EQ(b.f.ctx.StateDeathTaxMethod, 3);
+    EXPECT_EQ(b.f.ctx.StateTableLastRow, 57);
+    EXPECT_EQ(b.f.ctx.HRecalcNeeded, (std::array<bool, 4>{false, true, false, false}));
     wbview::F1Book& book = b.f.book();
-    const double today = *wb::serialFromDate(2031, 12, 9);
-    EXPECT_EQ(book.NumberSRC(1, rowOf(b, "dcPrepDate"), colOf(b, "dcPrepDate")), today);
-    EXPECT_EQ(book.NumberSRC(35, rowOf(b, "dcNetGdate"), colOf(b, "dcNetGdate")), today);
-    EXPECT_EQ(book.NumberSRC(33, rowOf(b, "dcGSTDate"), colOf(b, "dcGSTDate")), 2031);
-    EXPECT_NE(book.NumberSRC(38, rowOf(b, "dtTaxTermEntireTerm"), colOf(b, "dtTaxTermEntireTerm")),
-              today);
-    EXPECT_NE(book.NumberSRC(36, rowOf(b, "dtGSTexemptB4"), colOf(b, "dtGSTexemptB4")), today);
-    EXPECT_EQ(book.Sheet(), 1);
+    EXPECT_EQ(book.HelpContextID(), 1100);
     EXPECT_TRUE(book.Repaint());
     EXPECT_EQ(book.MousePointer(), 1);
-    const std::vector<std::string> tail(b.calls.end() - 4, b.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"HideTabStrips", "SelectGeneralTab 0",
-                                              "MenuEnableCheck", "ArmFocusTimer 10"}));
-    EXPECT_TRUE(b.called("ResetTrustSheets"));
-}
+    EXPECT_TRUE(book.UpdateSwitch(62));
+    const std::vector<std::string> tail(b.calls.end() - 2, b.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MenuEnableCheck", "ArmFocusTimer 10"}));
+    EXPECT_FALSE(b.called("ResetTrustSheets"));
 
-TEST(ReloadBDF, ATemplateThatCannotBeReadIsReportedAndTheProgramGoesOn) {
-    Bench b("reload-broken");
-    b.f.ctx.TemplatePath = (b.folder / "program" / "MISSING.BDF").string();
-    b.f.ctx.CurrentFile = b.f.ctx.TemplatePath;
-    b.files.ReloadBDF();
-    ASSERT_EQ(b.messageTexts().size(), 1u);
-    EXPECT_EQ(b.messageTexts()[0].rfind("Error # 20110 has occurred in ", 0), 0u)
-        << b.messageTexts()[0];
-    EXPECT_NE(b.messageTexts()[0].find("(ReloadBDF)\r"), std::string::npos);
-    EXPECT_TRUE(b.f.book().Repaint());
-    EXPECT_TRUE(b.called("ArmFocusTimer 10"));
+    // The case that came back is whole: it saves and opens again as it was.
+    b.files.mnuFileSave_Click();
+    EXPECT_EQ(Bench::clientOnDisk(jones), "Jones");
 }
 
 // --- the data-version check at start-up ----------------------------------------------------------
@@ -446,12 +437,13 @@ TEST(RecentFile, MissingLaterAndDosFilesAreRefused) {
         b.setRecent({old, jones});
         b.f.ui.queueAnswer(ui::Answer::No);
         b.files.mnuFileCurrentFiles_Click(0);
-        // The prompt once, the refusal, then a new case without asking again.
+        // The prompt once, the refusal; the open case stays, its change still unsaved.
         EXPECT_EQ(b.messageTexts().size(), 2u);
         EXPECT_TRUE(b.f.ui.allAnswersUsed());
-        EXPECT_TRUE(b.called("Load"));
-        EXPECT_TRUE(b.f.ctx.isUntitled());
-        EXPECT_FALSE(b.f.ctx.DirtyFlag);
+        EXPECT_FALSE(b.called("Load"));
+        EXPECT_EQ(b.f.ctx.CurrentFile, jones);
+        EXPECT_EQ(b.client(), "edited");
+        EXPECT_TRUE(b.f.ctx.DirtyFlag);
         EXPECT_TRUE(fs::exists(old));
     }
     {

@@ -123,8 +123,9 @@ TEST_F(Convert, StateTableCarriedForTheTableMethodOnly) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
-// A failure leaves the template as an untitled case, the changed flag as it was and the old
-// file untouched, and says once what failed.
+// A failure leaves the template as an untitled case, the file rejected (File > Open puts the
+// case that was open back), the changed flag as it was and the old file untouched, and says
+// once what failed.
 TEST_F(Convert, FailureLeavesTheTemplateAndSaysWhy) {
     OldCaseOptions options;
     options.sheets = 28; // ends before EstateGraph
@@ -149,9 +150,8 @@ TEST_F(Convert, FailureLeavesTheTemplateAndSaysWhy) {
                              0),
               0u)
         << box.text;
-    EXPECT_NE(box.text.find("\r\rThe file has not been changed. A new, untitled case is open in "
-                            "its place."),
-              std::string::npos);
+    EXPECT_EQ(box.text.substr(box.text.size() - 32), "\r\rThe file has not been changed.");
+    EXPECT_TRUE(f.ctx.FileRejected);
 }
 
 TEST_F(Convert, FailureAfterTheReloadAlsoEndsUntitled) {

@@ -174,7 +174,9 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
         SetMaritalSubscreen();
         break;
     }
-    exec();
+    // Keys typed before the window is on view were meant for the worksheet line that opened
+    // it: the window opens with its line active and unchanged.
+    ExecDroppingTypeahead(*this);
 }
 
 void frmEstateSub::applyDisplaySwitches(bool grossEstate) {
@@ -349,6 +351,10 @@ void frmEstateSub::showEvent(QShowEvent* event) {
 void frmEstateSub::closeEvent(QCloseEvent* event) {
     // The window's close box does what OK does: OK is the way out that puts the main view back.
     event->ignore();
+    reject();
+}
+
+void frmEstateSub::reject() {
     if (isVisible()) {
         cmdOK_Click();
     }
@@ -422,6 +428,13 @@ void frmEstateSub::F1EstVue_EntryRejected(std::string& entry, int, int, int,
 void frmEstateSub::F1EstVue_KeyPress(int& keyAscii) {
     if (keyAscii == 27) {
         call(m_ctx.calls.CloseSplash);
+        // Esc abandons an open edit (the grid's own handling); with none open it closes the
+        // window.
+        if (!F1EstVue->isEditing()) {
+            keyAscii = 0;
+            reject();
+            return;
+        }
     }
     if (keyAscii == '=') {
         keyAscii = 0; // no formula can be typed here

@@ -74,8 +74,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    /// Esc does not close the window: OK is the only way out.
-    void reject() override {}
+    /// Esc closes the window as its close box does.
+    void reject() override;
 
 private:
     void applyDisplaySwitches(bool grossEstate);

@@ -120,6 +120,14 @@ frmState::frmState(CaseContext& ctx, QWidget* owner)
             tmrState.arm(1);
         }
     };
+    e.CellKeyDown = [this](int& keyCode, int) {
+        // Esc abandons an open edit (the grid's own handling); with none open it closes the
+        // dialog.
+        if (keyCode == wbview::Key::Escape && !F1State->isEditing()) {
+            keyCode = 0;
+            reject();
+        }
+    };
 
     CenterForm(*this);
     F1State->Attach(m_ctx.F1Book1.Title());
@@ -316,7 +324,9 @@ void frmState::Open() {
     v.ViewOption(109, false);
     v.ViewOption(110, false);
     v.LeftCol(3);
-    exec();
+    // Keys typed before the dialog is on view were meant for the worksheet line that opened
+    // it: they change nothing here.
+    ExecDroppingTypeahead(*this);
 }
 
 // --- the method ----------------------------------------------------------------------------------
@@ -489,8 +499,11 @@ bool frmState::amountKey(AmountBox& box, QKeyEvent* event) {
         return false; // the focus moves on as usual
     }
     if (key == Qt::Key_Escape) {
+        // Esc takes back what is being typed; in a box not being typed into it goes on to the
+        // dialog, which it closes.
         if (box.editing) {
             endTyping(box, box.remembered);
+            return true;
         }
         return false;
     }
@@ -771,8 +784,12 @@ void frmState::changeEvent(QEvent* event) {
 }
 
 void frmState::closeEvent(QCloseEvent* event) {
-    // The close box does what OK does, the dialog's one way out.
+    // The close box does what OK does.
     event->ignore();
+    reject();
+}
+
+void frmState::reject() {
     if (isVisible() && !m_closing) {
         btnOK_Click();
     }

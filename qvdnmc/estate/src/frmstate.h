@@ -98,8 +98,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    /// Esc does not close the dialog: OK is the only way out.
-    void reject() override {}
+    /// Esc closes the dialog as its close box does.
+    void reject() override;
 
 private:
     struct AmountBox {

@@ -472,6 +472,46 @@ TEST_F(EstateSubTest, ClickCollapsesARangeAndEscClosesTheSplash) {
     EXPECT_EQ(calls.front(), "CloseSplash");
 }
 
+// Esc takes back an open edit first; with none open it closes the window as its close box
+// does, from the grid or from a button, and the main view is put back.
+TEST_F(EstateSubTest, EscClosesTheWindowOnceNoEditIsOpen) {
+    const int row = 33; // schedule B of the first spouse
+    const int col = 3;
+    f.book().NumberSRC(3, row, col, 1500);
+    struct Case {
+        const char* name;
+        bool fromButton;
+    };
+    for (const Case c : {Case{"the grid", false}, Case{"the OK button", true}}) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        bool openAfterFirstEsc = false;
+        bool openAfterSecondEsc = true;
+        whileOpen([this] { return window(); },
+                  [&] {
+                      wbview::F1Book& v = view();
+                      v.SetActiveCell(row, col);
+                      type(v, "99");
+                      ASSERT_TRUE(v.isEditing());
+                      key(v, wbview::Key::Escape);
+                      openAfterFirstEsc = window()->isVisible();
+                      EXPECT_FALSE(v.isEditing());
+                      if (c.fromButton) {
+                          QTest::keyClick(window()->cmdOK, Qt::Key_Escape);
+                      } else {
+                          key(v, wbview::Key::Escape);
+                      }
+                      openAfterSecondEsc = window()->isVisible();
+                  });
+        screens.GrossEstate();
+        EXPECT_TRUE(openAfterFirstEsc);
+        EXPECT_FALSE(openAfterSecondEsc);
+        EXPECT_EQ(f.book().NumberSRC(3, row, col), 1500) << "the edit was taken back";
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetMaritalSheet"), calls.end());
+        EXPECT_EQ(calls.back(), "Show");
+    }
+}
+
 TEST_F(EstateSubTest, ACaseWithoutTheNamesTheWindowsReadIsReported) {
     f.book().DefinedName("dtStateDthTaxTbl", "");
     screens.State(); // returns at once: nothing is shown

@@ -219,6 +219,7 @@ TEST_F(StateDialogTest, AmountBoxesTypeDigitsAndStoreWholeDollars) {
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_EQ(box->text(), "1,234 ");
         EXPECT_EQ(name("dStDthBaseAdj_H"), "1234");
+        EXPECT_TRUE(d.isVisible()) << "Esc took back the typing only";
 
         // A minus sign only into an empty box; letters, points, commas and blanks never.
         QTest::keyClicks(box, "-x., ");
@@ -280,10 +281,36 @@ TEST_F(StateDialogTest, ArrowsMoveThroughTheDialogOutsideTypingMode) {
         EXPECT_TRUE(d.AmountEditing(d.txtStDthCnst_H));
         EXPECT_EQ(d.txtStDthCnst_H->text(), "42");
         EXPECT_EQ(name("dStDthCnst_H"), "42");
-        // Esc in a box that is not typing changes nothing.
+        // Esc in a box that is not typing changes nothing in it and closes the dialog.
         QTest::keyClick(d.txtStDthCnst_W, Qt::Key_Escape);
         EXPECT_EQ(d.txtStDthCnst_W->text(), "0 ");
+        EXPECT_FALSE(d.isVisible());
     });
+}
+
+// In the table Esc takes back an open edit first; with none open it closes the dialog as its
+// close box does.
+TEST_F(StateDialogTest, EscInTheTableClosesTheDialogOnceNoEditIsOpen) {
+    setMethod(1);
+    const int row = 53;
+    const int rate = 4; // the rate on the excess
+    const double before = f.book().NumberSRC(7, row, rate);
+    bool openAfterFirstEsc = false;
+    bool openAfterSecondEsc = true;
+    open([&] {
+        wbview::F1Book& g = grid();
+        g.SetActiveCell(row, rate);
+        type(g, "0.5");
+        ASSERT_TRUE(g.isEditing());
+        key(g, wbview::Key::Escape);
+        openAfterFirstEsc = dialog()->isVisible();
+        EXPECT_FALSE(g.isEditing());
+        key(g, wbview::Key::Escape);
+        openAfterSecondEsc = dialog()->isVisible();
+    });
+    EXPECT_TRUE(openAfterFirstEsc);
+    EXPECT_FALSE(openAfterSecondEsc);
+    EXPECT_EQ(f.book().NumberSRC(7, row, rate), before);
 }
 
 TEST_F(StateDialogTest, HelpAndTheGridsRefocusTimer) {

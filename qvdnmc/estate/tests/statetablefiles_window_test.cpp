@@ -1,6 +1,7 @@
 // Load Table and Save Table through the state death tax dialog: the dialogs' settings, a save
-// then load round trip with awkward entries, cancelled dialogs, a longer and a shorter file,
-// files that cannot be loaded (each: one message, the table as it was), and a failed save.
+// then load round trip, cancelled dialogs, a longer and a shorter file, a file whose first row
+// holds column titles, files that cannot be loaded (each: one message naming the file and what
+// is wrong, the table as it was), and a failed save.
 #include "dnmc/estate/testing/tablesnapshot.h"
 #include "estatetesting.h"
 
@@ -34,7 +35,7 @@ TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
     const std::vector<StateTableRow> rows = {
         {"0", "0.008", "0"},
         {"100000", "0.016", "=E52+(C53-C52)*D52"},
-        {"250000", "0.5", "Rate \"A\", see\nnote"},
+        {"250000", "", "=E53+(C54-C53)*D53"},
     };
     loadTable(rows);
     openState([&] {
@@ -52,7 +53,7 @@ TEST_F(TableFilesTest, SaveThenLoadGivesBackEveryEntry) {
         EXPECT_EQ(common::testing::readText(folder / "awkward.dnt"),
                   "\"0\",\"0.008\",\"0\"\r\n"
                   "\"100000\",\"0.016\",\"=E52+(C53-C52)*D52\"\r\n"
-                  "\"250000\",\"0.5\",\"Rate \"\"A\"\", see\nnote\"\r\n");
+                  "\"250000\",\"\",\"=E53+(C54-C53)*D53\"\r\n");
         EXPECT_EQ(grid().Selection(), "C52:E54"); // the saved table stays selected
         EXPECT_FALSE(f.ctx.DirtyFlag);
 
@@ -147,6 +148,22 @@ TEST_F(TableFilesTest, ALongerFileAddsRowsAndAShorterOneDeletesThem) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
+// A table exported from a spreadsheet begins with its column titles: they are skipped and
+// the brackets below them loaded.
+TEST_F(TableFilesTest, AFirstRowOfColumnTitlesIsSkipped) {
+    const fs::path folder = common::testing::freshFolder("estate-titles");
+    common::testing::writeText(folder / "ohio.csv", "Taxable Amount,Rate on Excess,Tax\r\n"
+                                                    "0,0.008,0\r\n"
+                                                    "\"40,000\",1.6%,=E52+(C53-C52)*D52\r\n");
+    openState([&] { loadFile(folder / "ohio.csv"); });
+    EXPECT_TRUE(f.ui.messages().empty());
+    EXPECT_EQ(StateTableRows(f.workbook()),
+              (std::vector<StateTableRow>{{"0", "0.008", "0"},
+                                          {"40000", "0.016", "=E52+(C53-C52)*D52"}}));
+    EXPECT_EQ(f.ctx.StateTableLastRow, 53);
+    EXPECT_DOUBLE_EQ(f.workbook().NumberSRC(7, 53, 5), 320);
+}
+
 TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
     const fs::path folder = common::testing::freshFolder("estate-faults");
     struct Case {
@@ -178,6 +195,21 @@ TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
         {"self-amount.dnt", "\"=C52\",\"0\",\"0\"\r\n\"100\",\"0\",\"0\"\r\n",
          "row 1, column 1 holds \"=C52\", a Taxable Amount that refers to itself"},
         {"missing.dnt", "", "it cannot be opened (No such file or directory)"},
+        // Text where the table needs numbers: the row that holds it is named.
+        {"bad.dnt", "State tax, 100%\nsee notes\n",
+         "row 1, column 1 holds \"State tax\", which is not a number"},
+        {"titled-text.dnt", "Taxable Amount,Rate on Excess,Tax\n0,0,0\nover 40000,0.016,0\n",
+         "row 3, column 1 holds \"over 40000\", which is not a number"},
+        {"text-rate.dnt", "0,0,0\n40000,1.6 percent,0\n",
+         "row 2, column 2 holds \"1.6 percent\", which is not a number"},
+        {"text-tax.dnt", "0,0,0\n40000,0.016,none\n",
+         "row 2, column 3 holds \"none\", which is not a number"},
+        {"date.dnt", "0,0,0\n1/1/2005,0.016,0\n",
+         "row 2, column 1 holds \"1/1/2005\", which is not a number"},
+        {"error-tax.dnt", "0,0,0\n40000,0.016,=E52/0\n",
+         "row 2, column 3 holds \"=E52/0\", which gives the error value #DIV/0!"},
+        {"titles-only.dnt", "Taxable Amount,Rate on Excess,Tax\r\n",
+         "it holds column titles but no table rows"},
     };
     loadTable({{"0", "0.01", "0"}, {"100", "0.02", "=E52+(C53-C52)*D52"}});
     const TableSnapshot before = TableSnapshot::of(f.workbook());

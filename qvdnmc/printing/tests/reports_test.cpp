@@ -125,6 +125,10 @@ protected:
         const auto [row, col] = at(cell);
         book().NumberSRC(sheet, row, col, value);
     }
+    /// Types `entry` into the cell of the workbook name `name`.
+    void setNamed(int sheet, const char* name, const std::string& entry) {
+        book().EntrySRC(sheet, f.rowOf(name), f.colOf(name), entry);
+    }
     static std::pair<int, int> at(const char* cell) {
         return {std::atoi(cell + 1), cell[0] - 'A' + 1};
     }
@@ -306,6 +310,121 @@ TEST_F(ReportsTest, ATrustPrintsTheMortalityTableOfItsDateAndItsNote) {
         EXPECT_TRUE(std::regex_search(pages[0], table)) << c.date << ":\n" << pages[0];
         if (*c.note != '\0') {
             EXPECT_NE(pages[0].find(c.note), std::string::npos) << c.date << ":\n" << pages[0];
+        }
+    }
+}
+
+// The grantor trusts print the case of 26 CFR 25.2702-3(e) their box gives: the box on the line
+// of the row it begins in, its caption beside a square that holds a cross when the box is
+// ticked, and the bold line that names the method above the retained interest. Ticked, the
+// unitrust of $1,000,000 paying 10 % a year at 5 % for 10 years is valued as a term certain by
+// Table D (a gift of 367,584) and the annuity of $520,000 for 2 years at 5 % by its term-certain
+// factor 1.85941 (a gift of 33,107).
+TEST_F(ReportsTest, AGrantorTrustPrintsTheCaseItsBoxGives) {
+    struct Trust {
+        int sheet;
+        int box; // of the Grantor Trusts tab
+        const char* object;
+        const char* caption;
+        const char* termCertainGift;
+    };
+    const Trust trusts[] = {
+        {25, 0, "chkGRA_TrmToEstate",
+         "If the grantor dies within the term, the annuity is paid to the estate", "33,107"},
+        {26, 1, "chkGRU_TrmToEstate",
+         "If the grantor dies within the term, the unitrust amount is paid to the estate",
+         "367,584"},
+    };
+    setNamed(25, "dcGRA_TrmTDate", "1/1/2024");
+    setNamed(25, "dcGRA_TrmBDate1", "1/1/1954");
+    setNamed(25, "dcGRA_TrmTerm", "2");
+    setNamed(25, "dcGRA_TrmRate", "5");
+    setNamed(26, "dcGRU_TrmTDate", "1/1/2024");
+    setNamed(26, "dcGRU_TrmBDate1", "1/1/1954");
+    setNamed(26, "dcGRU_Trm1stPay", "12/31/2024");
+    setNamed(26, "dcGRU_TrmTerm", "10");
+    setNamed(26, "dcGRU_TrmRate", "5");
+    setNumber(25, "E49", 1000000);
+    setNumber(25, "E50", 520000);
+    setNumber(26, "E51", 1000000);
+    setNumber(26, "E52", 10);
+    book().DefinedName("dGRU_TrmMonths", "12");
+
+    constexpr int dpi = 150;
+    constexpr double pixelsPerPoint = dpi / 72.0;
+    for (const Trust& t : trusts) {
+        const wb::ObjectId id = book().workbook().objects(t.sheet).objectId(t.object);
+        ASSERT_NE(id, 0) << t.object;
+        for (const bool ticked : {true, false}) {
+            const std::string where = std::string(t.object) + (ticked ? " ticked" : " cleared");
+            // As a click on the box leaves it: the object's value and its cell.
+            book().workbook().editObjects(t.sheet).object(id).value = ticked ? 1 : 0;
+            setNumber(t.sheet, "D18", ticked ? 1 : 0);
+            std::vector<bool> boxes(3, false);
+            boxes[static_cast<std::size_t>(t.box)] = true;
+            printing.setPrintJobs(printing::printJobs(4, boxes));
+            PrintDialogAnswer answer(true);
+            printing.PrintSheets();
+            ASSERT_TRUE(f.ui.messages().empty()) << f.ui.messages().front().text;
+
+            const auto pages = pdfTextPages(pdf);
+            ASSERT_EQ(pages.size(), 1u) << where << ": a grantor trust fits on one page";
+            EXPECT_NE(pages[0].find(t.caption), std::string::npos) << where << ":\n" << pages[0];
+            const char* method = ticked ? "Valued as a term certain: the estate takes the rest "
+                                          "(25.2702-3(e), Ex. 5)"
+                                        : "Valued for the term or earlier death; reversion at 0 "
+                                          "(25.2702-3(e), Ex. 6)";
+            EXPECT_NE(pages[0].find(method), std::string::npos) << where << ":\n" << pages[0];
+            EXPECT_EQ(pages[0].find(ticked ? "Ex. 6" : "Ex. 5"), std::string::npos) << where;
+            if (ticked) {
+                EXPECT_NE(pages[0].find(t.termCertainGift), std::string::npos) << where << ":\n"
+                                                                               << pages[0];
+            }
+
+            // The square: the bounding box of the ink left of the caption's first word, on its
+            // line; a cross inside it when ticked, nothing when cleared.
+            const auto words = pdfWords(pdf);
+            std::size_t at = 0;
+            while (at + 1 < words.size() &&
+                   !(words[at].text == "If" && words[at + 1].text == "the" &&
+                     std::abs(words[at + 1].yMax - words[at].yMax) < 1)) {
+                ++at;
+            }
+            ASSERT_LT(at + 1, words.size()) << where << ": the caption's words";
+            const common::testing::PdfWord& first = words[at];
+            const auto prefix = pdf.parent_path() / "box";
+            ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile '" +
+                                   pdf.string() + "' '" + prefix.string() + "'")
+                                      .c_str()),
+                      0);
+            const QImage page(QString::fromStdString(prefix.string() + ".pgm"));
+            ASSERT_FALSE(page.isNull()) << where;
+            const double height = first.yMax - first.yMin;
+            const int left = static_cast<int>((first.xMin - 1.5 * height) * pixelsPerPoint);
+            const int right = static_cast<int>(first.xMin * pixelsPerPoint) - 3;
+            const int top = static_cast<int>(first.yMin * pixelsPerPoint) - 1;
+            const int bottom = static_cast<int>(first.yMax * pixelsPerPoint) + 1;
+            const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+            QRect square;
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = left; x <= right; ++x) {
+                    if (dark(x, y))
+                        square |= QRect(x, y, 1, 1);
+                }
+            }
+            ASSERT_GE(square.width(), 6) << where << ": the square beside the caption";
+            EXPECT_NEAR(square.width(), square.height(), 2) << where;
+            int inside = 0;
+            for (int y = square.top() + 2; y <= square.bottom() - 2; ++y) {
+                for (int x = square.left() + 2; x <= square.right() - 2; ++x) {
+                    inside += dark(x, y) ? 1 : 0;
+                }
+            }
+            if (ticked) {
+                EXPECT_GE(inside, square.width()) << where << ": the cross";
+            } else {
+                EXPECT_EQ(inside, 0) << where << ": an empty square";
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <fstream>
 #include <regex>
 
@@ -151,6 +152,226 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     }
 }
 
+// Keys typed for the window in front: when one is handled, this sends the next to whatever
+// has the keyboard then, as the desktop does with keys typed ahead of a window opening.
+class TypeAhead : public QObject {
+public:
+    /// Queues every key of `keys` (the keystroke queue's notation) behind the events waiting.
+    void queue(const std::string& keys) {
+        for (const ui::KeyStroke& key : ui::parseKeys(keys)) {
+            QCoreApplication::postEvent(this, new KeyEvent(key));
+        }
+    }
+
+protected:
+    void customEvent(QEvent* event) override {
+        const ui::KeyStroke key = static_cast<KeyEvent*>(event)->key;
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* target = modal != nullptr ? modal->focusWidget() : QApplication::focusWidget();
+        if (target == nullptr) {
+            return;
+        }
+        if (key.character != 0) {
+            QTest::keyClick(target, key.character);
+        } else if (key.keyCode == wbview::Key::Enter) {
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+    }
+
+private:
+    struct KeyEvent : QEvent {
+        explicit KeyEvent(ui::KeyStroke k) : QEvent(QEvent::User), key(k) {}
+        ui::KeyStroke key;
+    };
+};
+
+// A burst of typing on a drill-down line: its first key opens the line's screen (a digit on
+// the gross estate, on the schedule it names), and the keys typed before the screen is on
+// view land nowhere: the screen opens with its line active and every amount as it was.
+TEST_F(DesktopUser, KeysTypedBeforeADetailScreenIsOnViewChangeNothing) {
+    frmMain& m = startShown();
+    m.worksheetItem(2)->trigger();
+    struct Case {
+        const char* line; // the worksheet's drill-down cell
+        const char* burst;
+        const char* caption;
+        int sheet, row, col; // the screen's line that opens active
+    };
+    const Case cases[] = {
+        {"dcGrossEstCalc_H", "20000000{ENTER}", "Gross Estate Detail", 3, 33, 3}, // schedule B
+        {"dcGrossEstCalc_W", "95000{ENTER}", "Gross Estate Detail", 3, 40, 4},    // schedule I
+        {"dcMaritalCalc_H", "5710000{ENTER}", "Marital Bequests", 29, 121, 6},
+        {"dcCharitableCalc_W", "12000{ENTER}", "Charitable Bequests", 3, 11, 3},
+        {"dcStateCalc_H", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3},
+    };
+    // Every input of the screens holds an amount of its own before the bursts; the state
+    // death tax table is the method (its first Taxable Amount stays 0).
+    const std::vector<std::array<int, 3>> inputs = {{3, 33, 3}, {3, 33, 4},   {3, 40, 3},
+                                                    {3, 40, 4}, {29, 121, 6}, {3, 11, 3},
+                                                    {3, 11, 4}, {7, 52, 4},   {7, 53, 3}};
+    book().DefinedName("dStateDeathTaxMethod", "1");
+    m.ctx.StateDeathTaxMethod = 1;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2], 1000.0 * double(i + 1));
+    }
+    TypeAhead typeAhead;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto [row, col] = cellOf(c.line);
+        book().SetActiveCell(row, col);
+        const double line = book().NumberRC(row, col);
+        std::string caption;
+        int activeRow = 0, activeCol = 0;
+        bool editing = true;
+        std::vector<double> seen;
+        whenModal<QDialog>([&](QDialog* screen) {
+            caption = screen->windowTitle().toStdString();
+            // The grid is the screen's one F1Book (a class without a meta-object of its own).
+            wbview::F1Book* grid = nullptr;
+            for (QWidget* child : screen->findChildren<QWidget*>()) {
+                if (auto* book = dynamic_cast<wbview::F1Book*>(child)) {
+                    grid = book;
+                }
+            }
+            ASSERT_NE(grid, nullptr);
+            activeRow = grid->ActiveRow();
+            activeCol = grid->ActiveCol();
+            editing = grid->isEditing();
+            for (const auto& in : inputs) {
+                seen.push_back(book().NumberSRC(in[0], in[1], in[2]));
+            }
+            button(screen, "OK")->click();
+        });
+        const std::string burst = c.burst;
+        typeAhead.queue(burst.substr(1));
+        book().typeKey({burst[0], burst[0]});
+        QApplication::processEvents();
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(std::pair(activeRow, activeCol), std::pair(c.row, c.col));
+        EXPECT_FALSE(editing);
+        ASSERT_EQ(seen.size(), inputs.size());
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_EQ(seen[i], 1000.0 * double(i + 1)) << "input " << i << " while on view";
+            EXPECT_EQ(book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2]),
+                      1000.0 * double(i + 1))
+                << "input " << i << " afterwards";
+        }
+        EXPECT_EQ(book().NumberRC(row, col), line);
+        EXPECT_FALSE(book().isEditing());
+        EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
+    }
+}
+
+// A trust sheet's dates typed in any order: each goes in as typed; while they do not fit
+// together the sheet says so under its title, and Recalc Trust refuses with a message naming
+// both dates instead of valuing the sheet. Each row starts from a new case, whose dates are all
+// today's (3/10/2025).
+TEST_F(DesktopUser, TrustDatesAreTypedInAnyOrderAndRecalcTrustNamesAConflict) {
+    ui.setToday({2025, 3, 10});
+    frmMain& m = startShown();
+    const std::string payment =
+        "The first payment comes before the valuation date: check the dates.";
+    const std::string after = "The valuation date comes before a date of birth: check the dates.";
+    const std::string early = "A date of birth is over 109 years before the valuation date.";
+    const std::string refusal = "Recalc Trust cannot value this sheet: ";
+    const std::string mend = ". Please correct one of the two dates.";
+    struct Case {
+        const char* name;
+        int sheet;
+        std::vector<std::pair<const char*, const char*>> typed; // in this order
+        std::string note;                                       // C37 afterwards
+        std::string refused; // Recalc Trust's message between its two fixed parts; "" values
+    };
+    const Case cases[] = {
+        {"a transfer planned for next month, typed first",
+         14,
+         {{"dcCRU_OneTDate", "4/10/2025"}},
+         payment,
+         "the date of the first payment, 3/10/2025, comes before the valuation date, 4/10/2025"},
+        {"then its first payment",
+         14,
+         {{"dcCRU_OneTDate", "4/10/2025"}, {"dcCRU_One1stPay", "7/10/2025"}},
+         "",
+         ""},
+        {"the first payment typed before the transfer",
+         14,
+         {{"dcCRU_One1stPay", "7/10/2025"}, {"dcCRU_OneTDate", "4/10/2025"}},
+         "",
+         ""},
+        {"a term unitrust's transfer after its payment",
+         22,
+         {{"dcCLU_Trm1stPay", "3/31/2025"}, {"dcCLU_TrmTDate", "4/1/2025"}},
+         payment,
+         "the date of the first payment, 3/31/2025, comes before the valuation date, 4/1/2025"},
+        {"a date of birth typed before the valuation date's",
+         11,
+         {{"dcCRA_OneBDate1", "6/1/1955"}, {"dcCRA_OneTDate", "1/2/2024"}},
+         "",
+         ""},
+        {"a valuation date moved back before a birth",
+         11,
+         {{"dcCRA_OneBDate1", "6/1/2024"}, {"dcCRA_OneTDate", "1/2/2024"}},
+         after,
+         "the date of birth, 6/1/2024, comes after the valuation date, 1/2/2024"},
+        {"a grantor unitrust's transfer after its payment",
+         26,
+         {{"dcGRU_TrmTDate", "4/10/2025"}},
+         payment,
+         "the date of the first payment, 3/10/2025, comes before the valuation date, 4/10/2025"},
+        {"the second life 110 years back",
+         18,
+         {{"dcCLA_TwoBDate1", "6/1/1955"}, {"dcCLA_TwoBDate2", "3/10/1915"}},
+         early,
+         "the second date of birth, 3/10/1915, lies more than 109 years before the valuation "
+         "date, 3/10/2025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m.ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        m.mnuFileNew->trigger();
+        m.worksheetItem(c.sheet)->trigger();
+        const std::size_t shown = ui.messages().size();
+        for (const auto& [name, date] : c.typed) {
+            const auto [row, col] = cellOf(name);
+            book().SetActiveCell(row, col);
+            type(book(), std::string(date) + "{ENTER}");
+            EXPECT_EQ(book().EntryRC(row, col), date) << name;
+        }
+        EXPECT_EQ(ui.messages().size(), shown) << "no date was refused";
+        EXPECT_EQ(book().TextRC(37, 3), c.note);
+        // The term unitrusts have no sums to store: their dates mark nothing.
+        const std::string marked = c.sheet == 22 ? "" : "Recalculation Needed!!";
+        EXPECT_EQ(book().TextRC(35, 3), marked);
+
+        const int beeps = ui.beepCount();
+        m.mnuEditRecalcTrust->trigger();
+        if (c.refused.empty()) {
+            EXPECT_EQ(ui.messages().size(), shown);
+            EXPECT_EQ(book().TextRC(35, 3), "") << "valued";
+        } else {
+            ASSERT_EQ(ui.messages().size(), shown + 1);
+            EXPECT_EQ(ui.messages().back().text, refusal + c.refused + mend);
+            EXPECT_EQ(ui.messages().back().title, "Dunmarrow");
+            EXPECT_EQ(ui.beepCount(), beeps + 1);
+            EXPECT_EQ(book().TextRC(35, 3), marked) << "still to be valued";
+        }
+    }
+
+    // A date impossible in itself is still refused, and the cell keeps its date and stays active.
+    m.worksheetItem(14)->trigger();
+    const auto [row, col] = cellOf("dcCRU_OneTDate");
+    book().SetActiveCell(row, col);
+    const std::string before = book().EntryRC(row, col);
+    const std::size_t shown = ui.messages().size();
+    type(book(), "2/30/2025{ENTER}");
+    ASSERT_EQ(ui.messages().size(), shown + 1);
+    EXPECT_EQ(ui.messages().back().text, "Please enter a date in mm/dd/yyyy format");
+    EXPECT_EQ(book().EntryRC(row, col), before);
+    EXPECT_EQ(std::pair(book().ActiveRow(), book().ActiveCol()), std::pair(row, col));
+}
+
 // Delete, or an edit emptied, clears an input; the sheet reads it as 0. A cell that must hold
 // a number or a date says why it keeps its value.
 TEST_F(DesktopUser, EmptyingAnInputClearsItOrSaysWhyItCannot) {
@@ -219,8 +440,9 @@ TEST_F(DesktopUser, FileDialogsStartInTheUserDataFolderThenInTheFolderLastUsed) 
 }
 
 // A file that is not a case is named with a plain reason, without error numbers or the file
-// format's words; afterwards the commands match the sheet on view.
-TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView) {
+// format's words; afterwards the open case, its caption, the sheet on view and its commands are
+// as they were, whether the file was read or not.
+TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCaseAndItsCommands) {
     frmMain& m = startShown();
     const fs::path folder = root.folder() / "files";
     fs::create_directories(folder);
@@ -231,37 +453,38 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCommandsOfTheSheetOnView
     const std::string workbook = (folder / "book.dnm").string();
     wb::writeWorkbookFile(workbook, wb::Workbook(std::vector<std::string>{"Sheet1"}).toDocument());
 
-    struct Case {
-        std::string path;
-        int sheetAfter; // a file never read leaves the case and its sheet; the others the
-                        // template on the Info sheet
-    };
-    for (const Case& c : {Case{picture, 11}, Case{notes, 1}, Case{workbook, 1}}) {
-        const std::string& path = c.path;
-        // On a trust sheet's yellow cell both commands are on.
+    for (const std::string& path : {picture, notes, workbook}) {
+        // On a trust sheet's yellow cell both commands are on; a value typed is not saved.
         m.worksheetItem(11)->trigger();
         const auto [row, col] = cellOf("dcCRA_OneLn4");
         book().SetActiveCell(row, col);
         book().events.SelectionMoved();
         ASSERT_TRUE(m.mnuEditDeOverride->isEnabled()) << path;
         ASSERT_TRUE(m.mnuEditRecalcTrust->isEnabled()) << path;
+        const auto [rateRow, rateCol] = cellOf("dcCRA_OneRate");
+        book().SetActiveCell(rateRow, rateCol);
+        type(book(), "6.2{ENTER}");
+        book().SetActiveCell(row, col);
+        book().events.SelectionMoved();
+        const QString caption = m.windowTitle();
+        ui.queueAnswer(ui::Answer::No); // keep the typed rate unsaved
 
         const std::size_t before = ui.messages().size();
         ui.queueFileDialog(path);
         m.mnuFileOpen->trigger();
-        ASSERT_EQ(ui.messages().size(), before + 1) << path;
+        ASSERT_EQ(ui.messages().size(), before + 2) << path; // the prompt, then the failure
         const ui::MessageBox& box = ui.messages().back();
         EXPECT_EQ(box.text, "File cannot be opened.\r\n\r\n\"" + path + "\" is not a case file.");
         EXPECT_EQ(box.title, "Dunmarrow");
 
-        // The commands are those of the sheet on view: on for the trust sheet's yellow cell,
-        // off on the Info sheet.
-        const bool on = c.sheetAfter == 11;
-        EXPECT_EQ(book().Sheet(), c.sheetAfter) << path;
-        EXPECT_EQ(m.mnuEditDeOverride->isEnabled(), on) << path;
-        EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), on) << path;
-        EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), on) << path;
-        EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), on) << path;
+        EXPECT_EQ(book().Sheet(), 11) << path;
+        EXPECT_EQ(book().NumberRC(rateRow, rateCol), 6.2) << path;
+        EXPECT_TRUE(m.ctx.DirtyFlag) << path;
+        EXPECT_EQ(m.windowTitle(), caption) << path;
+        EXPECT_TRUE(m.mnuEditDeOverride->isEnabled()) << path;
+        EXPECT_TRUE(m.mnuEditRecalcTrust->isEnabled()) << path;
+        EXPECT_TRUE(m.SSToolbar2->Tool(4)->isEnabled()) << path;
+        EXPECT_TRUE(m.SSToolbar2->Tool(5)->isEnabled()) << path;
     }
 }
 

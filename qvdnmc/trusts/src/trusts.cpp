@@ -5,6 +5,7 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/trusts/trustbasis.h"
+#include "dnmc/trusts/trustdates.h"
 #include "dnmc/trusts/trustreset.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
@@ -128,7 +129,7 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
 
 void Trusts::mnuEditRecalcTrust_Click() {
     const int sheet = m_ctx.F1Book1.Sheet();
-    if (hasBuilder(sheet)) {
+    if (datesInOrder(sheet) && hasBuilder(sheet)) {
         recalcSheet(sheet);
     }
 }
@@ -136,10 +137,29 @@ void Trusts::mnuEditRecalcTrust_Click() {
 void Trusts::RecalcMarkedSheets(const std::vector<int>& sheets) {
     for (auto it = sheets.begin(); it != sheets.end(); ++it) {
         const int sheet = *it;
-        if (std::find(sheets.begin(), it, sheet) == it && hasBuilder(sheet) && isMarked(sheet)) {
+        if (std::find(sheets.begin(), it, sheet) == it && hasBuilder(sheet) && isMarked(sheet) &&
+            datesInOrder(sheet)) {
             recalcSheet(sheet);
         }
     }
+}
+
+bool Trusts::datesInOrder(int sheet) {
+    // Dates out of order (typed in any order, and noted on the sheet) give no valuation: the
+    // preparer is told which two to mend, and the sheet stays as it is.
+    std::optional<std::string> conflict;
+    try {
+        conflict = TrustDateConflict(m_ctx.F1Book1.workbook(), sheet);
+    } catch (const wb::WorkbookError& e) {
+        reportFailure(e.number(), e.source(), e.description());
+        return false;
+    }
+    if (conflict) {
+        m_ctx.ui.beep();
+        m_ctx.ui.messageBox({*conflict, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+        return false;
+    }
+    return true;
 }
 
 void Trusts::recalcSheet(int sheet) {

@@ -25,6 +25,20 @@ protected:
     }
     std::string entryOf(const Cell& c) { return f.book().EntrySRC(c.sheet, c.row, c.col); }
 
+    /// Goes to a named cell, puts `old` into it (nothing for null), forgets the messages,
+    /// actions and calls so far, and types `typed` and Enter. Returns the cell.
+    Cell typeInto(const char* name, const char* old, const std::string& typed) {
+        forgetMessages();
+        actions.clear();
+        calls.clear();
+        const Cell cell = go(name);
+        if (old != nullptr) {
+            book().EntrySRC(cell.sheet, cell.row, cell.col, old);
+        }
+        type(typed);
+        return cell;
+    }
+
     std::vector<int> actions;
 };
 
@@ -165,8 +179,9 @@ TEST_F(EditEventsTest, PseudoProtectedAndDrillDownCellsOpenNoEdit) {
     EXPECT_EQ(ws.EditStartValue(), "300");
 }
 
-// Refused entries typed into the grid: the message, what the cell holds afterwards and the
-// action left to the grid.
+// Refused entries typed into the grid: the message, what the cell holds afterwards, the action
+// left to the grid, and the active cell: a refused entry keeps its cell active, so that the
+// next try lands in it; an entry taken (rounded) moves on.
 TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     const std::string s2 = LoadResString(2);
     // The trust sheets' impossible inputs.
@@ -174,50 +189,79 @@ TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
     const std::string age =
         "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.";
     const std::string term = "Please enter a term of at least one year, in whole years.";
-    const std::string payDate =
-        "The first payment cannot come before the valuation date of the transfer.";
-    const std::string birthDate =
-        "The date of birth must come on or before the valuation date, at most 109 years before.";
+    const std::string date = "Please enter a date in mm/dd/yyyy format";
     struct Case {
         const char* cell;
         const char* old; // written before the edit; nullptr keeps the template's content
         const char* typed;
         std::vector<std::string> messages;
-        const char* after; // nullptr: the template's content
+        const char* after; // nullptr (with old nullptr): the template's content
+        bool staysActive;
     };
     const Case cases[] = {
-        {"dcCRA_OneLn1", "1000", "abc", {s2}, "1000"}, // TextErr
-        {"dcCRA_OneRate", "5", "3.456", {}, "3.46"},   // RateErr rounds
-        {"dcCRA_OneRate", "5", "1.2.3", {rate}, "5"},  // two points refused
-        {"dcCRA_OneRate", "5", "3.5%", {rate}, "5"},   // per cent refused
-        {"dcCRA_OneRate", "5", "0", {rate}, "5"},      // no rate refused
-        {"dcCRU_OneLn2", "8", "101", {rate}, "8"},
-        {"dcCRA_OneAge1", nullptr, "-5", {age}, nullptr}, // the default formula stays
-        {"dcCRA_OneAge1", nullptr, "110", {age}, nullptr},
-        {"dcCRA_TrmTerm", "10", "0", {term}, "10"},
-        {"dcCRU_One1stPay", "3/31/2025", "12/31/2004", {payDate}, "3/31/2025"},
-        {"dcCRU_OneTDate", "1/1/2025", "4/1/2025", {payDate}, "1/1/2025"},
-        {"dcCRA_OneBDate1", "1/1/1950", "1/1/2030", {birthDate}, "1/1/1950"},
-        {"dcCRA_OneTDate",
-         "1/1/2005",
-         "soon",
-         {"Please enter a date in mm/dd/yyyy format"},
-         "1/1/2005"},                                    // DateErr
-        {"dcGrossEst_H", nullptr, "abc", {s2}, nullptr}, // a formula keeps its formula
+        {"dcCRA_OneLn1", "1000", "abc", {s2}, "1000", true}, // TextErr
+        {"dcCRA_OneRate", "5", "3.456", {}, "3.46", false},  // RateErr rounds
+        {"dcCRA_OneRate", "5", "1.2.3", {rate}, "5", true},  // two points refused
+        {"dcCRA_OneRate", "5", "3.5%", {rate}, "5", true},   // per cent refused
+        {"dcCRA_OneRate", "5", "0", {rate}, "5", true},      // no rate refused
+        {"dcCRU_OneLn2", "8", "101", {rate}, "8", true},
+        {"dcCRA_OneAge1", nullptr, "-5", {age}, nullptr, true}, // the default formula stays
+        {"dcCRA_OneAge1", nullptr, "110", {age}, nullptr, true},
+        {"dcCRA_TrmTerm", "10", "0", {term}, "10", true},
+        {"dcCRA_OneTDate", "1/1/2005", "soon", {date}, "1/1/2005", true}, // DateErr
+        {"dcCRU_One1stPay", "1/1/2005", "0", {date}, "1/1/2005", true},
+        {"dcGrossEst_H", nullptr, "abc", {s2}, nullptr, true}, // a formula keeps its formula
+        {"dcDeathDate_H", nullptr, "12/45/2005", {date}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cell) + " typed " + c.typed);
-        forgetMessages();
-        actions.clear();
-        const Cell cell = go(c.cell);
-        if (c.old != nullptr) {
-            book().EntrySRC(cell.sheet, cell.row, cell.col, c.old);
-        }
-        const std::string before = entryOf(cell);
-        type(c.typed);
+        const std::string before = entryOf(cellOf(c.cell));
+        const Cell cell = typeInto(c.cell, c.old, c.typed);
         EXPECT_EQ(messages(), c.messages);
         EXPECT_EQ(entryOf(cell), c.after != nullptr ? std::string(c.after) : before);
         EXPECT_EQ(actions, std::vector<int>{2});
+        EXPECT_EQ(book().Sheet(), cell.sheet);
+        EXPECT_EQ(std::pair(book().ActiveRow(), book().ActiveCol()) ==
+                      std::pair(cell.row, cell.col),
+                  c.staysActive);
+        EXPECT_FALSE(book().isEditing());
+    }
+
+    // Mortgages and liens, above the marital deduction's drill-down line: after the refusal
+    // the next try lands in the same line, and the drill-down line opens nothing.
+    forgetMessages();
+    calls.clear();
+    go(2, 10, 4);
+    book().EntrySRC(2, 10, 4, "2500");
+    type("x1");
+    EXPECT_EQ(messages(), std::vector<std::string>{s2});
+    type("3000");
+    EXPECT_EQ(book().EntrySRC(2, 10, 4), "3000");
+    EXPECT_EQ(calls, std::vector<std::string>{"TrustDirtCheck(EstateTax!$D$10|3000)"});
+}
+
+// A trust sheet's dates are taken in any order: a first payment before the valuation date, a
+// birth after it or long before it goes in as typed and is handed on like any edit.
+TEST_F(EditEventsTest, TrustDatesAreTakenInAnyOrder) {
+    struct Case {
+        const char* cell;
+        const char* old;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"dcCRU_One1stPay", "3/31/2025", "12/31/2004"},
+        {"dcCRU_OneTDate", "1/1/2025", "4/1/2025"},
+        {"dcCRA_OneBDate1", "1/1/1950", "1/1/2030"},
+        {"dcCLA_TwoBDate2", "1/1/1950", "1/1/1901"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " typed " + c.typed);
+        const Cell cell = typeInto(c.cell, c.old, c.typed);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(entryOf(cell), c.typed);
+        EXPECT_TRUE(actions.empty()) << "no rule refused it";
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].rfind("TrustDirtCheck(", 0), 0u) << calls[0];
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -111,6 +112,10 @@ HelpWindow::HelpWindow(HelpFile file, const std::string& path, const std::string
     resize(listWidth + kTextWidth + splitter->handleWidth() + layout->contentsMargins().left() +
                layout->contentsMargins().right(),
            kWindowHeight);
+
+    // Esc closes the window, whichever of its parts has the keyboard.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { fillList(text.toStdString()); });

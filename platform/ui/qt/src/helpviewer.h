@@ -18,6 +18,7 @@ class QUrl;
 namespace ui {
 
 /// One help window: the topic list with a search box on the left, the topic on the right.
+/// Esc closes it, as its close box does.
 class HelpWindow : public QWidget {
 public:
     HelpWindow(HelpFile file, const std::string& path, const std::string& windowName);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -368,6 +369,27 @@ TEST_F(QtUi, TheHelpWindowListsTitlesWholeLinksItsContentsAndOpensOverTheAskingW
     QTest::keyClicks(focus, "estate");
     EXPECT_EQ(help->listedTitles(), QStringList{"Estate Tax"});
     EXPECT_TRUE(ui.messages.empty());
+
+    // Esc closes the window from the search box as from the topic.
+    const QPointer<HelpWindow> closing = help;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(closing.isNull() || !closing->isVisible()) << "Esc in the search box";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes
+    ASSERT_TRUE(ui.showHelp({HelpCommand::Context, "QVDNMC32.HLP", 1000, {}}));
+    HelpWindow* again = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* w = dynamic_cast<HelpWindow*>(widget); w && w->isVisible()) {
+            again = w;
+        }
+    }
+    ASSERT_NE(again, nullptr);
+    again->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(again));
+    auto* topic = again->findChild<QTextBrowser*>();
+    topic->setFocus();
+    const QPointer<HelpWindow> second = again;
+    QTest::keyClick(topic, Qt::Key_Escape);
+    EXPECT_TRUE(second.isNull() || !second->isVisible()) << "Esc in the topic";
 }
 
 TEST_F(QtUi, OpenerFailuresGiveTheirMessage) {

@@ -351,6 +351,23 @@ void Workbook::ReadFile(const std::filesystem::path& path, int& fileType) {
     impl().notify(WorkbookChange::What::Workbook);
 }
 
+void Workbook::swapContent(Workbook& other) {
+    if (&other == this) {
+        return;
+    }
+    // The listeners, their tokens, the evaluation count and today's source stay with their
+    // object: swapped here, they change hands back with the rest.
+    Impl& a = impl();
+    Impl& b = other.impl();
+    std::swap(a.listeners, b.listeners);
+    std::swap(a.nextListenerToken, b.nextListenerToken);
+    std::swap(a.evaluations, b.evaluations);
+    std::swap(a.todaySource, b.todaySource);
+    std::swap(m_impl, other.m_impl);
+    impl().notify(WorkbookChange::What::Workbook);
+    other.impl().notify(WorkbookChange::What::Workbook);
+}
+
 void Workbook::WriteFile(const std::filesystem::path& path, int fileType) const {
     if (fileType != kFileTypeWorkbook) {
         throw WorkbookError(ErrorNumber::BadArgument, "WriteFile writes file type " +

@@ -51,5 +51,41 @@ TEST_F(WorkbookModelTest, EveryListenerHearsEveryKindOfChange) {
     EXPECT_EQ(first.size() + 1, second.size()) << "a removed listener hears nothing";
 }
 
+// A file read aside and swapped in: the content changes hands, the listeners and today's
+// source stay with their workbook, and both hear the change; swapping back restores.
+TEST_F(WorkbookModelTest, SwappedContentChangesHandsWithoutTheListeners) {
+    Workbook open;
+    open.TextSRC(1, 9, 3, "Jones");
+    open.setTodaySource([] { return 40000.0; });
+    Workbook aside;
+    aside.SheetCount(2);
+    aside.TextSRC(2, 1, 1, "Smith");
+    std::vector<std::string> heard;
+    open.addChangeListener([&](const WorkbookChange& c) {
+        if (c.what == WorkbookChange::What::Workbook)
+            heard.push_back("open");
+    });
+    aside.addChangeListener([&](const WorkbookChange& c) {
+        if (c.what == WorkbookChange::What::Workbook)
+            heard.push_back("aside");
+    });
+
+    open.swapContent(aside);
+    EXPECT_EQ(open.SheetCount(), 2);
+    EXPECT_EQ(open.TextSRC(2, 1, 1), "Smith");
+    EXPECT_EQ(aside.TextSRC(1, 9, 3), "Jones");
+    EXPECT_EQ(heard, (std::vector<std::string>{"open", "aside"}));
+    open.FormulaSRC(1, 1, 1, "TODAY()");
+    EXPECT_EQ(open.NumberSRC(1, 1, 1), 40000) << "today's source stays with its workbook";
+
+    heard.clear();
+    open.swapContent(aside);
+    EXPECT_EQ(open.SheetCount(), 1);
+    EXPECT_EQ(open.TextSRC(1, 9, 3), "Jones");
+    EXPECT_EQ(heard, (std::vector<std::string>{"open", "aside"}));
+    open.NumberSRC(1, 1, 2, 5);
+    EXPECT_EQ(heard.size(), 2u) << "a value change is no Workbook change";
+}
+
 } // namespace
 } // namespace wb::test

@@ -103,9 +103,11 @@ CellEditor::Commit CellEditor::commit() {
             const std::string text = m_book.formatAt(sheet, row, col).validation().text;
             events.EntryRejected(entry, sheet, row, col, text, action);
         }
-        if (action != 2) {
+        // A refusal (the entry dropped, or the cell's own content handed back) leaves the
+        // cell as it was and active, so that the next try lands in it.
+        if (action != 2 || entry == m_book.workbook().EntrySRC(sheet, row, col)) {
             m_book.changed();
-            return Commit::Ended;
+            return Commit::Refused;
         }
     }
     writeEntry(sheet, row, col, entry);

@@ -16,9 +16,10 @@ class CellEditor {
 public:
     explicit CellEditor(F1Book& book);
 
-    /// How a commit ended: the entry was taken or refused, a handler called CancelEdit, or
-    /// the ending handler set cancel and the edit stays open.
-    enum class Commit { Ended, Abandoned, KeptOpen };
+    /// How a commit ended: the entry was taken, the cell refused it (EntryRejected dropped it
+    /// or handed back the cell's own content), a handler called CancelEdit, or the ending
+    /// handler set cancel and the edit stays open.
+    enum class Commit { Ended, Refused, Abandoned, KeptOpen };
 
     bool isEditing() const { return m_editing; }
     /// Inside CellEditEnding of a commit, when the edit is already being ended.

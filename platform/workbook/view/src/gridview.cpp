@@ -516,8 +516,12 @@ void GridView::closeEditor() {
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     const auto [row, col] = cellAt(event->position().toPoint());
-    if (m_book.isEditing() && m_book.m_cellEditor->commit() == CellEditor::Commit::KeptOpen) {
-        return;
+    if (m_book.isEditing()) {
+        // An entry kept open or refused keeps its cell active: the click moves nowhere.
+        const CellEditor::Commit commit = m_book.m_cellEditor->commit();
+        if (commit == CellEditor::Commit::KeptOpen || commit == CellEditor::Commit::Refused) {
+            return;
+        }
     }
     if (m_book.events.GridNotify) {
         m_book.events.GridNotify(Notify::MouseDown, row, col);

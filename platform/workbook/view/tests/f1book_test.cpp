@@ -178,16 +178,23 @@ TEST_F(GridFixture, EndEditCommitsThroughTheSamePathAndIsQuietWithoutEdit) {
 }
 
 TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
+    // A refusal keeps the cell active, whichever key ended the edit; an entry taken moves on.
     struct Case {
         const char* name;
         int action;
         const char* replaceWith; // nullptr keeps the entry
         const char* expectText;
+        Qt::Key key;
+        int activeRow, activeCol; // after the key
     };
     const std::vector<Case> cases = {
-        {"action 0 keeps the old content", 0, nullptr, "7"},
-        {"action 2 takes the entry as typed", 2, nullptr, "abc"},
-        {"action 2 takes the entry as the handler left it", 2, "9", "9"},
+        {"action 0 keeps the old content", 0, nullptr, "7", Qt::Key_Return, 2, 2},
+        {"action 0 after Tab", 0, nullptr, "7", Qt::Key_Tab, 2, 2},
+        {"action 0 after Down", 0, nullptr, "7", Qt::Key_Down, 2, 2},
+        {"action 2 handing back the old content", 2, "7", "7", Qt::Key_Return, 2, 2},
+        {"action 2 takes the entry as typed", 2, nullptr, "abc", Qt::Key_Return, 3, 2},
+        {"action 2 takes the entry as the handler left it", 2, "9", "9", Qt::Key_Return, 3, 2},
+        {"action 2 after Tab", 2, "9", "9", Qt::Key_Tab, 2, 3},
     };
     for (const auto& c : cases) {
         book->NumberRC(2, 2, 7);
@@ -205,15 +212,32 @@ TEST_F(GridFixture, RefusedEntryRaisesEntryRejectedAndTheActionDecides) {
         };
         log.clear();
         type("abc");
-        key(Qt::Key_Return);
+        key(c.key);
         EXPECT_EQ(book->TextRC(2, 2), c.expectText) << c.name;
+        EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()),
+                  std::pair(c.activeRow, c.activeCol))
+            << c.name;
+        EXPECT_FALSE(book->isEditing()) << c.name;
         EXPECT_EQ(seenFormula, "7") << c.name << ": the cell holds its old content meanwhile";
         EXPECT_NE(std::find(log.begin(), log.end(), "EntryRejected [abc] 1 2,2 TextErr"), log.end())
             << c.name;
         EXPECT_EQ(book->LastRow(), 2) << c.name << ": the rule check leaves no trace";
         EXPECT_EQ(book->LastCol(), 2) << c.name;
     }
+    // A click elsewhere ends the edit too: refused, the cell stays active.
+    book->events.EntryRejected = [](std::string&, int, int, int, const std::string&, int& action) {
+        action = 0;
+    };
+    book->NumberRC(2, 2, 7);
+    book->SetActiveCell(2, 2);
+    type("abc");
+    QTest::mouseClick(gridViewport(*book), Qt::LeftButton, Qt::NoModifier, centreOf(*book, 4, 3));
+    EXPECT_EQ(std::pair(book->ActiveRow(), book->ActiveCol()), std::pair(2, 2));
+    EXPECT_EQ(book->TextRC(2, 2), "7");
     // A valid entry passes without the event.
+    book->events.EntryRejected = [this](std::string&, int, int, int, const std::string&, int&) {
+        log.push_back("EntryRejected");
+    };
     log.clear();
     book->SetActiveCell(2, 2);
     type("8");

@@ -48,12 +48,13 @@ constexpr std::string_view kStateTableNames[] = {"dtStateDthTaxTbl", "dcStDthTbl
                                                  "dcStateTable_Rpt"};
 
 // The boxes that choose how a trust is valued, added after cases of the earlier data version
-// were written, and the value that chooses what those cases computed.
+// were written, and the value that chooses what those cases computed: the grantor annuity
+// and unitrust trusts were valued for the term or the grantor's earlier death (Example 6).
 struct MethodChoice {
     std::string_view object;
     double earlier;
 };
-constexpr MethodChoice kMethodChoices[] = {{"chkGRA_TrmToEstate", 0}};
+constexpr MethodChoice kMethodChoices[] = {{"chkGRA_TrmToEstate", 0}, {"chkGRU_TrmToEstate", 0}};
 
 const MethodChoice* methodChoice(std::string_view object) {
     for (const MethodChoice& choice : kMethodChoices) {

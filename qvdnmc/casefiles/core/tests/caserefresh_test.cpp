@@ -100,14 +100,17 @@ TEST(CaseRefresh, AnOlderCaseTakesTheTemplateAndKeepsWhatWasPutIntoIt) {
     EXPECT_TRUE(c.book.cellFormat(11, ln6.row, ln6.col).font().italic);
     EXPECT_EQ(c.book.NumberSRC(11, 10, 4), 3);
     EXPECT_EQ(c.book.cellFormat(25, 55, 3).pattern(), shade);
-    // The box the case lacked is added unticked: the case was valued for the term or the
-    // grantor's earlier death, as every grantor annuity trust then was.
-    const wb::ObjectId box = c.book.objects(25).objectId("chkGRA_TrmToEstate");
-    ASSERT_NE(box, 0);
-    EXPECT_EQ(c.book.objects(25).object(box).value, 0);
-    int s = 0, r = 0, col = 0;
-    ASSERT_TRUE(c.book.linkedCell(box, s, r, col));
-    EXPECT_EQ(c.book.NumberSRC(s, r, col), 0);
+    // The boxes the case lacked are added unticked: the case was valued for the term or the
+    // grantor's earlier death, as every grantor trust then was.
+    for (const auto& [sheet, name] :
+         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+        const wb::ObjectId box = c.book.objects(sheet).objectId(name);
+        ASSERT_NE(box, 0) << name;
+        EXPECT_EQ(c.book.objects(sheet).object(box).value, 0) << name;
+        int s = 0, r = 0, col = 0;
+        ASSERT_TRUE(c.book.linkedCell(box, s, r, col));
+        EXPECT_EQ(c.book.NumberSRC(s, r, col), 0) << name;
+    }
 
     // Everything else is the template's: the formulas (the default formulas of yellow cells
     // through their names), the labels and the formats.
@@ -212,12 +215,15 @@ TEST(CaseRefresh, ACaseOfAnotherNumberOfSheetsIsRefused) {
 TEST(CaseRefresh, AConvertedCaseKeepsTheEarlierMethod) {
     wb::Workbook book = dnmc::testing::readTemplate();
     dnmc::KeepEarlierMethods(book);
-    const wb::ObjectId box = book.objects(25).objectId("chkGRA_TrmToEstate");
-    ASSERT_NE(box, 0);
-    int s = 0, r = 0, c = 0;
-    ASSERT_TRUE(book.linkedCell(box, s, r, c));
-    EXPECT_EQ(book.NumberSRC(s, r, c), 0);
-    EXPECT_EQ(book.objects(25).object(box).value, 0);
+    for (const auto& [sheet, name] :
+         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+        const wb::ObjectId box = book.objects(sheet).objectId(name);
+        ASSERT_NE(box, 0) << name;
+        int s = 0, r = 0, c = 0;
+        ASSERT_TRUE(book.linkedCell(box, s, r, c));
+        EXPECT_EQ(book.NumberSRC(s, r, c), 0) << name;
+        EXPECT_EQ(book.objects(sheet).object(box).value, 0) << name;
+    }
 }
 
 } // namespace

@@ -80,13 +80,20 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version, const OldCaseOp
 }
 
 void asSavedByAnEarlierBuild(wb::Workbook& book) {
-    wb::ObjectList& gratObjects = book.editObjects(25);
-    gratObjects.remove(gratObjects.objectId("chkGRA_TrmToEstate"));
-    book.FormulaSRC(25, 18, 3, "");
-    book.FormulaSRC(25, 18, 4, "");
+    for (const auto& [sheet, box] :
+         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+        wb::ObjectList& objects = book.editObjects(sheet);
+        objects.remove(objects.objectId(box));
+        book.FormulaSRC(sheet, 18, 3, "");
+        book.FormulaSRC(sheet, 18, 4, "");
+    }
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");
-    const std::regex note(R"(IF\((?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    // The note of a sheet with dates of birth (after the first payment's, where it has one);
+    // the term unitrusts had none.
+    const std::regex note(
+        R"(^IF\((?:dc\w+1stPay<dc\w+TDate,"[^"]*",)?(?:OR\()?(dc\w+TDate)<dc\w+BDate\d.*)");
+    const std::regex paymentNote(R"(^IF\(dc\w+1stPay<dc\w+TDate,"[^"]*",""\)$)");
     for (int sheet = 11; sheet <= 32; ++sheet) {
         if (sheet == 28) {
             continue;
@@ -104,6 +111,9 @@ void asSavedByAnEarlierBuild(wb::Workbook& book) {
                 f = std::regex_replace(f, note,
                                        R"(IF($1>39933,"Transfers after April 2009 need later )"
                                        R"(mortality tables than 90CM.",""))");
+                if (std::regex_match(f, paymentNote)) {
+                    f.clear();
+                }
                 book.FormulaSRC(sheet, r, c, f);
             }
         }

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wb::Workbook book = tableBook();
     try {
         const dnmc::StateTableBounds table = dnmc::LoadStateTableRows(book, rows);
-        if (table.rows() != static_cast<int>(rows.size())) {
+        // A first row of column titles is skipped; every other row is a row of the table.
+        const bool titles = !rows.empty() && dnmc::IsStateTableTitleRow(rows.front());
+        if (table.rows() != static_cast<int>(rows.size()) - (titles ? 1 : 0)) {
             std::abort();
         }
     } catch (const wb::WorkbookError&) {

@@ -441,36 +441,71 @@ std::optional<std::string> TableFormulaFault(std::string_view formula,
     return std::nullopt;
 }
 
+bool IsStateTableTitleRow(const StateTableRow& row) {
+    bool text = false;
+    for (const std::string& field : row) {
+        switch (wb::parseEntry(field).kind) {
+        case wb::ParsedEntry::Kind::Text:
+            text = true;
+            break;
+        case wb::ParsedEntry::Kind::Empty:
+            break;
+        case wb::ParsedEntry::Kind::Number:
+        case wb::ParsedEntry::Kind::Date:
+        case wb::ParsedEntry::Kind::Formula:
+            return false;
+        }
+    }
+    return text;
+}
+
 StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows) {
     StateTableBounds table = ReadStateTableBounds(book);
     if (rows.empty()) {
         loadFault("it holds no table rows");
     }
+    // A first row of column titles is no bracket: the table starts below it. Faults name the
+    // rows as the file counts them, the titles' row included.
+    const int titles = IsStateTableTitleRow(rows.front()) ? 1 : 0;
+    const int count = static_cast<int>(rows.size()) - titles;
+    if (count == 0) {
+        loadFault("it holds column titles but no table rows");
+    }
+    const auto rowOf = [&](int k) -> const StateTableRow& {
+        return rows[static_cast<std::size_t>(k + titles)];
+    };
+    const auto fileRow = [&](int k) { return "row " + std::to_string(k + titles + 1); };
     const int sheet = table.sheet;
     const int first = table.firstRow;
     const int firstCol = table.firstCol;
-    const int count = static_cast<int>(rows.size());
     if (first + count - 1 > wb::kMaxRows) {
         loadFault("it holds more rows than the sheet has below the table");
     }
 
-    // Every entry is checked, and the first column's values worked out, in a scratch workbook
-    // before the case changes at all. A formula may read the rows of the table as loaded.
+    // Every entry is checked, and the columns' values worked out, in a scratch workbook before
+    // the case changes at all. A formula may read the rows of the table as loaded.
     StateTableBounds loaded = table;
     loaded.lastRow = first + count - 1;
     wb::Workbook scratch(sheetNamesOf(book));
     for (int k = 0; k < count; ++k) {
         for (int j = 0; j < 3; ++j) {
-            const std::string& entry =
-                rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-            const std::string where =
-                "row " + std::to_string(k + 1) + ", column " + std::to_string(j + 1);
+            const std::string& entry = rowOf(k)[static_cast<std::size_t>(j)];
+            const std::string where = fileRow(k) + ", column " + std::to_string(j + 1);
             const wb::ParsedEntry parsed = wb::parseEntry(entry);
-            if (parsed.kind == wb::ParsedEntry::Kind::Formula) {
+            switch (parsed.kind) {
+            case wb::ParsedEntry::Kind::Formula:
                 if (auto fault = TableFormulaFault(parsed.text, loaded, first + k)) {
                     loadFault(where + " holds the formula \"" + entry +
                               "\", which a table row cannot hold: " + *fault);
                 }
+                break;
+            case wb::ParsedEntry::Kind::Number:
+            case wb::ParsedEntry::Kind::Empty: // an empty cell, which reads as 0
+                break;
+            case wb::ParsedEntry::Kind::Text:
+            case wb::ParsedEntry::Kind::Date:
+                // The table's lookups and sums read every column as an amount or a rate.
+                loadFault(where + " holds \"" + entry + "\", which is not a number");
             }
             try {
                 scratch.EntrySRC(sheet, first + k, firstCol + j, entry);
@@ -480,17 +515,22 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
             }
         }
     }
-    // A Taxable Amount is the key of the table's lookups: one that is an error value, or a
-    // formula that reads itself, would have them pass over its row or give #N/A.
+    // No column may compute an error value. A Taxable Amount is the key of the table's
+    // lookups: one that is an error value, or a formula that reads itself, would have them
+    // pass over its row or give #N/A.
     for (int k = 0; k < count; ++k) {
-        const wb::CellValue amount = scratch.cellValue(sheet, first + k, firstCol);
-        if (amount.isError()) {
-            loadFault(
-                "row " + std::to_string(k + 1) + ", column 1 holds \"" +
-                rows[static_cast<std::size_t>(k)][0] + "\", a Taxable Amount that " +
-                (amount.error() == wb::CellError::Circular
-                     ? std::string("refers to itself")
-                     : "gives the error value " + std::string(wb::errorText(amount.error()))));
+        for (int j = 0; j < 3; ++j) {
+            const wb::CellValue value = scratch.cellValue(sheet, first + k, firstCol + j);
+            if (!value.isError()) {
+                continue;
+            }
+            const std::string fault =
+                value.error() == wb::CellError::Circular
+                    ? std::string("refers to itself")
+                    : "gives the error value " + std::string(wb::errorText(value.error()));
+            loadFault(fileRow(k) + ", column " + std::to_string(j + 1) + " holds \"" +
+                      rowOf(k)[static_cast<std::size_t>(j)] + "\", " +
+                      (j == 0 ? "a Taxable Amount that " : "which ") + fault);
         }
     }
     for (int k = 1; k < count; ++k) {
@@ -514,8 +554,7 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
     }
     for (int k = 0; k < count; ++k) {
         for (int j = 0; j < 3; ++j) {
-            book.EntrySRC(sheet, first + k, firstCol + j,
-                          rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+            book.EntrySRC(sheet, first + k, firstCol + j, rowOf(k)[static_cast<std::size_t>(j)]);
         }
     }
     book.SetRowHeight(sheet, first, loadedLast, kStateTableRowHeight);

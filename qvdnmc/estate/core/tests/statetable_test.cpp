@@ -290,6 +290,28 @@ TEST_F(StateTableTest, AFaultyLoadLeavesTheWorkbookAsItWas) {
     EXPECT_DOUBLE_EQ(book.NumberSRC(kSheet, 54, 3), 5);
 }
 
+// A row of column titles holds texts only: a number, a date or a formula anywhere makes it a
+// row of the table (to be checked as one), and so does a row of empty fields.
+TEST(TitleRow, IsTextsOnly) {
+    struct Case {
+        StateTableRow row;
+        bool titles;
+    };
+    const Case cases[] = {
+        {{"Taxable Amount", "Rate on Excess", "Tax"}, true},
+        {{"", "Rate", ""}, true},
+        {{"", "", ""}, false},
+        {{"Taxable Amount", "0.016", "Tax"}, false},
+        {{"Over", "100%", "Tax"}, false},
+        {{"From", "1/1/2005", "Tax"}, false},
+        {{"From", "Rate", "=E52"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsStateTableTitleRow(c.row), c.titles)
+            << c.row[0] << "," << c.row[1] << "," << c.row[2];
+    }
+}
+
 TEST(TaxableAmount, ReadsEntriesAsTheWorkbookTakesThemElseTheirLeadingNumber) {
     struct Case {
         const char* entry;

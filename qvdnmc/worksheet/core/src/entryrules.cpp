@@ -3,6 +3,7 @@
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/workbooknames.h"
+#include "wbcore/dateserial.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "wbcore/workbook.h"
@@ -85,7 +86,7 @@ enum class Check {
     Rate,        // as Digits, taken only when the rounded rate is above 0 and at most 100
     GstRules,    // rules by cell of the GST sheets
     WholeNumber, // the tag's message for a whole number, string 3 for a fraction
-    Date,        // the date message for an entry that is no date, else the tag's message
+    TrustDate,   // a date possible in itself is taken; anything else gets the date message
 };
 
 // What an empty entry (Delete, or an edit emptied) does in a cell of the tag.
@@ -144,11 +145,11 @@ constexpr std::array<TagRule, 17> kTagRules{{
      AsTyped},
     {"TermErr", TermErr, Check::None, 0,
      "Please enter a term of at least one year, in whole years.", 0, AsTyped},
-    {"PayDateErr", PayDateErr, Check::Date, 0,
-     "The first payment cannot come before the valuation date of the transfer.", 0, AsTyped},
-    {"BirthDateErr", BirthDateErr, Check::Date, 0,
-     "The date of birth must come on or before the valuation date, at most 109 years before.", 0,
-     AsTyped},
+    // A trust sheet's dates may be typed in any order: their order against the sheet's other
+    // dates is the sheet's note and Recalc Trust's check, not a refusal of the date typed
+    // (cells that still compare it, in cases saved before, refuse it to no purpose).
+    {"PayDateErr", PayDateErr, Check::TrustDate, 0, kDateMessage, 0, NeedsDate},
+    {"BirthDateErr", BirthDateErr, Check::TrustDate, 0, kDateMessage, 0, NeedsDate},
 }};
 
 const TagRule* tagRule(std::string_view text) {
@@ -319,8 +320,11 @@ Rejection decideRejection(const wb::Workbook& book, std::string_view entry, int 
             }
         }
         return putBack(messageOf(*rule), oldContent);
-    case Check::Date:
-        return putBack(entryDate(entry) ? messageOf(*rule) : std::string(kDateMessage), oldContent);
+    case Check::TrustDate:
+        if (const auto date = entryDate(entry); date && wb::dateFromSerial(*date) && *date >= 1) {
+            return {"", false, std::string(entry), 2, false};
+        }
+        return putBack(messageOf(*rule), oldContent);
     case Check::GstRules:
     case Check::WholeNumber:
         try {

@@ -84,10 +84,7 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
         "Please enter an age in whole years from 0 to 109, the last age of the mortality tables.";
     const std::string rate = "Please enter a rate above 0 and at most 100 per cent.";
     const std::string term = "Please enter a term of at least one year, in whole years.";
-    const std::string payDate =
-        "The first payment cannot come before the valuation date of the transfer.";
-    const std::string birthDate =
-        "The date of birth must come on or before the valuation date, at most 109 years before.";
+    const std::string notADate = "Please enter a date in mm/dd/yyyy format";
     // GSTtax: C3 transfer 100000, C8 50000, F5 80000, F6 20000; TotalGST: C3 1000, C4 400,
     // F4 300.
     book.NumberSRC(33, 3, 3, 100000);
@@ -182,12 +179,20 @@ TEST_F(Rejections, ByTagEntryCellAndOldContent) {
         {"RateErr above 100", "RateErr", "150", 11, 44, 4, "5", rate, "5", 2, false},
         {"RateErr minus", "RateErr", "-1", 11, 44, 4, "5", rate, "5", 2, false},
         {"TermErr 0", "TermErr", "0", 13, 42, 4, "10", term, "10", 2, false},
-        {"PayDateErr a date", "PayDateErr", "1/1/2004", 14, 40, 4, "1/1/2005", payDate, "1/1/2005",
-         2, false},
-        {"PayDateErr no date", "PayDateErr", "soon", 14, 40, 4, "1/1/2005",
-         "Please enter a date in mm/dd/yyyy format", "1/1/2005", 2, false},
-        {"BirthDateErr a date", "BirthDateErr", "1/1/2030", 11, 41, 4, "1/1/1950", birthDate,
-         "1/1/1950", 2, false},
+        // A trust date is taken whatever the sheet's other dates (a cell saved with a rule that
+        // compares them refuses it); only a date impossible in itself is refused.
+        {"PayDateErr before the valuation date is taken", "PayDateErr", "1/1/2004", 14, 40, 4,
+         "1/1/2005", "", "1/1/2004", 2, false},
+        {"PayDateErr no date", "PayDateErr", "soon", 14, 40, 4, "1/1/2005", notADate, "1/1/2005", 2,
+         false},
+        {"PayDateErr day 0", "PayDateErr", "0", 14, 40, 4, "1/1/2005", notADate, "1/1/2005", 2,
+         false},
+        {"PayDateErr empty", "PayDateErr", "", 14, 40, 4, "1/1/2005", dateNeeded, "1/1/2005", 2,
+         false},
+        {"BirthDateErr after the valuation date is taken", "BirthDateErr", "1/1/2030", 11, 41, 4,
+         "1/1/1950", "", "1/1/2030", 2, false},
+        {"BirthDateErr past the calendar", "BirthDateErr", "3000000", 11, 41, 4, "1/1/1950",
+         notADate, "1/1/1950", 2, false},
         // Delete, or an edit emptied: a number cell is cleared; a date, and a cell whose rules
         // compare it with others, say why they keep what they held.
         {"TextErr empty clears", "TextErr", "", 1, 2, 2, "1250", "", "", 2, false},

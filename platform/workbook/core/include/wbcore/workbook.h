@@ -261,6 +261,12 @@ public:
     /// (WorkbookError from the reader: 20012 for an empty file, ...) this workbook is
     /// untouched. Formulas are recalculated once after the load. Change listeners stay.
     void ReadFile(const std::filesystem::path& path, int& fileType);
+    /// Exchanges everything the two workbooks hold with `other`, except what belongs to each
+    /// object: its change listeners and its source of today's date (cells that read TODAY()
+    /// keep the values they had until they are recalculated). Both report a Workbook change,
+    /// as a file read does. So a file can be read aside and put in place only once it is
+    /// whole, and the content it replaced put back should the case turn out unusable.
+    void swapContent(Workbook& other);
     /// Writes the workbook as a workbook file (fileType must be 5), atomically.
     void WriteFile(const std::filesystem::path& path, int fileType) const;
     /// Everything the workbook holds, as a document.

@@ -83,7 +83,9 @@ inline constexpr int OutsideCells = 12;
 /// entry as the handler left it is checked against the cell's validation rule; a refused one
 /// raises EntryRejected, whose action 2 takes the entry as the handler left it and any other
 /// value keeps the old content; an accepted entry is written as typed between RecalcBegins
-/// and RecalcEnds. A handler that calls CancelEdit ends the commit there.
+/// and RecalcEnds. A handler that calls CancelEdit ends the commit there. A refused entry
+/// that is not taken, or for which the handler hands back the cell's own content, leaves the
+/// cell active: the Enter, Tab, arrow or click that ended the edit moves nowhere.
 /// Order of a mouse press on a cell: GridNotify(3), CellMouseDown, the selection moves
 /// (SelectionMoved); on release CellClick with the pressed cell. A double click raises
 /// CellDblClick and then starts an edit of the cell.

@@ -1,6 +1,6 @@
 // Placing the program's windows: centring a dialog on the screen and keeping a window above
-// the others; the frame of a fixed-size dialog and its F1 key. Places and sizes are given in
-// twips and converted by wb::twipsToPixels.
+// the others; the frame of a fixed-size dialog, its F1 key and its modal showing. Places and
+// sizes are given in twips and converted by wb::twipsToPixels.
 #pragma once
 
 #include "wbcore/twips.h"
@@ -8,6 +8,7 @@
 #include <Qt>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace dnmc {
@@ -33,5 +34,11 @@ inline constexpr Qt::WindowFlags kFixedDialogFlags =
 /// Makes F1 run `showHelp` while the window (or any of its children) is in front, whichever
 /// of its controls has the focus.
 void OnHelpKey(QWidget& window, std::function<void()> showHelp);
+
+/// Shows a dialog modally, as QDialog::exec does, and returns its result. The keys still
+/// waiting to be handled when it comes on view were typed for the window behind it (a burst
+/// of typing whose first key opened the dialog): they are dropped, so that they change
+/// nothing in the dialog. Timers do not run before the dialog's own event loop does.
+int ExecDroppingTypeahead(QDialog& dialog);
 
 } // namespace dnmc

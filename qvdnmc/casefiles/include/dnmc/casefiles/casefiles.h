@@ -1,5 +1,5 @@
-// Case files: New, Open, the recent-file list, Save, Save As, the unsaved-changes prompt, the
-// data-version check and the template reload.
+// Case files: New, Open, the recent-file list, Save, Save As, the unsaved-changes prompt and
+// the data-version check.
 //
 // A case is the whole workbook of F1Book1, written by the workbook component as file type 5
 // with the program's data version stamped into the cells dvDataVerMajor and dvDataVerMinor.
@@ -10,8 +10,10 @@
 // - A save never damages the previous file (the write is atomic). A failed write is reported
 //   with its reason, and CurrentFile, the caption, the recent-file list and DirtyFlag stay as
 //   they were.
-// - A file that cannot be read (missing, unreadable, damaged, not a workbook) is reported in one
-//   message naming it and the reason, and the case that was open stays open, unchanged.
+// - A file that cannot be opened (missing, unreadable, damaged, not a workbook, another kind of
+//   file, a case of a version this program cannot open, or a case whose set-up fails) is
+//   reported in one message naming it and the reason, and the case that was open stays open,
+//   unchanged: its content, CurrentFile, DirtyFlag, the caption and the commands.
 // - DirtyFlag is cleared only by a save or when the case is actually replaced; a command that
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
@@ -20,8 +22,10 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/casefiles/upgradenotice.h"
 #include "uiservices/uiservices.h"
+#include "wbcore/workbook.h"
 #include "wbcore/workbookfile.h"
 
+#include <array>
 #include <exception>
 #include <string>
 #include <vector>
@@ -60,13 +64,6 @@ public:
     /// template (an untitled case) is never listed.
     void DoFileMenu();
 
-    /// Puts the template back into F1Book1 as a new untitled case after an open failed once the
-    /// workbook had been replaced: seven new-case dates, trust reset, sheet settings, sheet 1,
-    /// the general tab strip on its first tab, the focus timer armed. DirtyFlag, FileRejected,
-    /// FileDataVerMajor and the recent-file list stay. A failure of its own is reported in the
-    /// program's error report and the program goes on.
-    void ReloadBDF();
-
     /// Sets up a case-file dialog: mode "open" or "saveas" (compared exactly) sets the filter,
     /// help, flags, title, cancel behaviour and for "saveas" the default extension; another
     /// mode sets only the filter and help. The dialog keeps what is not set here.
@@ -102,14 +99,32 @@ public:
 private:
     enum class OpenSource { Dialog, RecentFile };
 
+    /// The case that was open while another is being opened: its workbook content (once the
+    /// new file has taken its place) and what the program keeps of it beside the workbook.
+    struct OpenCase {
+        wb::Workbook content;
+        bool dirty = false;
+        int stateDeathTaxMethod = 0;
+        int stateTableFirstCol = 0, stateTableFirstRow = 0, stateTableLastRow = 0;
+        std::array<bool, 4> hRecalcNeeded{};
+        int sheet = 1;
+        int helpContext = 0;
+    };
+
     bool save();
     bool saveAs();
     void writeCase(const std::string& path);
     void reportSaveFailure(const std::string& path, const std::exception& error);
     void newCase();
     void openCase(const std::string& path, const std::string& former, OpenSource source);
-    void openFailed(const std::string& path, const std::string& former, bool replaced,
+    /// The failure of an open: its message, then the case that was open back in its place
+    /// (`kept` is null when the file never got into the workbook).
+    void openFailed(const std::string& path, const std::string& former, OpenCase* kept,
                     const std::exception& error);
+    OpenCase keepOpenCase() const;
+    /// Puts the kept case back into F1Book1 with its path `former`, the caption and the
+    /// commands following it.
+    void restoreOpenCase(OpenCase& kept, const std::string& former);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
     void refreshOlderCase();

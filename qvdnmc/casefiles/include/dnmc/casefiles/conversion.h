@@ -23,10 +23,11 @@ class CaseContext;
 /// case does not define keeps the template's definition; when one of them is something the preparer
 /// typed, one message lists the names that were not carried. The old file is never written.
 ///
-/// On any failure F1Book1 holds the template as an untitled case (CurrentFile is TemplatePath,
-/// the caption updated), DirtyFlag is as it was, the old method is not carried, and one
-/// message says that the case could not be converted and which sheet, cell or name failed.
-/// Convert then returns false; only a failure to read the template itself goes to the caller.
+/// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case,
+/// FileRejected is set (File > Open then puts back the case that was open), DirtyFlag is as it
+/// was, the old method is not carried, and one message says that the case could not be
+/// converted and which sheet, cell or name failed. Convert then returns false; only a failure
+/// to read the template itself goes to the caller.
 bool Convert(CaseContext& ctx, int& iSourceVer);
 
 /// What was being done to a case from before when it failed.
@@ -34,7 +35,9 @@ enum class OlderCaseStep { Convert, Refresh };
 
 /// The way back from a case from before that could not be brought into the current
 /// worksheets: the template as an untitled case (CurrentFile is TemplatePath, the caption
-/// updated), a beep and one message naming the data version and why. The file is not touched.
+/// updated) and FileRejected set, so that File > Open puts back the case that was open and a
+/// case named at start-up leaves a new one; a beep and one message naming the data version and
+/// why. The file is not touched.
 void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why);
 
 } // namespace dnmc

@@ -43,16 +43,19 @@ public:
     /// sheet's months. Never fails: an error (an entry that is no date) ends it silently.
     void TrustDirtCheck(const std::string& sCurrAddr, const std::string& entry);
     /// Edit > Recalc Trust (F9, toolbar tool 19): runs the builder of the sheet shown, then
-    /// empties its note and hides the button unless another sheet is still marked. Nothing on
-    /// a sheet without a builder. The case counts as changed afterwards. A failure restores the
-    /// grid's pointer and switches, blanks the scratch area and shows one message.
+    /// empties its note and hides the button unless another sheet is still marked. A sheet
+    /// whose dates are out of order (TrustDateConflict) is refused first, with a beep and the
+    /// message naming both dates; nothing else changes. Nothing on a sheet without a builder.
+    /// The case counts as changed afterwards. A failure restores the grid's pointer and
+    /// switches, blanks the scratch area and shows one message.
     void mnuEditRecalcTrust_Click();
     /// The "Click Here to Recalc" button: Recalc Trust, then the keyboard focus to the grid.
     void btnRecalcTrust_Click();
     /// Recalc Trust, as on the sheet shown, on each of these sheets (from 1) that has a builder
     /// and is marked "Recalculation Needed!!", each once, in the order given; the sheet shown
-    /// stays. Used before printing, so that no report shows the sums of earlier inputs. A
-    /// failure leaves its sheet marked and shows the message Recalc Trust shows.
+    /// stays. Used before printing, so that no report shows the sums of earlier inputs. A sheet
+    /// whose dates are out of order, or a failure, leaves its sheet marked and shows the
+    /// message Recalc Trust shows.
     void RecalcMarkedSheets(const std::vector<int>& sheets);
 
     /// The commutation values of a stem ("CRA_One", "CRA_Two", "CLA_One", "CLA_Two"); see
@@ -64,6 +67,9 @@ public:
     bool CheckTrustHRecalcList(const std::string& sCurrAddr);
 
 private:
+    /// Whether the sheet's dates are in order; when not (or when they cannot be read), the
+    /// preparer is told which to mend and the sheet is not valued.
+    bool datesInOrder(int sheet);
     void recalcSheet(int sheet);
     void markSheet(int sheet);
     bool isMarked(int sheet) const;

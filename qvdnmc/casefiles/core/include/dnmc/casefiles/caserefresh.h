@@ -40,7 +40,7 @@ namespace dnmc {
 void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ);
 
 /// Unticks every box that the template added to choose how a trust is valued (the grantor
-/// annuity trust's "the annuity is paid to the estate"), in its object and its linked cell:
+/// annuity and unitrust trusts' "paid to the estate"), in its object and its linked cell:
 /// a case from before the box was valued the way an unticked box values it. For a case
 /// converted from an older data version, whose boxes are the template's.
 void KeepEarlierMethods(wb::Workbook& book);

@@ -125,13 +125,19 @@ StateTableBounds DeleteStateTableRow(wb::Workbook& book, int row);
 std::optional<std::string> TableFormulaFault(std::string_view formula,
                                              const StateTableBounds& table, int row);
 
+/// Whether a table file's row holds column titles ("Taxable Amount,Rate on Excess,Tax", as a
+/// spreadsheet's export begins): texts only, at least one, and no number, date or formula.
+bool IsStateTableTitleRow(const StateTableRow& row);
+
 /// Replaces the table by `rows`, the first at the table's first row: rows missing below are
 /// inserted and made copies of the table's last row (CopyRow), rows left over are deleted, every
 /// loaded row gets the height kStateTableRowHeight, and the names end at the last loaded row.
-/// First checks every entry (TableFormulaFault), that no Taxable Amount is an error value or
-/// refers to itself, and the ascending order of the Taxable Amounts (formulas by the values
-/// they compute); a fault throws ProgramError with a clause that completes "... cannot be
-/// loaded, because <description>", and the workbook is then untouched. Returns the new bounds.
+/// A first row of column titles (texts only) is skipped. First checks every entry: a number, an
+/// empty field or a formula of the table's shape (TableFormulaFault) whose value is no error
+/// value and does not refer to itself; then the ascending order of the Taxable Amounts
+/// (formulas by the values they compute). A fault throws ProgramError with a clause that
+/// completes "... cannot be loaded, because <description>", naming the row as the file counts
+/// them, and the workbook is then untouched. Returns the new bounds.
 StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows);
 
 /// The table's rows as Save Table writes them: each cell's entry.

@@ -35,9 +35,10 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version,
 /// Turns the built template into a case as the builds before 2000CM and 2010CM saved it: the
 /// formulas that read a sheet's own column of dtLifeTables read dtTbl80CNSMT again, the choice
 /// cells name 90CM for every transfer after June 1999, the note says nothing of earlier
-/// tables, sheet 28 holds 80CNSMT and 90CM only, the names of the later tables are gone, and
-/// the grantor annuity trust has no box for the case of 25.2702-3(e) it is. Only the trust
-/// sheets are made older: the refresh's tests of what a case keeps start from it.
+/// tables (nor of dates out of order), sheet 28 holds 80CNSMT and 90CM only, the names of the
+/// later tables are gone, and the grantor annuity and unitrust trusts have no box for the case
+/// of 25.2702-3(e) they are. Only the trust sheets are made older: the refresh's tests of what a
+/// case keeps start from it.
 void asSavedByAnEarlierBuild(wb::Workbook& book);
 
 /// The built template DNMC.BDF ($DNMC_BIN_DIR).

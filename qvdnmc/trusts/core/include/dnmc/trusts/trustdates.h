@@ -1,0 +1,24 @@
+// The order of a trust sheet's dates: the first payment on or after the valuation date, each
+// date of birth on or before it and at most 109 years before it (the last age of the mortality
+// tables). The dates may be typed in any order; a sheet whose dates are out of order says so in
+// its note (C37, a formula of the template) and Recalc Trust refuses to value it until they are
+// mended.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace wb {
+class Workbook;
+}
+
+namespace dnmc {
+
+/// The first conflict among the dates of a trust sheet (sheets count from 1), as the message
+/// that Recalc Trust shows, naming both dates with their values (M/D/YYYY); nothing when the
+/// dates are in order or the sheet has no such dates. The first payment is checked first, then
+/// the dates of birth in their order on the sheet. Throws ProgramError 5 when a date's workbook
+/// name is not defined.
+std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet);
+
+} // namespace dnmc

@@ -1,0 +1,89 @@
+// The order of a trust sheet's dates as Recalc Trust checks it, on the built template.
+#include "dnmc/trusts/trustdates.h"
+#include "trusttesting.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using trusttesting::TemplateBook;
+
+const std::string kRefusal = "Recalc Trust cannot value this sheet: ";
+const std::string kMend = ". Please correct one of the two dates.";
+
+// Each conflict names both dates with their values; the first payment is checked before the
+// dates of birth, and a sheet whose dates fit together (or that has none to compare) passes.
+TEST(TrustDates, TheFirstConflictNamesBothDates) {
+    struct Case {
+        const char* name;
+        int sheet;
+        std::vector<std::pair<const char*, const char*>> dates; // typed in this order
+        std::string conflict;                                   // "" for none
+    };
+    const Case cases[] = {
+        {"a payment before the transfer",
+         14,
+         {{"dcCRU_OneTDate", "2/1/2025"}, {"dcCRU_One1stPay", "1/15/2025"}},
+         "the date of the first payment, 1/15/2025, comes before the valuation date, 2/1/2025"},
+        {"a payment on the transfer's day", 14, {{"dcCRU_One1stPay", "2/1/2025"}}, ""},
+        {"a term unitrust's payment",
+         22,
+         {{"dcCLU_TrmTDate", "3/1/2025"}, {"dcCLU_Trm1stPay", "2/28/2025"}},
+         "the date of the first payment, 2/28/2025, comes before the valuation date, 3/1/2025"},
+        {"a birth after the transfer",
+         11,
+         {{"dcCRA_OneTDate", "2/1/2025"}, {"dcCRA_OneBDate1", "2/2/2025"}},
+         "the date of birth, 2/2/2025, comes after the valuation date, 2/1/2025"},
+        {"a birth on the transfer's day", 11, {{"dcCRA_OneBDate1", "2/1/2025"}}, ""},
+        {"the second life",
+         18,
+         {{"dcCLA_TwoTDate", "2/1/2025"},
+          {"dcCLA_TwoBDate1", "5/5/1950"},
+          {"dcCLA_TwoBDate2", "1/1/1915"}},
+         "the second date of birth, 1/1/1915, lies more than 109 years before the valuation "
+         "date, 2/1/2025"},
+        {"110 at the nearest birthday",
+         32,
+         {{"dcAnnuPybl_OneTDate", "2/1/2025"}, {"dcAnnuPybl_OneBDate1", "2/1/1915"}},
+         "the date of birth, 2/1/1915, lies more than 109 years before the valuation date, "
+         "2/1/2025"},
+        {"109 at the nearest birthday",
+         32,
+         {{"dcAnnuPybl_OneTDate", "2/1/2025"}, {"dcAnnuPybl_OneBDate1", "9/1/1915"}},
+         ""},
+        {"the payment first, then the births",
+         21,
+         {{"dcCLU_TwoTDate", "2/1/2025"},
+          {"dcCLU_TwoBDate2", "3/1/2025"},
+          {"dcCLU_Two1stPay", "1/1/2025"}},
+         "the date of the first payment, 1/1/2025, comes before the valuation date, 2/1/2025"},
+        {"the grantor unitrust",
+         26,
+         {{"dcGRU_TrmBDate1", "2/2/2025"}},
+         "the date of birth, 2/2/2025, comes after the valuation date, 2/1/2025"},
+        {"a sheet with only a valuation date", 13, {{"dcCRA_TrmTDate", "2/1/2025"}}, ""},
+        {"no trust sheet", 2, {}, ""},
+    };
+    for (const Case& c : cases) {
+        TemplateBook t;
+        // A new case: every date of the sheet the same day.
+        for (int row = 1; row <= t.book.LastRow(c.sheet); ++row) {
+            if (t.book.TextSRC(c.sheet, row, 4) == "1/1/2005") {
+                t.book.EntrySRC(c.sheet, row, 4, "2/1/2025");
+            }
+        }
+        for (const auto& [name, date] : c.dates) {
+            t.setEntry(name, date);
+        }
+        const std::optional<std::string> conflict = dnmc::TrustDateConflict(t.book, c.sheet);
+        if (c.conflict.empty()) {
+            EXPECT_FALSE(conflict.has_value()) << c.name << ": " << conflict.value_or("");
+        } else {
+            EXPECT_EQ(conflict.value_or("none"), kRefusal + c.conflict + kMend) << c.name;
+        }
+    }
+}
+
+} // namespace
