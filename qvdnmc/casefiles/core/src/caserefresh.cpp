@@ -43,6 +43,11 @@ constexpr std::string_view kProgramCells[] = {"dcMaritalMethod"};
 // and fill are the case's.
 constexpr std::string_view kYearInputCells[] = {"dcFamilyBiz_H", "dcFamilyBiz_W"};
 
+// The marital screen's residual estate, which the preparer typed in cases from before and which
+// follows the estate worksheet now, and the marital method that works on it.
+constexpr std::string_view kResidualCell = "dcMaritalResidual";
+constexpr std::string_view kMaritalMethodCell = "dcMaritalMethod";
+
 // The names of the state death tax table, which follow the table's rows.
 constexpr std::string_view kStateTableNames[] = {"dtStateDthTaxTbl", "dcStDthTblCol1",
                                                  "dcStateTable_Rpt"};
@@ -346,6 +351,14 @@ void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ) {
     }
     const TemplateFacts facts = readFacts(templ);
     const std::optional<Region> stateTable = stateTableRegion(book, templ);
+    // A case whose residual estate was never typed took no marital deduction from it, whatever
+    // method its sheet held (the earlier template chose one for every new case). Now that the
+    // residual follows the estate, such a case takes the template's "none chosen", as a new case
+    // does, so that no deduction appears that the preparer never made.
+    const std::string residual = templ.DefinedName(kResidualCell);
+    const int residualSheet = residual.empty() ? 0 : SheetOfReference(templ, residual);
+    const bool residualTyped =
+        residualSheet != 0 && holdsContent(book, residualSheet, GetRow(residual), GetCol(residual));
 
     // The names first, so that the sheets' new formulas find them.
     refreshNames(book, templ, facts);
@@ -353,6 +366,10 @@ void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ) {
         refreshSheet(book, templ, facts, stateTable, sheet);
         refreshLayout(book, templ, stateTable, sheet);
         refreshObjects(book, templ, sheet);
+    }
+    if (residualSheet != 0 && !residualTyped) {
+        const std::string method = templ.DefinedName(kMaritalMethodCell);
+        copyContent(templ, book, SheetOfReference(templ, method), GetRow(method), GetCol(method));
     }
 }
 

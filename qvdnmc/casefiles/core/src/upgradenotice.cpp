@@ -77,6 +77,9 @@ std::string correction(int sheet) {
     case sheets::GSTexempt:
         return "the inclusion ratio is 1 less the applicable fraction rounded to three places "
                "(26 CFR 26.2642-1(a))";
+    case sheets::EstateGraph:
+        return "the residual estate and the bypass amount follow the Estate Tax Worksheet, "
+               "unless typed over";
     case sheets::Sec303:
         return "the amounts come from the Estate Tax Worksheet for each spouse, unless typed "
                "over";

@@ -199,6 +199,56 @@ TEST(CaseRefresh, EveryOtherSheetTakesTheTemplateAndKeepsTheCasesEntries) {
     EXPECT_EQ(book.TextSRC(6, 3, 3), templ().TextSRC(6, 3, 3));
 }
 
+// The residual estate on the marital screen was typed in cases from before; it follows the
+// estate now. A typed residual stays with its method, marked as typed over; a case that never
+// typed one took no deduction from it, and takes the template's "none chosen".
+TEST(CaseRefresh, TheMaritalMethodStaysWhereAResidualWasTyped) {
+    const struct {
+        const char* name;
+        bool typed;
+        double method;
+        double methodAfter;
+    } cases[] = {
+        {"the earlier template's method, no residual", false, 1, 0},
+        {"a dollar amount chosen, no residual", false, 2, 0},
+        {"a residual typed under the first method", true, 1, 1},
+        {"a residual typed under the percentage method", true, 3, 3},
+    };
+    for (const auto& c : cases) {
+        wb::Workbook book = dnmc::testing::readTemplate();
+        const std::string residualRef = book.DefinedName("dcMaritalResidual");
+        const Cell residual{dnmc::SheetOfReference(book, residualRef), dnmc::GetRow(residualRef),
+                            dnmc::GetCol(residualRef)};
+        const std::string methodRef = book.DefinedName("dcMaritalMethod");
+        const Cell method{dnmc::SheetOfReference(book, methodRef), dnmc::GetRow(methodRef),
+                          dnmc::GetCol(methodRef)};
+        // The cell as the earlier template had it: a plain input.
+        book.cellFormat(
+            residual.sheet, residual.row, residual.col,
+            book.cellFormat(residual.sheet, residual.row, residual.col).withPattern({}));
+        book.FormulaSRC(residual.sheet, residual.row, residual.col, "");
+        if (c.typed) {
+            book.NumberSRC(residual.sheet, residual.row, residual.col, 2500000);
+        }
+        book.NumberSRC(method.sheet, method.row, method.col, c.method);
+
+        dnmc::RefreshFromTemplate(book, templ());
+
+        EXPECT_EQ(book.NumberSRC(method.sheet, method.row, method.col), c.methodAfter) << c.name;
+        if (c.typed) {
+            EXPECT_EQ(book.NumberSRC(residual.sheet, residual.row, residual.col), 2500000)
+                << c.name;
+            EXPECT_EQ(book.cellFormat(residual.sheet, residual.row, residual.col).font().color,
+                      dnmc::kOverriddenFontColor)
+                << c.name;
+        } else {
+            EXPECT_EQ(book.FormulaSRC(residual.sheet, residual.row, residual.col),
+                      templ().FormulaSRC(residual.sheet, residual.row, residual.col))
+                << c.name;
+        }
+    }
+}
+
 // A case that is no case of this program's layout is refused, naming why.
 TEST(CaseRefresh, ACaseOfAnotherNumberOfSheetsIsRefused) {
     wb::Workbook book(std::vector<std::string>{"Info", "EstateTax"});

@@ -25,7 +25,9 @@ namespace dnmc {
 ///   box (its linked cell) that the case holds, the note cell C35 of the trust sheets, the
 ///   marital method and the family-owned business deductions (with the protection and fill the
 ///   program gave them by the year of death), the shading of the grantor annuity trust's
-///   payment schedule, and a number the case holds where the template has nothing;
+///   payment schedule, and a number the case holds where the template has nothing. The marital
+///   method takes the template's (none chosen) where the case never typed a residual estate,
+///   which now follows the estate: that case took no marital deduction from it;
 /// - the state death tax table stays the case's whole, with its rows' heights and its names;
 /// - row heights, column widths and view settings come from the template; drawing objects
 ///   take the template's place and kind, keeping the case's choice and visibility; objects the
