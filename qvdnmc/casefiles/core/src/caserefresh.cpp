@@ -55,11 +55,22 @@ constexpr std::string_view kStateTableNames[] = {"dtStateDthTaxTbl", "dcStDthTbl
 // The boxes that choose how a trust is valued, added after cases of the earlier data version
 // were written, and the value that chooses what those cases computed: the grantor annuity
 // and unitrust trusts were valued for the term or the grantor's earlier death (Example 6).
+// A sheet never valued (its first stored sum still a new case's "0") has no figures to keep
+// and takes the template's choice, as a new case does.
 struct MethodChoice {
     std::string_view object;
     double earlier;
+    std::string_view storedSum;
 };
-constexpr MethodChoice kMethodChoices[] = {{"chkGRA_TrmToEstate", 0}, {"chkGRU_TrmToEstate", 0}};
+constexpr MethodChoice kMethodChoices[] = {
+    {"chkGRA_TrmToEstate", 0, "dGRA_TrmInitAge_Sigma1"},
+    {"chkGRU_TrmToEstate", 0, "dGRU_TrmInitAge_Sigma1"},
+};
+
+bool isValued(const wb::Workbook& book, const MethodChoice& choice) {
+    const std::string sum = book.DefinedName(choice.storedSum);
+    return !sum.empty() && sum != "0";
+}
 
 const MethodChoice* methodChoice(std::string_view object) {
     for (const MethodChoice& choice : kMethodChoices) {
@@ -305,7 +316,8 @@ void refreshObjects(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
             wb::DrawingObject added = given;
             added.id = 0;
             const wb::ObjectId newId = book.addObject(sheet, std::move(added));
-            if (const MethodChoice* choice = methodChoice(given.name)) {
+            const MethodChoice* choice = methodChoice(given.name);
+            if (choice != nullptr && isValued(book, *choice)) {
                 setChoice(book, book.editObjects(sheet).object(newId), choice->earlier);
             }
             continue;
@@ -376,7 +388,8 @@ void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ) {
 void KeepEarlierMethods(wb::Workbook& book) {
     for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
         for (const MethodChoice& choice : kMethodChoices) {
-            if (const wb::ObjectId id = book.objects(sheet).objectId(choice.object)) {
+            const wb::ObjectId id = book.objects(sheet).objectId(choice.object);
+            if (id != 0 && isValued(book, choice)) {
                 setChoice(book, book.editObjects(sheet).object(id), choice.earlier);
             }
         }

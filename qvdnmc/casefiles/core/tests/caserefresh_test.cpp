@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -82,6 +83,8 @@ TEST(CaseRefresh, AnOlderCaseTakesTheTemplateAndKeepsWhatWasPutIntoIt) {
     c.book.NumberSRC(11, 10, 4, 3); // quarterly, from the list
     c.book.DefinedName("dCRA_OneSigma", "0.4321");
     c.book.DefinedName("dCRU_OneMonths", "2");
+    // The grantor annuity trust valued, the grantor unitrust never.
+    c.book.DefinedName("dGRA_TrmInitAge_Sigma1", "12.5");
     // Sheet 12 marked before it was saved.
     c.book.TextSRC(12, 35, 3, kNote);
     // Sheet 25's schedule shaded by its check box.
@@ -100,16 +103,17 @@ TEST(CaseRefresh, AnOlderCaseTakesTheTemplateAndKeepsWhatWasPutIntoIt) {
     EXPECT_TRUE(c.book.cellFormat(11, ln6.row, ln6.col).font().italic);
     EXPECT_EQ(c.book.NumberSRC(11, 10, 4), 3);
     EXPECT_EQ(c.book.cellFormat(25, 55, 3).pattern(), shade);
-    // The boxes the case lacked are added unticked: the case was valued for the term or the
-    // grantor's earlier death, as every grantor trust then was.
-    for (const auto& [sheet, name] :
-         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+    // The boxes the case lacked are added: unticked where the sheet was valued, for the term or
+    // the grantor's earlier death, as every grantor trust then was; as in a new case where it
+    // never was.
+    for (const auto& [sheet, name, value] :
+         {std::tuple{25, "chkGRA_TrmToEstate", 0}, std::tuple{26, "chkGRU_TrmToEstate", 1}}) {
         const wb::ObjectId box = c.book.objects(sheet).objectId(name);
         ASSERT_NE(box, 0) << name;
-        EXPECT_EQ(c.book.objects(sheet).object(box).value, 0) << name;
+        EXPECT_EQ(c.book.objects(sheet).object(box).value, value) << name;
         int s = 0, r = 0, col = 0;
         ASSERT_TRUE(c.book.linkedCell(box, s, r, col));
-        EXPECT_EQ(c.book.NumberSRC(s, r, col), 0) << name;
+        EXPECT_EQ(c.book.NumberSRC(s, r, col), value) << name;
     }
 
     // Everything else is the template's: the formulas (the default formulas of yellow cells
@@ -264,15 +268,16 @@ TEST(CaseRefresh, ACaseOfAnotherNumberOfSheetsIsRefused) {
 // A converted case's boxes are the template's: the conversion unticks the method box.
 TEST(CaseRefresh, AConvertedCaseKeepsTheEarlierMethod) {
     wb::Workbook book = dnmc::testing::readTemplate();
+    book.DefinedName("dGRU_TrmInitAge_Sigma1", "3.25"); // valued; the annuity trust never was
     dnmc::KeepEarlierMethods(book);
-    for (const auto& [sheet, name] :
-         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
+    for (const auto& [sheet, name, value] :
+         {std::tuple{25, "chkGRA_TrmToEstate", 1}, std::tuple{26, "chkGRU_TrmToEstate", 0}}) {
         const wb::ObjectId box = book.objects(sheet).objectId(name);
         ASSERT_NE(box, 0) << name;
         int s = 0, r = 0, c = 0;
         ASSERT_TRUE(book.linkedCell(box, s, r, c));
-        EXPECT_EQ(book.NumberSRC(s, r, c), 0) << name;
-        EXPECT_EQ(book.objects(sheet).object(box).value, 0) << name;
+        EXPECT_EQ(book.NumberSRC(s, r, c), value) << name;
+        EXPECT_EQ(book.objects(sheet).object(box).value, value) << name;
     }
 }
 

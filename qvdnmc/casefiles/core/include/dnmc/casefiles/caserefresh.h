@@ -32,7 +32,7 @@ namespace dnmc {
 /// - row heights, column widths and view settings come from the template; drawing objects
 ///   take the template's place and kind, keeping the case's choice and visibility; objects the
 ///   template lacks go, those the case lacks are added (a box that chooses the method of a
-///   valuation unticked: see KeepEarlierMethods);
+///   valuation unticked on a sheet that was valued: see KeepEarlierMethods);
 /// - the names: the template's where they name cells or ranges or are default formulas, or
 ///   where the case lacks them; the case's values and switches (stored sums, month counts, the
 ///   state death tax method and amounts) stay.
@@ -42,8 +42,9 @@ namespace dnmc {
 void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ);
 
 /// Unticks every box that the template added to choose how a trust is valued (the grantor
-/// annuity and unitrust trusts' "paid to the estate"), in its object and its linked cell:
-/// a case from before the box was valued the way an unticked box values it. For a case
+/// annuity and unitrust trusts' "paid to the estate"), in its object and its linked cell, on
+/// each sheet that was valued: a case from before the box was valued the way an unticked box
+/// values it. A sheet never valued keeps the template's choice, as a new case. For a case
 /// converted from an older data version, whose boxes are the template's.
 void KeepEarlierMethods(wb::Workbook& book);
 
