@@ -56,24 +56,27 @@ TEST(CaseFigures, OnlyTheFiguresOfFormulasOnSheetsThatShowCount) {
     }
 }
 
-dnmc::TrustSheetChange change(int sheet, std::string before, std::string after, int monthsBefore,
-                              int monthsAfter, bool marked) {
-    dnmc::TrustSheetChange c;
-    c.sheet = sheet;
-    c.tableBefore = std::move(before);
-    c.tableAfter = std::move(after);
-    c.monthsBefore = monthsBefore;
-    c.monthsAfter = monthsAfter;
-    c.marked = marked;
-    return c;
-}
-
 TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
     using dnmc::UpgradeKind;
     const std::vector<dnmc::TrustSheetChange> trusts = {
-        change(11, "90CM", "2000CM", 0, 0, true),
-        change(14, "90CM", "90CM", 2, 3, true),
-        change(27, "90CM", "2010CM", 0, 0, false),
+        {.sheet = 11,
+         .tableBefore = "90CM",
+         .tableAfter = "2000CM",
+         .monthsBefore = 0,
+         .monthsAfter = 0,
+         .marked = true},
+        {.sheet = 14,
+         .tableBefore = "90CM",
+         .tableAfter = "90CM",
+         .monthsBefore = 2,
+         .monthsAfter = 3,
+         .marked = true},
+        {.sheet = 27,
+         .tableBefore = "90CM",
+         .tableAfter = "2010CM",
+         .monthsBefore = 0,
+         .monthsAfter = 0,
+         .marked = false},
     };
     const std::string text =
         dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {11, 27, 34}, trusts);

@@ -63,25 +63,33 @@ struct RefreshedCase : TemplateBook {
     std::string note(int sheet) const { return book.TextSRC(sheet, 35, 3); }
 };
 
-dnmc::TrustSheetChange change(int sheet, std::string before, std::string after, int monthsBefore,
-                              int monthsAfter, bool marked) {
-    dnmc::TrustSheetChange c;
-    c.sheet = sheet;
-    c.tableBefore = std::move(before);
-    c.tableAfter = std::move(after);
-    c.monthsBefore = monthsBefore;
-    c.monthsAfter = monthsAfter;
-    c.marked = marked;
-    return c;
-}
-
 TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
     RefreshedCase c;
     const std::vector<dnmc::TrustSheetChange> expected = {
-        change(11, "90CM", "2000CM", 0, 0, true),
-        change(14, "90CM", "90CM", 2, 3, true),
-        change(16, "", "", 2, 3, false),
-        change(27, "90CM", "2010CM", 0, 0, false),
+        {.sheet = 11,
+         .tableBefore = "90CM",
+         .tableAfter = "2000CM",
+         .monthsBefore = 0,
+         .monthsAfter = 0,
+         .marked = true},
+        {.sheet = 14,
+         .tableBefore = "90CM",
+         .tableAfter = "90CM",
+         .monthsBefore = 2,
+         .monthsAfter = 3,
+         .marked = true},
+        {.sheet = 16,
+         .tableBefore = "",
+         .tableAfter = "",
+         .monthsBefore = 2,
+         .monthsAfter = 3,
+         .marked = false},
+        {.sheet = 27,
+         .tableBefore = "90CM",
+         .tableAfter = "2010CM",
+         .monthsBefore = 0,
+         .monthsAfter = 0,
+         .marked = false},
     };
     EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::EarlierTables), expected);
     for (int sheet = 11; sheet <= 32; ++sheet) {
@@ -100,8 +108,18 @@ TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
 TEST(TrustBasis, ACaseThatKnewTheLaterTablesOnlyCountsItsMonthsAgain) {
     RefreshedCase c;
     const std::vector<dnmc::TrustSheetChange> expected = {
-        change(14, "90CM", "90CM", 2, 3, true),
-        change(16, "", "", 2, 3, false),
+        {.sheet = 14,
+         .tableBefore = "90CM",
+         .tableAfter = "90CM",
+         .monthsBefore = 2,
+         .monthsAfter = 3,
+         .marked = true},
+        {.sheet = 16,
+         .tableBefore = "",
+         .tableAfter = "",
+         .monthsBefore = 2,
+         .monthsAfter = 3,
+         .marked = false},
     };
     EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::LaterTables), expected);
 }
