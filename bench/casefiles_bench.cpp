@@ -5,6 +5,7 @@
 // Offscreen; the calls into the main window and the other subsystems are left empty.
 // Run: build/bench/casefiles_bench --benchmark_repetitions=5
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"

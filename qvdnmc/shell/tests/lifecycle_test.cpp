@@ -2,6 +2,7 @@
 // without a case on the command line, the first activation and focus tick, the unload query.
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/version.h"
 #include "dnmc/shell/frmintro.h"
 #include "dnmc/shell/placement.h"
 #include "shellfixture.h"

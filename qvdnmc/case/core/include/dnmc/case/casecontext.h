@@ -33,12 +33,6 @@ namespace dnmc {
 
 /// The program's title: message boxes without a title of their own show it.
 inline constexpr const char* kAppTitle = "Dunmarrow";
-/// The program's version, stamped into every case it saves as its data version. 2006 is the
-/// first whose trust sheets value by the mortality table of their date: the earlier version,
-/// which wrote 2005, refuses these cases as written by a later version rather than value them
-/// on its own tables.
-inline constexpr int kVersionMajor = 2006;
-inline constexpr int kVersionMinor = 0;
 
 /// The four trust sheets whose commutation values are recomputed on demand.
 enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3 };
