@@ -165,7 +165,7 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
     {
         wb::Workbook workbook;
         int type = 0;
-        workbook.ReadFile(templatePath(), type);
+        workbook.ReadFile(common::testing::builtTemplatePath(), type);
         workbook.EntrySRC(1, 11, 3, "7/4/1999"); // dcPrepDate
         const std::string trustCell = workbook.DefinedName("dcCLA_OneTDate");
         workbook.EntrySRC(17, GetRow(trustCell), GetCol(trustCell), "3/3/2003");
