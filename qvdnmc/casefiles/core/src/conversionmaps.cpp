@@ -2,6 +2,7 @@
 // expansion into single copies.
 #include "dnmc/casefiles/conversionmaps.h"
 
+#include "common/trim.h"
 #include "dnmc/case/programerror.h"
 #include "wbcore/reftext.h"
 
@@ -429,16 +430,6 @@ constexpr SheetMap kMaps[] = {
                            std::string(text) + "\" " + why);
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && s.back() == ' ') {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // "D36" as row and column; false for anything else.
 bool parseCell(std::string_view text, int& row, int& col) {
     std::size_t letters = 0;
@@ -462,7 +453,7 @@ std::vector<CellAddress> expandList(const SheetMap& map, std::string_view text, 
     std::vector<CellAddress> cells;
     while (!text.empty()) {
         const auto comma = text.find(',');
-        const std::string_view item = trim(text.substr(0, comma));
+        const std::string_view item = common::trimmed(text.substr(0, comma));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         const auto colon = item.find(':');
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;

@@ -1,5 +1,6 @@
 #include "dnmc/printing/printjobs.h"
 
+#include "common/trim.h"
 #include "wbcore/entry.h"
 #include "wbcore/numberformat.h"
 
@@ -167,11 +168,7 @@ std::string printFileFor(const std::string& caseFile, bool untitled,
 }
 
 std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return std::string(common::trimmed(text, " "));
 }
 
 std::optional<std::string> dateCompletedText(std::string_view entry) {
