@@ -133,10 +133,12 @@ struct CaseCalls {
     std::function<void()> State;
 };
 
-/// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
+/// The number of entries of CaseCalls, kept by hand. The check below fails the build when the
+/// struct holds another number; the table's test fails when forEachCall lists another number.
+/// A new entry is counted here and listed in forEachCall.
 inline constexpr std::size_t kCaseCallCount = 30;
 static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
-              "every entry of CaseCalls is listed in forEachCall");
+              "CaseCalls holds kCaseCallCount entries: count a new one and list it in forEachCall");
 
 /// Calls `visit(name, entry)` for every entry of the table, in the order of its declaration.
 template <typename Table, typename Visit> void forEachCall(Table& table, Visit&& visit) {
