@@ -4,7 +4,9 @@
 // the data version, recalculated and written atomically. Goal: each under 20 ms median.
 // Offscreen; the calls into the main window and the other subsystems are left empty.
 // Run: build/bench/casefiles_bench --benchmark_repetitions=5
+#include "common/testing/programfolder.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbview/f1book.h"
@@ -46,7 +48,7 @@ struct Program {
         book = std::make_unique<wbview::F1Book>(ui);
         ctx = std::make_unique<dnmc::CaseContext>(ui, *book);
         files = std::make_unique<dnmc::CaseFiles>(*ctx);
-        ctx->TemplatePath = DNMC_TEMPLATE;
+        ctx->TemplatePath = common::testing::builtTemplatePath().string();
         ctx->MainFormInitialised = true;
         folder = fs::temp_directory_path() / ("dnmc-casefiles-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder);

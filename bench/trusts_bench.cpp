@@ -10,6 +10,7 @@
 //   a grid: the workbook's own share of BM_RecalcTrust, with its formula evaluations counted.
 //
 // Both start from the same inputs: ages 62 and 58, a rate of 5.2 %, unitrust payouts.
+#include "common/testing/programfolder.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/trusts/trusts.h"
@@ -42,7 +43,7 @@ void set(wb::Workbook& book, const std::string& name, double value) {
 // The template as a new case with a preparer's inputs on every trust sheet with a builder.
 void readCase(wb::Workbook& book, dnmc::FormulaCell& formulaCell) {
     int fileType = 0;
-    book.ReadFile(DNMC_TEMPLATE_PATH, fileType);
+    book.ReadFile(common::testing::builtTemplatePath(), fileType);
     formulaCell = dnmc::FormulaCellOf(book);
     for (const char* stem : {"CRA_One", "CRA_Two", "CRU_One", "CRU_Two", "CLA_One", "CLA_Two",
                              "CLU_One", "CLU_Two", "PIF_One", "PIF_Two", "AnnuPybl_One"}) {

@@ -33,7 +33,6 @@ void typeEntry(wbview::F1Book& book, const std::string& entry) {
 
 void BM_TypeOneEntry(benchmark::State& state) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("DNMC_BIN_DIR", DNMC_DEFAULT_BIN_DIR, 0);
     dnmc::testing::CaseFixture f;
     dnmc::Worksheet worksheet(f.ctx);
     dnmc::Trusts trusts(f.ctx);

@@ -1,5 +1,7 @@
 #include "specialfolders.h"
 
+#include "common/trim.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -97,12 +99,10 @@ fs::path xdgUserDir(const std::string& key, const XdgEnvironment& env) {
     std::optional<fs::path> result;
     std::string line;
     while (std::getline(file, line)) {
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') {
+        const std::string_view entry = common::trimmedFront(line);
+        if (entry.empty() || entry.front() == '#') {
             continue;
         }
-        std::string_view entry(line);
-        entry.remove_prefix(start);
         if (entry.starts_with(prefix)) {
             // A later line for the same key wins, as when the file is sourced by a shell.
             if (auto value =

@@ -1,5 +1,6 @@
 // The built library as an outside program sees it: loaded with dlopen, both exports called,
 // the desktop's chooser shown on the offscreen platform and answered from a timer.
+#include "common/testing/programfolder.h"
 #include "testfolders.h"
 
 #include <QApplication>
@@ -27,8 +28,7 @@ constexpr int kCsidlPersonal = 5;
 class Library {
 public:
     Library() {
-        const char* bin = std::getenv("DNMC_BIN_DIR");
-        const std::string path = std::string(bin ? bin : ".") + "/libTresslin.so";
+        const std::string path = (common::testing::programFolder() / "libTresslin.so").string();
         m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle) {
             ADD_FAILURE() << "dlopen " << path << ": " << dlerror();

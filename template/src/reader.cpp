@@ -1,4 +1,5 @@
 // Reader of the template's text source.
+#include "common/trim.h"
 #include "templatesource/source.h"
 #include "wbcore/reftext.h"
 
@@ -16,16 +17,9 @@ namespace {
 // The source's cells and row settings lie within the first 65536 rows (A1 to ZZ65536).
 constexpr int kLastSourceRow = 65536;
 
-std::string trim(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) {
-        ++b;
-    }
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) {
-        --e;
-    }
-    return std::string(s.substr(b, e - b));
+// `s` without the blanks at its ends, as a text of its own.
+std::string trimmed(std::string_view s) {
+    return std::string(common::trimmed(s));
 }
 
 bool isIdentifier(std::string_view s) {
@@ -170,7 +164,10 @@ std::vector<std::pair<int, std::string>> statements(const std::string& text) {
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
-        std::string t = trim(raw); // also drops the carriage return of a CRLF line
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.pop_back(); // the carriage return of a CRLF line
+        }
+        std::string t = trimmed(raw);
         if (!t.empty() && t.front() != '#') {
             out.emplace_back(line, std::move(t));
         }
@@ -190,13 +187,13 @@ public:
     /// Applies one attribute list ("name x; input; fmt "0.00"") to `cell`.
     void applyAttributes(Cell& cell, std::string_view text, int line, bool fromStyle) {
         for (const auto& piece : splitOutsideQuotes(text, ';')) {
-            const std::string attr = trim(piece);
+            const std::string attr = trimmed(piece);
             if (attr.empty()) {
                 continue;
             }
             const auto space = attr.find_first_of(" \t");
             const std::string key = attr.substr(0, space);
-            const std::string value = space == std::string::npos ? "" : trim(attr.substr(space));
+            const std::string value = space == std::string::npos ? "" : trimmed(attr.substr(space));
             auto needValue = [&] {
                 if (value.empty()) {
                     fail(line, "attribute \"" + key + "\" needs a value");
@@ -284,7 +281,7 @@ public:
             cell.kind = ContentKind::Text;
             cell.text = *text;
         } else if (content.front() == '=') {
-            cell.text = trim(std::string_view(content).substr(1));
+            cell.text = trimmed(std::string_view(content).substr(1));
             if (cell.text.empty()) {
                 fail(line, "empty formula");
             }
@@ -314,7 +311,7 @@ public:
         if (parts.size() > 2) {
             fail(line, "more than one \"|\" outside quotes");
         }
-        const std::string head = trim(parts[0]);
+        const std::string head = trimmed(parts[0]);
         const auto space = head.find_first_of(" \t");
         const std::string address = head.substr(0, space);
         const auto at = parseA1(address);
@@ -327,7 +324,7 @@ public:
         Cell cell;
         cell.at = *at;
         cell.line = line;
-        readContent(cell, space == std::string::npos ? "" : trim(head.substr(space)), line);
+        readContent(cell, space == std::string::npos ? "" : trimmed(head.substr(space)), line);
         if (parts.size() == 2) {
             applyAttributes(cell, parts[1], line, false);
         }
@@ -422,7 +419,7 @@ public:
                 }
             } else if (key == "items") {
                 for (const auto& item : splitOutsideQuotes(value, ',')) {
-                    const auto text = unquote(trim(item));
+                    const auto text = unquote(trimmed(item));
                     if (!text) {
                         fail(line, "list items are double-quoted texts separated by commas");
                     }
@@ -554,7 +551,7 @@ std::string afterTwoWords(const std::string& t) {
     std::size_t pos = t.find_first_of(" \t");
     pos = t.find_first_not_of(" \t", pos);
     pos = t.find_first_of(" \t", pos);
-    return pos == std::string::npos ? "" : trim(std::string_view(t).substr(pos));
+    return pos == std::string::npos ? "" : trimmed(std::string_view(t).substr(pos));
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -643,10 +640,10 @@ WorkbookFile parseWorkbookFile(const std::string& text, const std::string& fileN
             std::string rest = afterTwoWords(t);
             DefinedValue value{w[1], {}, w[0] == "formula", line};
             if (value.isFormula) {
-                if (rest.empty() || rest.front() != '=' || trim(rest.substr(1)).empty()) {
+                if (rest.empty() || rest.front() != '=' || trimmed(rest.substr(1)).empty()) {
                     fail("write: formula <name> = <formula>");
                 }
-                value.definition = trim(rest.substr(1));
+                value.definition = trimmed(rest.substr(1));
                 if (!quotesBalanced(value.definition)) {
                     fail("unbalanced double quotes in the formula");
                 }

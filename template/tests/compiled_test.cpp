@@ -1,4 +1,5 @@
 // The built template DNMC.BDF as the program reads it, and the recalculated template workbook.
+#include "common/testing/programfolder.h"
 #include "templatesource/compiler.h"
 
 #include <cstdlib>
@@ -22,9 +23,7 @@ class CompiledTemplateTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_source = new TemplateSource(readTemplateSource(templateDir()));
-        const char* bin = std::getenv("DNMC_BIN_DIR");
-        s_file = new wb::WorkbookFile(
-            wb::readWorkbookFile(std::filesystem::path(bin ? bin : "bin") / "DNMC.BDF"));
+        s_file = new wb::WorkbookFile(wb::readWorkbookFile(common::testing::builtTemplatePath()));
     }
     static void TearDownTestSuite() {
         delete s_source;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/asciicase.h"
+#include "common/trim.h"
 #include "reporttext.h"
 
 namespace qvnsys {
@@ -233,10 +234,10 @@ CFileInfoList parseConvertedManifest(const std::vector<std::string>& lines)
             break;
         if (state == 0) {
             if (line.find("\\par >") != std::string::npos) {
-                std::string f = line.size() > 6 ? line.substr(6) : "";
-                const std::size_t b = f.find_first_not_of(" <");
-                const std::size_t e = f.find_last_not_of(" <");
-                folder = b == std::string::npos ? "" : f.substr(b, e - b + 1);
+                // The folder, without the blanks and "<" at its ends.
+                const std::string_view f =
+                    line.size() > 6 ? std::string_view(line).substr(6) : std::string_view();
+                folder = std::string(common::trimmed(f, " <"));
                 state = 1;
             }
         } else if (state == 1) {
@@ -273,15 +274,6 @@ CFileInfoList parseConvertedManifest(const std::vector<std::string>& lines)
     return rows;
 }
 
-std::string trimBlanksAndQuotes(std::string_view s)
-{
-    const std::size_t b = s.find_first_not_of(" \"");
-    if (b == std::string_view::npos)
-        return {};
-    const std::size_t e = s.find_last_not_of(" \"");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 }  // namespace
 
 std::vector<std::string> SplitInputLines(std::string_view text)
@@ -302,7 +294,8 @@ std::string ExtractManifestField(std::string_view line, std::size_t start, std::
     }
     if (field.find(':') != std::string_view::npos)
         return std::string(field);
-    return trimBlanksAndQuotes(field);
+    // An unquoted field loses the blanks and double quotes at both of its ends.
+    return std::string(common::trimmed(field, " \""));
 }
 
 CFileInfoList ParseManifest(std::string_view text)

@@ -10,15 +10,11 @@
 #include <unistd.h>
 
 #include "common/asciicase.h"
+#include "common/trim.h"
 
 namespace qvnsys {
 
 namespace {
-
-bool isBlankChar(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 // Printf-like "%-N.Ns": cut to `width`, pad with blanks on the right.
 std::string leftColumn(std::string_view text, std::size_t width)
@@ -32,13 +28,7 @@ std::string leftColumn(std::string_view text, std::size_t width)
 
 std::string Trim(std::string_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlankChar(text[begin]))
-        ++begin;
-    while (end > begin && isBlankChar(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
+    return std::string(common::trimmed(text, common::kWhiteSpace));
 }
 
 std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLineChars)

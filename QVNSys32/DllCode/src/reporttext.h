@@ -73,7 +73,8 @@ bool ReadSmallFile(const std::string& path, std::uint64_t maxBytes, std::string*
 /// `maxLineChars` characters.
 std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLineChars);
 
-/// Removes blanks, tabs and line-end characters from both ends.
+/// Removes white space (blanks, tabs, line-end characters) from both ends, as the report trims
+/// the paths and texts it reads.
 std::string Trim(std::string_view text);
 
 /// `folder` with a "/" appended when it is not empty and does not end in one.

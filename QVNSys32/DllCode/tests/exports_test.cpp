@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "common/testing/programfolder.h"
 #include "registryfixture.h"
 
 using namespace qvnsys;
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         RegistryTest::SetUp();
-        const std::string library = std::string(std::getenv("DNMC_BIN_DIR")) + "/libQVNSys32.so";
+        const std::string library = (common::testing::programFolder() / "libQVNSys32.so").string();
         m_handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_handle, nullptr) << ::dlerror();
         m_write = reinterpret_cast<WriteAppInfoToFileFn>(::dlsym(m_handle, "WriteAppInfoToFile"));

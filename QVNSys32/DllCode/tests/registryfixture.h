@@ -1,4 +1,4 @@
-// A fresh settings store for each test (common::testing::SettingsRoot), a folder for its files,
+// A fresh settings store for each test (settings::testing::SettingsRoot), a folder for its files,
 // and short helpers to fill the store.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/testing/settingsroot.h"
+#include "settings/testing/settingsroot.h"
 #include "settings/registry.h"
 #include "testsupport.h"
 
@@ -17,7 +17,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_settings = std::make_unique<common::testing::SettingsRoot>();
+        m_settings = std::make_unique<settings::testing::SettingsRoot>();
         m_dir = std::make_unique<TempDir>("files");
     }
     void TearDown() override
@@ -67,7 +67,7 @@ protected:
                  std::string(reinterpret_cast<const char*>(&value), 4));
     }
 
-    std::unique_ptr<common::testing::SettingsRoot> m_settings;
+    std::unique_ptr<settings::testing::SettingsRoot> m_settings;
     /// A folder for the test's own files.
     std::unique_ptr<TempDir> m_dir;
 };

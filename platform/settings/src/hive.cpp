@@ -1,6 +1,7 @@
 #include "hive.h"
 
 #include "common/asciicase.h"
+#include "common/trim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,20 +88,6 @@ bool isValidValueName(std::string_view name) {
 
 namespace {
 
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-std::string_view trimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    return s;
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -149,12 +136,12 @@ bool readQuoted(std::string_view& s, std::string* out) {
 /// Reads "xx,xx,..." (possibly empty) into bytes; the whole of `s` must be consumed.
 bool readHexBytes(std::string_view s, std::vector<std::uint8_t>* out) {
     out->clear();
-    s = trimLeft(trimRight(s));
+    s = common::trimmed(s);
     if (s.empty()) {
         return true;
     }
     for (;;) {
-        s = trimLeft(s);
+        s = common::trimmedFront(s);
         if (s.size() < 2) {
             return false;
         }
@@ -164,7 +151,7 @@ bool readHexBytes(std::string_view s, std::vector<std::uint8_t>* out) {
             return false;
         }
         out->push_back(static_cast<std::uint8_t>(high * 16 + low));
-        s = trimLeft(s.substr(2));
+        s = common::trimmedFront(s.substr(2));
         if (s.empty()) {
             return true;
         }
@@ -180,10 +167,10 @@ bool readHexBytes(std::string_view s, std::vector<std::uint8_t>* out) {
 template <class NextLine>
 bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
               std::vector<std::uint8_t>* bytes) {
-    data = trimRight(data);
+    data = common::trimmedBack(data);
     if (!data.empty() && data.front() == '"') {
         std::string text;
-        if (!readQuoted(data, &text) || !trimLeft(data).empty()) {
+        if (!readQuoted(data, &text) || !common::trimmedFront(data).empty()) {
             return false;
         }
         *type = 1; // REG_SZ
@@ -241,7 +228,7 @@ bool readData(std::string_view data, NextLine&& more, std::uint32_t* type,
         if (!more(&next)) {
             return false;
         }
-        data = trimRight(trimLeft(next));
+        data = common::trimmed(next);
     }
     joined.append(data);
     if (!readHexBytes(joined, bytes)) {
@@ -299,6 +286,10 @@ ParseResult parseHive(std::string_view text, std::string_view hiveName) {
         }
         *line = text.substr(position, end - position);
         position = end + 1;
+        // The export format ends its lines with CR LF; the CR belongs to the line's end.
+        if (!line->empty() && line->back() == '\r') {
+            line->remove_suffix(1);
+        }
         return true;
     };
 
@@ -307,7 +298,7 @@ ParseResult parseHive(std::string_view text, std::string_view hiveName) {
     std::vector<std::string_view> names;
     std::string_view line;
     while (nextLine(&line)) {
-        std::string_view trimmed = trimRight(line);
+        std::string_view trimmed = common::trimmedBack(line);
         if (trimmed.empty() || trimmed.front() == ';') {
             continue; // blank lines and comments
         }
@@ -346,11 +337,11 @@ ParseResult parseHive(std::string_view text, std::string_view hiveName) {
         } else {
             nameRead = readQuoted(rest, &name) && isValidValueName(name);
         }
-        rest = trimLeft(rest);
+        rest = common::trimmedFront(rest);
         std::uint32_t type = 0;
         std::vector<std::uint8_t> data;
         bool sound = nameRead && !rest.empty() && rest.front() == '=' &&
-                     readData(trimLeft(rest.substr(1)), nextLine, &type, &data);
+                     readData(common::trimmedFront(rest.substr(1)), nextLine, &type, &data);
         if (!sound || current == nullptr) {
             ++result.damagedLines;
             continue;

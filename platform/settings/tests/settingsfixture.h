@@ -1,8 +1,8 @@
-// A fresh settings root for each test (common::testing::SettingsRoot), with its folders as
+// A fresh settings root for each test (settings::testing::SettingsRoot), with its folders as
 // texts and short helpers for the hive files.
 #pragma once
 
-#include "common/testing/settingsroot.h"
+#include "settings/testing/settingsroot.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,7 +11,7 @@
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<common::testing::SettingsRoot>();
+        m_settings = std::make_unique<settings::testing::SettingsRoot>();
         m_folder = m_settings->folder().string();
         m_root = m_settings->registry().string();
     }
@@ -24,7 +24,7 @@ protected:
         common::testing::writeText(path, text);
     }
 
-    std::unique_ptr<common::testing::SettingsRoot> m_settings;
+    std::unique_ptr<settings::testing::SettingsRoot> m_settings;
     std::string m_folder;
     std::string m_root;
 };

@@ -1,6 +1,7 @@
 #include "uiservices/helpfile.h"
 
 #include "common/asciicase.h"
+#include "common/trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,16 +12,6 @@
 namespace ui {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 bool readContext(std::string_view text, std::int32_t* context) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *context);
@@ -60,7 +51,7 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
             line.remove_suffix(1);
         }
         if (lineNumber == 1) {
-            if (trim(line) != kFirstLine) {
+            if (common::trimmed(line) != kFirstLine) {
                 return fail(1, "not a help file of this program (the first line is not \"" +
                                    std::string(kFirstLine) + "\")");
             }
@@ -68,7 +59,7 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
         }
         if (line.substr(0, 2) == "@@" || line.empty() || line.front() != '@') {
             if (current == nullptr) {
-                if (trim(line).empty()) {
+                if (common::trimmed(line).empty()) {
                     continue;
                 }
                 return fail(lineNumber, "text before the first @topic");
@@ -79,8 +70,9 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
         }
         std::size_t space = line.find(' ');
         std::string_view directive = line.substr(0, space);
-        std::string_view rest =
-            space == std::string_view::npos ? std::string_view() : trim(line.substr(space + 1));
+        std::string_view rest = space == std::string_view::npos
+                                    ? std::string_view()
+                                    : common::trimmed(line.substr(space + 1));
         if (directive == "@topic") {
             std::size_t gap = rest.find(' ');
             std::int32_t context = 0;
@@ -88,8 +80,9 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
                 return fail(lineNumber, "@topic needs a context number from -2147483648 to "
                                         "2147483647 and a title");
             }
-            std::string_view title =
-                gap == std::string_view::npos ? std::string_view() : trim(rest.substr(gap + 1));
+            std::string_view title = gap == std::string_view::npos
+                                         ? std::string_view()
+                                         : common::trimmed(rest.substr(gap + 1));
             if (title.empty()) {
                 return fail(lineNumber, "the topic " + std::to_string(context) + " has no title");
             }
@@ -106,7 +99,7 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
             std::size_t start = 0;
             while (start <= rest.size()) {
                 std::size_t semicolon = std::min(rest.find(';', start), rest.size());
-                std::string_view keyword = trim(rest.substr(start, semicolon - start));
+                std::string_view keyword = common::trimmed(rest.substr(start, semicolon - start));
                 if (!keyword.empty()) {
                     current->keywords.emplace_back(keyword);
                 }
@@ -135,9 +128,7 @@ std::optional<HelpFile> HelpFile::parse(std::string_view text, std::string* erro
     }
     // Topic texts end without the blank lines that separate topics in the file.
     for (HelpTopic& topic : file.m_topics) {
-        while (!topic.text.empty() && (topic.text.back() == '\n' || topic.text.back() == ' ')) {
-            topic.text.pop_back();
-        }
+        topic.text.resize(common::trimmedBack(topic.text, " \n").size());
     }
     return file;
 }
@@ -156,7 +147,7 @@ const HelpTopic* HelpFile::contentsTopic() const {
 }
 
 std::vector<const HelpTopic*> HelpFile::search(std::string_view key) const {
-    std::string wanted = common::lowerAscii(trim(key));
+    std::string wanted = common::lowerAscii(common::trimmed(key));
     std::vector<const HelpTopic*> found;
     for (const HelpTopic& topic : m_topics) {
         bool match =

@@ -1,5 +1,6 @@
 #include "uiservices/uiservices.h"
 
+#include "common/trim.h"
 #include "libraryloader.h"
 
 #include <cctype>
@@ -33,21 +34,12 @@ Answer defaultAnswer(const MessageBox& box) {
 
 namespace {
 
-std::string trim(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(separator, start);
-        parts.push_back(trim(text.substr(start, end - start)));
+        parts.emplace_back(common::trimmed(std::string_view(text).substr(start, end - start)));
         if (end == std::string::npos) {
             return parts;
         }
@@ -76,7 +68,7 @@ KeyStroke typedCharacter(char c, KeyStroke stroke, const std::string& keys) {
 
 std::vector<FileFilter> parseFilter(const std::string& filter) {
     std::vector<FileFilter> filters;
-    if (trim(filter).empty()) {
+    if (common::trimmed(filter).empty()) {
         return filters;
     }
     std::vector<std::string> parts = split(filter, '|');

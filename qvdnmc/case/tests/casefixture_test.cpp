@@ -1,5 +1,6 @@
 #include "dnmc/case/strings.h"
 #include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/version.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/dosfiles.h"
 #include "wbcore/errornumbers.h"
 

@@ -117,9 +117,6 @@ bool Convert(CaseContext& ctx, int& iSourceVer) {
         ctx.MainFormInitialised = true;
         book.MousePointer(wbview::kPointerHourglass);
         book.UpdateSwitch(62, false);
-        if (!ctx.calls.Load) {
-            throw std::logic_error("the template could not be reloaded");
-        }
         ctx.calls.Load();
         call(ctx.calls.SetSheetProperties);
         book.MousePointer(wbview::kPointerHourglass);

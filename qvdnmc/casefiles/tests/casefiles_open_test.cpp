@@ -2,6 +2,7 @@
 // reload, DOS-edition files), New, Exit and the File menu title, driven as a user would.
 #include "casefilestesting.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/dosfiles.h"
 #include "dnmc/casefiles/testing/oldcase.h"
 #include "wbcore/dateserial.h"

@@ -2,6 +2,7 @@
 // the prompt and the dialogs, case files made to order, the main window's calls recorded.
 #include "casefilestesting.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/dosfiles.h"
 #include "wbcore/workbook.h"
 

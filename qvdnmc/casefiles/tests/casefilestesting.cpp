@@ -1,5 +1,6 @@
 #include "casefilestesting.h"
 
+#include "common/testing/programfolder.h"
 #include "dnmc/case/recentfiles.h"
 #include "wbcore/workbook.h"
 
@@ -26,7 +27,7 @@ Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name
     // The template the commands see is a copy in the test's own program folder, so that no
     // fault can ever write into the one the build made.
     const fs::path tmpl = folder / "program" / "DNMC.BDF";
-    fs::copy_file(dnmc::testing::templatePath(), tmpl);
+    fs::copy_file(common::testing::builtTemplatePath(), tmpl);
     ctx.TemplatePath = tmpl.string();
     ctx.CurrentFile = ctx.TemplatePath;
     ctx.AppFolder = (folder / "program").string() + "/";
@@ -75,7 +76,7 @@ std::string Bench::makeCase(const std::string& fileName, const std::string& clie
     static wb::Workbook book = [] {
         wb::Workbook w;
         int type = 0;
-        w.ReadFile(dnmc::testing::templatePath(), type);
+        w.ReadFile(common::testing::builtTemplatePath(), type);
         return w;
     }();
     book.TextSRC(1, kClientRow, kClientCol, client);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/version.h"
 #include "dnmc/casefiles/casefiles.h"
 
 #include <filesystem>

@@ -2,11 +2,11 @@
 // the way the help viewer reads them: every help context the program sets has its topic, the
 // navigator's tour is where it asks for it, Contents and Search find the topics, and the two
 // pages open in a browser without anything from outside.
+#include "common/testing/programfolder.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "uiservices/helpfile.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -18,8 +18,7 @@
 namespace {
 
 std::string binFolder() {
-    const char* folder = std::getenv("DNMC_BIN_DIR");
-    return folder != nullptr ? folder : "";
+    return common::testing::programFolder().string();
 }
 
 std::optional<std::string> readFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/version.h"
 #include "frmselprint.h"
 #include "uiservices/uiservices.h"
 #include "wbcore/reftext.h"

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/formplacement.h"
+#include "dnmc/case/version.h"
 #include "dnmc/shell/pictures.h"
 
 #include <QFrame>

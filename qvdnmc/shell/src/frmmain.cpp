@@ -8,6 +8,7 @@
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/untitledcase.h"
+#include "dnmc/case/version.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/estate/estate.h"

@@ -1,6 +1,7 @@
 #include "dnmc/shell/pictures.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/version.h"
 
 #include <QBuffer>
 #include <QLinearGradient>

@@ -1,9 +1,9 @@
 // End to end: the built program starts offscreen with a settings root of its own, paints its
 // main window, and quits cleanly when asked to terminate, storing its settings.
-#include "common/testing/settingsroot.h"
+#include "common/testing/programfolder.h"
+#include "settings/testing/settingsroot.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,8 +19,8 @@ extern char** environ;
 namespace {
 
 TEST(Program, StartsPaintsItsMainWindowAndQuitsCleanly) {
-    common::testing::SettingsRoot root; // also sets the store's root and the data folder
-    const std::string program = std::string(std::getenv("DNMC_BIN_DIR")) + "/qvdnmc";
+    settings::testing::SettingsRoot root; // also sets the store's root and the data folder
+    const std::string program = (common::testing::programFolder() / "qvdnmc").string();
     const std::string home = (root.folder() / "home").string();
 
     std::vector<std::string> env;

@@ -2,6 +2,7 @@
 // without a case on the command line, the first activation and focus tick, the unload query.
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/version.h"
 #include "dnmc/shell/frmintro.h"
 #include "dnmc/shell/placement.h"
 #include "shellfixture.h"
@@ -164,7 +165,7 @@ TEST_F(Lifecycle, ACasePathWithBlanksArrivesWholeQuotedOrNot) {
     {
         wb::Workbook workbook;
         int type = 0;
-        workbook.ReadFile(templatePath(), type);
+        workbook.ReadFile(common::testing::builtTemplatePath(), type);
         workbook.EntrySRC(1, 11, 3, "7/4/1999"); // dcPrepDate
         const std::string trustCell = workbook.DefinedName("dcCLA_OneTDate");
         workbook.EntrySRC(17, GetRow(trustCell), GetCol(trustCell), "3/3/2003");

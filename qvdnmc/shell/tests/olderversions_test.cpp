@@ -6,6 +6,7 @@
 // reopen. The fixtures in oldcases/ were typed into the earlier version and saved by it.
 #include "common/testing/tempfolder.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/version.h"
 #include "dnmc/case/workbooknames.h"
 #include "shellfixture.h"
 #include "wbcore/reftext.h"

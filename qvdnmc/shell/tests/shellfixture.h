@@ -3,10 +3,11 @@
 // of the program recorded instead of leaving a process.
 #pragma once
 
-#include "common/testing/settingsroot.h"
+#include "common/testing/programfolder.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/shell/frmmain.h"
 #include "dnmc/shell/tabstrip.h"
+#include "settings/testing/settingsroot.h"
 #include "uiservices/scripteduiservices.h"
 #include "wbcore/workbook.h"
 #include "wbview/f1book.h"
@@ -33,13 +34,14 @@ protected:
     }
 
     /// The built program folder, holding DNMC.BDF (and the support library).
-    static std::string binFolder() { return templatePath().parent_path().string() + "/"; }
+    static std::string binFolder() { return common::testing::programFolder().string() + "/"; }
 
     /// A program folder of the test's own holding a copy of the template.
     std::string ownAppFolder(const std::string& name) {
         const fs::path folder = root.folder() / name;
         fs::create_directories(folder);
-        fs::copy_file(templatePath(), folder / "DNMC.BDF", fs::copy_options::overwrite_existing);
+        fs::copy_file(common::testing::builtTemplatePath(), folder / "DNMC.BDF",
+                      fs::copy_options::overwrite_existing);
         return folder.string() + "/";
     }
 
@@ -95,7 +97,7 @@ protected:
         poll->start();
     }
 
-    common::testing::SettingsRoot root;
+    settings::testing::SettingsRoot root;
     FixtureUiServices ui;
     int ended = 0;
 

@@ -1,4 +1,5 @@
 // The start and end of an in-cell edit, a refused entry, and the change of a drawing object.
+#include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
 #include "dnmc/case/gridguards.h"
@@ -22,21 +23,15 @@ namespace {
 constexpr std::string_view kPseudoProtected = "PseudoProtected";
 constexpr std::string_view kDrillDownTag = "DrillDown";
 constexpr int kEntryTruncatedMessage = 17;
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// The validation tag is read without the spaces around it; a tab stays part of it.
+constexpr std::string_view kTagBlanks = " ";
 } // namespace
 
 void Worksheet::CellEditStarting(bool& cancel) {
     std::string rule;
     std::string text;
     m_book.GetValidation(rule, text);
-    const std::string_view tag = trimmed(rule);
+    const std::string_view tag = common::trimmed(rule, kTagBlanks);
     if (tag == kPseudoProtected) {
         m_ctx.ui.beep();
         cancel = true;

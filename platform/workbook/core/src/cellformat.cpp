@@ -1,5 +1,6 @@
 #include "wbcore/cellformat.h"
 
+#include "common/trim.h"
 #include "wbcore/error.h"
 
 #include <string>
@@ -28,12 +29,7 @@ void Font::setSize(int newSize) {
 }
 
 std::string_view Validation::tag() const {
-    std::string_view t = text;
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return t;
+    return common::trimmed(text, " ");
 }
 
 CellFormat::CellFormat() {

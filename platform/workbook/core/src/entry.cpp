@@ -1,5 +1,6 @@
 #include "wbcore/entry.h"
 
+#include "common/trim.h"
 #include "decimaltext.h"
 #include "wbcore/dateserial.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // A number without its sign: digits [,ddd]... [. digits] [e [sign] digits] [%]. Thousands
@@ -191,7 +179,7 @@ ParsedEntry parseEntry(std::string_view typed) {
         entry.text.assign(typed.substr(1));
         return entry;
     }
-    const std::string_view s = trimBlanks(typed);
+    const std::string_view s = common::trimmed(typed);
     if (!s.empty()) {
         if (parseAmount(s, entry.number, entry.percent)) {
             entry.kind = ParsedEntry::Kind::Number;

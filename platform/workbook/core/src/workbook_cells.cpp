@@ -1,4 +1,5 @@
 // Workbook::Impl: addressing, reading and writing cells, and the cells' formats.
+#include "common/trim.h"
 #include "textcheck.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
@@ -13,19 +14,11 @@ using namespace detail;
 
 namespace detail {
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string_view withoutEquals(std::string_view s) {
-    s = trimmed(s);
+    s = common::trimmed(s);
     if (!s.empty() && s.front() == '=')
         s.remove_prefix(1);
-    return trimmed(s);
+    return common::trimmed(s);
 }
 
 } // namespace detail
@@ -279,7 +272,7 @@ void Workbook::Impl::setEntry(int sheet, int row, int col, std::string_view entr
         return;
     }
     case ParsedEntry::Kind::Formula: {
-        FormulaPtr f = parseCellFormula(sheet, row, col, trimmed(e.text));
+        FormulaPtr f = parseCellFormula(sheet, row, col, common::trimmed(e.text));
         setContent(sheet, row, col, {}, std::move(f));
         return;
     }

@@ -1,5 +1,6 @@
 // Workbook::Impl: whether a proposed entry meets its cell's validation rule, found without
 // touching the workbook.
+#include "common/trim.h"
 #include "wbcore/entry.h"
 #include "wbcore/error.h"
 #include "workbookimpl.h"
@@ -92,7 +93,7 @@ bool Workbook::Impl::entryIsValid(int sheet, int row, int col, std::string_view 
             proposed = CellValue::text(e.text);
             break;
         case ParsedEntry::Kind::Formula: {
-            const FormulaPtr f = parseFormula(trimmed(e.text), origin, parseNames);
+            const FormulaPtr f = parseFormula(common::trimmed(e.text), origin, parseNames);
             Interpreter own{*this, names};
             proposed = own.evaluate(*f, origin);
             break;

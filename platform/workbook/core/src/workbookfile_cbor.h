@@ -3,6 +3,12 @@
 // null), each of definite length. The reader is a cursor over the bytes that reads one item's
 // head at a time and skips what nobody reads without storing it; the writer appends items to
 // a string in the shortest form that holds them exactly.
+//
+// The codec is our own for a measured reason: a general JSON/CBOR library allocated about
+// 750 MB for a hostile 8 MB file and took 2.7 times the instructions to decode. This reader
+// stores nothing it skips and refuses an array over its limit from the array's head, so a
+// file's memory cost follows what the workbook keeps (ARCHITECTURE.md, "The workbook file
+// format").
 #pragma once
 
 #include "wbcore/errornumbers.h"

@@ -57,9 +57,8 @@ struct SheetData {
 /// file holds.
 inline constexpr std::size_t kMaxFormulaLength = DocumentLimits::maxText;
 
-/// `s` without blanks and tabs at either end.
-std::string_view trimmed(std::string_view s);
-/// `s` trimmed, without one leading "=", trimmed again: a formula or definition as typed.
+/// `s` without blanks at either end, without one leading "=", without blanks again: a formula
+/// or definition as typed.
 std::string_view withoutEquals(std::string_view s);
 
 } // namespace detail

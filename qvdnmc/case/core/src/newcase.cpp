@@ -70,7 +70,7 @@ void EnterNewCaseDates(wb::Workbook& book, const wb::CivilDate& today, NewCaseDa
 
 FormulaCell FormulaCellOf(const wb::Workbook& book) {
     const std::string cell = book.DefinedName("dcFormulaCell");
-    return FormulaCell{1, GetRow(cell), GetCol(cell)};
+    return FormulaCell{sheets::Info, GetRow(cell), GetCol(cell)};
 }
 
 int StateDeathTaxMethodOf(const wb::Workbook& book) {

@@ -1,8 +1,8 @@
 // The recent-file list: file identity, putting a case at the top, and the list between runs.
-#include "common/testing/settingsroot.h"
 #include "common/testing/tempfolder.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
+#include "settings/testing/settingsroot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +121,7 @@ protected:
         GetRegSetting(settings::HKEY_CURRENT_USER, key, name, value);
         return RegText(value);
     }
-    common::testing::SettingsRoot root;
+    settings::testing::SettingsRoot root;
 };
 
 TEST_F(StoredRecentFiles, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlaceholder) {

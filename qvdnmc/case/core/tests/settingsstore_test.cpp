@@ -1,9 +1,9 @@
 // The program's settings in the settings store: the start-up set-up, the registered user and
 // the data folder, the navigator flag, and the value conversions of the registry layer.
-#include "common/testing/settingsroot.h"
 #include "common/testing/withoutprivileges.h"
 #include "dnmc/case/settingsstore.h"
 #include "settings/desktopregistration.h"
+#include "settings/testing/settingsroot.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 class SettingsStore : public ::testing::Test {
 protected:
-    common::testing::SettingsRoot root;
+    settings::testing::SettingsRoot root;
 
     static std::string text(settings::HKey hive, const std::string& key, const std::string& name) {
         RegValue value;

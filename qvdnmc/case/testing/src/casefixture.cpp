@@ -1,10 +1,9 @@
 #include "dnmc/case/testing/casefixture.h"
 
+#include "common/testing/programfolder.h"
 #include "dnmc/case/newcase.h"
 
 #include <QApplication>
-#include <cstdlib>
-#include <stdexcept>
 
 namespace dnmc::testing {
 
@@ -17,14 +16,6 @@ void ensureApplication() {
     }
 }
 
-std::filesystem::path templatePath() {
-    const char* bin = std::getenv("DNMC_BIN_DIR");
-    if (bin == nullptr) {
-        throw std::runtime_error("DNMC_BIN_DIR is not set: run the test through ctest");
-    }
-    return std::filesystem::path(bin) / "DNMC.BDF";
-}
-
 namespace {
 std::unique_ptr<wbview::F1Book> makeBook(ui::UiServices& services) {
     ensureApplication();
@@ -35,9 +26,9 @@ std::unique_ptr<wbview::F1Book> makeBook(ui::UiServices& services) {
 } // namespace
 
 CaseFixture::CaseFixture() : m_book(makeBook(ui)), ctx(ui, *m_book) {
-    ctx.TemplatePath = templatePath().string();
+    ctx.TemplatePath = common::testing::builtTemplatePath().string();
     ctx.CurrentFile = ctx.TemplatePath;
-    ctx.AppFolder = templatePath().parent_path().string() + "/";
+    ctx.AppFolder = common::testing::programFolder().string() + "/";
     ctx.calls.Load = [this] { load(); };
     load();
 }

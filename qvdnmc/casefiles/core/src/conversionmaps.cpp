@@ -2,7 +2,9 @@
 // expansion into single copies.
 #include "dnmc/casefiles/conversionmaps.h"
 
+#include "common/trim.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/sheets.h"
 #include "wbcore/reftext.h"
 
 #include <stdexcept>
@@ -392,34 +394,34 @@ constexpr MapRow kNetG[] = {
 // The order of the copy passes. The grantor sheets and sheets 35, 33 and 34 come last, each
 // for the versions that have them.
 constexpr SheetMap kMaps[] = {
-    {1, "Info", {}, kInfo},
-    {2, "EstateTax", {}, kEstateTax},
-    {3, "EstateSub", {}, kEstateSub},
-    {29, "EstateGraph", {}, kEstateGraph},
+    {sheets::Info, "Info", {}, kInfo},
+    {sheets::EstateTax, "EstateTax", {}, kEstateTax},
+    {sheets::EstateSub, "EstateSub", {}, kEstateSub},
+    {sheets::EstateGraph, "EstateGraph", {}, kEstateGraph},
     {0, "state death tax amounts", kStateDeathTaxNames, {}},
-    {8, "GiftTax", {}, kGiftTax},
-    {9, "DirectSkip", {}, kDirectSkip},
-    {10, "TrustIR", {}, kTrustIR},
-    {11, "CRA_One", kCraOneNames, kCraOne},
-    {12, "CRA_Two", kCraTwoNames, kCraTwo},
-    {13, "CRA_Trm", {}, kCraTrm},
-    {14, "CRU_One", kCruOneNames, kCruOne},
-    {15, "CRU_Two", kCruTwoNames, kCruTwo},
-    {16, "CRU_Trm", kCruTrmNames, kCruTrm},
-    {17, "CLA_One", kClaOneNames, kClaOne},
-    {18, "CLA_Two", kClaTwoNames, kClaTwo},
-    {19, "CLA_Trm", {}, kClaTrm},
-    {20, "CLU_One", kCluOneNames, kCluOne},
-    {21, "CLU_Two", kCluTwoNames, kCluTwo},
-    {22, "CLU_Trm", kCluTrmNames, kCluTrm},
-    {23, "PIF_One", kPifOneNames, kPifOne},
-    {24, "PIF_Two", kPifTwoNames, kPifTwo},
-    {25, "GRA_Trm", kGraTrmNames, kGraTrm, 97},
-    {26, "GRU_Trm", kGruTrmNames, kGruTrm, 97},
-    {27, "PRT", {}, kPrt, 97},
-    {35, "NetG", {}, kNetG, 2002},
-    {33, "GSTtax", {}, kGstTax, 2002},
-    {34, "TotalGST", {}, kTotalGst, 2002},
+    {sheets::GiftTax, "GiftTax", {}, kGiftTax},
+    {sheets::DirectSkip, "DirectSkip", {}, kDirectSkip},
+    {sheets::TrustIR, "TrustIR", {}, kTrustIR},
+    {sheets::CRA_One, "CRA_One", kCraOneNames, kCraOne},
+    {sheets::CRA_Two, "CRA_Two", kCraTwoNames, kCraTwo},
+    {sheets::CRA_Trm, "CRA_Trm", {}, kCraTrm},
+    {sheets::CRU_One, "CRU_One", kCruOneNames, kCruOne},
+    {sheets::CRU_Two, "CRU_Two", kCruTwoNames, kCruTwo},
+    {sheets::CRU_Trm, "CRU_Trm", kCruTrmNames, kCruTrm},
+    {sheets::CLA_One, "CLA_One", kClaOneNames, kClaOne},
+    {sheets::CLA_Two, "CLA_Two", kClaTwoNames, kClaTwo},
+    {sheets::CLA_Trm, "CLA_Trm", {}, kClaTrm},
+    {sheets::CLU_One, "CLU_One", kCluOneNames, kCluOne},
+    {sheets::CLU_Two, "CLU_Two", kCluTwoNames, kCluTwo},
+    {sheets::CLU_Trm, "CLU_Trm", kCluTrmNames, kCluTrm},
+    {sheets::PIF_One, "PIF_One", kPifOneNames, kPifOne},
+    {sheets::PIF_Two, "PIF_Two", kPifTwoNames, kPifTwo},
+    {sheets::GRA_Trm, "GRA_Trm", kGraTrmNames, kGraTrm, 97},
+    {sheets::GRU_Trm, "GRU_Trm", kGruTrmNames, kGruTrm, 97},
+    {sheets::PRT, "PRT", {}, kPrt, 97},
+    {sheets::NetG, "NetG", {}, kNetG, 2002},
+    {sheets::GSTtax, "GSTtax", {}, kGstTax, 2002},
+    {sheets::TotalGST, "TotalGST", {}, kTotalGst, 2002},
 };
 
 // --- Expansion ---------------------------------------------------------------------------------
@@ -427,16 +429,6 @@ constexpr SheetMap kMaps[] = {
 [[noreturn]] void badTable(const SheetMap& map, std::string_view text, const char* why) {
     throw std::logic_error("conversion map of " + std::string(map.title) + ": \"" +
                            std::string(text) + "\" " + why);
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && s.back() == ' ') {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // "D36" as row and column; false for anything else.
@@ -462,7 +454,7 @@ std::vector<CellAddress> expandList(const SheetMap& map, std::string_view text, 
     std::vector<CellAddress> cells;
     while (!text.empty()) {
         const auto comma = text.find(',');
-        const std::string_view item = trim(text.substr(0, comma));
+        const std::string_view item = common::trimmed(text.substr(0, comma));
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         const auto colon = item.find(':');
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;

@@ -1,6 +1,6 @@
 #include "dnmc/casefiles/dataversion.h"
 
-#include "dnmc/case/casecontext.h"
+#include "dnmc/case/version.h"
 
 #include <array>
 #include <charconv>

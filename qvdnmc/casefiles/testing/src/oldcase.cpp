@@ -1,14 +1,13 @@
 #include "dnmc/casefiles/testing/oldcase.h"
 
+#include "common/testing/programfolder.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/conversionmaps.h"
 #include "wbcore/reftext.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <set>
-#include <stdexcept>
 #include <tuple>
 
 namespace dnmc::testing {
@@ -140,18 +139,10 @@ void asSavedByAnEarlierBuild(wb::Workbook& book) {
     }
 }
 
-std::filesystem::path builtTemplatePath() {
-    const char* bin = std::getenv("DNMC_BIN_DIR");
-    if (bin == nullptr) {
-        throw std::runtime_error("DNMC_BIN_DIR is not set: run through ctest");
-    }
-    return std::filesystem::path(bin) / "DNMC.BDF";
-}
-
 wb::Workbook readTemplate() {
     wb::Workbook book;
     int fileType = 0;
-    book.ReadFile(builtTemplatePath(), fileType);
+    book.ReadFile(common::testing::builtTemplatePath(), fileType);
     return book;
 }
 

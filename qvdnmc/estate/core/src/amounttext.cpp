@@ -1,23 +1,16 @@
 #include "dnmc/estate/amounttext.h"
 
+#include "common/trim.h"
+
 #include <cctype>
 
 namespace dnmc {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
+// A box's text or a name's definition is read with the blanks and line breaks around it.
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return common::trimmed(text, common::kWhiteSpace);
 }
 
 bool isDigit(char c) {

@@ -1,5 +1,6 @@
 #include "dnmc/estate/estateentry.h"
 
+#include "common/trim.h"
 #include "wbcore/entry.h"
 
 #include <charconv>
@@ -24,16 +25,6 @@ bool isMovingKey(int key) {
     return key == Vk::Tab || key == Vk::PageUp || key == Vk::PageDown || key == Vk::End ||
            key == Vk::Home || key == Vk::Left || key == Vk::Up || key == Vk::Right ||
            key == Vk::Down;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -64,7 +55,7 @@ std::optional<std::string> Percent2Entry(std::string_view entry) {
 }
 
 RefusedEntry DecideRefusedEntry(std::string_view entry, std::string_view validationText) {
-    const std::string_view tag = trimmed(validationText);
+    const std::string_view tag = common::trimmed(validationText);
     if (entry.empty() && (tag == "TextErr" || tag == "FractionErr")) {
         return {0, {}}; // an emptied amount clears the cell, which counts as 0
     }

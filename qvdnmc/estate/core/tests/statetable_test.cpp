@@ -1,27 +1,21 @@
 // The state death tax table on the built template, without a window: references moved by the
 // component, the row copy, Insert and Delete keeping the tax column's chain, the formula shape
 // a table file may carry, and a load that either replaces the table whole or changes nothing.
+#include "common/testing/programfolder.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/estate/statetable.h"
 #include "dnmc/estate/testing/tablesnapshot.h"
 #include "wbcore/workbook.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 namespace dnmc {
 namespace {
 
 wb::Workbook templateBook() {
-    const char* bin = std::getenv("DNMC_BIN_DIR");
-    if (bin == nullptr) {
-        throw std::runtime_error("DNMC_BIN_DIR is not set: run the test through ctest");
-    }
     wb::Workbook book;
     int fileType = 0;
-    book.ReadFile(std::filesystem::path(bin) / "DNMC.BDF", fileType);
+    book.ReadFile(common::testing::builtTemplatePath(), fileType);
     return book;
 }
 

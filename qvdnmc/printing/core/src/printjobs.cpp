@@ -1,5 +1,7 @@
 #include "dnmc/printing/printjobs.h"
 
+#include "common/trim.h"
+#include "dnmc/case/sheets.h"
 #include "wbcore/entry.h"
 #include "wbcore/numberformat.h"
 
@@ -18,59 +20,61 @@ constexpr std::array<const char*, 3> kStateTableHeadings{"dcStateTableHead"};
 
 const PrintBox kBoxes[] = {
     // tab 0 "Estate Tax"
-    {0, 0, 2, {"dcEstateRpt"}, false},
-    {0, 1, 3, {"dcEstateSubRpt"}, true},
-    {0, 2, 5, {"dcEstateDistribRpt"}, false},
-    {0, 3, 5, {"dcStateTaxRpt"}, false},
-    {0, 4, 5, {"dcPrTransRptP1", "dcPrTransRptP2"}, false},
-    {0, 5, 6, {"dcUnifRateRpt"}, true, false, kRateTableHeadings},
-    {0, 6, 7, {"dcMaxCredStTaxRpt"}, true},
-    {0, 7, 7, {"dcStateTable_Rpt"}, true, false, kStateTableHeadings},
-    {0, 8, 29, {"dcEstateDistribChart"}, true},
-    {0, 9, 29, {"dcEstateMaritalRpt"}, true},
-    {0, 10, 3, {"dcGrossEstDetail_Rpt"}, false},
-    {0, 11, 37, {"dcSec303_Rpt"}, false},
+    {0, 0, sheets::EstateTax, {"dcEstateRpt"}, false},
+    {0, 1, sheets::EstateSub, {"dcEstateSubRpt"}, true},
+    {0, 2, sheets::Proof, {"dcEstateDistribRpt"}, false},
+    {0, 3, sheets::Proof, {"dcStateTaxRpt"}, false},
+    {0, 4, sheets::Proof, {"dcPrTransRptP1", "dcPrTransRptP2"}, false},
+    {0, 5, sheets::UnifRate, {"dcUnifRateRpt"}, true, false, kRateTableHeadings},
+    {0, 6, sheets::MaxCredStTax, {"dcMaxCredStTaxRpt"}, true},
+    {0, 7, sheets::MaxCredStTax, {"dcStateTable_Rpt"}, true, false, kStateTableHeadings},
+    {0, 8, sheets::EstateGraph, {"dcEstateDistribChart"}, true},
+    {0, 9, sheets::EstateGraph, {"dcEstateMaritalRpt"}, true},
+    {0, 10, sheets::EstateSub, {"dcGrossEstDetail_Rpt"}, false},
+    {0, 11, sheets::Sec303, {"dcSec303_Rpt"}, false},
     // tab 1 "Gift Tax"
-    {1, 0, 8, {"dcGiftTax_Rpt"}, false},
-    {1, 1, 35, {"dcNetG_Rpt"}, false},
+    {1, 0, sheets::GiftTax, {"dcGiftTax_Rpt"}, false},
+    {1, 1, sheets::NetG, {"dcNetG_Rpt"}, false},
     // tab 2 "Charitable Trusts"
-    {2, 0, 11, {"dcCRA_OneRptP1", "dcCRA_OneRptP2", "dcCRA_OneRptP3"}, false},
-    {2, 1, 12, {"dcCRA_TwoRptP1", "dcCRA_TwoRptP2", "dcCRA_TwoRptP3"}, false},
-    {2, 2, 13, {"dcCRA_TrmRpt"}, false},
-    {2, 3, 14, {"dcCRU_OneRptP1"}, false},
-    {2, 4, 15, {"dcCRU_TwoRptP1", "dcCRU_TwoRptP2"}, false},
-    {2, 5, 16, {"dcCRU_TrmRptP1", "dcCRU_TrmRptP2"}, false},
-    {2, 6, 17, {"dcCLA_OneRptP1", "dcCLA_OneRptP2"}, false},
-    {2, 7, 18, {"dcCLA_TwoRptP1", "dcCLA_TwoRptP2", "dcCLA_TwoRptP3"}, false},
-    {2, 8, 19, {"dcCLA_TrmRpt"}, false},
-    {2, 9, 20, {"dcCLU_OneRptP1", "dcCLU_OneRptP2"}, false},
-    {2, 10, 21, {"dcCLU_TwoRptP1", "dcCLU_TwoRptP2"}, false},
-    {2, 11, 22, {"dcCLU_TrmRptP1", "dcCLU_TrmRptP2"}, false},
-    {2, 12, 23, {"dcPIF_OneRpt"}, false},
-    {2, 13, 24, {"dcPIF_TwoRpt"}, false},
+    {2, 0, sheets::CRA_One, {"dcCRA_OneRptP1", "dcCRA_OneRptP2", "dcCRA_OneRptP3"}, false},
+    {2, 1, sheets::CRA_Two, {"dcCRA_TwoRptP1", "dcCRA_TwoRptP2", "dcCRA_TwoRptP3"}, false},
+    {2, 2, sheets::CRA_Trm, {"dcCRA_TrmRpt"}, false},
+    {2, 3, sheets::CRU_One, {"dcCRU_OneRptP1"}, false},
+    {2, 4, sheets::CRU_Two, {"dcCRU_TwoRptP1", "dcCRU_TwoRptP2"}, false},
+    {2, 5, sheets::CRU_Trm, {"dcCRU_TrmRptP1", "dcCRU_TrmRptP2"}, false},
+    {2, 6, sheets::CLA_One, {"dcCLA_OneRptP1", "dcCLA_OneRptP2"}, false},
+    {2, 7, sheets::CLA_Two, {"dcCLA_TwoRptP1", "dcCLA_TwoRptP2", "dcCLA_TwoRptP3"}, false},
+    {2, 8, sheets::CLA_Trm, {"dcCLA_TrmRpt"}, false},
+    {2, 9, sheets::CLU_One, {"dcCLU_OneRptP1", "dcCLU_OneRptP2"}, false},
+    {2, 10, sheets::CLU_Two, {"dcCLU_TwoRptP1", "dcCLU_TwoRptP2"}, false},
+    {2, 11, sheets::CLU_Trm, {"dcCLU_TrmRptP1", "dcCLU_TrmRptP2"}, false},
+    {2, 12, sheets::PIF_One, {"dcPIF_OneRpt"}, false},
+    {2, 13, sheets::PIF_Two, {"dcPIF_TwoRpt"}, false},
     // tab 3 "Generation Skipping"
-    {3, 0, 9, {"dcDirectSkip_Rpt"}, false},
-    {3, 1, 10, {"dcTrustIR_Rpt"}, false},
-    {3, 2, 33, {"dcGSTtax_Rpt"}, false},
-    {3, 3, 34, {"dcTotalGST_Rpt"}, false},
-    {3, 4, 36, {"dcGSTexempt_Rpt"}, false, true},
-    {3, 5, 38, {"dcTaxTerm_Rpt"}, false},
+    {3, 0, sheets::DirectSkip, {"dcDirectSkip_Rpt"}, false},
+    {3, 1, sheets::TrustIR, {"dcTrustIR_Rpt"}, false},
+    {3, 2, sheets::GSTtax, {"dcGSTtax_Rpt"}, false},
+    {3, 3, sheets::TotalGST, {"dcTotalGST_Rpt"}, false},
+    {3, 4, sheets::GSTexempt, {"dcGSTexempt_Rpt"}, false, true},
+    {3, 5, sheets::TaxTerm, {"dcTaxTerm_Rpt"}, false},
     // tab 4 "Grantor Trusts"
-    {4, 0, 25, {"dcGRA_TrmRptP1", "dcGRA_TrmRptP2"}, false},
-    {4, 1, 26, {"dcGRU_TrmRptP1", "dcGRU_TrmRptP2"}, false},
-    {4, 2, 27, {"dcPRT_Rpt"}, false},
+    {4, 0, sheets::GRA_Trm, {"dcGRA_TrmRptP1", "dcGRA_TrmRptP2"}, false},
+    {4, 1, sheets::GRU_Trm, {"dcGRU_TrmRptP1", "dcGRU_TrmRptP2"}, false},
+    {4, 2, sheets::PRT, {"dcPRT_Rpt"}, false},
     // tab 5 "Annuities / Life Estate"
-    {5, 0, 30, {"dcRetLifeEstate_Rpt"}, false},
-    {5, 1, 32, {"dcAnnuPybl_OneRpt"}, false},
-    {5, 2, 31, {"dcAnnuPybl_TrmRpt"}, false},
+    {5, 0, sheets::RetLifeEstate, {"dcRetLifeEstate_Rpt"}, false},
+    {5, 1, sheets::AnnuPybl_One, {"dcAnnuPybl_OneRpt"}, false},
+    {5, 2, sheets::AnnuPybl_Trm, {"dcAnnuPybl_TrmRpt"}, false},
 };
 
 constexpr NonZeroBox kNonZero[] = {
-    {11, "dcCRA_OneRemInt"},     {12, "dcCRA_TwoRemInt"},     {13, "dcCRA_TrmRemInt"},
-    {14, "dcCRU_OneRemInt"},     {15, "dcCRU_TwoRemInt"},     {16, "dcCRU_TrmRemInt"},
-    {17, "dcCLA_OneAnnuityVal"}, {18, "dcCLA_TwoAnnuityVal"}, {19, "dcCLA_TrmAnnuityVal"},
-    {20, "dcCLU_OneLeadInt"},    {21, "dcCLU_TwoLeadInt"},    {22, "dcCLU_TrmLeadInt"},
-    {23, "dcPIF_OneRemInt"},     {24, "dcPIF_TwoRemInt"},
+    {sheets::CRA_One, "dcCRA_OneRemInt"},     {sheets::CRA_Two, "dcCRA_TwoRemInt"},
+    {sheets::CRA_Trm, "dcCRA_TrmRemInt"},     {sheets::CRU_One, "dcCRU_OneRemInt"},
+    {sheets::CRU_Two, "dcCRU_TwoRemInt"},     {sheets::CRU_Trm, "dcCRU_TrmRemInt"},
+    {sheets::CLA_One, "dcCLA_OneAnnuityVal"}, {sheets::CLA_Two, "dcCLA_TwoAnnuityVal"},
+    {sheets::CLA_Trm, "dcCLA_TrmAnnuityVal"}, {sheets::CLU_One, "dcCLU_OneLeadInt"},
+    {sheets::CLU_Two, "dcCLU_TwoLeadInt"},    {sheets::CLU_Trm, "dcCLU_TrmLeadInt"},
+    {sheets::PIF_One, "dcPIF_OneRemInt"},     {sheets::PIF_Two, "dcPIF_TwoRemInt"},
 };
 
 // The boxes of a tab that are ticked, in index order.
@@ -167,11 +171,7 @@ std::string printFileFor(const std::string& caseFile, bool untitled,
 }
 
 std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return std::string(common::trimmed(text, " "));
 }
 
 std::optional<std::string> dateCompletedText(std::string_view entry) {

@@ -1,5 +1,7 @@
 #include "dnmc/shell/navigation.h"
 
+#include "dnmc/case/sheets.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -50,56 +52,74 @@ using M = Submenu;
 // sheet, general tab, group tab, shown sub-strip tab, hidden sub-strip tab, kind, submenu,
 // control, caption, ShowActiveCell, LeftCol 2
 const SheetItem kItems[] = {
-    {1, 0, -1, -1, -1, K::Info, M::None, "mnuEditInfo", "&Info tab", false, false},
-    {2, 1, 0, -1, -1, K::Estate, M::Estate, "mnuEditEstateWorksheet", "&Estate Tax Worksheet",
-     false, false},
-    {5, 1, 1, -1, -1, K::Estate, M::Estate, "mnuEditEstateProof", "&Proof", false, false},
-    {6, 1, 2, -1, -1, K::Estate, M::Estate, "mnuEditEstateUnifRate", "&Unified Rate Table", false,
+    {sheets::Info, 0, -1, -1, -1, K::Info, M::None, "mnuEditInfo", "&Info tab", false, false},
+    {sheets::EstateTax, 1, 0, -1, -1, K::Estate, M::Estate, "mnuEditEstateWorksheet",
+     "&Estate Tax Worksheet", false, false},
+    {sheets::Proof, 1, 1, -1, -1, K::Estate, M::Estate, "mnuEditEstateProof", "&Proof", false,
      false},
-    {7, 1, 3, -1, -1, K::Estate, M::Estate, "mnuEditEstateMaxCred", "&Maximum Credit for State Tax",
+    {sheets::UnifRate, 1, 2, -1, -1, K::Estate, M::Estate, "mnuEditEstateUnifRate",
+     "&Unified Rate Table", false, false},
+    {sheets::MaxCredStTax, 1, 3, -1, -1, K::Estate, M::Estate, "mnuEditEstateMaxCred",
+     "&Maximum Credit for State Tax", false, false},
+    {sheets::EstateGraph, 1, 4, -1, -1, K::EstateGraph, M::Estate, "mnuEditEstateGraph",
+     "&Graphics", false, false},
+    {sheets::Sec303, 1, 5, -1, -1, K::Estate, M::Estate, "mnuEditSec303", "&Section 303 Redemption",
      false, false},
-    {29, 1, 4, -1, -1, K::EstateGraph, M::Estate, "mnuEditEstateGraph", "&Graphics", false, false},
-    {37, 1, 5, -1, -1, K::Estate, M::Estate, "mnuEditSec303", "&Section 303 Redemption", false,
+    {sheets::GiftTax, 2, 0, -1, -1, K::Gift, M::Gift, "mnuEditGiftTax", "Gift Tax", false, false},
+    {sheets::NetG, 2, 1, -1, -1, K::Gift, M::Gift, "mnuEditNetG", "Net Gift Calculation", false,
      false},
-    {8, 2, 0, -1, -1, K::Gift, M::Gift, "mnuEditGiftTax", "Gift Tax", false, false},
-    {35, 2, 1, -1, -1, K::Gift, M::Gift, "mnuEditNetG", "Net Gift Calculation", false, false},
-    {11, 3, 0, 0, 0, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_One", "&One Life", true, true},
-    {12, 3, 0, 1, 1, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_Two", "&Two Lives", true, true},
-    {13, 3, 0, 2, 0, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_Term", "Term of &Years", true,
-     true},
-    {14, 3, 1, 0, 0, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_One", "&One Life", true, true},
-    {15, 3, 1, 1, 1, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_Two", "&Two Lives", true, true},
-    {16, 3, 1, 2, 0, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_Term", "Term of &Years", true,
-     true},
-    {23, 3, 2, 0, 0, K::TrustTwo, M::TrustPIF, "mnuEditTrustsPIF_One", "&One Life", true, true},
-    {24, 3, 2, 1, 1, K::TrustTwo, M::TrustPIF, "mnuEditTrustsPIF_Two", "&Two Lives", true, true},
-    {17, 3, 3, 0, 0, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_One", "&One Life", true, true},
-    {18, 3, 3, 1, 1, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_Two", "&Two Lives", true, true},
-    {19, 3, 3, 2, 0, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_Term", "Term of &Years", true,
-     true},
-    {20, 3, 4, 0, 0, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_One", "&One Life", true, true},
-    {21, 3, 4, 1, 1, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_Two", "&Two Lives", true, true},
-    {22, 3, 4, 2, 0, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_Term", "Term of &Years", true,
-     true},
-    {25, 4, 0, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRA",
-     "Grantor Retained &Annuity Trust", true, false},
-    {26, 4, 1, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRU", "Grantor Retained &Unitrust",
-     false, false},
-    {27, 4, 2, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRI", "Personal &Residence Trust",
-     false, false},
-    {30, 5, 0, -1, -1, K::Annuity, M::None, "mnuEditRetLifeEstate", "Retained Life Estate", true,
-     true},
-    {32, 5, 1, -1, -1, K::Annuity, M::Annuity, "mnuEditAnnuityLife", "Annuity Payable for Life",
+    {sheets::CRA_One, 3, 0, 0, 0, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_One", "&One Life",
      true, true},
-    {31, 5, 2, -1, -1, K::Annuity, M::Annuity, "mnuEditAnnuityTerm",
+    {sheets::CRA_Two, 3, 0, 1, 1, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_Two", "&Two Lives",
+     true, true},
+    {sheets::CRA_Trm, 3, 0, 2, 0, K::TrustThree, M::TrustCRA, "mnuEditTrustsCRA_Term",
+     "Term of &Years", true, true},
+    {sheets::CRU_One, 3, 1, 0, 0, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_One", "&One Life",
+     true, true},
+    {sheets::CRU_Two, 3, 1, 1, 1, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_Two", "&Two Lives",
+     true, true},
+    {sheets::CRU_Trm, 3, 1, 2, 0, K::TrustThree, M::TrustCRU, "mnuEditTrustsCRU_Term",
+     "Term of &Years", true, true},
+    {sheets::PIF_One, 3, 2, 0, 0, K::TrustTwo, M::TrustPIF, "mnuEditTrustsPIF_One", "&One Life",
+     true, true},
+    {sheets::PIF_Two, 3, 2, 1, 1, K::TrustTwo, M::TrustPIF, "mnuEditTrustsPIF_Two", "&Two Lives",
+     true, true},
+    {sheets::CLA_One, 3, 3, 0, 0, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_One", "&One Life",
+     true, true},
+    {sheets::CLA_Two, 3, 3, 1, 1, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_Two", "&Two Lives",
+     true, true},
+    {sheets::CLA_Trm, 3, 3, 2, 0, K::TrustThree, M::TrustCLA, "mnuEditTrustsCLA_Term",
+     "Term of &Years", true, true},
+    {sheets::CLU_One, 3, 4, 0, 0, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_One", "&One Life",
+     true, true},
+    {sheets::CLU_Two, 3, 4, 1, 1, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_Two", "&Two Lives",
+     true, true},
+    {sheets::CLU_Trm, 3, 4, 2, 0, K::TrustThree, M::TrustCLU, "mnuEditTrustsCLU_Term",
+     "Term of &Years", true, true},
+    {sheets::GRA_Trm, 4, 0, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRA",
+     "Grantor Retained &Annuity Trust", true, false},
+    {sheets::GRU_Trm, 4, 1, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRU",
+     "Grantor Retained &Unitrust", false, false},
+    {sheets::PRT, 4, 2, -1, -1, K::Grantor, M::Grantor, "mnuEditGrantorGRI",
+     "Personal &Residence Trust", false, false},
+    {sheets::RetLifeEstate, 5, 0, -1, -1, K::Annuity, M::None, "mnuEditRetLifeEstate",
+     "Retained Life Estate", true, true},
+    {sheets::AnnuPybl_One, 5, 1, -1, -1, K::Annuity, M::Annuity, "mnuEditAnnuityLife",
+     "Annuity Payable for Life", true, true},
+    {sheets::AnnuPybl_Trm, 5, 2, -1, -1, K::Annuity, M::Annuity, "mnuEditAnnuityTerm",
      "Annuity Payable for Term of Years", true, true},
-    {9, 6, 0, -1, -1, K::Gst, M::Gst, "mnuEditDirSkip", "Direct &Skip Inclusion Ratio", false,
+    {sheets::DirectSkip, 6, 0, -1, -1, K::Gst, M::Gst, "mnuEditDirSkip",
+     "Direct &Skip Inclusion Ratio", false, false},
+    {sheets::TrustIR, 6, 1, -1, -1, K::Gst, M::Gst, "mnuEditTrustIR", "&Trust Inclusion Ratio",
+     false, false},
+    {sheets::TotalGST, 6, 2, -1, -1, K::Gst, M::Gst, "mnuEditTotalGST", "Total Cost of GST", false,
      false},
-    {10, 6, 1, -1, -1, K::Gst, M::Gst, "mnuEditTrustIR", "&Trust Inclusion Ratio", false, false},
-    {34, 6, 2, -1, -1, K::Gst, M::Gst, "mnuEditTotalGST", "Total Cost of GST", false, false},
-    {33, 6, 3, -1, -1, K::Gst, M::Gst, "mnuEditGSTtax", "GST Calculation", false, false},
-    {36, 6, 4, -1, -1, K::Gst, M::Gst, "mnuEditGSTexempt", "Exemption Allocation", false, false},
-    {38, 6, 5, -1, -1, K::Gst, M::Gst, "mnuEditTaxTerm", "Allocate Expenses", false, false},
+    {sheets::GSTtax, 6, 3, -1, -1, K::Gst, M::Gst, "mnuEditGSTtax", "GST Calculation", false,
+     false},
+    {sheets::GSTexempt, 6, 4, -1, -1, K::Gst, M::Gst, "mnuEditGSTexempt", "Exemption Allocation",
+     false, false},
+    {sheets::TaxTerm, 6, 5, -1, -1, K::Gst, M::Gst, "mnuEditTaxTerm", "Allocate Expenses", false,
+     false},
 };
 
 using S = StripStep;
@@ -130,14 +150,20 @@ const KindSteps kSteps[] = {
      {S::Hide, S::Hide, S::Hide, S::Hide, S::Hide, S::Hide, S::ShowAndSelect, S::LeaveAlone}},
 };
 
-constexpr int kEstateSheets[] = {2, 5, 6, 7, 29, 37};
-constexpr int kGiftSheets[] = {8, 35};
-constexpr int kGrantorSheets[] = {25, 26, 27};
-constexpr int kAnnuitySheets[] = {30, 32, 31};
-constexpr int kGstSheets[] = {9, 10, 34, 33, 36, 38};
+constexpr int kEstateSheets[] = {sheets::EstateTax,    sheets::Proof,       sheets::UnifRate,
+                                 sheets::MaxCredStTax, sheets::EstateGraph, sheets::Sec303};
+constexpr int kGiftSheets[] = {sheets::GiftTax, sheets::NetG};
+constexpr int kGrantorSheets[] = {sheets::GRA_Trm, sheets::GRU_Trm, sheets::PRT};
+constexpr int kAnnuitySheets[] = {sheets::RetLifeEstate, sheets::AnnuPybl_One,
+                                  sheets::AnnuPybl_Trm};
+constexpr int kGstSheets[] = {sheets::DirectSkip, sheets::TrustIR,   sheets::TotalGST,
+                              sheets::GSTtax,     sheets::GSTexempt, sheets::TaxTerm};
 // By family (0 to 4) and three-tab strip's tab (0 to 2); 0 where there is no sheet.
-constexpr int kTrustSheets[5][3] = {
-    {11, 12, 13}, {14, 15, 16}, {23, 24, 0}, {17, 18, 19}, {20, 21, 22}};
+constexpr int kTrustSheets[5][3] = {{sheets::CRA_One, sheets::CRA_Two, sheets::CRA_Trm},
+                                    {sheets::CRU_One, sheets::CRU_Two, sheets::CRU_Trm},
+                                    {sheets::PIF_One, sheets::PIF_Two, 0},
+                                    {sheets::CLA_One, sheets::CLA_Two, sheets::CLA_Trm},
+                                    {sheets::CLU_One, sheets::CLU_Two, sheets::CLU_Trm}};
 
 const ToolDef kTools[] = {
     {0, Tool::New, "New"},
@@ -150,11 +176,11 @@ const ToolDef kTools[] = {
     {7, Tool::Help, "Help"},
 };
 
-template <std::size_t N> int sheetAt(const int (&sheets)[N], int tab) {
+template <std::size_t N> int sheetAt(const int (&tabSheets)[N], int tab) {
     if (tab < 0 || tab >= static_cast<int>(N)) {
         throw std::out_of_range("no tab " + std::to_string(tab) + " on this strip");
     }
-    return sheets[tab];
+    return tabSheets[tab];
 }
 
 } // namespace

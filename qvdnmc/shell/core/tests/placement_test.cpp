@@ -1,7 +1,7 @@
 // The window placement between runs.
-#include "common/testing/settingsroot.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/shell/placement.h"
+#include "settings/testing/settingsroot.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
         GetRegSetting(HKEY_CURRENT_USER, key, name, value);
         return RegText(value);
     }
-    common::testing::SettingsRoot root;
+    settings::testing::SettingsRoot root;
 };
 
 TEST_F(Between, StoredPlacementIsReadAsWholeNumbers) {

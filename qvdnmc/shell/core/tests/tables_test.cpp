@@ -1,10 +1,10 @@
 // The navigation tables agree with one another, the rates page's address is only ever a plain
 // web address, and texts turn into whole numbers as the settings read them.
-#include "common/testing/settingsroot.h"
 #include "dnmc/case/settingsstore.h"
 #include "dnmc/case/wholenumber.h"
 #include "dnmc/shell/navigation.h"
 #include "dnmc/shell/ratespage.h"
+#include "settings/testing/settingsroot.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -85,7 +85,7 @@ TEST(RatesPage, OnlyPlainWebAddressesReachTheBrowser) {
     }
     EXPECT_EQ(WebHost(kDefaultRatesPage), "www.irs.gov");
 
-    common::testing::SettingsRoot root;
+    settings::testing::SettingsRoot root;
     EXPECT_EQ(RatesPageAddress(), kDefaultRatesPage);
     CreateRegKey(settings::HKEY_CURRENT_USER, kWebKey);
     PutRegSetting(settings::HKEY_CURRENT_USER, kWebKey, kRatesPageValue,

@@ -17,7 +17,10 @@ using namespace formulatext;
 
 namespace {
 
-constexpr int kBuilderSheets[] = {11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 25, 26, 27, 30, 32};
+constexpr int kBuilderSheets[] = {
+    sheets::CRA_One, sheets::CRA_Two, sheets::CRU_One, sheets::CRU_Two,       sheets::CLA_One,
+    sheets::CLA_Two, sheets::CLU_One, sheets::CLU_Two, sheets::PIF_One,       sheets::PIF_Two,
+    sheets::GRA_Trm, sheets::GRU_Trm, sheets::PRT,     sheets::RetLifeEstate, sheets::AnnuPybl_One};
 
 constexpr int kNoCommutation = -1;
 
@@ -43,30 +46,35 @@ namespace {
 
 // The twelve life-table builders, one-rate members first.
 constexpr LifeTableBuilder kLifeTableBuilders[] = {
-    {11, "CRA_One", "dcCRA_OneLifeTable", "dcCRA_OneAge1", "", Discount::Annuity, "dcCRA_OneRate",
-     "", "dCRA_OneSigma", "", static_cast<int>(CommutationSheet::CRA_One)},
-    {17, "CLA_One", "dcCLA_OneLifeTable", "dcCLA_OneAge1", "", Discount::Annuity, "dcCLA_OneRate",
-     "", "dCLA_OneSigma", "", static_cast<int>(CommutationSheet::CLA_One)},
-    {30, "RetLifeEstate", "dcRetLifeEstate_LifeTable", "dcRetLifeEstate_Age1", "",
-     Discount::Annuity, "dcRetLifeEstate_Rate", "", "dRetLifeEstateSigma", "", kNoCommutation},
-    {32, "AnnuPybl_One", "dcAnnuPybl_OneLifeTable", "dcAnnuPybl_OneAge1", "", Discount::Annuity,
-     "dcAnnuPybl_OneRate", "", "dAnnuPybl_OneSigma", "", kNoCommutation},
-    {12, "CRA_Two", "dcCRA_TwoLifeTable", "dcCRA_TwoAge1", "dcCRA_TwoAge2", Discount::Annuity,
-     "dcCRA_TwoRate", "", "dCRA_TwoSigma", "", static_cast<int>(CommutationSheet::CRA_Two)},
-    {18, "CLA_Two", "dcCLA_TwoLifeTable", "dcCLA_TwoAge1", "dcCLA_TwoAge2", Discount::Annuity,
-     "dcCLA_TwoRate", "", "dCLA_TwoSigma", "", static_cast<int>(CommutationSheet::CLA_Two)},
-    {14, "CRU_One", "dcCRU_OneLifeTable", "dcCRU_OneAge1", "", Discount::Unitrust, "dcCRU_OneLn5",
-     "dcCRU_OneLn7", "dCRU_OneSigma1", "dCRU_OneSigma2", kNoCommutation},
-    {20, "CLU_One", "dcCLU_OneLifeTable", "dcCLU_OneAge1", "", Discount::Unitrust, "dcCLU_OneLn5",
-     "dcCLU_OneLn7", "dCLU_OneSigma1", "dCLU_OneSigma2", kNoCommutation},
-    {23, "PIF_One", "dcPIF_OneLifeTable", "dcPIF_OneAge1", "", Discount::PooledIncome,
+    {sheets::CRA_One, "CRA_One", "dcCRA_OneLifeTable", "dcCRA_OneAge1", "", Discount::Annuity,
+     "dcCRA_OneRate", "", "dCRA_OneSigma", "", static_cast<int>(CommutationSheet::CRA_One)},
+    {sheets::CLA_One, "CLA_One", "dcCLA_OneLifeTable", "dcCLA_OneAge1", "", Discount::Annuity,
+     "dcCLA_OneRate", "", "dCLA_OneSigma", "", static_cast<int>(CommutationSheet::CLA_One)},
+    {sheets::RetLifeEstate, "RetLifeEstate", "dcRetLifeEstate_LifeTable", "dcRetLifeEstate_Age1",
+     "", Discount::Annuity, "dcRetLifeEstate_Rate", "", "dRetLifeEstateSigma", "", kNoCommutation},
+    {sheets::AnnuPybl_One, "AnnuPybl_One", "dcAnnuPybl_OneLifeTable", "dcAnnuPybl_OneAge1", "",
+     Discount::Annuity, "dcAnnuPybl_OneRate", "", "dAnnuPybl_OneSigma", "", kNoCommutation},
+    {sheets::CRA_Two, "CRA_Two", "dcCRA_TwoLifeTable", "dcCRA_TwoAge1", "dcCRA_TwoAge2",
+     Discount::Annuity, "dcCRA_TwoRate", "", "dCRA_TwoSigma", "",
+     static_cast<int>(CommutationSheet::CRA_Two)},
+    {sheets::CLA_Two, "CLA_Two", "dcCLA_TwoLifeTable", "dcCLA_TwoAge1", "dcCLA_TwoAge2",
+     Discount::Annuity, "dcCLA_TwoRate", "", "dCLA_TwoSigma", "",
+     static_cast<int>(CommutationSheet::CLA_Two)},
+    {sheets::CRU_One, "CRU_One", "dcCRU_OneLifeTable", "dcCRU_OneAge1", "", Discount::Unitrust,
+     "dcCRU_OneLn5", "dcCRU_OneLn7", "dCRU_OneSigma1", "dCRU_OneSigma2", kNoCommutation},
+    {sheets::CLU_One, "CLU_One", "dcCLU_OneLifeTable", "dcCLU_OneAge1", "", Discount::Unitrust,
+     "dcCLU_OneLn5", "dcCLU_OneLn7", "dCLU_OneSigma1", "dCLU_OneSigma2", kNoCommutation},
+    {sheets::PIF_One, "PIF_One", "dcPIF_OneLifeTable", "dcPIF_OneAge1", "", Discount::PooledIncome,
      "dcPIF_OneLn3", "dcPIF_OneLn5", "dPIF_OneSigma1", "dPIF_OneSigma2", kNoCommutation},
-    {15, "CRU_Two", "dcCRU_TwoLifeTable", "dcCRU_TwoAge1", "dcCRU_TwoAge2", Discount::Unitrust,
-     "dcCRU_TwoLn5", "dcCRU_TwoLn7", "dCRU_TwoSigma1", "dCRU_TwoSigma2", kNoCommutation},
-    {21, "CLU_Two", "dcCLU_TwoLifeTable", "dcCLU_TwoAge1", "dcCLU_TwoAge2", Discount::Unitrust,
-     "dcCLU_TwoLn5", "dcCLU_TwoLn7", "dCLU_TwoSigma1", "dCLU_TwoSigma2", kNoCommutation},
-    {24, "PIF_Two", "dcPIF_TwoLifeTable", "dcPIF_TwoAge1", "dcPIF_TwoAge2", Discount::PooledIncome,
-     "dcPIF_TwoLn3", "dcPIF_TwoLn5", "dPIF_TwoSigma1", "dPIF_TwoSigma2", kNoCommutation},
+    {sheets::CRU_Two, "CRU_Two", "dcCRU_TwoLifeTable", "dcCRU_TwoAge1", "dcCRU_TwoAge2",
+     Discount::Unitrust, "dcCRU_TwoLn5", "dcCRU_TwoLn7", "dCRU_TwoSigma1", "dCRU_TwoSigma2",
+     kNoCommutation},
+    {sheets::CLU_Two, "CLU_Two", "dcCLU_TwoLifeTable", "dcCLU_TwoAge1", "dcCLU_TwoAge2",
+     Discount::Unitrust, "dcCLU_TwoLn5", "dcCLU_TwoLn7", "dCLU_TwoSigma1", "dCLU_TwoSigma2",
+     kNoCommutation},
+    {sheets::PIF_Two, "PIF_Two", "dcPIF_TwoLifeTable", "dcPIF_TwoAge1", "dcPIF_TwoAge2",
+     Discount::PooledIncome, "dcPIF_TwoLn3", "dcPIF_TwoLn5", "dPIF_TwoSigma1", "dPIF_TwoSigma2",
+     kNoCommutation},
 };
 
 const LifeTableBuilder* findLifeTableBuilder(int sheet) {
@@ -89,11 +97,11 @@ std::string_view lifeTableChoiceCell(int sheet) {
         return builder->choiceCell;
     }
     switch (sheet) {
-    case 25:
+    case sheets::GRA_Trm:
         return "dcGRA_TrmLifeTable";
-    case 26:
+    case sheets::GRU_Trm:
         return "dcGRU_TrmLifeTable";
-    case 27:
+    case sheets::PRT:
         return "dcPRT_LifeTable";
     default:
         return {};
@@ -278,7 +286,7 @@ void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
 // are summed, so a first row left by another builder (the grantor unitrust builder leaves its
 // formulas) never adds to the sum.
 void TrustValuation::RecalcGRA_Trm() {
-    setLifeTable(25);
+    setLifeTable(sheets::GRA_Trm);
     m_book.DefinedName("dTempRate", "VALUE(dcGRA_TrmRate)/100");
     const int first = scratchFirstRow();
     const int last = first + kScratchYears - 1;
@@ -306,7 +314,7 @@ void TrustValuation::RecalcGRA_Trm() {
 // The grantor unitrust: the unitrust sums at both rates, at the age at the transfer and at the
 // end of the term. The second pass's formulas stay in the scratch area.
 void TrustValuation::RecalcGRU_Trm() {
-    setLifeTable(26);
+    setLifeTable(sheets::GRU_Trm);
     for (std::string_view name : {"dGRU_TrmInitAge_Sigma1", "dGRU_TrmInitAge_Sigma2",
                                   "dGRU_TrmTermAge_Sigma1", "dGRU_TrmTermAge_Sigma2"}) {
         m_book.DefinedName(name, "0");
@@ -336,7 +344,7 @@ void TrustValuation::RecalcGRU_Trm() {
 // The personal residence trust stores no sums: its own formulas read the life table of their
 // valuation date. The switch follows the sheet, and the workbook is recalculated with it.
 void TrustValuation::RecalcPRT() {
-    setLifeTable(27);
+    setLifeTable(sheets::PRT);
     m_book.Recalc();
 }
 

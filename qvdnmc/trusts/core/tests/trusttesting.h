@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/testing/lifetable.h"
+#include "common/testing/programfolder.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
@@ -32,7 +33,7 @@ struct TemplateBook {
 
     TemplateBook() {
         int fileType = 0;
-        book.ReadFile(envPath("DNMC_BIN_DIR") / "DNMC.BDF", fileType);
+        book.ReadFile(common::testing::builtTemplatePath(), fileType);
         const std::string cell = book.DefinedName("dcFormulaCell");
         formulaCell = {1, dnmc::GetRow(cell), dnmc::GetCol(cell)};
     }

@@ -33,12 +33,6 @@ namespace dnmc {
 
 /// The program's title: message boxes without a title of their own show it.
 inline constexpr const char* kAppTitle = "Dunmarrow";
-/// The program's version, stamped into every case it saves as its data version. 2006 is the
-/// first whose trust sheets value by the mortality table of their date: the earlier version,
-/// which wrote 2005, refuses these cases as written by a later version rather than value them
-/// on its own tables.
-inline constexpr int kVersionMajor = 2006;
-inline constexpr int kVersionMinor = 0;
 
 /// The four trust sheets whose commutation values are recomputed on demand.
 enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3 };
@@ -139,10 +133,12 @@ struct CaseCalls {
     std::function<void()> State;
 };
 
-/// The number of entries of CaseCalls; a new entry must be added to forEachCall too.
+/// The number of entries of CaseCalls, kept by hand. The check below fails the build when the
+/// struct holds another number; the table's test fails when forEachCall lists another number.
+/// A new entry is counted here and listed in forEachCall.
 inline constexpr std::size_t kCaseCallCount = 30;
 static_assert(sizeof(CaseCalls) == kCaseCallCount * sizeof(std::function<void()>),
-              "every entry of CaseCalls is listed in forEachCall");
+              "CaseCalls holds kCaseCallCount entries: count a new one and list it in forEachCall");
 
 /// Calls `visit(name, entry)` for every entry of the table, in the order of its declaration.
 template <typename Table, typename Visit> void forEachCall(Table& table, Visit&& visit) {

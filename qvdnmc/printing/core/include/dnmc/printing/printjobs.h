@@ -97,7 +97,8 @@ std::string printFileFor(const std::string& caseFile, bool untitled,
 /// The footer of every printed page: the date and time of printing.
 inline constexpr const char* kFooterText = "&L&10Printed: &D / &T";
 
-/// The text with the blanks (spaces) before and after it removed.
+/// The text with the blanks (spaces) before and after it removed, as the page header takes the
+/// client's and the preparer's names; a tab stays.
 std::string trimBlanks(std::string_view text);
 
 /// The date completed as the page header writes it: the entry of the date cell read as a date

@@ -23,9 +23,6 @@ namespace dnmc::testing {
 /// Makes the one QApplication of a test run (offscreen under ctest).
 void ensureApplication();
 
-/// The built template: $DNMC_BIN_DIR/DNMC.BDF.
-std::filesystem::path templatePath();
-
 /// The fixture's scripted UI services. A test can act while a message box is open, before it
 /// is answered: a real modal box takes the keyboard focus from the window below it, say.
 class FixtureUiServices : public ui::ScriptedUiServices {

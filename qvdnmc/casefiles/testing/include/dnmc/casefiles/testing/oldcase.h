@@ -41,10 +41,7 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version,
 /// case keeps start from it.
 void asSavedByAnEarlierBuild(wb::Workbook& book);
 
-/// The built template DNMC.BDF ($DNMC_BIN_DIR).
-std::filesystem::path builtTemplatePath();
-
-/// The built template, read.
+/// The built template (common::testing::builtTemplatePath()), read.
 wb::Workbook readTemplate();
 
 } // namespace dnmc::testing

@@ -14,7 +14,6 @@ namespace {
 
 const bool kEnvironment = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("DNMC_BIN_DIR", DNMC_DEFAULT_BIN_DIR, 0);
     return true;
 }();
 

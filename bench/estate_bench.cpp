@@ -1,11 +1,11 @@
 // Loading a state tax table file into a case: a 20-row .dnt read, checked and written into the
 // template's two-row table (rows added, copied and filled, names redefined). Goal: under 5 ms
 // median. Run with e.g. build/bench/estate_bench --benchmark_repetitions=5.
+#include "common/testing/programfolder.h"
 #include "dnmc/estate/statetable.h"
 #include "wbcore/workbook.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,10 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 wb::Workbook templateBook() {
-    const char* bin = std::getenv("DNMC_BIN_DIR");
     wb::Workbook book;
     int fileType = 0;
-    book.ReadFile(fs::path(bin ? bin : DNMC_DEFAULT_BIN_DIR) / "DNMC.BDF", fileType);
+    book.ReadFile(common::testing::builtTemplatePath(), fileType);
     return book;
 }
 

@@ -6,6 +6,7 @@
 // program's own from main to that paint, and rss_MB its resident memory at that moment.
 // BM_SheetSwitch moves between two sheets of different groups through the general tab strip,
 // with the strips' show and hide, the layout and the repaint of what changed.
+#include "common/testing/programfolder.h"
 #include "dnmc/shell/frmmain.h"
 #include "dnmc/shell/tabstrip.h"
 #include "uiservices/scripteduiservices.h"
@@ -56,7 +57,7 @@ double residentMb(pid_t pid) {
 }
 
 StartResult startProgram(const std::string& folder) {
-    const std::string program = std::string(DNMC_BIN_DIR) + "/qvdnmc";
+    const std::string program = (common::testing::programFolder() / "qvdnmc").string();
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -155,7 +156,7 @@ void BM_SheetSwitch(benchmark::State& state) {
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     ui::ScriptedUiServices ui;
     dnmc::StartOptions options;
-    options.appFolder = std::string(DNMC_BIN_DIR) + "/";
+    options.appFolder = common::testing::programFolder().string() + "/";
     options.documentsFolder = folder + "/Documents";
     options.refreshDesktopCaches = false;
     options.endProgram = [] {};

@@ -1,6 +1,6 @@
-// A private settings root for a test of code that uses the settings store (the test links
-// `settings`): the store's hives and the desktop's data folder point into a fresh folder, the
-// store forgets what it had read, and everything goes when the test is done.
+// A private settings root for a test of code that uses the settings store: the store's hives
+// and the desktop's data folder point into a fresh folder, the store forgets what it had read,
+// and everything goes when the test is done.
 #pragma once
 
 #include "common/testing/tempfolder.h"
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace common::testing {
+namespace settings::testing {
 
 class SettingsRoot {
 public:
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    TempFolder m_folder;
+    common::testing::TempFolder m_folder;
 };
 
-} // namespace common::testing
+} // namespace settings::testing
