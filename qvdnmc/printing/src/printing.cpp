@@ -121,7 +121,7 @@ void Printing::PrintSheets() {
         book.Repaint(false);
         letMessagesThrough();
         book.Sheet(sheets::Info);
-        book.UpdateSwitch(62, false);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         letMessagesThrough();
 
         const std::string dateEntry = book.EntryRC(11, 3);
@@ -135,7 +135,7 @@ void Printing::PrintSheets() {
 
         book.DefinedName("dPrinting", "True");
         book.Recalc();
-        book.UpdateSwitch(62, false);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         book.proposePrintFile(printing::printFileFor(m_ctx.CurrentFile, m_ctx.isUntitled(),
                                                      m_ctx.UserDataFolder, book.EntryRC(9, 3)));
 
@@ -144,7 +144,7 @@ void Printing::PrintSheets() {
         for (const printing::PrintJob& job : m_printJobs) {
             book.Sheet(job.sheet);
             jobSheet = limitsOf(book);
-            book.UpdateSwitch(62, false);
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
             book.MaxRow(book.LastRow());
             book.FixedRows(0);
             book.PrintOption(48, true);
@@ -181,7 +181,7 @@ void Printing::PrintSheets() {
 
         restore(book, view);
         book.DefinedName("dPrinting", "False");
-        book.UpdateSwitch(62, true);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, true);
         book.Repaint(true);
         letMessagesThrough();
     } catch (...) {
@@ -201,7 +201,7 @@ void Printing::PrintSheets() {
             book.DefinedName("dPrinting", "False");
             book.Recalc();
         });
-        giveBack([&] { book.UpdateSwitch(62, true); });
+        giveBack([&] { book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
         giveBack([&] { book.Repaint(true); });
         giveBack([&] { call(m_ctx.calls.DisplayAll_F1_Objects); });
     }

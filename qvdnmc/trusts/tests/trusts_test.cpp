@@ -53,7 +53,8 @@ struct Trusts : ::testing::Test {
     void expectGridRestored() {
         EXPECT_EQ(grid().MousePointer(), 1);
         EXPECT_TRUE(grid().Repaint());
-        for (int n : {34, 53, 54, 62}) {
+        for (int n : {wbview::kUpdateStored34, wbview::kUpdateStored53, wbview::kUpdateStored54,
+                      wbview::kUpdateBulkChange}) {
             EXPECT_TRUE(grid().UpdateSwitch(n)) << "UpdateSwitch" << n;
         }
     }
@@ -72,11 +73,11 @@ TEST_F(Trusts, RecalcOnASheetWithoutABuilderDoesNothing) {
         grid().Sheet(sheet);
         grid().TextSRC(sheet, 35, 3, kNote);
         grid().MousePointer(0);
-        grid().UpdateSwitch(53, false);
+        grid().UpdateSwitch(wbview::kUpdateStored53, false);
         trusts.mnuEditRecalcTrust_Click();
         EXPECT_EQ(note(sheet), kNote) << sheet;
         EXPECT_EQ(grid().MousePointer(), 0) << sheet;
-        EXPECT_FALSE(grid().UpdateSwitch(53)) << sheet;
+        EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored53)) << sheet;
     }
     EXPECT_TRUE(button.empty());
     EXPECT_FALSE(f.ctx.DirtyFlag);
@@ -90,7 +91,7 @@ TEST_F(Trusts, RecalcOnEveryBuilderSheetClearsItsNoteAndRestoresTheGrid) {
         grid().Sheet(sheet);
         grid().TextSRC(sheet, 35, 3, kNote);
         grid().Repaint(false);
-        grid().UpdateSwitch(62, false);
+        grid().UpdateSwitch(wbview::kUpdateBulkChange, false);
         trusts.mnuEditRecalcTrust_Click();
         EXPECT_EQ(note(sheet), "");
         EXPECT_EQ(lastButton(), false);
@@ -211,8 +212,8 @@ TEST_F(Trusts, EditsOfWatchedInputsMarkTheirSheet) {
         for (C s : {C::CRA_One, C::CRA_Two, C::CLA_One, C::CLA_Two}) {
             EXPECT_EQ(flag(s), c.flag == s) << static_cast<int>(s);
         }
-        EXPECT_TRUE(grid().UpdateSwitch(53));
-        EXPECT_TRUE(grid().UpdateSwitch(54));
+        EXPECT_TRUE(grid().UpdateSwitch(wbview::kUpdateStored53));
+        EXPECT_TRUE(grid().UpdateSwitch(wbview::kUpdateStored54));
     }
 }
 
@@ -254,8 +255,8 @@ TEST_F(Trusts, DateEditsOfAUnitrustKeepItsMonths) {
     trusts.TrustDirtCheck(ref("dcCRU_OneTDate"), "soon");
     EXPECT_EQ(note(14), kNote);
     EXPECT_EQ(f.workbook().DefinedName("dCRU_OneMonths"), "0");
-    EXPECT_FALSE(grid().UpdateSwitch(53));
-    EXPECT_FALSE(grid().UpdateSwitch(54));
+    EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored53));
+    EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored54));
     EXPECT_TRUE(f.ui.messages().empty());
 }
 

@@ -137,15 +137,15 @@ void Worksheet::MenuEnableCheck() {
     call(m_ctx.calls.EnableReinstateFormula, false);
     call(m_ctx.calls.EnableRecalcTrust, false);
     if (!trustCommandsApply(m_book.Sheet())) {
-        m_book.ViewOption(23, false);
+        m_book.ViewOption(wbview::kViewReinstateFormula, false);
         return;
     }
     call(m_ctx.calls.EnableRecalcTrust, true);
     if (IsYellowCell()) {
         call(m_ctx.calls.EnableReinstateFormula, true);
-        m_book.ViewOption(23, true);
+        m_book.ViewOption(wbview::kViewReinstateFormula, true);
     } else {
-        m_book.ViewOption(23, false);
+        m_book.ViewOption(wbview::kViewReinstateFormula, false);
     }
 }
 

@@ -78,24 +78,23 @@ private:
     wbview::F1Book& m_book;
 };
 
-/// Freezes the grid for a command's work: the hourglass, the bulk-update switch 62 and
+/// Freezes the grid for a command's work: the hourglass, the bulk-change switch 62 off and
 /// painting off. When the scope ends, however it ends, the grid is live again as every command
-/// leaves it: the arrow, painting on, switch 62 on.
+/// leaves it: the arrow, painting on, switch 62 on. Of these only painting changes what the
+/// grid does: switch 62 is only stored (wbview::kUpdateBulkChange), and is set because the
+/// program has always marked its bulk changes with it.
 class GridFreeze {
 public:
     explicit GridFreeze(wbview::F1Book& book) : m_book(book), m_pointer(book) {
-        m_book.UpdateSwitch(kBulkUpdate, false);
+        m_book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         m_book.Repaint(false);
     }
     ~GridFreeze() {
         m_book.Repaint(true);
-        m_book.UpdateSwitch(kBulkUpdate, true);
+        m_book.UpdateSwitch(wbview::kUpdateBulkChange, true);
     }
     GridFreeze(const GridFreeze&) = delete;
     GridFreeze& operator=(const GridFreeze&) = delete;
-
-    /// The update switch that holds back the grid's work on every change while it is off.
-    static constexpr int kBulkUpdate = 62;
 
 private:
     wbview::F1Book& m_book;

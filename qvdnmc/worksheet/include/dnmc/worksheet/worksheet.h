@@ -47,8 +47,13 @@ public:
     /// leaves sheet 38 current with C3 active. A step that fails is reported in the error
     /// report labelled " (SetSheetProperties)", and the run goes on with the next step.
     void SetSheetProperties();
+    /// Applies the main view's settings of one configured sheet, its row of the sheet-settings
+    /// table, and leaves that sheet current with its starting cell active: the main window's
+    /// load routine does so for sheet 1. The first setting that fails throws WorkbookError;
+    /// a sheet without settings (3, 4, 28) throws RunTimeError::InvalidCall.
+    void ApplySheetSettings(int sheet);
     /// Puts back the main view's settings of sheet 29 (after an estate sub-screen's OK); the
-    /// current sheet, Repaint and UpdateSwitch62 are as before.
+    /// current sheet, Repaint and UpdateSwitch62 (the bulk-change switch) are as before.
     void SetMaritalSheet();
     /// Puts back the main view's settings of sheet 7 (after the state death tax dialog's OK).
     void SetStateDeathTaxSheet();
