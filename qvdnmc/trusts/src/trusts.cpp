@@ -1,6 +1,7 @@
 #include "dnmc/trusts/trusts.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/errorreport.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
@@ -212,13 +213,8 @@ void Trusts::btnRecalcTrust_Click() {
 }
 
 void Trusts::reportFailure(int number, const std::string& source, const std::string& description) {
-    ui::MessageBox box;
-    box.text = "Error # " + std::to_string(number) + " has occurred in " + source +
-               " (Recalc Trust)\r" + description;
-    box.title = kAppTitle;
-    box.buttons = ui::Buttons::OK;
-    box.icon = ui::Icon::Exclamation;
-    m_ctx.ui.messageBox(box);
+    m_ctx.ui.messageBox({ErrorReportText(number, source, "Recalc Trust", description), kAppTitle,
+                         ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 } // namespace dnmc

@@ -6,6 +6,7 @@
 #include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -134,6 +135,10 @@ TEST_F(Trusts, AFailingBuilderLeavesTheProgramUsable) {
     EXPECT_EQ(message.icon, ui::Icon::Exclamation);
     EXPECT_EQ(message.buttons, ui::Buttons::OK);
     EXPECT_EQ(message.text.rfind("Error # ", 0), 0u) << message.text;
+    // The shared error report: a number that is not negative has a blank in its sign's place.
+    EXPECT_TRUE(message.text.starts_with("Error #  ") &&
+                std::isdigit(static_cast<unsigned char>(message.text[9])))
+        << message.text;
     EXPECT_NE(message.text.find(" (Recalc Trust)\r"), std::string::npos) << message.text;
     expectGridRestored();
     for (int row = 8; row <= 118; ++row) {

@@ -9,7 +9,6 @@
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"
 
 namespace dnmc {
@@ -18,7 +17,7 @@ using namespace worksheet;
 
 namespace {
 
-constexpr const char* kSheetPropertiesLabel = " (SetSheetProperties)";
+constexpr const char* kSheetPropertiesLabel = "SetSheetProperties";
 constexpr int kEstateSubSheet = sheets::EstateSub;
 constexpr int kStateTaxSheet = sheets::MaxCredStTax;
 constexpr int kMaritalSheet = sheets::EstateGraph;
@@ -56,11 +55,11 @@ void Worksheet::SetSheetProperties() {
 }
 
 void Worksheet::SetMaritalSheet() {
-    guarded(" (SetMaritalSheet)", [&] { applyMaritalSheet(); });
+    guarded("SetMaritalSheet", [&] { applyMaritalSheet(); });
 }
 
 void Worksheet::SetStateDeathTaxSheet() {
-    guarded(" (SetStateDeathTaxSheet)", [&] { applyStateDeathTaxSheet(); });
+    guarded("SetStateDeathTaxSheet", [&] { applyStateDeathTaxSheet(); });
 }
 
 void Worksheet::applyMaritalSheet() {
@@ -189,7 +188,7 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     }
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {
-        throw ProgramError(static_cast<int>(wb::ErrorNumber::NoSuchObject),
+        throw ProgramError(RunTimeError::NoSuchObject,
                            "The drawing object " + std::string(rule.object) + " is not on sheet " +
                                m_book.SheetName(rule.sheet));
     }

@@ -118,8 +118,9 @@ private:
     void handOn(const std::string& entry);
     void closeSplashOnFirstAction();
 
-    // Runs a handler, reporting a failure of the grid under the handler's label.
-    void guarded(const char* label, const std::function<void()>& handler);
+    // Runs a handler, reporting a failure of the grid in the error report under the handler's
+    // routine name.
+    void guarded(const char* routine, const std::function<void()>& handler);
     // Runs the drill-down for a reference text; whether a window was opened.
     bool drillDown(const std::string& reference);
     std::string activeReference() const;
@@ -133,7 +134,7 @@ private:
     void applyMaritalSheet();
     void applyStateDeathTaxSheet();
     void applyLifeTableRule(const worksheet::LifeTableRule& rule);
-    void reportError(const wb::WorkbookError& error, const char* label);
+    void reportError(const wb::WorkbookError& error, const char* routine);
 
     CaseContext& m_ctx;
     wbview::F1Book& m_book;
