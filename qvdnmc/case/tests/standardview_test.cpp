@@ -1,3 +1,4 @@
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/standardview.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "wbcore/error.h"
@@ -5,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +147,34 @@ TEST_F(StandardViewTest, AFailedSettingEndsTheViewUnlessTheStepGoesOn) {
     EXPECT_EQ(book().HScrollMode(), 1);
     EXPECT_FALSE(book().ViewOption(kViewStored15)) << "the settings after it are made";
     EXPECT_EQ(book().VScrollMode(), 2);
+}
+
+TEST(GridGuards, GiveBackTheSheetAndItsLimitsAndRunEveryStepThoughOneFails) {
+    dnmc::testing::CaseFixture f;
+    F1Book& book = f.book();
+    book.Sheet(5);
+    book.MaxRow(40);
+    book.FixedRows(3);
+    std::vector<std::string> ran;
+    try {
+        const dnmc::OnExit last([&] { ran.push_back("last"); });
+        const dnmc::OnExit failing([&] {
+            ran.push_back("failing");
+            throw std::runtime_error("a step that fails");
+        });
+        const dnmc::SheetLimitsGuard limits(book);
+        book.MaxRow(book.LastRow());
+        book.FixedRows(0);
+        book.Sheet(12);
+        throw wb::WorkbookError(5, "the work failed", "DNMC");
+    } catch (const wb::WorkbookError& error) {
+        EXPECT_EQ(error.description(), "the work failed") << "the scope's own failure goes on";
+    }
+    // The limits go back to the sheet they were read on, not to the one shown at the end.
+    EXPECT_EQ(book.Sheet(), 5);
+    EXPECT_EQ(book.MaxRow(), 40);
+    EXPECT_EQ(book.FixedRows(), 3);
+    EXPECT_EQ(ran, (std::vector<std::string>{"failing", "last"}));
 }
 
 } // namespace

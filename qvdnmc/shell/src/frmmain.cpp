@@ -2,6 +2,7 @@
 
 #include "dnmc/case/errorreport.h"
 #include "dnmc/case/formplacement.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
@@ -833,17 +834,9 @@ void frmMain::Form_Resize() {
             // Every sheet shows its horizontal scroll bar only when its columns are wider
             // than the grid. Repainting stays off while the grid goes through the sheets, and
             // the grid comes back to its sheet and switches whatever happens.
-            struct Restore {
-                wbview::F1Book& book;
-                int sheet = book.Sheet();
-                bool repaint = book.Repaint();
-                ~Restore() {
-                    book.Sheet(sheet);
-                    book.Repaint(repaint);
-                    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
-                }
-            } restore{*F1Book1};
-            F1Book1->Repaint(false);
+            const OnExit bulkOn([this] { F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, true); });
+            const RepaintGuard quiet(*F1Book1, false);
+            const SheetGuard shown(*F1Book1);
             F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, false);
             // Compared with the window's outer width, while the places use its inner width.
             const int limit = pixelsToTwips(frameGeometry().width()) - 50;

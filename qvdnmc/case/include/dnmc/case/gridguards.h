@@ -1,6 +1,8 @@
 // Guards that put the grid back however the code between them ends, so a failing step never
-// leaves it unpainted, a bulk switch off, the busy pointer up or another sheet current. Every
-// subsystem that freezes the main window's grid for a piece of work uses these.
+// leaves it unpainted, a switch off, the busy pointer up, another sheet current or a sheet's
+// limits changed. Every subsystem that freezes the main window's grid for a piece of work uses
+// these. A guard gives back what it can: one whose step fails does not keep the guards after
+// it from giving back theirs.
 #pragma once
 
 #include "wbview/f1book.h"
@@ -64,6 +66,33 @@ private:
     int m_saved;
 };
 
+/// Puts back the sheet that was current together with its MaxRow and FixedRows: for work that
+/// changes how far a sheet reaches and which rows stay in place, printing a sheet, say.
+class SheetLimitsGuard {
+public:
+    explicit SheetLimitsGuard(wbview::F1Book& book)
+        : m_book(book), m_sheet(book.Sheet()), m_maxRow(book.MaxRow()),
+          m_fixedRows(book.FixedRows()) {}
+    ~SheetLimitsGuard() {
+        try {
+            m_book.Sheet(m_sheet);
+            m_book.MaxRow(m_maxRow);
+            m_book.FixedRows(m_fixedRows);
+        } catch (...) {
+            // The values were the grid's own; only a file read in between could have removed
+            // the sheet.
+        }
+    }
+    SheetLimitsGuard(const SheetLimitsGuard&) = delete;
+    SheetLimitsGuard& operator=(const SheetLimitsGuard&) = delete;
+
+private:
+    wbview::F1Book& m_book;
+    int m_sheet;
+    int m_maxRow;
+    int m_fixedRows;
+};
+
 /// The hourglass while a piece of work runs, and the arrow when it ends.
 class BusyPointer {
 public:
@@ -101,11 +130,18 @@ private:
     BusyPointer m_pointer;
 };
 
-/// Runs a step when the scope ends, however it ends.
+/// Runs a step when the scope ends, however it ends. A step that fails is passed over: the
+/// scope's own failure, if any, is the one that goes on.
 class OnExit {
 public:
     explicit OnExit(std::function<void()> step) : m_step(std::move(step)) {}
-    ~OnExit() { m_step(); }
+    ~OnExit() {
+        try {
+            m_step();
+        } catch (...) {
+            // Nothing can be reported from here; the guards after this one still run.
+        }
+    }
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
 
