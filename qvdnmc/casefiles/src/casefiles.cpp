@@ -236,15 +236,15 @@ void CaseFiles::mnuFileNew_Click() {
 void CaseFiles::newCase() {
     wbview::F1Book& book = m_ctx.F1Book1;
     m_ctx.CurrentFile = m_ctx.TemplatePath;
-    book.UpdateSwitch(62, false);
+    book.UpdateSwitch(wbview::kUpdateBulkChange, false);
     call(m_ctx.calls.UpdateCaption);
     call(m_ctx.calls.Load);
     m_ctx.DirtyFlag = false;
     call(m_ctx.calls.SetSheetProperties);
-    book.ViewOption(111, false);
+    book.ViewOption(wbview::kViewStored111, false);
     book.Sheet(sheets::Info);
     book.Repaint(true);
-    book.UpdateSwitch(62, true);
+    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
     call(m_ctx.calls.Show);
     call(m_ctx.calls.SelectGeneralTab, 0);
     call(m_ctx.calls.MenuEnableCheck);

@@ -92,7 +92,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer) {
     try {
         // The scratch workbook lives for this conversion only; it has no view.
         wb::Workbook F1Temp;
-        F1Temp.Call(177);
+        F1Temp.Call(wbview::kCallStored177);
         F1Temp.SheetCount(35);
 
         book.Repaint(false);
@@ -116,11 +116,11 @@ bool Convert(CaseContext& ctx, int& iSourceVer) {
         ctx.CurrentFile = ctx.TemplatePath;
         ctx.MainFormInitialised = true;
         book.MousePointer(wbview::kPointerHourglass);
-        book.UpdateSwitch(62, false);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         ctx.calls.Load();
         call(ctx.calls.SetSheetProperties);
         book.MousePointer(wbview::kPointerHourglass);
-        book.UpdateSwitch(62, false);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         ctx.CurrentFile = oldFile;
         book.Protection(false);
 

@@ -44,9 +44,9 @@ std::string unknownVersionText(double major) {
 void CaseFiles::CheckDataVer(int& fileType) {
     wbview::F1Book& book = m_ctx.F1Book1;
     m_ctx.FileRejected = false;
-    book.UpdateSwitch(62, false);
+    book.UpdateSwitch(wbview::kUpdateBulkChange, false);
     book.Repaint(false);
-    book.ViewOption(109, false);
+    book.ViewOption(wbview::kViewStored109, false);
     const int pointer = book.MousePointer();
     book.Sheet(sheets::Info);
 
@@ -56,7 +56,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         message(NotACaseFileText(m_ctx.CurrentFile), ui::Icon::Exclamation);
         fileType = ReadTemplateAsUntitled(m_ctx);
         book.Repaint(false);
-        book.ViewOption(109, false);
+        book.ViewOption(wbview::kViewStored109, false);
         book.MousePointer(pointer);
         book.Sheet(sheets::Info);
         m_ctx.FileRejected = true;
@@ -160,7 +160,7 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
     message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
     fileType = ReadTemplateAsUntitled(m_ctx);
     book.MousePointer(pointer);
-    book.ViewOption(109, false);
+    book.ViewOption(wbview::kViewStored109, false);
     m_ctx.FileRejected = true;
 }
 
@@ -232,7 +232,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         // The scroll modes are set once the new case is in: they belong to the workbook, and
         // setting them now would change the open case should the read fail.
         if (fromDialog)
-            book.UpdateSwitch(62, false);
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         // The file is read aside: a read that fails leaves the open case untouched. Read, it
         // takes the open case's place, which `kept` holds from then on.
         wb::Workbook incoming;
@@ -245,21 +245,21 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         m_ctx.DirtyFlag = false;
         if (fromDialog) {
             book.Repaint(false);
-            book.ViewOption(59, false);
-            book.ViewOption(14, false);
-            book.ViewOption(110, false);
+            book.ViewOption(wbview::kViewStored59, false);
+            book.ViewOption(wbview::kViewStored14, false);
+            book.ViewOption(wbview::kViewStored110, false);
             book.HScrollMode(0);
-            book.ViewOption(15, false);
-            book.ViewOption(109, false);
+            book.ViewOption(wbview::kViewStored15, false);
+            book.ViewOption(wbview::kViewStored109, false);
             book.VScrollMode(0);
             book.MousePointer(wbview::kPointerHourglass);
             book.Sheet(sheets::Info);
         } else {
-            book.ViewOption(109, false);
+            book.ViewOption(wbview::kViewStored109, false);
             book.Repaint(false);
             book.MousePointer(wbview::kPointerHourglass);
             book.Sheet(sheets::Info);
-            book.UpdateSwitch(62, false);
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         }
 
         CheckDataVer(fileType);
@@ -274,7 +274,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         book.Sheet(sheets::Info);
         if (fromDialog) {
             book.MousePointer(wbview::kPointerHourglass);
-            book.UpdateSwitch(62, false);
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
             book.Repaint(false);
         }
 
@@ -288,7 +288,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         book.Sheet(sheets::Info);
         readStateDeathTaxMethod();
         book.Recalc();
-        book.UpdateSwitch(62, true);
+        book.UpdateSwitch(wbview::kUpdateBulkChange, true);
         book.MousePointer(wbview::kPointerArrow);
         book.Repaint(true);
         book.HelpContextID(1000);
@@ -335,7 +335,7 @@ void CaseFiles::openFailed(const std::string& path, const std::string& former, O
     wbview::F1Book& book = m_ctx.F1Book1;
     book.MousePointer(wbview::kPointerArrow);
     m_ctx.CurrentFile = former;
-    book.UpdateSwitch(62, true);
+    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
     call(m_ctx.calls.MenuEnableCheck);
 }
 
@@ -373,7 +373,7 @@ void CaseFiles::restoreOpenCase(OpenCase& kept, const std::string& former) {
     forEachKeptField(kept, m_ctx, [](const auto& field, auto& now) { now = field; });
     book.Sheet(std::clamp(kept.sheet, 1, book.SheetCount()));
     book.HelpContextID(kept.helpContext);
-    book.UpdateSwitch(62, true);
+    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
     book.MousePointer(wbview::kPointerArrow);
     book.Repaint(true);
     call(m_ctx.calls.UpdateCaption);

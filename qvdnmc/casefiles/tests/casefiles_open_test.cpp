@@ -50,7 +50,7 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_EQ(b.f.book().HelpContextID(), 1000);
     EXPECT_EQ(b.f.book().MousePointer(), 1);
     EXPECT_TRUE(b.f.book().Repaint());
-    EXPECT_TRUE(b.f.book().UpdateSwitch(62));
+    EXPECT_TRUE(b.f.book().UpdateSwitch(wbview::kUpdateBulkChange));
     EXPECT_FALSE(b.called("ResetTrustSheets")); // a titled case keeps its trust sheets
     for (const char* upgrade : {"TrustSheetsRead 0", "TrustSheetsRead 1", "TrustSheetsRead 2"})
         EXPECT_FALSE(b.called(upgrade)); // a current case is read as it was saved
@@ -228,7 +228,7 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
         EXPECT_EQ(std::pair(b.f.book().ActiveRow(), b.f.book().ActiveCol()), std::pair(41, 4))
             << c.name;
         EXPECT_TRUE(b.f.book().Repaint()) << c.name;
-        EXPECT_TRUE(b.f.book().UpdateSwitch(62)) << c.name;
+        EXPECT_TRUE(b.f.book().UpdateSwitch(wbview::kUpdateBulkChange)) << c.name;
         EXPECT_EQ(b.f.ctx.FileRejected, c.rejected) << c.name;
         EXPECT_FALSE(b.called("ResetTrustSheets")) << c.name;
         EXPECT_FALSE(b.called("SelectGeneralTab 0")) << c.name << ": the tabs stay as they were";
@@ -342,7 +342,7 @@ TEST(Open, AFailureAfterTheReadPutsTheOpenCaseBack) {
     EXPECT_EQ(book.HelpContextID(), 1100);
     EXPECT_TRUE(book.Repaint());
     EXPECT_EQ(book.MousePointer(), 1);
-    EXPECT_TRUE(book.UpdateSwitch(62));
+    EXPECT_TRUE(book.UpdateSwitch(wbview::kUpdateBulkChange));
     const std::vector<std::string> tail(b.calls.end() - 2, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"MenuEnableCheck", "ArmFocusTimer 10"}));
     EXPECT_FALSE(b.called("ResetTrustSheets"));
@@ -497,7 +497,7 @@ TEST(New, ReloadsTheTemplateAndSetsUpTheWindow) {
     EXPECT_EQ(b.client(), "");
     EXPECT_EQ(b.f.book().Sheet(), 1);
     EXPECT_TRUE(b.f.book().Repaint());
-    EXPECT_TRUE(b.f.book().UpdateSwitch(62));
+    EXPECT_TRUE(b.f.book().UpdateSwitch(wbview::kUpdateBulkChange));
     EXPECT_TRUE(b.f.ui.messages().empty()); // an unchanged case asks nothing
 }
 

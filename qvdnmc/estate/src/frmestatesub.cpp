@@ -4,6 +4,7 @@
 #include "dnmc/case/cellmarks.h"
 #include "dnmc/case/entrytext.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/standardview.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/estate/estateentry.h"
@@ -41,7 +42,16 @@ constexpr int kFirstScheduleRow = 32;
 
 constexpr int kMaritalSheet = sheets::EstateGraph;
 constexpr int kScheduleSheet = sheets::EstateSub;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// The standard view of the sub-screens' grid: without scroll bars, and with switches 21 and
+// 23 on only for the gross estate.
+StandardView subscreenView(bool grossEstate) {
+    return {.stored21 = grossEstate,
+            .reinstateFormula = grossEstate,
+            .hScrollMode = 0,
+            .vScrollMode = 0};
+}
+
 /// The yellow defaults of the sub-screens: a cell's workbook name and the name of the default
 /// formula that F7 writes back into it. A typed amount replaces the default until then.
 struct ScreenDefault {
@@ -136,18 +146,18 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
     wbview::F1Book& v = *F1EstVue;
     const bool gross = s.layout == EstateSubscreen::Layout::GrossEstate;
     v.Sheet(s.sheet);
-    applyDisplaySwitches(gross);
-    v.MaxRow(s.maxRow);
-    v.MaxCol(s.maxCol);
-    v.FixedCols(s.fixedCols);
-    if (s.layout == EstateSubscreen::Layout::Standard) {
-        v.FixedRow(s.fixedRow);
-        v.FixedRows(s.fixedRows);
-    } else {
-        v.FixedRows(s.fixedRows);
-        v.FixedRow(s.fixedRow);
-    }
-    applyScrollSwitches();
+    ApplyStandardView(v, subscreenView(gross), [&] {
+        v.MaxRow(s.maxRow);
+        v.MaxCol(s.maxCol);
+        v.FixedCols(s.fixedCols);
+        if (s.layout == EstateSubscreen::Layout::Standard) {
+            v.FixedRow(s.fixedRow);
+            v.FixedRows(s.fixedRows);
+        } else {
+            v.FixedRows(s.fixedRows);
+            v.FixedRow(s.fixedRow);
+        }
+    });
     v.Selection(s.startCell);
     v.SetActiveCell(s.startRow, s.startCol);
     if (schedule == EstateSchedule::GrossEstate && grossEstateLine >= 1 &&
@@ -179,33 +189,6 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
     ExecDroppingTypeahead(*this);
 }
 
-void frmEstateSub::applyDisplaySwitches(bool grossEstate) {
-    wbview::F1Book& v = *F1EstVue;
-    v.ViewOption(63, true);
-    v.ViewOption(67, false);
-    v.ViewOption(1, false);
-    v.ViewOption(72, false);
-    v.ViewOption(26, false);
-    v.ViewOption(23, grossEstate);
-    v.ViewOption(27, false);
-    v.ViewOption(21, grossEstate);
-    v.ViewOption(75, false);
-    v.ViewOption(22, true);
-    v.Protection(true);
-    v.ViewOption(86, true);
-    v.ViewColor(32, kWhite);
-}
-
-void frmEstateSub::applyScrollSwitches() {
-    wbview::F1Book& v = *F1EstVue;
-    v.ViewOption(100, false);
-    v.ViewOption(59, false);
-    v.ViewOption(14, false);
-    v.HScrollMode(0);
-    v.ViewOption(15, false);
-    v.VScrollMode(0);
-}
-
 void frmEstateSub::setWindowSizeTwips(int width, int height) {
     setFixedSize(twipsToPixels(width), twipsToPixels(height - kCaptionTwips));
 }
@@ -231,17 +214,16 @@ void frmEstateSub::SetGrossEstateSubscreen() {
     F1EstVue->Height(6000);
     placeButtons(6150, 2160, 4050);
     SetSheetProperties();
-    F1EstVue->ViewOption(23, true);
+    F1EstVue->ViewOption(wbview::kViewReinstateFormula, true);
 }
 
 void frmEstateSub::SetSheetProperties() {
     wbview::F1Book& v = *F1EstVue;
     v.Sheet(kScheduleSheet);
-    applyDisplaySwitches(false);
-    applyScrollSwitches();
-    v.ViewOption(109, false);
-    v.ViewOption(110, false);
-    v.Call(242, {15, 20, 1});
+    ApplyStandardView(v, subscreenView(false));
+    v.ViewOption(wbview::kViewStored109, false);
+    v.ViewOption(wbview::kViewStored110, false);
+    v.Call(wbview::kCallStored242, {15, 20, 1});
     v.ShowActiveCell();
 }
 
@@ -301,7 +283,7 @@ void frmEstateSub::F1EstVue_ViewChanged() {
         return;
     }
     fraMaritalMethod->hide();
-    v.ViewOption(15, false);
+    v.ViewOption(wbview::kViewStored15, false);
     const wbview::TwipsRect area = v.RangeToTwips(130, 2, 134, 4);
     fraMaritalMethod->setGeometry(v.x() + twipsToPixels(area.left), v.y() + twipsToPixels(area.top),
                                   twipsToPixels(area.width), twipsToPixels(area.height));

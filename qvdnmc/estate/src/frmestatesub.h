@@ -78,8 +78,6 @@ protected:
     void reject() override;
 
 private:
-    void applyDisplaySwitches(bool grossEstate);
-    void applyScrollSwitches();
     void setWindowSizeTwips(int width, int height);
     void placeButtons(int top, int okLeft, int helpLeft);
     bool maritalMethodCell(int& row, int& col) const;

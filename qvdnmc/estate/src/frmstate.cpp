@@ -3,6 +3,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/standardview.h"
 #include "dnmc/estate/amounttext.h"
 #include "dnmc/estate/estateentry.h"
 #include "dnmc/estate/statetable.h"
@@ -297,32 +298,22 @@ void frmState::Open() {
     m_filling = false;
 
     v.Sheet(kTableSheet);
-    v.ViewOption(63, true);
-    for (int option : {67, 1, 72, 26, 23, 27, 21, 75}) {
-        v.ViewOption(option, false);
-    }
-    v.ViewOption(22, true);
-    v.Protection(true);
-    v.ViewOption(86, true);
-    v.ViewColor(32, kWhite);
-    v.MaxRow(std::max(1, v.LastRow()));
-    v.MaxCol(5);
-    v.FixedCol(2);
-    v.FixedCols(1);
-    v.FixedRows(4);
-    v.FixedRow(48);
-    for (int option : {100, 59, 14}) {
-        v.ViewOption(option, false);
-    }
-    v.HScrollMode(0);
-    v.ViewOption(15, false);
-    v.VScrollMode(2);
+    // The standard view without switch 21 and the horizontal scroll bar, over the table and
+    // its frozen heading rows.
+    ApplyStandardView(v, {.stored21 = false, .hScrollMode = 0}, [&] {
+        v.MaxRow(std::max(1, v.LastRow()));
+        v.MaxCol(5);
+        v.FixedCol(2);
+        v.FixedCols(1);
+        v.FixedRows(4);
+        v.FixedRow(48);
+    });
     v.SetSelection(m_ctx.StateTableFirstRow, m_ctx.StateTableFirstCol, m_ctx.StateTableFirstRow,
                    m_ctx.StateTableFirstCol);
     v.SetActiveCell(m_ctx.StateTableFirstRow, m_ctx.StateTableFirstCol);
     v.ShowActiveCell();
-    v.ViewOption(109, false);
-    v.ViewOption(110, false);
+    v.ViewOption(wbview::kViewStored109, false);
+    v.ViewOption(wbview::kViewStored110, false);
     v.LeftCol(3);
     // Keys typed before the dialog is on view were meant for the worksheet line that opened
     // it: they change nothing here.
@@ -591,8 +582,8 @@ bool frmState::eventFilter(QObject* watched, QEvent* event) {
 // --- the table -----------------------------------------------------------------------------------
 
 void frmState::setTableSwitches(bool on) {
-    F1State->UpdateSwitch(62, on);
-    F1State->UpdateSwitch(34, on);
+    F1State->UpdateSwitch(wbview::kUpdateBulkChange, on);
+    F1State->UpdateSwitch(wbview::kUpdateStored34, on);
     F1State->Repaint(on);
 }
 
@@ -627,8 +618,8 @@ void frmState::InsertRow() {
 
 void frmState::DeleteRow() {
     wbview::F1Book& v = *F1State;
-    v.UpdateSwitch(62, false);
-    v.UpdateSwitch(34, false);
+    v.UpdateSwitch(wbview::kUpdateBulkChange, false);
+    v.UpdateSwitch(wbview::kUpdateStored34, false);
     int row = v.ActiveRow();
     const int col = v.ActiveCol();
     try {

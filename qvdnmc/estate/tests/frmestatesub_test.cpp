@@ -99,11 +99,11 @@ TEST_F(EstateSubTest, EachOpenerPointsTheViewAndLaysOutTheWindow) {
             EXPECT_EQ(w.cmdHelp->pos(), QPoint(twipsToPixels(c.okLeft + (c.marital ? 2000 : 1890)),
                                                twipsToPixels(c.buttonsTop)));
             EXPECT_GT(w.height(), w.cmdOK->geometry().bottom());
-            EXPECT_EQ(v.ViewOption(23), c.grossEstate);
-            EXPECT_FALSE(v.ViewOption(21));
+            EXPECT_EQ(v.ViewOption(wbview::kViewReinstateFormula), c.grossEstate);
+            EXPECT_FALSE(v.ViewOption(wbview::kViewStored21));
             EXPECT_TRUE(v.Protection());
-            EXPECT_FALSE(v.ViewOption(1)); // no row or column headings
-            EXPECT_FALSE(v.ViewOption(72));
+            EXPECT_FALSE(v.ViewOption(wbview::kViewRowHeadings)); // no row or column headings
+            EXPECT_FALSE(v.ViewOption(wbview::kViewColumnHeadings));
             if (c.marital) {
                 EXPECT_EQ(v.LeftCol(), 5);
             }

@@ -29,32 +29,6 @@ void letMessagesThrough() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// Runs one step of the failure path; a step that fails in turn does not keep the others from
-// giving back what they can.
-template <typename Fn> void giveBack(Fn&& step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-// A sheet's MaxRow and FixedRows, to give back.
-struct SheetLimits {
-    int sheet = 1;
-    int maxRow = 1;
-    int fixedRows = 0;
-};
-
-SheetLimits limitsOf(const wbview::F1Book& book) {
-    return {book.Sheet(), book.MaxRow(), book.FixedRows()};
-}
-
-void restore(wbview::F1Book& book, const SheetLimits& limits) {
-    book.Sheet(limits.sheet);
-    book.MaxRow(limits.maxRow);
-    book.FixedRows(limits.fixedRows);
-}
-
 // The rows of a job's heading ranges on the sheet shown, top to bottom. A name the case does
 // not define, or one that is no range of that sheet, heads nothing: the report prints as it
 // did before it had headings to repeat.
@@ -113,98 +87,100 @@ void Printing::PrintSheets() {
     // A trust sheet marked "Recalculation Needed!!" still shows the sums of its earlier
     // inputs: it is worked out again first, so that no report rests on them.
     call(m_ctx.calls.RecalcMarkedTrustSheets, sheetsOf(m_printJobs));
-    const SheetLimits view = limitsOf(book);
-    // The sheet of the job being printed while it has the job's limits.
-    std::optional<SheetLimits> jobSheet;
     // The headings of a job are its own; none stay for later prints.
     const OnExit noHeadings([&book] { book.PrintTitles({}); });
-    try {
-        book.Repaint(false);
-        letMessagesThrough();
-        book.Sheet(sheets::Info);
-        book.UpdateSwitch(62, false);
-        letMessagesThrough();
-
-        const std::string dateEntry = book.EntryRC(11, 3);
-        const auto dateCompleted = printing::dateCompletedText(dateEntry);
-        if (!dateCompleted) {
-            throw ProgramError(RunTimeError::InvalidCall,
-                               "the date completed \"" + dateEntry + "\" is not a date");
-        }
-        const std::string header = printing::headerText(
-            book.EntryRC(9, 3), book.EntryRC(10, 3), *dateCompleted, kVersionMajor, kVersionMinor);
-
-        book.DefinedName("dPrinting", "True");
-        book.Recalc();
-        book.UpdateSwitch(62, false);
-        book.proposePrintFile(printing::printFileFor(m_ctx.CurrentFile, m_ctx.isUntitled(),
-                                                     m_ctx.UserDataFolder, book.EntryRC(9, 3)));
-
-        book.beginPrintDocument();
-        bool first = true;
-        for (const printing::PrintJob& job : m_printJobs) {
-            book.Sheet(job.sheet);
-            jobSheet = limitsOf(book);
-            book.UpdateSwitch(62, false);
-            book.MaxRow(book.LastRow());
-            book.FixedRows(0);
-            book.PrintOption(48, true);
-            book.PrintOption(35, false);
-            book.PrintText(40, header);
-            book.PrintText(41, printing::kFooterText);
-            book.PrintMargin(43, job.margin43);
-            book.PrintMargin(45, job.margin45);
-            book.PrintMargin(42, job.margin42);
-            book.PrintMargin(44, job.margin44);
-            const std::string range = book.DefinedName(job.range);
-            if (range.empty()) {
-                throw ProgramError(RunTimeError::InvalidCall,
-                                   "the print range " + job.range + " is not defined");
+    bool failed = false;
+    {
+        // However the run ends, the grid is given back in this order (the guards end in the
+        // reverse of their making): the sheet of the job being printed its limits, the view
+        // its sheet and limits, dPrinting "False" (recalculated after a failure, so that no
+        // print-mode value stays on screen), the bulk-change switch and painting on.
+        const OnExit repaintOn([&book] { book.Repaint(true); });
+        const OnExit bulkChangeOn([&book] { book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
+        const OnExit notPrinting([&] {
+            book.DefinedName("dPrinting", "False");
+            if (failed) {
+                book.Recalc();
             }
-            book.PrintOption(37, job.option37);
-            book.DefinedName("Print_Area", range);
-            book.PrintTitles(headingRows(book, job));
-            book.PrintText(47, "");
-            if (job.continuesReport) {
-                book.continueOnPage();
-            }
+        });
+        const SheetLimitsGuard view(book);
+        std::optional<SheetLimitsGuard> jobSheet;
+        try {
+            book.Repaint(false);
             letMessagesThrough();
-            // The print dialog comes once, before the first job; cancelling it cancels the run.
-            const bool printed = book.FilePrint(first);
-            first = false;
-            restore(book, *jobSheet);
-            jobSheet.reset();
-            if (!printed) {
-                break;
-            }
-        }
-        book.endPrintDocument();
+            book.Sheet(sheets::Info);
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
+            letMessagesThrough();
 
-        restore(book, view);
-        book.DefinedName("dPrinting", "False");
-        book.UpdateSwitch(62, true);
-        book.Repaint(true);
-        letMessagesThrough();
-    } catch (...) {
-        // Whatever failed: the jobs printed so far stay printed, the message says so once, and
-        // the view, dPrinting (recalculated, so no print-mode value stays on screen) and the
-        // drawing objects are given back.
-        giveBack([&] { book.endPrintDocument(); });
-        giveBack([&] {
+            const std::string dateEntry = book.EntryRC(11, 3);
+            const auto dateCompleted = printing::dateCompletedText(dateEntry);
+            if (!dateCompleted) {
+                throw ProgramError(RunTimeError::InvalidCall,
+                                   "the date completed \"" + dateEntry + "\" is not a date");
+            }
+            const std::string header =
+                printing::headerText(book.EntryRC(9, 3), book.EntryRC(10, 3), *dateCompleted,
+                                     kVersionMajor, kVersionMinor);
+
+            book.DefinedName("dPrinting", "True");
+            book.Recalc();
+            book.UpdateSwitch(wbview::kUpdateBulkChange, false);
+            book.proposePrintFile(printing::printFileFor(m_ctx.CurrentFile, m_ctx.isUntitled(),
+                                                         m_ctx.UserDataFolder, book.EntryRC(9, 3)));
+
+            book.beginPrintDocument();
+            bool first = true;
+            for (const printing::PrintJob& job : m_printJobs) {
+                book.Sheet(job.sheet);
+                jobSheet.emplace(book);
+                book.UpdateSwitch(wbview::kUpdateBulkChange, false);
+                book.MaxRow(book.LastRow());
+                book.FixedRows(0);
+                book.PrintOption(48, true);
+                book.PrintOption(35, false);
+                book.PrintText(40, header);
+                book.PrintText(41, printing::kFooterText);
+                book.PrintMargin(43, job.margin43);
+                book.PrintMargin(45, job.margin45);
+                book.PrintMargin(42, job.margin42);
+                book.PrintMargin(44, job.margin44);
+                const std::string range = book.DefinedName(job.range);
+                if (range.empty()) {
+                    throw ProgramError(RunTimeError::InvalidCall,
+                                       "the print range " + job.range + " is not defined");
+                }
+                book.PrintOption(37, job.option37);
+                book.DefinedName("Print_Area", range);
+                book.PrintTitles(headingRows(book, job));
+                book.PrintText(47, "");
+                if (job.continuesReport) {
+                    book.continueOnPage();
+                }
+                letMessagesThrough();
+                // The print dialog comes once, before the first job; cancelling it cancels
+                // the run.
+                const bool printed = book.FilePrint(first);
+                first = false;
+                jobSheet.reset();
+                if (!printed) {
+                    break;
+                }
+            }
+            book.endPrintDocument();
+        } catch (...) {
+            // Whatever failed: the jobs printed so far stay printed, and the message says so
+            // once, before the guards give the grid back.
+            failed = true;
+            book.endPrintDocument();
             m_ctx.ui.messageBox(
                 {kPrintingError, kAppTitle, ui::Buttons::OK, ui::Icon::Information});
-        });
-        if (jobSheet) {
-            giveBack([&] { restore(book, *jobSheet); });
         }
-        giveBack([&] { restore(book, view); });
-        giveBack([&] {
-            book.DefinedName("dPrinting", "False");
-            book.Recalc();
-        });
-        giveBack([&] { book.UpdateSwitch(62, true); });
-        giveBack([&] { book.Repaint(true); });
-        giveBack([&] { call(m_ctx.calls.DisplayAll_F1_Objects); });
+    }
+    if (failed) {
+        // The drawing objects the print mode hid come back.
+        call(m_ctx.calls.DisplayAll_F1_Objects);
+    } else {
+        letMessagesThrough();
     }
 }
 

@@ -47,7 +47,7 @@ protected:
         EXPECT_EQ(view(), before);
         EXPECT_EQ(book().DefinedName("dPrinting"), "False");
         EXPECT_TRUE(book().Repaint());
-        EXPECT_TRUE(book().UpdateSwitch(62));
+        EXPECT_TRUE(book().UpdateSwitch(wbview::kUpdateBulkChange));
         EXPECT_FALSE(printing.isPrinting());
     }
 };

@@ -2,6 +2,7 @@
 
 #include "dnmc/case/errorreport.h"
 #include "dnmc/case/formplacement.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/settingsstore.h"
@@ -538,7 +539,7 @@ void frmMain::Form_Load() {
         } else {
             F1Book1->ReadFile(ctx.CurrentFile, fileType);
         }
-        F1Book1->ViewOption(111, false);
+        F1Book1->ViewOption(wbview::kViewStored111, false);
         F1Book1->MousePointer(wbview::kPointerArrow);
         F1Book1->Repaint(false);
         F1Book1->Sheet(sheets::Info);
@@ -554,7 +555,7 @@ void frmMain::Form_Load() {
             m_ui.beep();
             m_ui.messageBox(exclamation(LoadResString(7)));
             fileType = ReadTemplateAsUntitled(ctx);
-            F1Book1->ViewOption(111, false);
+            F1Book1->ViewOption(wbview::kViewStored111, false);
         }
         if (!ctx.isUntitled()) {
             m_caseFiles->CheckDataVer(fileType);
@@ -575,7 +576,7 @@ void frmMain::Form_Load() {
             F1Book1->Width(pixelsToTwips(m_client->width()));
         }
         F1Book1->Sheet(sheets::Info);
-        F1Book1->ViewOption(109, false);
+        F1Book1->ViewOption(wbview::kViewStored109, false);
         if (ctx.isUntitled()) {
             SetNewCaseDates();
             m_trusts->ResetTrustSheets();
@@ -592,34 +593,9 @@ void frmMain::Form_Load() {
         F1Book1->DefinedName("dPrinting", "False");
         m_trusts->BlankTempFormulas(8, 3, 118, 8);
 
-        // The view of sheet 1.
+        // The view of sheet 1, with the client's name C9 active.
         F1Book1->MousePointer(wbview::kPointerArrow);
-        F1Book1->Sheet(sheets::Info);
-        F1Book1->ViewOption(63, true);
-        F1Book1->ViewOption(67, false);
-        F1Book1->ViewOption(1, false);
-        F1Book1->ViewOption(72, false);
-        F1Book1->ViewOption(26, false);
-        F1Book1->ViewOption(23, false);
-        F1Book1->ViewOption(27, false);
-        F1Book1->ViewOption(21, true);
-        F1Book1->ViewOption(75, false);
-        F1Book1->ViewOption(22, true);
-        F1Book1->Protection(true);
-        F1Book1->ViewOption(86, true);
-        F1Book1->ViewColor(32, 0xFFFFFF);
-        F1Book1->MaxRow(11);
-        F1Book1->MaxCol(3);
-        F1Book1->FixedCols(2);
-        F1Book1->FixedRows(8);
-        F1Book1->ViewOption(100, false);
-        F1Book1->ViewOption(59, false);
-        F1Book1->ViewOption(110, false);
-        F1Book1->ViewOption(14, false);
-        F1Book1->ViewOption(15, false);
-        F1Book1->VScrollMode(2);
-        F1Book1->SetActiveCell(9, 3); // the client's name
-        F1Book1->ShowActiveCell();
+        m_worksheet->ApplySheetSettings(sheets::Info);
     } catch (const wb::WorkbookError& e) {
         reportLoadError(e.number(), e.source(), e.description());
     } catch (const std::bad_alloc&) {
@@ -645,13 +621,13 @@ void frmMain::Form_Activate() {
         tmrMain.arm(kFocusTimerMs);
     }
     F1Book1->Repaint(false);
-    F1Book1->UpdateSwitch(62, false);
+    F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, false);
     m_worksheet->SetSheetProperties();
     F1Book1->Sheet(sheets::Info);
     m_worksheet->MenuEnableCheck();
     F1Book1->Sheet(sheets::Info);
     F1Book1->Repaint(true);
-    F1Book1->UpdateSwitch(62, true);
+    F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, true);
 }
 
 void frmMain::tmrMain_Timer() {
@@ -859,18 +835,10 @@ void frmMain::Form_Resize() {
             // Every sheet shows its horizontal scroll bar only when its columns are wider
             // than the grid. Repainting stays off while the grid goes through the sheets, and
             // the grid comes back to its sheet and switches whatever happens.
-            struct Restore {
-                wbview::F1Book& book;
-                int sheet = book.Sheet();
-                bool repaint = book.Repaint();
-                ~Restore() {
-                    book.Sheet(sheet);
-                    book.Repaint(repaint);
-                    book.UpdateSwitch(62, true);
-                }
-            } restore{*F1Book1};
-            F1Book1->Repaint(false);
-            F1Book1->UpdateSwitch(62, false);
+            const OnExit bulkOn([this] { F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, true); });
+            const RepaintGuard quiet(*F1Book1, false);
+            const SheetGuard shown(*F1Book1);
+            F1Book1->UpdateSwitch(wbview::kUpdateBulkChange, false);
             // Compared with the window's outer width, while the places use its inner width.
             const int limit = pixelsToTwips(frameGeometry().width()) - 50;
             for (int sheet = 1; sheet <= F1Book1->SheetCount(); ++sheet) {

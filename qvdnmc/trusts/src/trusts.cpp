@@ -1,6 +1,7 @@
 #include "dnmc/trusts/trusts.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/errorreport.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
@@ -18,10 +19,6 @@
 
 namespace dnmc {
 namespace {
-
-// The grid's numbered update switches that a builder turns off (53, 54) or on (34) while it
-// writes, besides the bulk switch 62 of the grid's freeze, and on again at its end.
-constexpr int kUpdate53 = 53, kUpdate54 = 54, kUpdate34 = 34;
 
 struct Failure {
     int number;
@@ -101,8 +98,8 @@ bool Trusts::isMarked(int sheet) const {
 
 void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& entry) {
     wbview::F1Book& book = m_ctx.F1Book1;
-    book.UpdateSwitch(kUpdate53, false);
-    book.UpdateSwitch(kUpdate54, false);
+    book.UpdateSwitch(wbview::kUpdateStored53, false);
+    book.UpdateSwitch(wbview::kUpdateStored54, false);
     try {
         const int sheet = book.Sheet();
         const std::optional<TrustTracking> tracking = trustTracking(sheet);
@@ -112,7 +109,7 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
             }
             if (tracking->commutation >= 0 && CheckTrustHRecalcList(sCurrAddr)) {
                 if (sheet == sheets::CRA_Two || sheet == sheets::CLA_Two) {
-                    book.UpdateSwitch(kUpdate54, true);
+                    book.UpdateSwitch(wbview::kUpdateStored54, true);
                 }
                 m_ctx.HRecalcNeeded[static_cast<std::size_t>(tracking->commutation)] = true;
                 markSheet(sheet);
@@ -123,8 +120,8 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
         // What was done stays; the switches stay off until the next check or builder.
         return;
     }
-    book.UpdateSwitch(kUpdate53, true);
-    book.UpdateSwitch(kUpdate54, true);
+    book.UpdateSwitch(wbview::kUpdateStored53, true);
+    book.UpdateSwitch(wbview::kUpdateStored54, true);
 }
 
 void Trusts::mnuEditRecalcTrust_Click() {
@@ -166,10 +163,12 @@ void Trusts::recalcSheet(int sheet) {
     wbview::F1Book& book = m_ctx.F1Book1;
     std::optional<Failure> failure;
     {
+        // Besides the freeze, the stored update switches 53 and 54 are off while the builder
+        // writes, and 34 on; all three are on at its end.
         const GridFreeze freeze(book);
-        book.UpdateSwitch(kUpdate53, false);
-        book.UpdateSwitch(kUpdate54, false);
-        book.UpdateSwitch(kUpdate34, true);
+        book.UpdateSwitch(wbview::kUpdateStored53, false);
+        book.UpdateSwitch(wbview::kUpdateStored54, false);
+        book.UpdateSwitch(wbview::kUpdateStored34, true);
         try {
             m_valuation.runBuilder(sheet, m_ctx.HRecalcNeeded);
             book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, "");
@@ -198,9 +197,9 @@ void Trusts::recalcSheet(int sheet) {
         // One button serves every sheet: it stays while any sheet is still marked.
         call(m_ctx.calls.ShowRecalcButton, AnyTrustSheetMarked(m_ctx.F1Book1.workbook()));
 
-        book.UpdateSwitch(kUpdate53, true);
-        book.UpdateSwitch(kUpdate54, true);
-        book.UpdateSwitch(kUpdate34, true);
+        book.UpdateSwitch(wbview::kUpdateStored53, true);
+        book.UpdateSwitch(wbview::kUpdateStored54, true);
+        book.UpdateSwitch(wbview::kUpdateStored34, true);
     }
 
     if (failure) {
@@ -214,13 +213,8 @@ void Trusts::btnRecalcTrust_Click() {
 }
 
 void Trusts::reportFailure(int number, const std::string& source, const std::string& description) {
-    ui::MessageBox box;
-    box.text = "Error # " + std::to_string(number) + " has occurred in " + source +
-               " (Recalc Trust)\r" + description;
-    box.title = kAppTitle;
-    box.buttons = ui::Buttons::OK;
-    box.icon = ui::Icon::Exclamation;
-    m_ctx.ui.messageBox(box);
+    m_ctx.ui.messageBox({ErrorReportText(number, source, "Recalc Trust", description), kAppTitle,
+                         ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 } // namespace dnmc

@@ -6,6 +6,7 @@
 #include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -53,7 +54,8 @@ struct Trusts : ::testing::Test {
     void expectGridRestored() {
         EXPECT_EQ(grid().MousePointer(), 1);
         EXPECT_TRUE(grid().Repaint());
-        for (int n : {34, 53, 54, 62}) {
+        for (int n : {wbview::kUpdateStored34, wbview::kUpdateStored53, wbview::kUpdateStored54,
+                      wbview::kUpdateBulkChange}) {
             EXPECT_TRUE(grid().UpdateSwitch(n)) << "UpdateSwitch" << n;
         }
     }
@@ -72,11 +74,11 @@ TEST_F(Trusts, RecalcOnASheetWithoutABuilderDoesNothing) {
         grid().Sheet(sheet);
         grid().TextSRC(sheet, 35, 3, kNote);
         grid().MousePointer(0);
-        grid().UpdateSwitch(53, false);
+        grid().UpdateSwitch(wbview::kUpdateStored53, false);
         trusts.mnuEditRecalcTrust_Click();
         EXPECT_EQ(note(sheet), kNote) << sheet;
         EXPECT_EQ(grid().MousePointer(), 0) << sheet;
-        EXPECT_FALSE(grid().UpdateSwitch(53)) << sheet;
+        EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored53)) << sheet;
     }
     EXPECT_TRUE(button.empty());
     EXPECT_FALSE(f.ctx.DirtyFlag);
@@ -90,7 +92,7 @@ TEST_F(Trusts, RecalcOnEveryBuilderSheetClearsItsNoteAndRestoresTheGrid) {
         grid().Sheet(sheet);
         grid().TextSRC(sheet, 35, 3, kNote);
         grid().Repaint(false);
-        grid().UpdateSwitch(62, false);
+        grid().UpdateSwitch(wbview::kUpdateBulkChange, false);
         trusts.mnuEditRecalcTrust_Click();
         EXPECT_EQ(note(sheet), "");
         EXPECT_EQ(lastButton(), false);
@@ -133,6 +135,10 @@ TEST_F(Trusts, AFailingBuilderLeavesTheProgramUsable) {
     EXPECT_EQ(message.icon, ui::Icon::Exclamation);
     EXPECT_EQ(message.buttons, ui::Buttons::OK);
     EXPECT_EQ(message.text.rfind("Error # ", 0), 0u) << message.text;
+    // The shared error report: a number that is not negative has a blank in its sign's place.
+    EXPECT_TRUE(message.text.starts_with("Error #  ") &&
+                std::isdigit(static_cast<unsigned char>(message.text[9])))
+        << message.text;
     EXPECT_NE(message.text.find(" (Recalc Trust)\r"), std::string::npos) << message.text;
     expectGridRestored();
     for (int row = 8; row <= 118; ++row) {
@@ -211,8 +217,8 @@ TEST_F(Trusts, EditsOfWatchedInputsMarkTheirSheet) {
         for (C s : {C::CRA_One, C::CRA_Two, C::CLA_One, C::CLA_Two}) {
             EXPECT_EQ(flag(s), c.flag == s) << static_cast<int>(s);
         }
-        EXPECT_TRUE(grid().UpdateSwitch(53));
-        EXPECT_TRUE(grid().UpdateSwitch(54));
+        EXPECT_TRUE(grid().UpdateSwitch(wbview::kUpdateStored53));
+        EXPECT_TRUE(grid().UpdateSwitch(wbview::kUpdateStored54));
     }
 }
 
@@ -254,8 +260,8 @@ TEST_F(Trusts, DateEditsOfAUnitrustKeepItsMonths) {
     trusts.TrustDirtCheck(ref("dcCRU_OneTDate"), "soon");
     EXPECT_EQ(note(14), kNote);
     EXPECT_EQ(f.workbook().DefinedName("dCRU_OneMonths"), "0");
-    EXPECT_FALSE(grid().UpdateSwitch(53));
-    EXPECT_FALSE(grid().UpdateSwitch(54));
+    EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored53));
+    EXPECT_FALSE(grid().UpdateSwitch(wbview::kUpdateStored54));
     EXPECT_TRUE(f.ui.messages().empty());
 }
 

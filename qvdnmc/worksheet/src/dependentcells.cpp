@@ -68,8 +68,8 @@ void Worksheet::EnableLifeTableChoice(const std::string& reference, const std::s
 }
 
 void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string& entry) {
-    const UpdateSwitchGuard links(m_book, 54, false);
-    const UpdateSwitchGuard bulk(m_book, 62, false);
+    const UpdateSwitchGuard links(m_book, wbview::kUpdateStored54, false);
+    const UpdateSwitchGuard bulk(m_book, wbview::kUpdateBulkChange, false);
     const RepaintGuard quiet(m_book, false);
     auto& book = m_book.workbook();
     // Each step stands on its own: one that fails is skipped and the rest still run.
@@ -130,7 +130,7 @@ void Worksheet::SetFamilyBizRows(const std::string& reference, const std::string
 }
 
 void Worksheet::ShadeGratSchedule() {
-    const UpdateSwitchGuard bulk(m_book, 62, false);
+    const UpdateSwitchGuard bulk(m_book, wbview::kUpdateBulkChange, false);
     const RepaintGuard quiet(m_book, false);
     auto& book = m_book.workbook();
     // The check box keeps its state in G51: ticked (a number other than 0, TRUE, or the text

@@ -129,11 +129,11 @@ void Worksheet::TrustInputChanged() {
         // Both switches are off while the sheet is marked and on afterwards, whatever they
         // were before.
         const OnExit switchesOn([&] {
-            m_book.UpdateSwitch(53, true);
-            m_book.UpdateSwitch(54, true);
+            m_book.UpdateSwitch(wbview::kUpdateStored53, true);
+            m_book.UpdateSwitch(wbview::kUpdateStored54, true);
         });
-        m_book.UpdateSwitch(53, false);
-        m_book.UpdateSwitch(54, false);
+        m_book.UpdateSwitch(wbview::kUpdateStored53, false);
+        m_book.UpdateSwitch(wbview::kUpdateStored54, false);
         if (rule != nullptr) {
             if (rule->commutation) {
                 m_ctx.hRecalcNeeded(*rule->commutation) = true;

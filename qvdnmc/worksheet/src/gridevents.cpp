@@ -114,8 +114,8 @@ void Worksheet::SelectionMoved() {
         }
     }
     m_book.Protection(true);
-    m_book.UpdateSwitch(53, true);
-    m_book.UpdateSwitch(54, true);
+    m_book.UpdateSwitch(wbview::kUpdateStored53, true);
+    m_book.UpdateSwitch(wbview::kUpdateStored54, true);
 }
 
 void Worksheet::CellKeyDown(int& keyCode, int) {

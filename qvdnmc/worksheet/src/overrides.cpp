@@ -90,14 +90,14 @@ void Worksheet::mnuEditDeOverride_Click() {
     if (!trustCommandsApply(m_book.Sheet())) {
         return;
     }
-    guarded(" (mnuEditDeOverride_Click)", [&] {
+    guarded("mnuEditDeOverride_Click", [&] {
         DeOverride();
         m_book.Recalc();
     });
 }
 
 void Worksheet::mnuEditEditF2_Click() {
-    guarded(" (mnuEditEditF2_Click)", [&] {
+    guarded("mnuEditEditF2_Click", [&] {
         m_book.StartEdit();
         m_ctx.YellowCellEditing = false;
         if (IsYellowCell()) {

@@ -4,11 +4,11 @@
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/standardview.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "dnmc/worksheet/worksheet.h"
-#include "wbcore/errornumbers.h"
 #include "wbview/f1book.h"
 
 namespace dnmc {
@@ -17,11 +17,10 @@ using namespace worksheet;
 
 namespace {
 
-constexpr const char* kSheetPropertiesLabel = " (SetSheetProperties)";
+constexpr const char* kSheetPropertiesLabel = "SetSheetProperties";
 constexpr int kEstateSubSheet = sheets::EstateSub;
 constexpr int kStateTaxSheet = sheets::MaxCredStTax;
 constexpr int kMaritalSheet = sheets::EstateGraph;
-constexpr std::int64_t kWhite = 0xFFFFFF;
 
 std::string cellText(int row, int col) {
     return std::string(1, static_cast<char>('A' + col - 1)) + std::to_string(row);
@@ -56,35 +55,46 @@ void Worksheet::SetSheetProperties() {
 }
 
 void Worksheet::SetMaritalSheet() {
-    guarded(" (SetMaritalSheet)", [&] { applyMaritalSheet(); });
+    guarded("SetMaritalSheet", [&] { applyMaritalSheet(); });
 }
 
 void Worksheet::SetStateDeathTaxSheet() {
-    guarded(" (SetStateDeathTaxSheet)", [&] { applyStateDeathTaxSheet(); });
+    guarded("SetStateDeathTaxSheet", [&] { applyStateDeathTaxSheet(); });
 }
 
 void Worksheet::applyMaritalSheet() {
     const SheetGuard sheet(m_book);
     const RepaintGuard repaint(m_book);
-    const UpdateSwitchGuard bulk(m_book, 62);
+    const UpdateSwitchGuard bulk(m_book, wbview::kUpdateBulkChange);
     m_book.Sheet(kMaritalSheet);
     m_book.Repaint(false);
-    m_book.UpdateSwitch(62, false);
+    m_book.UpdateSwitch(wbview::kUpdateBulkChange, false);
     applySheetSettings(*sheetSettings(kMaritalSheet), false);
 }
 
 void Worksheet::applyStateDeathTaxSheet() {
     const SheetGuard sheet(m_book);
     const RepaintGuard repaint(m_book);
-    const UpdateSwitchGuard bulk(m_book, 62);
+    const UpdateSwitchGuard bulk(m_book, wbview::kUpdateBulkChange);
     m_book.Sheet(kStateTaxSheet);
     applySheetSettings(*sheetSettings(kStateTaxSheet), false);
 }
 
-// The settings of one sheet in the order the grid takes them. With reportEachStep a failed
-// setting is reported and the next one made; without, the first failure ends the sheet.
+void Worksheet::ApplySheetSettings(int sheet) {
+    const SheetSettings* settings = sheetSettings(sheet);
+    if (settings == nullptr) {
+        throw ProgramError(RunTimeError::InvalidCall, "Invalid procedure call: sheet " +
+                                                          std::to_string(sheet) +
+                                                          " has no settings of the main view");
+    }
+    applySheetSettings(*settings, false);
+}
+
+// The settings of one sheet in the order the grid takes them: the standard view with the
+// sheet's own limits in it, then its starting cell. With reportEachStep a failed setting is
+// reported and the next one made; without, the first failure ends the sheet.
 void Worksheet::applySheetSettings(const SheetSettings& s, bool reportEachStep) {
-    const auto step = [&](auto&& setting) {
+    const auto step = [&](const std::function<void()>& setting) {
         if (!reportEachStep) {
             setting();
             return;
@@ -96,56 +106,37 @@ void Worksheet::applySheetSettings(const SheetSettings& s, bool reportEachStep) 
         }
     };
     auto& b = m_book;
-    const auto option = [&](int number, bool on) { step([&] { b.ViewOption(number, on); }); };
     const auto maxRow = [&] {
         step([&] { b.MaxRow(s.maxRow == SheetSettings::kLastRow ? b.LastRow() : s.maxRow); });
     };
+    const auto limits = [&] {
+        if (!s.maxRowAfterFixed) {
+            maxRow();
+        }
+        step([&] { b.MaxCol(s.maxCol); });
+        step([&] { b.FixedCols(s.fixedCols); });
+        if (s.fixedRow) {
+            step([&] { b.FixedRow(*s.fixedRow); });
+        }
+        if (s.fixedRows) {
+            step([&] { b.FixedRows(*s.fixedRows); });
+        }
+        if (s.maxRowAfterFixed) {
+            maxRow();
+        }
+        for (const RowHeight& height : s.rowHeights) {
+            step([&] { b.RowHeight(height.row, height.twips); });
+        }
+    };
 
     step([&] { b.Sheet(s.sheet); });
-    option(63, true);
-    option(67, false);
-    option(1, false);
-    option(72, false);
-    option(26, false);
-    option(23, false);
-    option(27, false);
-    option(21, true);
-    option(75, s.gridlines);
-    option(22, true);
-    if (s.viewOption58) {
-        option(58, true);
-    }
-    step([&] { b.Protection(true); });
-    option(86, s.viewOption86);
-    step([&] { b.ViewColor(32, kWhite); });
-    if (!s.maxRowAfterFixed) {
-        maxRow();
-    }
-    step([&] { b.MaxCol(s.maxCol); });
-    step([&] { b.FixedCols(s.fixedCols); });
-    if (s.fixedRow) {
-        step([&] { b.FixedRow(*s.fixedRow); });
-    }
-    if (s.fixedRows) {
-        step([&] { b.FixedRows(*s.fixedRows); });
-    }
-    if (s.maxRowAfterFixed) {
-        maxRow();
-    }
-    for (const RowHeight& height : s.rowHeights) {
-        step([&] { b.RowHeight(height.row, height.twips); });
-    }
-    option(100, false);
-    option(59, false);
-    if (s.viewOption110) {
-        option(110, false);
-    }
-    option(14, false);
-    if (s.hScrollMode) {
-        step([&] { b.HScrollMode(2); });
-    }
-    option(15, false);
-    step([&] { b.VScrollMode(2); });
+    ApplyStandardView(b,
+                      {.gridlines = s.gridlines,
+                       .stored58On = s.viewOption58,
+                       .stored86 = s.viewOption86,
+                       .stored110Off = s.viewOption110,
+                       .hScrollMode = s.hScrollMode ? std::optional(2) : std::nullopt},
+                      limits, step);
     if (s.selectCell) {
         step([&] { b.Selection(cellText(s.cellRow, s.cellCol)); });
     }
@@ -169,11 +160,11 @@ void Worksheet::configureEstateSubSheet() {
     };
     auto& b = m_book;
     step([&] { b.Sheet(kEstateSubSheet); });
-    step([&] { b.ViewColor(32, kWhite); });
-    step([&] { b.Call(242, {15, 20, 1}); });
-    step([&] { b.ViewOption(59, false); });
-    step([&] { b.ViewOption(14, false); });
-    step([&] { b.ViewOption(15, false); });
+    step([&] { b.ViewColor(wbview::kViewBackColor, kStandardBackColor); });
+    step([&] { b.Call(wbview::kCallStored242, {15, 20, 1}); });
+    step([&] { b.ViewOption(wbview::kViewStored59, false); });
+    step([&] { b.ViewOption(wbview::kViewStored14, false); });
+    step([&] { b.ViewOption(wbview::kViewStored15, false); });
     step([&] { b.HScrollMode(0); });
     step([&] { b.VScrollMode(0); });
 }
@@ -197,7 +188,7 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     }
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {
-        throw ProgramError(static_cast<int>(wb::ErrorNumber::NoSuchObject),
+        throw ProgramError(RunTimeError::NoSuchObject,
                            "The drawing object " + std::string(rule.object) + " is not on sheet " +
                                m_book.SheetName(rule.sheet));
     }

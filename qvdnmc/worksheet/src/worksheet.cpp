@@ -3,6 +3,7 @@
 #include "dnmc/worksheet/worksheet.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/errorreport.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
@@ -18,38 +19,36 @@ using namespace worksheet;
 Worksheet::Worksheet(CaseContext& ctx) : m_ctx(ctx), m_book(ctx.F1Book1) {
     auto& e = m_book.events;
     // A failure inside a handler is reported under its name; the grid goes on with the event.
-    e.CellClick = [this](int row, int col) {
-        guarded(" (CellClick)", [&] { CellClick(row, col); });
-    };
+    e.CellClick = [this](int row, int col) { guarded("CellClick", [&] { CellClick(row, col); }); };
     e.CellDblClick = [this](int row, int col) {
-        guarded(" (CellDblClick)", [&] { CellDblClick(row, col); });
+        guarded("CellDblClick", [&] { CellDblClick(row, col); });
     };
-    e.SelectionMoved = [this] { guarded(" (SelectionMoved)", [&] { SelectionMoved(); }); };
+    e.SelectionMoved = [this] { guarded("SelectionMoved", [&] { SelectionMoved(); }); };
     e.CellKeyDown = [this](int& keyCode, int shift) {
-        guarded(" (CellKeyDown)", [&] { CellKeyDown(keyCode, shift); });
+        guarded("CellKeyDown", [&] { CellKeyDown(keyCode, shift); });
     };
     e.CellKeyPress = [this](int& keyAscii) {
-        guarded(" (CellKeyPress)", [&] { CellKeyPress(keyAscii); });
+        guarded("CellKeyPress", [&] { CellKeyPress(keyAscii); });
     };
     e.CellEditStarting = [this](const std::string&, bool& cancel) {
-        guarded(" (CellEditStarting)", [&] { CellEditStarting(cancel); });
+        guarded("CellEditStarting", [&] { CellEditStarting(cancel); });
     };
     e.CellEditEnding = [this](std::string& entry, bool&) {
         // The grid is ending an edit until the handler (and its error report) is done.
         m_endingEdit = true;
         const OnExit ended([this] { m_endingEdit = false; });
-        guarded(" (CellEditEnding)", [&] { CellEditEnding(entry); });
+        guarded("CellEditEnding", [&] { CellEditEnding(entry); });
     };
     e.EntryRejected = [this](std::string& entry, int sheet, int row, int col,
                              const std::string& tag, int& action) {
         m_endingEdit = true;
         const OnExit ended([this] { m_endingEdit = false; });
-        guarded(" (EntryRejected)", [&] { EntryRejected(entry, sheet, row, col, tag, action); });
+        guarded("EntryRejected", [&] { EntryRejected(entry, sheet, row, col, tag, action); });
     };
     e.TrustInputChanged = [this](int, int) {
-        guarded(" (TrustInputChanged)", [&] { TrustInputChanged(); });
+        guarded("TrustInputChanged", [&] { TrustInputChanged(); });
     };
-    e.LostFocus = [this] { guarded(" (LostFocus)", [&] { LostFocus(); }); };
+    e.LostFocus = [this] { guarded("LostFocus", [&] { LostFocus(); }); };
     e.CellMouseDown = [this](int, int, int, int) { closeSplashOnFirstAction(); };
     e.GridNotify = [this](int number, int, int) {
         if (number == wbview::Notify::Scrolled || number == wbview::Notify::OutsideCells) {
@@ -80,23 +79,20 @@ Worksheet::~Worksheet() {
 
 // --- helpers -------------------------------------------------------------------------------------
 
-void Worksheet::guarded(const char* label, const std::function<void()>& handler) {
+void Worksheet::guarded(const char* routine, const std::function<void()>& handler) {
     try {
         handler();
     } catch (const wb::WorkbookError& error) {
-        reportError(error, label);
+        reportError(error, routine);
     }
 }
 
-void Worksheet::reportError(const wb::WorkbookError& error, const char* label) {
+void Worksheet::reportError(const wb::WorkbookError& error, const char* routine) {
     if (m_ctx.SplashShowing) {
         call(m_ctx.calls.CloseSplash);
     }
-    const int number = error.number();
-    const std::string text = "Error # " + std::string(number >= 0 ? " " : "") +
-                             std::to_string(number) + " has occurred in " + error.source() + label +
-                             "\r" + error.description();
-    m_ctx.ui.messageBox({text, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+    m_ctx.ui.messageBox(
+        {ErrorReportText(error, routine), kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 void Worksheet::message(const std::string& text) {
@@ -137,15 +133,15 @@ void Worksheet::MenuEnableCheck() {
     call(m_ctx.calls.EnableReinstateFormula, false);
     call(m_ctx.calls.EnableRecalcTrust, false);
     if (!trustCommandsApply(m_book.Sheet())) {
-        m_book.ViewOption(23, false);
+        m_book.ViewOption(wbview::kViewReinstateFormula, false);
         return;
     }
     call(m_ctx.calls.EnableRecalcTrust, true);
     if (IsYellowCell()) {
         call(m_ctx.calls.EnableReinstateFormula, true);
-        m_book.ViewOption(23, true);
+        m_book.ViewOption(wbview::kViewReinstateFormula, true);
     } else {
-        m_book.ViewOption(23, false);
+        m_book.ViewOption(wbview::kViewReinstateFormula, false);
     }
 }
 

@@ -116,13 +116,13 @@ TEST_F(FamilyBizTest, ARefusedDateOfDeathLeavesTheDeductionsAlone) {
 
 TEST_F(FamilyBizTest, TheActiveCellAndSwitchesAreAsBefore) {
     go(2, 9, 4);
-    book().UpdateSwitch(62, true);
-    book().UpdateSwitch(54, false);
+    book().UpdateSwitch(wbview::kUpdateBulkChange, true);
+    book().UpdateSwitch(wbview::kUpdateStored54, false);
     ws.SetFamilyBizRows("EstateTax!$D$4", "1/1/2003");
     EXPECT_EQ(book().ActiveRow(), 9);
     EXPECT_EQ(book().ActiveCol(), 4);
-    EXPECT_TRUE(book().UpdateSwitch(62));
-    EXPECT_FALSE(book().UpdateSwitch(54));
+    EXPECT_TRUE(book().UpdateSwitch(wbview::kUpdateBulkChange));
+    EXPECT_FALSE(book().UpdateSwitch(wbview::kUpdateStored54));
     EXPECT_TRUE(book().Repaint());
     EXPECT_FALSE(stateOf("dcFamilyBiz_H").locked);
 }
@@ -158,7 +158,7 @@ TEST_F(DependentCellsTest, TheGratScheduleTakesTheFillItsCheckBoxChooses) {
         EXPECT_EQ(book().ActiveRow(), 44);
         EXPECT_EQ(book().ActiveCol(), 4);
         EXPECT_TRUE(book().Repaint());
-        EXPECT_TRUE(book().UpdateSwitch(62));
+        EXPECT_TRUE(book().UpdateSwitch(wbview::kUpdateBulkChange));
         EXPECT_EQ(book().TextRC(35, 3), "Recalculation Needed!!");
     }
 }

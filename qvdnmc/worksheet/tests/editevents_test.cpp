@@ -466,8 +466,8 @@ TEST_F(EditEventsTest, DrawingObjectChangesMarkTheSheetForRecalculation) {
         EXPECT_EQ(book().TextRC(35, 3), c.note ? "Recalculation Needed!!" : "");
         EXPECT_EQ(calls, c.button ? std::vector<std::string>{"ShowRecalcButton(1)"}
                                   : std::vector<std::string>{});
-        EXPECT_TRUE(book().UpdateSwitch(53));
-        EXPECT_TRUE(book().UpdateSwitch(54));
+        EXPECT_TRUE(book().UpdateSwitch(wbview::kUpdateStored53));
+        EXPECT_TRUE(book().UpdateSwitch(wbview::kUpdateStored54));
     }
 }
 

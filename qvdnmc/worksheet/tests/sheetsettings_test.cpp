@@ -47,16 +47,16 @@ TEST_F(SheetSettingsTest, EveryConfiguredSheetGetsItsViewAndProtection) {
         }
         EXPECT_EQ(b.VScrollMode(), 2);
         EXPECT_TRUE(b.Protection());
-        EXPECT_EQ(b.ViewOption(75), e.gridlines);
-        EXPECT_EQ(b.ViewOption(86), e.option86);
-        EXPECT_TRUE(b.ViewOption(63));
-        EXPECT_FALSE(b.ViewOption(23));
-        EXPECT_EQ(b.ViewColor(32), 0xFFFFFF);
+        EXPECT_EQ(b.ViewOption(wbview::kViewGridlines), e.gridlines);
+        EXPECT_EQ(b.ViewOption(wbview::kViewStored86), e.option86);
+        EXPECT_TRUE(b.ViewOption(wbview::kViewStored63));
+        EXPECT_FALSE(b.ViewOption(wbview::kViewReinstateFormula));
+        EXPECT_EQ(b.ViewColor(wbview::kViewBackColor), 0xFFFFFF);
         EXPECT_EQ(b.ActiveRow(), e.row);
         EXPECT_EQ(b.ActiveCol(), e.col);
     }
     b.Sheet(2);
-    EXPECT_TRUE(b.ViewOption(58));
+    EXPECT_TRUE(b.ViewOption(wbview::kViewStored58));
     b.Sheet(17);
     EXPECT_EQ(b.RowHeight(55), 390);
     EXPECT_EQ(b.RowHeight(66), 390);
@@ -147,11 +147,11 @@ TEST_F(SheetSettingsTest, MaritalSheetRestoreKeepsTheSheetShownAndItsSwitches) {
     b.FixedRow(5);
     b.SetActiveCell(121, 6);
     b.Sheet(2);
-    b.UpdateSwitch(62, true);
+    b.UpdateSwitch(wbview::kUpdateBulkChange, true);
     ws.SetMaritalSheet();
     EXPECT_EQ(b.Sheet(), 2);
     EXPECT_TRUE(b.Repaint());
-    EXPECT_TRUE(b.UpdateSwitch(62));
+    EXPECT_TRUE(b.UpdateSwitch(wbview::kUpdateBulkChange));
     b.Sheet(29);
     EXPECT_EQ(b.MaxRow(), 54);
     EXPECT_EQ(b.MaxCol(), 8);
@@ -168,11 +168,11 @@ TEST_F(SheetSettingsTest, StateDeathTaxSheetRestoreLeavesRepaintAndBulkSwitchAlo
     b.MaxRow(80);
     b.Sheet(8);
     b.Repaint(false);
-    b.UpdateSwitch(62, false);
+    b.UpdateSwitch(wbview::kUpdateBulkChange, false);
     ws.SetStateDeathTaxSheet();
     EXPECT_EQ(b.Sheet(), 8);
     EXPECT_FALSE(b.Repaint());
-    EXPECT_FALSE(b.UpdateSwitch(62));
+    EXPECT_FALSE(b.UpdateSwitch(wbview::kUpdateBulkChange));
     b.Repaint(true);
     b.Sheet(7);
     EXPECT_EQ(b.MaxRow(), 26);
@@ -239,7 +239,7 @@ TEST_F(SheetSettingsTest, CommandEnablingBySheetAndCell) {
         SCOPED_TRACE(std::string(c.cell) + " sheet " + std::to_string(book().Sheet()));
         EXPECT_EQ(reinstateEnabled, c.reinstate);
         EXPECT_EQ(recalcEnabled, c.recalc);
-        EXPECT_EQ(book().ViewOption(23), c.reinstate);
+        EXPECT_EQ(book().ViewOption(wbview::kViewReinstateFormula), c.reinstate);
     }
     // From a yellow cell to a white one on the same sheet.
     go("dcCRA_OneLn4");
@@ -248,7 +248,7 @@ TEST_F(SheetSettingsTest, CommandEnablingBySheetAndCell) {
     go("dcCRA_OneRate");
     book().events.SelectionMoved();
     EXPECT_FALSE(reinstateEnabled);
-    EXPECT_FALSE(book().ViewOption(23));
+    EXPECT_FALSE(book().ViewOption(wbview::kViewReinstateFormula));
 }
 
 } // namespace

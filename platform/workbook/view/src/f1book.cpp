@@ -703,7 +703,7 @@ void F1Book::Call(int number, std::vector<std::int64_t> args) {
     view().switches.setArgs("Call", number, std::move(args));
 }
 std::int64_t F1Book::GridBackColor() const {
-    return ViewColor(32);
+    return ViewColor(kViewBackColor);
 }
 
 // --- selection -----------------------------------------------------------------------------------

@@ -147,12 +147,13 @@ int GridView::stepCol(int from, int dir) const {
 }
 
 int GridView::headingWidth() const {
-    return m_book.ViewOption(1) ? kRowHeadingWidth : 0;
+    return m_book.ViewOption(kViewRowHeadings) ? kRowHeadingWidth : 0;
 }
 
 int GridView::headingHeight() const {
-    return m_book.ViewOption(72) ? twipsToPixels(m_book.layoutOf(m_book.m_sheet).defaultRowHeight())
-                                 : 0;
+    return m_book.ViewOption(kViewColumnHeadings)
+               ? twipsToPixels(m_book.layoutOf(m_book.m_sheet).defaultRowHeight())
+               : 0;
 }
 
 namespace {
@@ -394,7 +395,7 @@ void GridView::paintEvent(QPaintEvent*) {
     p.fillRect(viewport()->rect(), colorOf(m_book.GridBackColor()));
     const auto rows = rowBands();
     const auto cols = colBands();
-    const bool gridlines = m_book.ViewOption(75);
+    const bool gridlines = m_book.ViewOption(kViewGridlines);
 
     // Where each text goes, worked out first: a text running over empty cells hides the
     // gridlines it covers. Measured on the laid-out line the text is then drawn from.

@@ -43,6 +43,60 @@ inline constexpr int kPointerDefault = 0;
 inline constexpr int kPointerArrow = 1;
 inline constexpr int kPointerHourglass = 11;
 
+/// The numbers of the switches the program writes: ViewOption, ViewColor, UpdateSwitch and
+/// Call. Four change what the grid shows. The others are only stored (per view) and read
+/// back: nothing the grid shows or does depends on them, and their names say so ("Stored");
+/// the program writes them in the order its views have always been set.
+///
+/// ViewOption numbers that change what the grid shows:
+inline constexpr int kViewRowHeadings = 1;     ///< the row headings are shown
+inline constexpr int kViewColumnHeadings = 72; ///< the column headings are shown
+inline constexpr int kViewGridlines = 75;      ///< the gridlines are drawn
+/// The ViewColor number of the background colour of the cells (&H00BBGGRR; GridBackColor).
+inline constexpr int kViewBackColor = 32;
+
+/// ViewOption numbers that are only stored. The one with a part in the program: on while
+/// Reinstate Formula applies to the active cell (and on the gross estate screen).
+inline constexpr int kViewReinstateFormula = 23;
+/// The program's standard view of a sheet sets these: 63 and 22 on; 67, 26, 27, 100, 59, 14
+/// and 15 off; 21 and 86 as the view wants them.
+inline constexpr int kViewStored63 = 63;
+inline constexpr int kViewStored67 = 67;
+inline constexpr int kViewStored26 = 26;
+inline constexpr int kViewStored27 = 27;
+inline constexpr int kViewStored21 = 21;
+inline constexpr int kViewStored22 = 22;
+inline constexpr int kViewStored86 = 86;
+inline constexpr int kViewStored100 = 100;
+inline constexpr int kViewStored59 = 59;
+inline constexpr int kViewStored14 = 14;
+inline constexpr int kViewStored15 = 15;
+/// On for the estate tax sheet of the main window only.
+inline constexpr int kViewStored58 = 58;
+/// Turned off after a workbook is read (110 also on the main window's first two sheets), and
+/// in the views of the dialogs (109, 110).
+inline constexpr int kViewStored109 = 109;
+inline constexpr int kViewStored110 = 110;
+inline constexpr int kViewStored111 = 111;
+
+/// UpdateSwitch numbers; every update switch is only stored. The bulk-change switch: off
+/// while a routine changes many cells or a command freezes the grid, on again at its end.
+/// What actually holds back the grid's painting meanwhile is Repaint.
+inline constexpr int kUpdateBulkChange = 62;
+/// Off while an edited trust input is tracked and while a trust sheet's sums are built (54
+/// also while the family business rows change), on again afterwards.
+inline constexpr int kUpdateStored53 = 53;
+inline constexpr int kUpdateStored54 = 54;
+/// On while a trust sheet's sums are built; off while the state death tax table gains or
+/// loses a row.
+inline constexpr int kUpdateStored34 = 34;
+
+/// Call numbers of the call-like switches, only stored: Call242(15, 20, True) is what the
+/// estate sub-screens' sheet gets, Call177 (no arguments) what the scratch workbook of a
+/// conversion gets when it is made (wb::Workbook::Call).
+inline constexpr int kCallStored242 = 242;
+inline constexpr int kCallStored177 = 177;
+
 class BookData;
 class CellEditor;
 class GridView;
@@ -289,11 +343,11 @@ public:
     void Protection(bool on);
 
     /// The numbered switches of this view's sheet, kept by number. Those with a meaning in
-    /// the grid (the rest are only stored and read back):
-    ///   ViewOption1   row headings shown
-    ///   ViewOption72  column headings shown
-    ///   ViewOption75  gridlines shown
-    ///   ViewColor32   background colour of the cells (&H00BBGGRR; GridBackColor)
+    /// the grid (the rest are only stored and read back; their numbers are named above):
+    ///   ViewOption1   row headings shown (kViewRowHeadings)
+    ///   ViewOption72  column headings shown (kViewColumnHeadings)
+    ///   ViewOption75  gridlines shown (kViewGridlines)
+    ///   ViewColor32   background colour of the cells (kViewBackColor, &H00BBGGRR)
     bool ViewOption(int number) const;
     void ViewOption(int number, bool on);
     std::int64_t ViewColor(int number) const;

@@ -1,6 +1,8 @@
 // Guards that put the grid back however the code between them ends, so a failing step never
-// leaves it unpainted, a bulk switch off, the busy pointer up or another sheet current. Every
-// subsystem that freezes the main window's grid for a piece of work uses these.
+// leaves it unpainted, a switch off, the busy pointer up, another sheet current or a sheet's
+// limits changed. Every subsystem that freezes the main window's grid for a piece of work uses
+// these. A guard gives back what it can: one whose step fails does not keep the guards after
+// it from giving back theirs.
 #pragma once
 
 #include "wbview/f1book.h"
@@ -64,6 +66,33 @@ private:
     int m_saved;
 };
 
+/// Puts back the sheet that was current together with its MaxRow and FixedRows: for work that
+/// changes how far a sheet reaches and which rows stay in place, printing a sheet, say.
+class SheetLimitsGuard {
+public:
+    explicit SheetLimitsGuard(wbview::F1Book& book)
+        : m_book(book), m_sheet(book.Sheet()), m_maxRow(book.MaxRow()),
+          m_fixedRows(book.FixedRows()) {}
+    ~SheetLimitsGuard() {
+        try {
+            m_book.Sheet(m_sheet);
+            m_book.MaxRow(m_maxRow);
+            m_book.FixedRows(m_fixedRows);
+        } catch (...) {
+            // The values were the grid's own; only a file read in between could have removed
+            // the sheet.
+        }
+    }
+    SheetLimitsGuard(const SheetLimitsGuard&) = delete;
+    SheetLimitsGuard& operator=(const SheetLimitsGuard&) = delete;
+
+private:
+    wbview::F1Book& m_book;
+    int m_sheet;
+    int m_maxRow;
+    int m_fixedRows;
+};
+
 /// The hourglass while a piece of work runs, and the arrow when it ends.
 class BusyPointer {
 public:
@@ -78,35 +107,41 @@ private:
     wbview::F1Book& m_book;
 };
 
-/// Freezes the grid for a command's work: the hourglass, the bulk-update switch 62 and
+/// Freezes the grid for a command's work: the hourglass, the bulk-change switch 62 off and
 /// painting off. When the scope ends, however it ends, the grid is live again as every command
-/// leaves it: the arrow, painting on, switch 62 on.
+/// leaves it: the arrow, painting on, switch 62 on. Of these only painting changes what the
+/// grid does: switch 62 is only stored (wbview::kUpdateBulkChange), and is set because the
+/// program has always marked its bulk changes with it.
 class GridFreeze {
 public:
     explicit GridFreeze(wbview::F1Book& book) : m_book(book), m_pointer(book) {
-        m_book.UpdateSwitch(kBulkUpdate, false);
+        m_book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         m_book.Repaint(false);
     }
     ~GridFreeze() {
         m_book.Repaint(true);
-        m_book.UpdateSwitch(kBulkUpdate, true);
+        m_book.UpdateSwitch(wbview::kUpdateBulkChange, true);
     }
     GridFreeze(const GridFreeze&) = delete;
     GridFreeze& operator=(const GridFreeze&) = delete;
-
-    /// The update switch that holds back the grid's work on every change while it is off.
-    static constexpr int kBulkUpdate = 62;
 
 private:
     wbview::F1Book& m_book;
     BusyPointer m_pointer;
 };
 
-/// Runs a step when the scope ends, however it ends.
+/// Runs a step when the scope ends, however it ends. A step that fails is passed over: the
+/// scope's own failure, if any, is the one that goes on.
 class OnExit {
 public:
     explicit OnExit(std::function<void()> step) : m_step(std::move(step)) {}
-    ~OnExit() { m_step(); }
+    ~OnExit() {
+        try {
+            m_step();
+        } catch (...) {
+            // Nothing can be reported from here; the guards after this one still run.
+        }
+    }
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
 

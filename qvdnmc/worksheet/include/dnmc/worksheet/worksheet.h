@@ -47,8 +47,13 @@ public:
     /// leaves sheet 38 current with C3 active. A step that fails is reported in the error
     /// report labelled " (SetSheetProperties)", and the run goes on with the next step.
     void SetSheetProperties();
+    /// Applies the main view's settings of one configured sheet, its row of the sheet-settings
+    /// table, and leaves that sheet current with its starting cell active: the main window's
+    /// load routine does so for sheet 1. The first setting that fails throws WorkbookError;
+    /// a sheet without settings (3, 4, 28) throws RunTimeError::InvalidCall.
+    void ApplySheetSettings(int sheet);
     /// Puts back the main view's settings of sheet 29 (after an estate sub-screen's OK); the
-    /// current sheet, Repaint and UpdateSwitch62 are as before.
+    /// current sheet, Repaint and UpdateSwitch62 (the bulk-change switch) are as before.
     void SetMaritalSheet();
     /// Puts back the main view's settings of sheet 7 (after the state death tax dialog's OK).
     void SetStateDeathTaxSheet();
@@ -113,8 +118,9 @@ private:
     void handOn(const std::string& entry);
     void closeSplashOnFirstAction();
 
-    // Runs a handler, reporting a failure of the grid under the handler's label.
-    void guarded(const char* label, const std::function<void()>& handler);
+    // Runs a handler, reporting a failure of the grid in the error report under the handler's
+    // routine name.
+    void guarded(const char* routine, const std::function<void()>& handler);
     // Runs the drill-down for a reference text; whether a window was opened.
     bool drillDown(const std::string& reference);
     std::string activeReference() const;
@@ -128,7 +134,7 @@ private:
     void applyMaritalSheet();
     void applyStateDeathTaxSheet();
     void applyLifeTableRule(const worksheet::LifeTableRule& rule);
-    void reportError(const wb::WorkbookError& error, const char* label);
+    void reportError(const wb::WorkbookError& error, const char* routine);
 
     CaseContext& m_ctx;
     wbview::F1Book& m_book;

@@ -1,5 +1,7 @@
-// The text of the program's shared error report, which the main window's load routine, its
-// window-placement restore and the sheet settings show for an unexpected error.
+// The text of the program's shared error report: every routine that shows an unexpected error
+// with its number, source and routine (the main window's load routine and window-placement
+// restore, the sheet settings, the main grid's handlers, Recalc Trust, the print dialog) builds
+// it here.
 #pragma once
 
 #include <string>

@@ -1,11 +1,12 @@
 // The program's own run-time errors and the one table of their numbers.
 //
 // They are WorkbookErrors with the program's project name as the source, so every routine
-// that reports an error ("Error # 5 has occurred in DNMC ...") catches one family, whether the
+// that reports an error ("Error #  5 has occurred in DNMC ...") catches one family, whether the
 // workbook component or the program raised it.
 #pragma once
 
 #include "wbcore/error.h"
+#include "wbcore/errornumbers.h"
 
 #include <string>
 
@@ -33,6 +34,9 @@ inline constexpr int InternalError = 51;
 inline constexpr int BadFileContent = 62;
 /// A file could not be opened, read or written.
 inline constexpr int FileAccess = 75;
+/// A drawing object that the template holds is missing from its sheet; the number is the one
+/// the grid gives for an object it does not have.
+inline constexpr int NoSuchObject = static_cast<int>(wb::ErrorNumber::NoSuchObject);
 } // namespace RunTimeError
 
 class ProgramError : public wb::WorkbookError {
