@@ -40,9 +40,9 @@ struct TitleBlock {
 std::vector<TitleBlock> titleBlocks(const std::vector<PrintLine>& rows,
                                     const std::vector<std::pair<int, int>>& titles) {
     std::vector<TitleBlock> blocks;
-    for (const auto& [firstRow, lastRow] : titles) {
+    for (const std::pair<int, int>& rowsOfBlock : titles) {
         const auto inBlock = [&](const PrintLine& r) {
-            return r.index >= firstRow && r.index <= lastRow;
+            return r.index >= rowsOfBlock.first && r.index <= rowsOfBlock.second;
         };
         const auto first = std::find_if(rows.begin(), rows.end(), inBlock);
         if (first != rows.end()) {
