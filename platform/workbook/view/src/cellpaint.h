@@ -3,6 +3,7 @@
 
 #include "wbcore/cellformat.h"
 #include "wbcore/cellvalue.h"
+#include "wbcore/pagelayout.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,13 +24,8 @@ class Workbook;
 
 namespace wbview {
 
-/// One row or column as drawn: its number and its place and size in device units (logical
-/// pixels on screen, printer dots on paper).
-struct Band {
-    int index = 0; // row or column number
-    int pos = 0;
-    int size = 0;
-};
+/// One row or column as drawn, on screen as on paper (the printout's page layout gives them).
+using Band = wb::Band;
 
 /// A colour &H00BBGGRR as a QColor.
 inline QColor colorOf(std::int64_t bgr) {

@@ -1,6 +1,8 @@
 // Printing a sheet's print area as a paginated report: page header and footer from the page
-// texts, the sheet's margins, the cells' own look, and the print options. Nothing of the
-// screen (selection, scroll bars, frozen panes) reaches the paper.
+// texts, the sheet's margins, the cells' own look, and the print options. Which rows and
+// columns go on which page, and where, is worked out by wb::layOutPages; this file opens the
+// printer and paints the pages. Nothing of the screen (selection, scroll bars, frozen panes)
+// reaches the paper.
 
 #include "bookdata.h"
 #include "cellpaint.h"
@@ -10,6 +12,7 @@
 #include "wbcore/dateserial.h"
 #include "wbcore/error.h"
 #include "wbcore/numberformat.h"
+#include "wbcore/pagelayout.h"
 #include "wbcore/reftext.h"
 #include "wbview/chart.h"
 #include "wbview/f1book.h"
@@ -23,6 +26,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -54,50 +58,57 @@ PrintRange printRange(const F1Book& book) {
     return {cells->row1, cells->col1, cells->row2, cells->col2};
 }
 
-// One page text block drawn between `left` and `right` from `top` down (or up from `top` when
-// `fromBottom`); returns its height in device units.
-int drawPageText(QPainter& painter, const PageText& page, int left, int right, int top,
-                 bool fromBottom) {
-    const auto fontOf = [](const PageTextRun& run) {
-        QFont font("Arial");
-        font.setPointSizeF(run.points);
-        font.setBold(run.bold);
-        return font;
-    };
-    const auto lineHeight = [&](const std::vector<PageTextRun>& line) {
-        int height = QFontMetrics(fontOf({}), painter.device()).height(); // an empty line
-        if (!line.empty()) {
-            height = 0;
-            for (const auto& run : line) {
-                height = std::max(height, QFontMetrics(fontOf(run), painter.device()).height());
-            }
-        }
-        return height;
-    };
+// The font of one run of a page text.
+QFont pageTextFont(const PageTextRun& run) {
+    QFont font("Arial");
+    font.setPointSizeF(run.points);
+    font.setBold(run.bold);
+    return font;
+}
+
+// The height of one line of a page text on `device`: its tallest run, or the plain font's
+// for an empty line.
+int pageTextLineHeight(QPaintDevice* device, const std::vector<PageTextRun>& line) {
+    if (line.empty())
+        return QFontMetrics(pageTextFont({}), device).height();
+    int height = 0;
+    for (const auto& run : line)
+        height = std::max(height, QFontMetrics(pageTextFont(run), device).height());
+    return height;
+}
+
+// The height of a page text block on `device`: that of its tallest section.
+int pageTextHeight(QPaintDevice* device, const PageText& page) {
     const auto blockHeight = [&](const PageTextSection& section) {
         int height = 0;
         for (const auto& line : section.lines)
-            height += lineHeight(line);
+            height += pageTextLineHeight(device, line);
         return height;
     };
-    const int height =
-        std::max({blockHeight(page.left), blockHeight(page.center), blockHeight(page.right)});
-    const int origin = fromBottom ? top - height : top;
+    return std::max({blockHeight(page.left), blockHeight(page.center), blockHeight(page.right)});
+}
+
+// One page text block drawn between `left` and `right` from `top` down (or up from `top` when
+// `fromBottom`).
+void drawPageText(QPainter& painter, const PageText& page, int left, int right, int top,
+                  bool fromBottom) {
+    QPaintDevice* device = painter.device();
+    const int origin = fromBottom ? top - pageTextHeight(device, page) : top;
     const auto drawSection = [&](const PageTextSection& section, int align) {
         int y = origin;
         for (const auto& line : section.lines) {
             int width = 0;
             for (const auto& run : line) {
-                width += QFontMetrics(fontOf(run), painter.device())
+                width += QFontMetrics(pageTextFont(run), device)
                              .horizontalAdvance(QString::fromStdString(run.text));
             }
             int x = align == 0 ? left : (align == 1 ? (left + right - width) / 2 : right - width);
-            const int h = lineHeight(line);
+            const int h = pageTextLineHeight(device, line);
             for (const auto& run : line) {
-                const QFont font = fontOf(run);
+                const QFont font = pageTextFont(run);
                 painter.setFont(font);
                 const QString text = QString::fromStdString(run.text);
-                const QFontMetrics metrics(font, painter.device());
+                const QFontMetrics metrics(font, device);
                 painter.drawText(x, y + h - metrics.descent(), text);
                 x += metrics.horizontalAdvance(text);
             }
@@ -108,7 +119,6 @@ int drawPageText(QPainter& painter, const PageText& page, int left, int right, i
     drawSection(page.left, 0);
     drawSection(page.center, 1);
     drawSection(page.right, 2);
-    return height;
 }
 
 // A drawing object of `sheet` as the report shows it, drawn into `rect` with its text `scale`
@@ -173,6 +183,128 @@ void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
     }
 }
 
+// The cells, headings and drawing objects of one print's pages, each page painted at the places
+// its layout gives.
+struct PagePainter {
+    QPainter& painter;
+    QPaintDevice& printer; // the resolution texts are measured at
+    const wb::Workbook& book;
+    int sheet = 0;
+    const wb::SheetLayout& sheetLayout; // the sheet's own twips, where the objects lie
+    const wb::ObjectList& objects;
+    std::function<const wb::CellFormat&(int, int)> formatOf;
+    const wb::PageLayout& pages;
+    int left = 0; // the left edge of the row headings
+    bool headings = false;
+    int gridline = 0; // the gridlines' thickness, 0 where none print
+    int padding = 0;  // kept free at both sides of a cell's text
+    FontCache fonts{};
+
+    void paint(const wb::PrintedPage& page) {
+        if (headings)
+            paintHeadings(page);
+        // Fills, but not those of the inputs: the colours that mark an input or a default
+        // on screen are no part of the report.
+        for (const Band& r : page.rows) {
+            for (const Band& c : page.cols) {
+                const wb::CellFormat& format = formatOf(r.index, c.index);
+                if (format.pattern().pattern != 0 && !isInput(format)) {
+                    painter.fillRect(QRect(c.pos, r.pos, c.size, r.size),
+                                     colorOf(format.pattern().fore));
+                }
+            }
+        }
+        const auto textWidth = [&](const wb::CellFormat& format, const QString& text) {
+            return QFontMetricsF(fonts.font(printedFont(format)), &printer).horizontalAdvance(text);
+        };
+        const PlacedTexts placed =
+            placeTexts(book, sheet, page.rows, page.cols, formatOf, textWidth, padding);
+        if (gridline > 0) {
+            drawGridlines(painter, page.rows, page.cols, placed.underText, gridline, Qt::gray,
+                          true);
+        }
+        for (const PlacedText& t : placed.texts) {
+            const wb::Font font = printedFont(*t.format);
+            drawCellText(painter, fonts, t.rect, padding,
+                         font == t.format->font() ? *t.format : t.format->withFont(font), t.value,
+                         t.text, false);
+        }
+        paintObjects(page);
+    }
+
+    // A cell's font as printed: scaled with the page, and black for an input, whose colours
+    // (a default's override marks) belong to the screen.
+    wb::Font printedFont(const wb::CellFormat& format) const {
+        wb::Font font = format.font();
+        if (pages.scale != 1.0) {
+            font.size = std::max(1, static_cast<int>(std::lround(font.size * pages.scale)));
+        }
+        if (isInput(format)) {
+            font.color = 0;
+        }
+        return font;
+    }
+
+    // The column letters above the page's columns and the row numbers left of its rows.
+    void paintHeadings(const wb::PrintedPage& page) {
+        painter.setPen(Qt::black);
+        QFont font("Arial");
+        font.setPointSizeF(9 * pages.scale);
+        painter.setFont(font);
+        for (const Band& c : page.cols) {
+            const QRect rect(c.pos, page.span.top, c.size, pages.headingHeight);
+            painter.drawRect(rect);
+            painter.drawText(rect, Qt::AlignCenter,
+                             QString::fromStdString(wb::columnLetters(c.index)));
+        }
+        for (const Band& r : page.rows) {
+            const QRect rect(left, r.pos, pages.headingWidth, r.size);
+            painter.drawRect(rect);
+            painter.drawText(rect, Qt::AlignCenter, QString::number(r.index));
+        }
+    }
+
+    // The visible drawing objects over the page's own rows (below any headings it repeats),
+    // placed in sheet twips from the page's first cell and scaled like the cells; cut at the
+    // page's cells. Whether an object lies over the page, and the row it begins in, are
+    // decided in sheet twips, where an object that begins on a row boundary begins in that
+    // row.
+    void paintObjects(const wb::PrintedPage& page) {
+        const std::span<const Band> cols = page.cols;
+        const std::span<const Band> rows = std::span(page.rows).subspan(page.titleRows);
+        if (cols.empty() || rows.empty())
+            return;
+        const QRect cells(cols.front().pos, rows.front().pos,
+                          cols.back().pos + cols.back().size - cols.front().pos,
+                          rows.back().pos + rows.back().size - rows.front().pos);
+        const std::int64_t originX = sheetLayout.colLeft(cols.front().index);
+        const std::int64_t originY = sheetLayout.rowTop(rows.front().index);
+        const std::int64_t endX =
+            sheetLayout.colLeft(cols.back().index) + sheetLayout.colWidth(cols.back().index);
+        const std::int64_t endY =
+            sheetLayout.rowTop(rows.back().index) + sheetLayout.rowHeight(rows.back().index);
+        for (const auto& object : objects.objects()) {
+            const auto& p = object.position;
+            if (!object.visible || p.left >= endX || p.left + p.width <= originX || p.top >= endY ||
+                p.top + p.height <= originY)
+                continue;
+            const QRect place(cells.left() + pages.dots(p.left - originX),
+                              cells.top() + pages.dots(p.top - originY), pages.dots(p.width),
+                              pages.dots(p.height));
+            // The row the object begins in (the page's first when it begins above).
+            Band row = rows.front();
+            for (const Band& r : rows) {
+                if (sheetLayout.rowTop(r.index) <= p.top)
+                    row = r;
+            }
+            painter.save();
+            painter.setClipRect(cells);
+            drawObject(painter, book, sheet, object, place, row, padding, pages.scale);
+            painter.restore();
+        }
+    }
+};
+
 } // namespace
 
 // The document that the pages of one or more print areas go into: the chosen printer and the
@@ -183,10 +315,10 @@ struct PrintDocument {
     bool open = false;      // the printer is chosen and the painter is on it
     bool cancelled = false; // the user cancelled the print dialog
     bool firstPage = true;
-    // Where the last print ended on its last page (device units), and whether the next print
-    // goes on there (continueOnPage).
-    int endY = 0;
-    int endBottom = 0;
+    // Where the last print ended on its last page (device units: the place below its last row
+    // and the bottom of that page's room), and whether the next print goes on there
+    // (continueOnPage).
+    wb::PageSpan end;
     bool continueNext = false;
 };
 
@@ -278,9 +410,7 @@ bool F1Book::FilePrint(bool showDialog) {
     const double dpi = printer.resolution();
     const auto inch = [&](double inches) { return static_cast<int>(std::lround(inches * dpi)); };
     const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
-    const int marginLeft = inch(setup.printMargin(42));
     const int marginTop = inch(setup.printMargin(43));
-    const int marginRight = inch(setup.printMargin(44));
     const int marginBottom = inch(setup.printMargin(45));
 
     // Today's date comes from the UI services, so a test can pin the date a page shows.
@@ -290,269 +420,62 @@ bool F1Book::FilePrint(bool showDialog) {
     const std::string time = QTime::currentTime().toString("h:mm AP").toStdString();
     const PageText header = parsePageText(setup.printText(40), date, time);
     const PageText footer = parsePageText(setup.printText(41), date, time);
+    // The page header keeps to the top margin and pushes the cells down if it is taller; the
+    // footer likewise at the foot.
+    const int headerTop = paper.top() + std::min(inch(0.3), marginTop / 2);
+    const int footerBottom = paper.bottom() - std::min(inch(0.3), marginBottom / 2);
 
+    // The rows and columns of the print range with their sizes, laid out on pages.
     const bool headings = setup.printOption(35);
-    const bool gridlines = setup.printOption(37);
-    const bool fitWidth = setup.printOption(48);
-
-    // The rows and columns to print (hidden ones are left out) with their sizes in twips.
-    std::vector<std::pair<int, int>> rows;
-    std::vector<std::pair<int, int>> cols;
-    const auto& layout = layoutOf(m_sheet);
-    for (int r = range.row1; r <= range.row2; ++r) {
-        if (const int h = layout.rowHeight(r); h > 0)
-            rows.push_back({r, h});
-    }
-    for (int c = range.col1; c <= range.col2; ++c) {
-        if (const int w = layout.colWidth(c); w > 0)
-            cols.push_back({c, w});
-    }
-    const int headingWidthTw = headings ? 600 : 0;
-    const int headingHeightTw = headings ? layout.defaultRowHeight() : 0;
-
-    // The header keeps to the top margin and pushes the body down if it is taller.
-    const int headerTop = std::min(inch(0.3), marginTop / 2);
-    const int bodyLeft = paper.left() + marginLeft;
-    const int bodyRight = paper.right() - marginRight;
-    int bodyTop = paper.top() + marginTop;
-    int bodyBottom = paper.bottom() - marginBottom;
-
-    const int totalWidthTw = headingWidthTw + [&] {
-        int w = 0;
-        for (const auto& c : cols)
-            w += c.second;
-        return w;
-    }();
-    const double twip = dpi / 1440.0;
-    double scale = 1.0;
-    if (fitWidth && totalWidthTw * twip > bodyRight - bodyLeft && totalWidthTw > 0) {
-        scale = (bodyRight - bodyLeft) / (totalWidthTw * twip);
-    }
-    const auto dev = [&](int twips) { return static_cast<int>(std::lround(twips * twip * scale)); };
-    FontCache fonts;
-
-    // Split the columns into page-wide strips and the rows into page-high runs; pages go down
-    // each strip, then across.
-    std::vector<std::pair<std::size_t, std::size_t>> strips;
-    for (std::size_t i = 0; i < cols.size();) {
-        std::size_t j = i;
-        int width = dev(headingWidthTw);
-        while (j < cols.size() && (j == i || width + dev(cols[j].second) <= bodyRight - bodyLeft)) {
-            width += dev(cols[j].second);
-            ++j;
-        }
-        strips.push_back({i, j});
-        i = j;
-    }
-    if (strips.empty())
-        strips.push_back({0, 0});
-
-    const auto startPage = [&] {
-        if (!document.firstPage)
-            printer.newPage();
-        document.firstPage = false;
-        const int used =
-            drawPageText(painter, header, bodyLeft, bodyRight, paper.top() + headerTop, false);
-        bodyTop = std::max(paper.top() + marginTop, paper.top() + headerTop + used + inch(0.1));
-        const int footerUsed =
-            drawPageText(painter, footer, bodyLeft, bodyRight,
-                         paper.bottom() - std::min(inch(0.3), marginBottom / 2), true);
-        bodyBottom = std::min(paper.bottom() - marginBottom,
-                              paper.bottom() - std::min(inch(0.3), marginBottom / 2) - footerUsed -
-                                  inch(0.1));
-    };
-
-    const wb::Workbook& book = workbook();
-    const wb::ObjectList& objects = objectsOf(m_sheet);
-    const auto formatOf = [&](int row, int col) -> const wb::CellFormat& {
-        return formatAt(m_sheet, row, col);
-    };
-    // A cell's font as printed: scaled with the page, and black for an input, whose colours
-    // (a default's override marks) belong to the screen.
-    const auto printedFont = [&](const wb::CellFormat& format) {
-        wb::Font font = format.font();
-        if (scale != 1.0) {
-            font.size = std::max(1, static_cast<int>(std::lround(font.size * scale)));
-        }
-        if (isInput(format)) {
-            font.color = 0;
-        }
-        return font;
-    };
-    const auto textWidth = [&](const wb::CellFormat& format, const QString& text) {
-        return QFontMetricsF(fonts.font(printedFont(format)), &printer).horizontalAdvance(text);
-    };
-    const int gridline = std::max(1, static_cast<int>(std::lround(dpi / 300)));
-    const int cellPadding = inch(0.03);
-
-    // The heading rows of the tables (PrintTitles) as places in `rows`, top to bottom. A page
-    // that begins below a block, before the next one starts, repeats that block above its rows.
-    struct TitleBlock {
-        std::size_t first = 0, last = 0;
-    };
-    std::vector<TitleBlock> titles;
-    for (const auto& [firstRow, lastRow] : m_printTitles) {
-        const auto inBlock = [&](const std::pair<int, int>& r) {
-            return r.first >= firstRow && r.first <= lastRow;
-        };
-        const auto first = std::find_if(rows.begin(), rows.end(), inBlock);
-        if (first != rows.end()) {
-            const auto last = std::find_if_not(first, rows.end(), inBlock) - 1;
-            titles.push_back({static_cast<std::size_t>(first - rows.begin()),
-                              static_cast<std::size_t>(last - rows.begin())});
-        }
-    }
-    std::sort(titles.begin(), titles.end(),
-              [](const TitleBlock& a, const TitleBlock& b) { return a.first < b.first; });
-    // The block to repeat on a page that begins with `rows[ri]`: none where the page begins
-    // with (or inside) a block of its own.
-    const auto titleAbove = [&](std::size_t ri) -> const TitleBlock* {
-        const TitleBlock* above = nullptr;
-        for (const TitleBlock& t : titles) {
-            if (t.first > ri)
-                break;
-            above = t.last < ri ? &t : nullptr;
-        }
-        return above;
-    };
-
+    const wb::SheetLayout& layout = layoutOf(m_sheet);
+    wb::PageLayoutInput in;
+    for (int r = range.row1; r <= range.row2; ++r)
+        in.rows.push_back({r, layout.rowHeight(r)});
+    for (int c = range.col1; c <= range.col2; ++c)
+        in.cols.push_back({c, layout.colWidth(c)});
+    in.headingWidth = headings ? 600 : 0;
+    in.headingHeight = headings ? layout.defaultRowHeight() : 0;
+    in.titles = m_printTitles;
+    in.fitWidth = setup.printOption(48);
+    in.dotsPerInch = dpi;
+    in.left = paper.left() + inch(setup.printMargin(42));
+    in.right = paper.right() - inch(setup.printMargin(44));
+    in.body = {std::max(paper.top() + marginTop,
+                        headerTop + pageTextHeight(painter.device(), header) + inch(0.1)),
+               std::min(paper.bottom() - marginBottom,
+                        footerBottom - pageTextHeight(painter.device(), footer) - inch(0.1))};
     // A print that goes on below the last one starts on its page when its first row fits.
-    const bool goOn = std::exchange(document.continueNext, false) && !document.firstPage;
-    bool firstPageOfPrint = true;
-    for (const auto& [c1, c2] : strips) {
-        std::size_t ri = 0;
-        do {
-            const int firstRowHeight = ri < rows.size() ? dev(rows[ri].second) : 0;
-            if (firstPageOfPrint && goOn &&
-                document.endY + dev(headingHeightTw) + firstRowHeight <= document.endBottom) {
-                bodyTop = document.endY;
-                bodyBottom = document.endBottom;
-            } else {
-                startPage();
-            }
-            firstPageOfPrint = false;
-            const TitleBlock* repeated = titleAbove(ri);
-            int y = bodyTop + dev(headingHeightTw);
-            if (repeated) {
-                for (std::size_t k = repeated->first; k <= repeated->last; ++k)
-                    y += dev(rows[k].second);
-            }
-            std::size_t rj = ri;
-            while (rj < rows.size() && (rj == ri || y + dev(rows[rj].second) <= bodyBottom)) {
-                y += dev(rows[rj].second);
-                ++rj;
-            }
-            // Headings at the foot of a page go to the next one with the rows they head.
-            for (const TitleBlock& t : titles) {
-                if (rj < rows.size() && t.first > ri && t.first < rj && t.last + 1 >= rj) {
-                    for (std::size_t k = t.first; k < rj; ++k)
-                        y -= dev(rows[k].second);
-                    rj = t.first;
-                }
-            }
-            // The rows and columns of this page at their places.
-            std::vector<Band> colBands;
-            for (int x = bodyLeft + dev(headingWidthTw);
-                 const auto& c : std::span(cols).subspan(c1, c2 - c1)) {
-                colBands.push_back({c.first, x, dev(c.second)});
-                x += dev(c.second);
-            }
-            std::vector<Band> rowBands;
-            int top = bodyTop + dev(headingHeightTw);
-            const auto addRows = [&](std::size_t from, std::size_t to) {
-                for (const auto& r : std::span(rows).subspan(from, to - from)) {
-                    rowBands.push_back({r.first, top, dev(r.second)});
-                    top += dev(r.second);
-                }
-            };
-            if (repeated)
-                addRows(repeated->first, repeated->last + 1);
-            const std::size_t bodyFrom = rowBands.size();
-            addRows(ri, rj);
-            // The page's own rows, below any headings it repeats: the drawing objects lie there.
-            const std::span<const Band> bodyRows = std::span(rowBands).subspan(bodyFrom);
-            if (headings) {
-                painter.setPen(Qt::black);
-                QFont font("Arial");
-                font.setPointSizeF(9 * scale);
-                painter.setFont(font);
-                for (const Band& c : colBands) {
-                    const QRect rect(c.pos, bodyTop, c.size, dev(headingHeightTw));
-                    painter.drawRect(rect);
-                    painter.drawText(rect, Qt::AlignCenter,
-                                     QString::fromStdString(wb::columnLetters(c.index)));
-                }
-                for (const Band& r : rowBands) {
-                    const QRect rect(bodyLeft, r.pos, dev(headingWidthTw), r.size);
-                    painter.drawRect(rect);
-                    painter.drawText(rect, Qt::AlignCenter, QString::number(r.index));
-                }
-            }
-            // Fills, but not those of the inputs: the colours that mark an input or a default
-            // on screen are no part of the report.
-            for (const Band& r : rowBands) {
-                for (const Band& c : colBands) {
-                    const wb::CellFormat& format = formatOf(r.index, c.index);
-                    if (format.pattern().pattern != 0 && !isInput(format)) {
-                        painter.fillRect(QRect(c.pos, r.pos, c.size, r.size),
-                                         colorOf(format.pattern().fore));
-                    }
-                }
-            }
-            const PlacedTexts placed =
-                placeTexts(book, m_sheet, rowBands, colBands, formatOf, textWidth, cellPadding);
-            if (gridlines) {
-                drawGridlines(painter, rowBands, colBands, placed.underText, gridline, Qt::gray,
-                              true);
-            }
-            for (const PlacedText& t : placed.texts) {
-                const wb::Font font = printedFont(*t.format);
-                drawCellText(painter, fonts, t.rect, cellPadding,
-                             font == t.format->font() ? *t.format : t.format->withFont(font),
-                             t.value, t.text, false);
-            }
-            // The visible drawing objects over this page's cells, placed in sheet twips from
-            // the page's first cell and scaled like the cells; cut at the page's cells. Whether
-            // an object lies over the page, and the row it begins in, are decided in sheet
-            // twips, where an object that begins on a row boundary begins in that row.
-            if (!colBands.empty() && !bodyRows.empty()) {
-                const QRect cells(colBands.front().pos, bodyRows.front().pos,
-                                  colBands.back().pos + colBands.back().size - colBands.front().pos,
-                                  bodyRows.back().pos + bodyRows.back().size -
-                                      bodyRows.front().pos);
-                const std::int64_t originX = layout.colLeft(colBands.front().index);
-                const std::int64_t originY = layout.rowTop(bodyRows.front().index);
-                const std::int64_t endX =
-                    layout.colLeft(colBands.back().index) + layout.colWidth(colBands.back().index);
-                const std::int64_t endY =
-                    layout.rowTop(bodyRows.back().index) + layout.rowHeight(bodyRows.back().index);
-                const auto devLong = [&](std::int64_t twips) {
-                    return static_cast<int>(std::lround(static_cast<double>(twips) * twip * scale));
-                };
-                for (const auto& object : objects.objects()) {
-                    const auto& p = object.position;
-                    if (!object.visible || p.left >= endX || p.left + p.width <= originX ||
-                        p.top >= endY || p.top + p.height <= originY)
-                        continue;
-                    const QRect place(cells.left() + devLong(p.left - originX),
-                                      cells.top() + devLong(p.top - originY), devLong(p.width),
-                                      devLong(p.height));
-                    // The row the object begins in (the page's first when it begins above).
-                    Band row = bodyRows.front();
-                    for (const Band& r : bodyRows) {
-                        if (layout.rowTop(r.index) <= p.top)
-                            row = r;
-                    }
-                    painter.save();
-                    painter.setClipRect(cells);
-                    drawObject(painter, book, m_sheet, object, place, row, cellPadding, scale);
-                    painter.restore();
-                }
-            }
-            document.endY = y;
-            document.endBottom = bodyBottom;
-            ri = rj;
-        } while (ri < rows.size());
+    if (std::exchange(document.continueNext, false) && !document.firstPage)
+        in.goOnAt = document.end;
+    const wb::PageLayout pages = wb::layOutPages(in);
+
+    PagePainter pagePainter{
+        .painter = painter,
+        .printer = printer,
+        .book = workbook(),
+        .sheet = m_sheet,
+        .sheetLayout = layout,
+        .objects = objectsOf(m_sheet),
+        .formatOf = [this](int row, int col) -> const wb::CellFormat& {
+            return formatAt(m_sheet, row, col);
+        },
+        .pages = pages,
+        .left = in.left,
+        .headings = headings,
+        .gridline =
+            setup.printOption(37) ? std::max(1, static_cast<int>(std::lround(dpi / 300))) : 0,
+        .padding = inch(0.03),
+    };
+    for (const wb::PrintedPage& page : pages.pages) {
+        if (page.newPage) {
+            if (!document.firstPage)
+                printer.newPage();
+            document.firstPage = false;
+            drawPageText(painter, header, in.left, in.right, headerTop, false);
+            drawPageText(painter, footer, in.left, in.right, footerBottom, true);
+        }
+        pagePainter.paint(page);
+        document.end = {page.end, page.span.bottom};
     }
     return true;
 }
