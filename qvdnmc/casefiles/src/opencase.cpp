@@ -80,7 +80,8 @@ void CaseFiles::CheckDataVer(int& fileType) {
     switch (ClassifyDataVersion(major)) {
     case DataVersionAction::Convert: {
         // The conversion never changes FileDataVerMajor, so a case is converted only once. A
-        // conversion that fails has put the template in the case's place and said why.
+        // conversion that fails has put the template in the case's place, said why and
+        // rejected the file.
         int sourceVersion = static_cast<int>(major);
         if (Convert(m_ctx, sourceVersion)) {
             tellOlderCaseChanges(UpgradeKind::Converted, sourceVersion, {},
@@ -283,7 +284,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
             enterNewCaseDates(NewCaseDates::UntitledOpen);
             call(m_ctx.calls.ResetTrustSheets);
         }
-        if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former) && !m_ctx.FileRejected)
+        if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former))
             DoFileMenu();
         book.Sheet(sheets::Info);
         readStateDeathTaxMethod();

@@ -50,8 +50,8 @@ public:
     /// 2004 is converted into the current layout (dnmc::Convert). Either way the trust sheets
     /// then go through ctx.calls.TrustSheetsRead, and a case from before whose figures changed
     /// or whose trust sheets were marked tells the preparer in one message and counts as
-    /// changed; a case from before that cannot be brought up leaves the template as an
-    /// untitled case and says why. A later or
+    /// changed; a case from before that cannot be brought up is refused as below, with a
+    /// message that says why (OlderCaseFailed). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
     /// untitled case, fileType receives the template's type and FileRejected is set. At start-up
     /// (the load routine's first run for a command-line case: MainFormInitialised false and
