@@ -267,6 +267,8 @@ PageSetup& Workbook::editPageSetup(int sheet) {
     return impl().sheetAt(sheet).pageSetup;
 }
 ObjectList& Workbook::editObjects(int sheet) {
+    // The caller may change links or remove objects through the list.
+    impl().linkedObjectsStale = true;
     return impl().sheetAt(sheet).objects;
 }
 

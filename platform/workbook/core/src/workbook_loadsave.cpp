@@ -204,6 +204,9 @@ void Workbook::Impl::load(const WorkbookDocument& document, bool asText) {
     // Every formula cell is read here: the recalculation starts from them without looking
     // through the sheets for them again.
     recalc(formulaCells);
+    // A file whose objects show another choice than their cells hold (as cases converted by
+    // earlier versions were saved) shows what the figures rest on.
+    followAllLinkedCells();
 }
 
 } // namespace wb

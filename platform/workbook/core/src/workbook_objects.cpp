@@ -35,6 +35,7 @@ void Workbook::Impl::setObjects(int sheet, ObjectList objects) {
         nextObjectId = std::max<std::int64_t>(nextObjectId, std::int64_t{o.id} + 1);
     }
     target.objects = std::move(objects);
+    followAllLinkedCells();
     notify(WorkbookChange::What::View, sheet);
 }
 
@@ -54,11 +55,77 @@ ObjectId Workbook::Impl::addObject(int sheet, DrawingObject object) {
     ++nextObjectId;
     const ObjectId id = object.id;
     data.objects = std::move(after);
+    followAllLinkedCells();
     notify(WorkbookChange::What::View, sheet);
     return id;
 }
 
 // --- linked cells --------------------------------------------------------------------------------
+
+namespace {
+
+// The choice a cell's value makes for the object linked to it: a number is the chosen item of
+// a list, combo box or option group (from 1) or a check box's 0 or 1; TRUE ticks a box (as a
+// boolean, or as the text older cases hold); anything else chooses nothing.
+double choiceOf(const CellValue& value) {
+    switch (value.kind()) {
+    case CellValue::Kind::Number:
+        return value.number();
+    case CellValue::Kind::Boolean:
+        return value.boolean() ? 1 : 0;
+    case CellValue::Kind::Text:
+        return value.text() == "TRUE" ? 1 : 0;
+    case CellValue::Kind::Empty:
+    case CellValue::Kind::Error:
+        return 0;
+    }
+    return 0;
+}
+
+bool takesChoice(DrawingObject::Kind kind) {
+    return kind == DrawingObject::Kind::ListBox || kind == DrawingObject::Kind::ComboBox ||
+           kind == DrawingObject::Kind::OptionGroup || kind == DrawingObject::Kind::CheckBox;
+}
+
+} // namespace
+
+const std::unordered_map<CellKey, std::vector<Workbook::Impl::LinkedObject>>&
+Workbook::Impl::linkedObjectIndex() const {
+    if (linkedObjectsStale) {
+        linkedObjects.clear();
+        for (int s = 1; s <= sheetCount(); ++s) {
+            for (const DrawingObject& o :
+                 sheets[static_cast<std::size_t>(s - 1)].objects.objects()) {
+                if (!takesChoice(o.kind))
+                    continue;
+                if (const auto cell = linkedCell(s, o.linkedCell))
+                    linkedObjects[cellKey(cell->sheet, cell->row, cell->col)].push_back({s, o.id});
+            }
+        }
+        linkedObjectsStale = false;
+    }
+    return linkedObjects;
+}
+
+void Workbook::Impl::setChoices(CellKey key, const std::vector<LinkedObject>& objects) {
+    const CellData* d =
+        sheets[static_cast<std::size_t>(keySheet(key) - 1)].cells.find(keyRow(key), keyCol(key));
+    const double choice = d == nullptr ? 0 : choiceOf(d->value);
+    for (const LinkedObject& linked : objects)
+        sheets[static_cast<std::size_t>(linked.sheet - 1)].objects.object(linked.id).value = choice;
+}
+
+void Workbook::Impl::followLinkedCell(CellKey key) {
+    const auto& index = linkedObjectIndex();
+    if (const auto it = index.find(key); it != index.end())
+        setChoices(key, it->second);
+}
+
+void Workbook::Impl::followAllLinkedCells() {
+    linkedObjectsStale = true;
+    for (const auto& [key, objects] : linkedObjectIndex())
+        setChoices(key, objects);
+}
 
 // A link that names no sheet of the workbook or no cell is left as it is by the edits below.
 std::optional<Workbook::Impl::LinkedCell> Workbook::Impl::linkedCell(int objectSheet,
@@ -79,6 +146,7 @@ std::optional<Workbook::Impl::LinkedCell> Workbook::Impl::linkedCell(int objectS
 // any, replaces the link.
 void Workbook::Impl::rewriteLinkedCells(
     const std::function<std::optional<std::string>(const std::string&, const LinkedCell&)>& fn) {
+    linkedObjectsStale = true;
     for (int s = 1; s <= sheetCount(); ++s) {
         ObjectList& objects = sheets[static_cast<std::size_t>(s - 1)].objects;
         for (const DrawingObject& o : objects.objects()) {

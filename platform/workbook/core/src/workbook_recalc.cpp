@@ -158,8 +158,10 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
         roots,
         [this](CellKey key) {
             CellData& d = at(key);
-            if (!d.formula)
+            if (!d.formula) {
+                followLinkedCell(key);
                 return true; // a constant root: its readers must look again
+            }
             CellValue value =
                 interpreter.evaluate(*d.formula, {keySheet(key), keyRow(key), keyCol(key)});
             ++evaluations;
@@ -170,6 +172,7 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
                 return false;
             d.value = std::move(value);
             forgetIndexesHolding(key);
+            followLinkedCell(key);
             return true;
         },
         [this](CellKey key) {
@@ -177,6 +180,7 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
             if (d.formula) {
                 d.value = CellValue::error(CellError::Circular);
                 forgetIndexesHolding(key);
+                followLinkedCell(key);
             }
         });
 }

@@ -51,6 +51,8 @@ void Workbook::Impl::setSheetCount(int count) {
                                 std::to_string(kMaxSheetCount) + " sheets");
     }
     const int before = sheetCount();
+    // Sheets come and go with their objects, and links by name may name another sheet.
+    linkedObjectsStale = true;
     while (sheetCount() < count)
         addSheet();
     if (before < count)

@@ -126,6 +126,15 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     FormatTable formats;
     mutable std::vector<std::shared_ptr<const NumberFormat>> numberFormats;
     std::int64_t nextObjectId = 1; // past the largest id used; may pass the largest id there is
+    // The drawing objects by the cell they are linked to (sheet and id), so that a cell
+    // written anyhow moves its objects' choice. Made when first needed after the objects,
+    // their links or the sheets changed.
+    struct LinkedObject {
+        int sheet = 0;
+        ObjectId id = 0;
+    };
+    mutable std::unordered_map<CellKey, std::vector<LinkedObject>> linkedObjects;
+    mutable bool linkedObjectsStale = true;
     // The block of cells Copy took, for Paste: its size, and the cells that hold something (a
     // value, a formula or a format) with their places in the block; the others are blank.
     struct ClipCell {
@@ -281,6 +290,14 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     void followLinkedCells(const RowShift& edit);
     /// Linked cells that name sheet `sheet` by name name it by `newName`.
     void renameInLinkedCells(int sheet, const std::string& newName);
+    /// The objects linked to the cell of `key` take the choice its value makes (choiceOf):
+    /// a linked cell and its object hold one value, however the cell was written.
+    void followLinkedCell(CellKey key);
+    /// Every linked object takes the choice of its cell's value; after a load, and after the
+    /// objects or their links changed.
+    void followAllLinkedCells();
+    /// The objects that take a choice by the cell they are linked to, made afresh when stale.
+    const std::unordered_map<CellKey, std::vector<LinkedObject>>& linkedObjectIndex() const;
 
     // --- structure edits (workbook_structure.cpp) ------------------------------------------------
 
@@ -323,6 +340,7 @@ private:
     std::uint32_t ruleMoved(std::uint32_t index, const Origin& from, const Origin& to,
                             const std::function<FormulaPtr(const detail::Formula&)>& adjust);
     void moveObjects(const RowShift& edit, const SheetLayout& before);
+    void setChoices(CellKey key, const std::vector<LinkedObject>& objects);
     void load(const WorkbookDocument& document, bool asText);
 };
 

@@ -650,6 +650,12 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     check.position = {1500, 1800, 1800, 300};
     doc.sheets[0].objects.add(list);
     doc.sheets[0].objects.add(check);
+    // The list's linked cell holds its choice.
+    wb::CellRecord choice;
+    choice.row = 14;
+    choice.col = 4;
+    choice.value = wb::StoredValue::ofNumber(1);
+    doc.sheets[0].cells.push_back(choice);
     const auto path = tempFile("wbview_objects.dnm");
     wb::writeWorkbookFile(path, doc);
     int fileType = 0;
