@@ -117,6 +117,8 @@ void Workbook::Impl::setChoices(CellKey key, const std::vector<LinkedObject>& ob
 
 void Workbook::Impl::followLinkedCell(CellKey key) {
     const auto& index = linkedObjectIndex();
+    if (index.empty())
+        return;
     if (const auto it = index.find(key); it != index.end())
         setChoices(key, it->second);
 }
