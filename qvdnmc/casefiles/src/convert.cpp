@@ -1,3 +1,4 @@
+#include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
@@ -5,10 +6,14 @@
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
+#include "dnmc/casefiles/upgradenotice.h"
 #include "uiservices/uiservices.h"
+#include "wbcore/numberformat.h"
 #include "wbcore/workbook.h"
 #include "wbview/f1book.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,26 +74,86 @@ void reportSkipped(CaseContext& ctx, int version, const std::vector<SkippedName>
     ctx.ui.messageBox({text, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
+// The text cells left of a cell on its row, as the sheet shows them: the line's label
+// ("Line 4 Annuity factor: (1 - remainder factor) / rate", "Age at the nearest birthday").
+std::string lineLabel(const wb::Workbook& book, const CellAddress& at) {
+    std::string label;
+    for (int col = 1; col < at.col; ++col) {
+        const wb::CellValue value = book.cellValue(at.sheet, at.row, col);
+        if (value.isText() && !common::trimmed(value.text()).empty()) {
+            label += (label.empty() ? "" : " ") + std::string(common::trimmed(value.text()));
+        }
+    }
+    while (!label.empty() && label.back() == ':') {
+        label.pop_back();
+    }
+    return label;
+}
+
+// A value as the cell at `at` of `book` shows a number.
+std::string shownAs(const wb::Workbook& book, const CellAddress& at, const wb::CellValue& value) {
+    if (!value.isNumber()) {
+        return value.isText() ? value.text() : std::string();
+    }
+    const auto format = book.cellNumberFormat(at.sheet, at.row, at.col);
+    return format ? format->formatNumber(value.number()) : wb::formatGeneral(value.number());
+}
+
+bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
+    if (a.isNumber() && b.isNumber()) {
+        return std::fabs(a.number() - b.number()) <= 1e-9 * std::max(1.0, std::fabs(a.number()));
+    }
+    return a == b;
+}
+
+// The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
+// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`) showing
+// another value: what the old case held there is gone and the preparer is told.
+std::vector<FormulaKept> formulasThatTookOver(const wb::Workbook& scratch,
+                                              const wb::Workbook& converted,
+                                              const std::vector<CellAddress>& typed,
+                                              const std::vector<CellAddress>& keptFormula) {
+    std::vector<FormulaKept> kept;
+    for (const CellAddress& at : keptFormula) {
+        if (std::find(typed.begin(), typed.end(), at) == typed.end()) {
+            continue;
+        }
+        const wb::CellValue before = scratch.cellValue(at.sheet, at.row, at.col);
+        const wb::CellValue after = converted.cellValue(at.sheet, at.row, at.col);
+        if (sameValue(before, after)) {
+            continue;
+        }
+        kept.push_back({at.sheet, lineLabel(converted, at), shownAs(converted, at, before),
+                        shownAs(converted, at, after)});
+    }
+    return kept;
+}
+
 } // namespace
 
-void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why) {
+void RefuseCase(CaseContext& ctx, const std::string& text) {
     ReadTemplateAsUntitled(ctx);
     ctx.FileRejected = true;
     ctx.ui.beep();
+    ctx.ui.messageBox({text + "\r\rThe file has not been changed.", kAppTitle, ui::Buttons::OK,
+                       ui::Icon::Exclamation});
+}
+
+void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why) {
     const std::string what = step == OlderCaseStep::Convert
                                  ? "by an older version of Dunmarrow (data version " +
                                        std::to_string(version) + ") and could not be converted"
                                  : "by an earlier version of Dunmarrow (data version " +
                                        std::to_string(version) +
                                        ") and could not be brought up to date";
-    ctx.ui.messageBox(
-        {"This case was saved " + what + ": " + why + ".\r\rThe file has not been changed.",
-         kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+    RefuseCase(ctx, "This case was saved " + what + ": " + why + ".");
 }
 
-bool Convert(CaseContext& ctx, int& iSourceVer) {
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formulasKept) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
+    std::vector<CellAddress> typed;
+    std::vector<CellAddress> keptFormula;
     try {
         // The scratch workbook lives for this conversion only; it has no view.
         wb::Workbook F1Temp;
@@ -108,7 +173,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer) {
             }
         }
 
-        const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer);
+        const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
 
         // Reload the template as a new case through the main window's load routine.
@@ -126,9 +191,12 @@ bool Convert(CaseContext& ctx, int& iSourceVer) {
 
         // Names the old case lacks are not in the scratch workbook either: the template keeps
         // its own, as reported by pass 1.
-        Convert_2(F1Temp, book.workbook(), false, iSourceVer);
+        Convert_2(F1Temp, book.workbook(), false, iSourceVer, &keptFormula);
         // The old case was valued before the boxes that choose a valuation method existed.
         KeepEarlierMethods(book.workbook());
+        if (formulasKept != nullptr) {
+            *formulasKept = formulasThatTookOver(F1Temp, book.workbook(), typed, keptFormula);
+        }
 
         if (method) {
             ctx.StateDeathTaxMethod = *method;

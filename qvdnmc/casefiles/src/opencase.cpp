@@ -7,6 +7,7 @@
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/casefiles/caserefresh.h"
@@ -21,6 +22,9 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
 
 namespace dnmc {
 
@@ -77,18 +81,25 @@ void CaseFiles::CheckDataVer(int& fileType) {
     m_ctx.FileDataVerMinor = book.NumberSRC(1, minorRow, minorCol);
     const double major = m_ctx.FileDataVerMajor;
 
-    switch (ClassifyDataVersion(major)) {
-    case DataVersionAction::Convert: {
-        // The conversion never changes FileDataVerMajor, so a case is converted only once. A
-        // conversion that fails has put the template in the case's place, said why and
-        // rejected the file.
-        int sourceVersion = static_cast<int>(major);
-        if (Convert(m_ctx, sourceVersion)) {
-            tellOlderCaseChanges(UpgradeKind::Converted, sourceVersion, {},
-                                 trustSheetsRead(TrustBasis::EarlierTables));
+    const DataVersionAction action = ClassifyDataVersion(major);
+    if (action == DataVersionAction::Refresh || action == DataVersionAction::Accept) {
+        // The program reads every sheet by its number: a case whose sheets stand elsewhere
+        // would lose its entries to the wrong sheets, and saving would make the loss final.
+        const std::vector<std::string_view> names(std::begin(sheets::kNames) + 1,
+                                                  std::end(sheets::kNames));
+        if (const std::optional<std::string> fault = SheetsFault(book.workbook(), names)) {
+            if (action == DataVersionAction::Refresh) {
+                OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, *fault);
+            } else {
+                RefuseCase(m_ctx, "This case cannot be opened: " + *fault + ".");
+            }
+            return;
         }
-        break;
     }
+    switch (action) {
+    case DataVersionAction::Convert:
+        convertOlderCase(static_cast<int>(major));
+        break;
     case DataVersionAction::Refresh:
         refreshOlderCase();
         break;
@@ -105,40 +116,70 @@ void CaseFiles::CheckDataVer(int& fileType) {
     book.MousePointer(pointer);
 }
 
-std::vector<TrustSheetChange> CaseFiles::trustSheetsRead(TrustBasis basis) {
+std::vector<TrustSheetChange> CaseFiles::trustSheetsRead(const TrustBasis& basis) {
     return m_ctx.calls.TrustSheetsRead ? m_ctx.calls.TrustSheetsRead(basis)
                                        : std::vector<TrustSheetChange>{};
 }
 
+// A case of an older data version is converted into the current worksheets. The tables its
+// trust sheets were valued on are read before the copies, which carry no list of the table
+// chosen for May and June 1999; a sheet whose old case names no valuation date takes them
+// from the converted case. The conversion never changes FileDataVerMajor, so a case is
+// converted only once. A conversion that fails has put the template in the case's place,
+// said why and rejected the file.
+void CaseFiles::convertOlderCase(int version) {
+    TrustBasis basis;
+    try {
+        basis.tables = TablesValuedOn(m_ctx.F1Book1.workbook(), false);
+    } catch (const std::exception& e) {
+        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
+        return;
+    }
+    std::vector<FormulaKept> formulasKept;
+    if (!Convert(m_ctx, version, &formulasKept)) {
+        return;
+    }
+    try {
+        basis.tables.merge(TablesValuedOn(m_ctx.F1Book1.workbook(), false));
+        tellOlderCaseChanges(UpgradeKind::Converted, version, {}, trustSheetsRead(basis),
+                             formulasKept);
+    } catch (const std::exception& e) {
+        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
+    }
+}
+
 // A case of the earlier data version takes the template's formulas, labels and layout, keeping
-// what was put into it; the preparer is told which figures that changed and why.
+// what was put into it; the preparer is told which figures that changed and why. Whatever
+// fails on the way (a fault of the case, the memory running out) refuses the file unchanged.
 void CaseFiles::refreshOlderCase() {
     wb::Workbook& book = m_ctx.F1Book1.workbook();
-    const CaseFigures saved(book);
-    const TrustBasis basis = book.DefinedName("dtLifeTables").empty() ? TrustBasis::EarlierTables
-                                                                      : TrustBasis::LaterTables;
     try {
+        const CaseFigures saved(book);
+        const TrustBasis basis{TablesValuedOn(book, !book.DefinedName("dtLifeTables").empty())};
         wb::Workbook templ;
         int templateType = 0;
         templ.ReadFile(m_ctx.TemplatePath, templateType);
         RefreshFromTemplate(book, templ);
+        const std::vector<TrustSheetChange> trustChanges = trustSheetsRead(basis);
+        book.Recalc();
+        tellOlderCaseChanges(UpgradeKind::Refreshed, kEarlierVersionMajor,
+                             saved.changedSheets(book), trustChanges, {});
     } catch (const wb::WorkbookError& e) {
         OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.description());
-        return;
-    } catch (const std::runtime_error& e) {
+    } catch (const std::bad_alloc&) {
+        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh,
+                        "bringing it up to date needs more memory than there is");
+    } catch (const std::exception& e) {
         OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.what());
-        return;
     }
-    const std::vector<TrustSheetChange> trustChanges = trustSheetsRead(basis);
-    book.Recalc();
-    tellOlderCaseChanges(UpgradeKind::Refreshed, kEarlierVersionMajor, saved.changedSheets(book),
-                         trustChanges);
 }
 
 void CaseFiles::tellOlderCaseChanges(UpgradeKind kind, int version,
                                      const std::vector<int>& changedSheets,
-                                     const std::vector<TrustSheetChange>& trustChanges) {
-    const std::string text = UpgradeNoticeText(kind, version, changedSheets, trustChanges);
+                                     const std::vector<TrustSheetChange>& trustChanges,
+                                     const std::vector<FormulaKept>& formulasKept) {
+    const std::string text =
+        UpgradeNoticeText(kind, version, changedSheets, trustChanges, formulasKept);
     if (text.empty()) {
         return;
     }

@@ -52,8 +52,8 @@ TEST(Open, SetsUpTheWindowForTheCaseItRead) {
     EXPECT_TRUE(b.f.book().Repaint());
     EXPECT_TRUE(b.f.book().UpdateSwitch(wbview::kUpdateBulkChange));
     EXPECT_FALSE(b.called("ResetTrustSheets")); // a titled case keeps its trust sheets
-    for (const char* upgrade : {"TrustSheetsRead 0", "TrustSheetsRead 1", "TrustSheetsRead 2"})
-        EXPECT_FALSE(b.called(upgrade)); // a current case is read as it was saved
+    for (const std::string& call : b.calls)
+        EXPECT_FALSE(call.starts_with("TrustSheetsRead")); // a current case is read as saved
     const std::vector<std::string> tail(b.calls.end() - 5, b.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"RefreshRecentFileMenu", "HideTabStrips",
                                               "SelectGeneralTab 0", "MenuEnableCheck",
@@ -264,7 +264,7 @@ TEST(Open, OlderCasesAreConvertedAndSavedInTheCurrentLayout) {
         Bench b("open-convert");
         const std::string path = makeOldCase(b, "old.dnm", version);
         b.open(path);
-        EXPECT_TRUE(b.f.ui.messages().empty()) << version;
+        EXPECT_TRUE(b.f.ui.messages().empty()) << version << ": " << b.f.ui.messages().front().text;
         EXPECT_EQ(b.f.ctx.FileDataVerMajor, version);
         EXPECT_TRUE(b.f.ctx.DirtyFlag) << version;
         EXPECT_EQ(b.f.ctx.CurrentFile, path) << version;
@@ -350,6 +350,43 @@ TEST(Open, AFailureAfterTheReadPutsTheOpenCaseBack) {
     // The case that came back is whole: it saves and opens again as it was.
     b.files.mnuFileSave_Click();
     EXPECT_EQ(Bench::clientOnDisk(jones), "Jones");
+}
+
+// Whatever fails while a case from before is brought up to date, the memory running out
+// included, refuses the file unchanged with one message, and the case that was open stays.
+TEST(Open, ACaseFromBeforeThatCannotBeBroughtUpIsRefusedWhole) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        const char* why;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); },
+         "bringing it up to date needs more memory than there is"},
+        {"a missing name",
+         [] { throw dnmc::ProgramError(dnmc::RunTimeError::InvalidCall, "no name dcX"); },
+         "no name dcX"},
+    };
+    for (const auto& c : cases) {
+        Bench b("open-refresh-failure");
+        const std::string jones = b.makeCase("jones.dnm", "Jones");
+        b.open(jones);
+        const std::string path = b.makeCase("earlier.dnm", "Earlier", 2005);
+        const std::string bytes = Bench::fileBytes(path);
+        b.f.ctx.calls.TrustSheetsRead = [&](const dnmc::TrustBasis&) {
+            c.fault();
+            return std::vector<dnmc::TrustSheetChange>{};
+        };
+        b.open(path);
+        ASSERT_EQ(b.messageTexts().size(), 1u) << c.name;
+        EXPECT_EQ(b.messageTexts()[0],
+                  std::string("This case was saved by an earlier version of Dunmarrow (data "
+                              "version 2005) and could not be brought up to date: ") +
+                      c.why + ".\r\rThe file has not been changed.")
+            << c.name;
+        EXPECT_EQ(b.client(), "Jones") << c.name;
+        EXPECT_EQ(b.f.ctx.CurrentFile, jones) << c.name;
+        EXPECT_EQ(Bench::fileBytes(path), bytes) << c.name;
+    }
 }
 
 // --- the data-version check at start-up ----------------------------------------------------------

@@ -56,8 +56,12 @@ Bench::Bench(const std::string& name) : folder(common::testing::freshFolder(name
     ctx.calls.RefreshRecentFileMenu = [record] { record("RefreshRecentFileMenu"); };
     ctx.calls.SetSheetProperties = [record] { record("SetSheetProperties"); };
     ctx.calls.ResetTrustSheets = [record] { record("ResetTrustSheets"); };
-    ctx.calls.TrustSheetsRead = [record](dnmc::TrustBasis basis) {
-        record("TrustSheetsRead " + std::to_string(static_cast<int>(basis)));
+    ctx.calls.TrustSheetsRead = [record](const dnmc::TrustBasis& basis) {
+        std::string tables;
+        for (const auto& [sheet, table] : basis.tables) {
+            tables += " " + std::to_string(sheet) + ":" + table;
+        }
+        record("TrustSheetsRead" + tables);
         return std::vector<dnmc::TrustSheetChange>{};
     };
     ctx.calls.MenuEnableCheck = [record] { record("MenuEnableCheck"); };
@@ -112,6 +116,11 @@ std::string Bench::clientOnDisk(const std::string& path) {
     int type = 0;
     book.ReadFile(path, type);
     return book.TextSRC(1, kClientRow, kClientCol);
+}
+
+std::string Bench::fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Bench::recentPaths() const {

@@ -49,6 +49,8 @@ public:
     std::string client();
     /// The client cell of a case file on disk.
     static std::string clientOnDisk(const std::string& path);
+    /// The bytes of a file.
+    static std::string fileBytes(const std::string& path);
     /// The recent-file paths, most recent first.
     std::vector<std::string> recentPaths() const;
     /// Fills the recent-file list with these paths, as the start-up does from the settings.

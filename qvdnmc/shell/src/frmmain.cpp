@@ -348,7 +348,9 @@ void frmMain::fillCalls() {
     c.MenuEnableCheck = [this] { m_worksheet->MenuEnableCheck(); };
 
     c.ResetTrustSheets = [this] { m_trusts->ResetTrustSheets(); };
-    c.TrustSheetsRead = [this](TrustBasis basis) { return m_trusts->TrustSheetsRead(basis); };
+    c.TrustSheetsRead = [this](const TrustBasis& basis) {
+        return m_trusts->TrustSheetsRead(basis);
+    };
     c.TrustDirtCheck = [this](const std::string& address, const std::string& entry) {
         m_trusts->TrustDirtCheck(address, entry);
     };

@@ -47,7 +47,7 @@ Trusts::Trusts(CaseContext& ctx)
         });
 }
 
-std::vector<TrustSheetChange> Trusts::TrustSheetsRead(TrustBasis basis) {
+std::vector<TrustSheetChange> Trusts::TrustSheetsRead(const TrustBasis& basis) {
     const RepaintGuard repaint(m_ctx.F1Book1, false);
     std::vector<TrustSheetChange> changes = UpdateTrustBasis(m_ctx.F1Book1.workbook(), basis);
     call(m_ctx.calls.ShowRecalcButton, AnyTrustSheetMarked(m_ctx.F1Book1.workbook()));

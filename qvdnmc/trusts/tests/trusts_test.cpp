@@ -2,6 +2,7 @@
 // case fixture's F1Book1 holding the template, with the button seen through ctx.calls.
 #include "../core/tests/trusttesting.h"
 #include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/trusts/trusts.h"
 #include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
@@ -289,7 +290,7 @@ TEST_F(Trusts, TrustHRecalcShowsTheHourglassAndLeavesIt) {
 TEST_F(Trusts, TheButtonFollowsTheMarksOfTheCaseRead) {
     setEntry("dcCRA_OneTDate", "6/15/2015");
     f.workbook().DefinedName("dCRA_OneSigma", "0.4321");
-    const auto changes = trusts.TrustSheetsRead(dnmc::TrustBasis::EarlierTables);
+    const auto changes = trusts.TrustSheetsRead({dnmc::TablesValuedOn(f.workbook(), false)});
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].sheet, 11);
     EXPECT_EQ(note(11), kNote);

@@ -29,6 +29,8 @@ std::string cellText(int row, int col) {
 } // namespace
 
 void Worksheet::SetSheetProperties() {
+    m_sheetPropertiesReported = false;
+    const OnExit done([&] { m_sheetPropertiesReported.reset(); });
     for (const int sheet : configureOrder()) {
         if (sheet == kEstateSubSheet) {
             configureEstateSubSheet();
@@ -170,7 +172,8 @@ void Worksheet::configureEstateSubSheet() {
 }
 
 // On the sheet just configured: its life-table choice is shown for a transfer in May or June
-// 1999 and hidden otherwise. A date that cannot be read, a missing name or object throws.
+// 1999 and hidden otherwise, also for a date that is no date (text, an error value), which the
+// sheet's own note speaks for. A missing name or object throws.
 void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     const std::string definition = m_book.DefinedName(rule.dateCell);
     const int row = GetRow(definition);
@@ -181,18 +184,13 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     const std::optional<double> date = value.kind() == wb::CellValue::Kind::Number
                                            ? std::optional(value.number())
                                            : entryDate(m_book.EntryRC(row, col));
-    if (!date) {
-        throw ProgramError(RunTimeError::TypeMismatch,
-                           "Type mismatch: the transfer date \"" + m_book.EntryRC(row, col) +
-                               "\" of " + std::string(rule.dateCell) + " is not a date");
-    }
     const int id = m_book.ObjectId(rule.object);
     if (id == 0) {
         throw ProgramError(RunTimeError::NoSuchObject,
                            "The drawing object " + std::string(rule.object) + " is not on sheet " +
                                m_book.SheetName(rule.sheet));
     }
-    m_book.ObjectVisible(id, lifeTableChoiceShown(*date));
+    m_book.ObjectVisible(id, date && lifeTableChoiceShown(*date));
 }
 
 } // namespace dnmc

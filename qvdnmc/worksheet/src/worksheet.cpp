@@ -88,6 +88,12 @@ void Worksheet::guarded(const char* routine, const std::function<void()>& handle
 }
 
 void Worksheet::reportError(const wb::WorkbookError& error, const char* routine) {
+    if (m_sheetPropertiesReported) {
+        if (*m_sheetPropertiesReported) {
+            return;
+        }
+        m_sheetPropertiesReported = true;
+    }
     if (m_ctx.SplashShowing) {
         call(m_ctx.calls.CloseSplash);
     }

@@ -107,19 +107,26 @@ TEST_F(SheetSettingsTest, LifeTableChoiceAtLoadByTransferDate) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
-TEST_F(SheetSettingsTest, AFailedStepIsReportedAndTheRunGoesOn) {
-    // Sheet 12 loses its life-table object and sheet 14's transfer date is emptied.
+// A damaged case shows one box for the run, not one a sheet; every later sheet is still
+// configured. A transfer date that is no date is no failure: the list of tables is hidden, and
+// the sheet's own note and Recalc Trust speak for the date.
+TEST_F(SheetSettingsTest, TheFirstFailedStepIsReportedAndTheRunGoesOn) {
+    // Sheets 12 and 17 lose their life-table objects; sheet 14's transfer date is text.
     f.workbook().objects(12, {});
+    f.workbook().objects(17, {});
     const Cell date = cellOf("dcCRU_OneTDate");
-    f.workbook().EntrySRC(date.sheet, date.row, date.col, "");
+    f.workbook().EntrySRC(date.sheet, date.row, date.col, "soon");
     ws.SetSheetProperties();
     const auto texts = messages();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].starts_with("Error #  20101 has occurred in DNMC (SetSheetProperties)\r"))
         << texts[0];
     EXPECT_NE(texts[0].find("lstCRA_TwoLifeTable"), std::string::npos);
-    EXPECT_TRUE(texts[1].starts_with("Error #  13 has occurred in DNMC (SetSheetProperties)\r"))
-        << texts[1];
+    book().Sheet(14);
+    EXPECT_FALSE(book().ObjectVisible(book().ObjectId("lstCRU_OneLifeTable")));
+    // The next run reports again.
+    ws.SetSheetProperties();
+    EXPECT_EQ(messages().size(), 2u);
     for (const auto& m : f.ui.messages()) {
         EXPECT_EQ(m.title, "Dunmarrow");
         EXPECT_EQ(m.icon, ui::Icon::Exclamation);

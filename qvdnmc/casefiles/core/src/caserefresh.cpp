@@ -3,8 +3,10 @@
 #include "dnmc/case/cellmarks.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/copypasses.h"
+#include "dnmc/casefiles/dataversion.h"
 #include "wbcore/workbook.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,60 +29,70 @@ struct Region {
     }
 };
 
-// The payment schedule of the grantor annuity trust takes its shading from the check box below
-// it (the worksheet's ShadeGratSchedule), not from the template.
-constexpr Region kShadedSchedule{sheets::GRA_Trm, 52, 2, 61, 5};
+// How a kept cell is found.
+enum class Found {
+    LinkedCell,  // the cell a list or box of the template keeps its choice in
+    TrustNote,   // the note cell of a trust sheet
+    Named,       // the cell a workbook name of the template defines
+    Area,        // a cell of a region
+    StrayNumber, // a number the case holds where the template has nothing
+};
 
-// The note cell of the trust sheets, "Recalculation Needed!!" while their stored sums are stale.
-constexpr int kNoteRow = 35, kNoteCol = 3;
-bool isTrustSheet(int sheet) {
-    return (sheet >= sheets::CRA_One && sheet <= sheets::PRT) ||
-           (sheet >= sheets::RetLifeEstate && sheet <= sheets::AnnuPybl_One);
-}
+// What a case keeps of a cell that the template would otherwise give all of, in the words of
+// the list in caserefresh.h. Rows are tried in their order; the first that finds a cell holds.
+struct KeptCell {
+    std::string_view what;
+    Found found;
+    std::string_view name = {};
+    Region area = {};
+    bool content = false;    // the case's content, where it holds any
+    bool protection = false; // the case's protection
+    bool fill = false;       // the case's fill
+    // An input the case left empty stays empty and counts as typed over: the default the
+    // template now computes there would change the case's figures.
+    bool emptyTypedOver = false;
+};
 
-// Locked cells whose content the program writes for the case.
-constexpr std::string_view kProgramCells[] = {"dcMaritalMethod"};
-// Locked cells the program turns into inputs by the year of death: their content, protection
-// and fill are the case's.
-constexpr std::string_view kYearInputCells[] = {"dcFamilyBiz_H", "dcFamilyBiz_W"};
-
-// The marital screen's residual estate, which the preparer typed in cases from before and which
-// follows the estate worksheet now, and the marital method that works on it.
-constexpr std::string_view kResidualCell = "dcMaritalResidual";
-constexpr std::string_view kMaritalMethodCell = "dcMaritalMethod";
+constexpr KeptCell kKeptCells[] = {
+    {.what = "the choice of a list or box", .found = Found::LinkedCell, .content = true},
+    {.what = "the note of a trust sheet", .found = Found::TrustNote, .content = true},
+    {.what = "the marital method",
+     .found = Found::Named,
+     .name = "dcMaritalMethod",
+     .content = true},
+    // The program makes them inputs by the year of death.
+    {.what = "the first spouse's family-owned business deduction",
+     .found = Found::Named,
+     .name = "dcFamilyBiz_H",
+     .content = true,
+     .protection = true,
+     .fill = true},
+    {.what = "the surviving spouse's family-owned business deduction",
+     .found = Found::Named,
+     .name = "dcFamilyBiz_W",
+     .content = true,
+     .protection = true,
+     .fill = true},
+    // Shaded by the check box below it, not by the template.
+    {.what = "the shading of the grantor annuity trust's payment schedule",
+     .found = Found::Area,
+     .area = {sheets::GRA_Trm, 52, 2, 61, 5},
+     .fill = true},
+    // The residual estate was typed on the marital screen in cases from before; it follows the
+    // estate now. A case that left it empty took no deduction from it.
+    {.what = "the residual estate left empty",
+     .found = Found::Named,
+     .name = "dcMaritalResidual",
+     .emptyTypedOver = true},
+    // A value kept from older cases, which no formula of the template reads.
+    {.what = "a number where the template has nothing",
+     .found = Found::StrayNumber,
+     .content = true},
+};
 
 // The names of the state death tax table, which follow the table's rows.
 constexpr std::string_view kStateTableNames[] = {"dtStateDthTaxTbl", "dcStDthTblCol1",
                                                  "dcStateTable_Rpt"};
-
-// The boxes that choose how a trust is valued, added after cases of the earlier data version
-// were written, and the value that chooses what those cases computed: the grantor annuity
-// and unitrust trusts were valued for the term or the grantor's earlier death (Example 6).
-// A sheet never valued (its first stored sum still a new case's "0") has no figures to keep
-// and takes the template's choice, as a new case does.
-struct MethodChoice {
-    std::string_view object;
-    double earlier;
-    std::string_view storedSum;
-};
-constexpr MethodChoice kMethodChoices[] = {
-    {"chkGRA_TrmToEstate", 0, "dGRA_TrmInitAge_Sigma1"},
-    {"chkGRU_TrmToEstate", 0, "dGRU_TrmInitAge_Sigma1"},
-};
-
-bool isValued(const wb::Workbook& book, const MethodChoice& choice) {
-    const std::string sum = book.DefinedName(choice.storedSum);
-    return !sum.empty() && sum != "0";
-}
-
-const MethodChoice* methodChoice(std::string_view object) {
-    for (const MethodChoice& choice : kMethodChoices) {
-        if (choice.object == object) {
-            return &choice;
-        }
-    }
-    return nullptr;
-}
 
 using Cell = std::pair<int, int>; // row, column
 
@@ -154,10 +167,8 @@ struct TemplateFacts {
     std::set<std::string> defaultFormulas;
     // Per sheet, the cells a list or box keeps its choice in.
     std::map<int, std::set<Cell>> choices;
-    // Per sheet, the cells of the program's own (kProgramCells) and those it makes inputs by
-    // the year (kYearInputCells).
-    std::map<int, std::set<Cell>> programCells;
-    std::map<int, std::set<Cell>> yearInputs;
+    // The cells the kept rows of kKeptCells name, by the row's index.
+    std::map<std::tuple<int, int, int>, std::size_t> named;
 };
 
 TemplateFacts readFacts(const wb::Workbook& templ) {
@@ -176,25 +187,56 @@ TemplateFacts readFacts(const wb::Workbook& templ) {
             }
         }
     }
-    const auto note = [&templ](std::string_view name, std::map<int, std::set<Cell>>& into) {
-        const std::string ref = templ.DefinedName(name);
-        const int sheet = SheetOfReference(templ, ref);
-        if (sheet != 0) {
-            into[sheet].insert({GetRow(ref), GetCol(ref)});
+    for (std::size_t i = 0; i < std::size(kKeptCells); ++i) {
+        if (kKeptCells[i].found != Found::Named) {
+            continue;
         }
-    };
-    for (std::string_view name : kProgramCells) {
-        note(name, facts.programCells);
-    }
-    for (std::string_view name : kYearInputCells) {
-        note(name, facts.yearInputs);
+        const std::string ref = templ.DefinedName(kKeptCells[i].name);
+        if (const int sheet = SheetOfReference(templ, ref); sheet != 0) {
+            facts.named.emplace(std::tuple{sheet, GetRow(ref), GetCol(ref)}, i);
+        }
     }
     return facts;
 }
 
-bool inSet(const std::map<int, std::set<Cell>>& cells, int sheet, int r, int c) {
-    const auto it = cells.find(sheet);
-    return it != cells.end() && it->second.contains({r, c});
+// The row of kKeptCells that finds a cell of the case, null for none. The rows that keep an
+// empty input find the template's input cells; the others its locked cells.
+const KeptCell* keptCell(const wb::Workbook& book, const wb::Workbook& templ,
+                         const TemplateFacts& facts, int s, int r, int c) {
+    const bool input = !templ.cellFormat(s, r, c).protection().locked;
+    for (std::size_t i = 0; i < std::size(kKeptCells); ++i) {
+        const KeptCell& kept = kKeptCells[i];
+        if (kept.emptyTypedOver != input) {
+            continue;
+        }
+        bool found = false;
+        switch (kept.found) {
+        case Found::LinkedCell: {
+            const auto it = facts.choices.find(s);
+            found = it != facts.choices.end() && it->second.contains({r, c});
+            break;
+        }
+        case Found::TrustNote:
+            found = isTrustSheet(s) && r == kRecalcNoteRow && c == kRecalcNoteCol;
+            break;
+        case Found::Named: {
+            const auto it = facts.named.find({s, r, c});
+            found = it != facts.named.end() && it->second == i;
+            break;
+        }
+        case Found::Area:
+            found = kept.area.contains(s, r, c);
+            break;
+        case Found::StrayNumber:
+            found = book.FormulaSRC(s, r, c).empty() && book.cellValue(s, r, c).isNumber() &&
+                    !holdsContent(templ, s, r, c);
+            break;
+        }
+        if (found && (!kept.emptyTypedOver || !holdsContent(book, s, r, c))) {
+            return &kept;
+        }
+    }
+    return nullptr;
 }
 
 // The state death tax table as the case holds it, and the rows the template's table takes:
@@ -234,39 +276,44 @@ void refreshInput(wb::Workbook& book, const wb::Workbook& templ, int s, int r, i
     setFormat(book, s, r, c, format.withFont(font));
 }
 
+// A cell a row of kKeptCells found: the template's format but for what the row keeps of the
+// case's; the case's content where the row keeps it and the case holds any, else the
+// template's.
+void refreshKept(wb::Workbook& book, const wb::Workbook& templ, const KeptCell& kept, int s, int r,
+                 int c) {
+    const wb::CellFormat held = book.cellFormat(s, r, c);
+    wb::CellFormat format = templ.cellFormat(s, r, c);
+    if (kept.protection) {
+        format = format.withProtection(held.protection());
+    }
+    if (kept.fill) {
+        format = format.withPattern(held.pattern());
+    }
+    if (kept.emptyTypedOver) {
+        wb::Font font = format.font();
+        font.color = kOverriddenFontColor;
+        font.italic = true;
+        format = format.withFont(font);
+    }
+    setFormat(book, s, r, c, format);
+    if (kept.emptyTypedOver || (kept.content && holdsContent(book, s, r, c))) {
+        return;
+    }
+    copyContent(templ, book, s, r, c);
+}
+
 void refreshSheet(wb::Workbook& book, const wb::Workbook& templ, const TemplateFacts& facts,
                   const std::optional<Region>& keep, int sheet) {
     for (const auto& [r, c] : cellsOfEither(book, templ, sheet)) {
         if (keep && keep->contains(sheet, r, c)) {
             continue;
         }
-        const wb::CellFormat& format = templ.cellFormat(sheet, r, c);
-        if (!format.protection().locked) {
+        if (const KeptCell* kept = keptCell(book, templ, facts, sheet, r, c)) {
+            refreshKept(book, templ, *kept, sheet, r, c);
+        } else if (!templ.cellFormat(sheet, r, c).protection().locked) {
             refreshInput(book, templ, sheet, r, c);
-            continue;
-        }
-        const wb::CellFormat held = book.cellFormat(sheet, r, c);
-        const bool holds = holdsContent(book, sheet, r, c);
-        if (inSet(facts.yearInputs, sheet, r, c)) {
-            setFormat(book, sheet, r, c,
-                      format.withProtection(held.protection()).withPattern(held.pattern()));
-            if (!holds) {
-                copyContent(templ, book, sheet, r, c);
-            }
-            continue;
-        }
-        setFormat(book, sheet, r, c,
-                  kShadedSchedule.contains(sheet, r, c) ? format.withPattern(held.pattern())
-                                                        : format);
-        const bool note = isTrustSheet(sheet) && r == kNoteRow && c == kNoteCol;
-        const bool kept =
-            holds && (inSet(facts.choices, sheet, r, c) || inSet(facts.programCells, sheet, r, c));
-        // A number the case holds where the template has nothing: a value kept from older
-        // cases, which no formula of the template reads.
-        const bool stray = book.FormulaSRC(sheet, r, c).empty() &&
-                           book.cellValue(sheet, r, c).isNumber() &&
-                           !holdsContent(templ, sheet, r, c);
-        if (!note && !kept && !stray) {
+        } else {
+            setFormat(book, sheet, r, c, templ.cellFormat(sheet, r, c));
             copyContent(templ, book, sheet, r, c);
         }
     }
@@ -289,6 +336,15 @@ void refreshLayout(wb::Workbook& book, const wb::Workbook& templ, const std::opt
     for (const auto& [row, height] : heights) {
         book.SetRowHeight(sheet, row, row, height);
     }
+}
+
+const MethodBox* methodBox(int sheet, std::string_view object) {
+    for (const MethodBox& box : methodBoxes()) {
+        if (box.sheet == sheet && box.object == object) {
+            return &box;
+        }
+    }
+    return nullptr;
 }
 
 void setChoice(wb::Workbook& book, wb::DrawingObject& object, double value) {
@@ -316,9 +372,9 @@ void refreshObjects(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
             wb::DrawingObject added = given;
             added.id = 0;
             const wb::ObjectId newId = book.addObject(sheet, std::move(added));
-            const MethodChoice* choice = methodChoice(given.name);
-            if (choice != nullptr && isValued(book, *choice)) {
-                setChoice(book, book.editObjects(sheet).object(newId), choice->earlier);
+            if (const MethodBox* box = methodBox(sheet, given.name);
+                box != nullptr && IsTrustSheetValued(book, sheet)) {
+                setChoice(book, book.editObjects(sheet).object(newId), box->earlier);
             }
             continue;
         }
@@ -355,23 +411,16 @@ void refreshNames(wb::Workbook& book, const wb::Workbook& templ, const TemplateF
 } // namespace
 
 void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ) {
-    if (book.SheetCount() != templ.SheetCount()) {
-        throw ProgramError(RunTimeError::InvalidCall, "it has " +
-                                                          std::to_string(book.SheetCount()) +
-                                                          " sheets where the template has " +
-                                                          std::to_string(templ.SheetCount()));
+    std::vector<std::string> names;
+    for (int sheet = 1; sheet <= templ.SheetCount(); ++sheet) {
+        names.push_back(templ.SheetName(sheet));
+    }
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    if (const std::optional<std::string> fault = SheetsFault(book, views)) {
+        throw ProgramError(RunTimeError::InvalidCall, *fault);
     }
     const TemplateFacts facts = readFacts(templ);
     const std::optional<Region> stateTable = stateTableRegion(book, templ);
-    // A case whose residual estate was never typed took no marital deduction from it, whatever
-    // method its sheet held (the earlier template chose one for every new case). Now that the
-    // residual follows the estate, such a case takes the template's "none chosen", as a new case
-    // does, so that no deduction appears that the preparer never made.
-    const std::string residual = templ.DefinedName(kResidualCell);
-    const int residualSheet = residual.empty() ? 0 : SheetOfReference(templ, residual);
-    const bool residualTyped =
-        residualSheet != 0 && holdsContent(book, residualSheet, GetRow(residual), GetCol(residual));
-
     // The names first, so that the sheets' new formulas find them.
     refreshNames(book, templ, facts);
     for (int sheet = 1; sheet <= templ.SheetCount(); ++sheet) {
@@ -379,19 +428,13 @@ void RefreshFromTemplate(wb::Workbook& book, const wb::Workbook& templ) {
         refreshLayout(book, templ, stateTable, sheet);
         refreshObjects(book, templ, sheet);
     }
-    if (residualSheet != 0 && !residualTyped) {
-        const std::string method = templ.DefinedName(kMaritalMethodCell);
-        copyContent(templ, book, SheetOfReference(templ, method), GetRow(method), GetCol(method));
-    }
 }
 
 void KeepEarlierMethods(wb::Workbook& book) {
-    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
-        for (const MethodChoice& choice : kMethodChoices) {
-            const wb::ObjectId id = book.objects(sheet).objectId(choice.object);
-            if (id != 0 && isValued(book, choice)) {
-                setChoice(book, book.editObjects(sheet).object(id), choice.earlier);
-            }
+    for (const MethodBox& box : methodBoxes()) {
+        const wb::ObjectId id = book.objects(box.sheet).objectId(box.object);
+        if (id != 0 && IsTrustSheetValued(book, box.sheet)) {
+            setChoice(book, book.editObjects(box.sheet).object(id), box.earlier);
         }
     }
 }

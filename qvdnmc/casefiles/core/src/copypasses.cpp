@@ -26,8 +26,8 @@ std::string describe(const Copy& copy, bool firstPass) {
            " of sheet " + std::to_string(copy.from.sheet) + " of the old case";
 }
 
-void makeCopy(const Copy& copy, const wb::Workbook& source, wb::Workbook& target,
-              std::vector<SkippedName>& skipped) {
+void makeCopy(const Copy& copy, const wb::Workbook& source, wb::Workbook& target, bool firstPass,
+              std::vector<SkippedName>& skipped, std::vector<CellAddress>* guardedCells) {
     const CellAddress& from = copy.from;
     const CellAddress& to = copy.to;
     if (copy.kind == CopyKind::Name) {
@@ -40,6 +40,15 @@ void makeCopy(const Copy& copy, const wb::Workbook& source, wb::Workbook& target
             target.DefinedName(copy.name->name, definition);
         }
         return;
+    }
+    if (copy.guarded && guardedCells != nullptr) {
+        const bool noted = firstPass
+                               ? source.FormulaSRC(from.sheet, from.row, from.col).empty() &&
+                                     !source.cellValue(from.sheet, from.row, from.col).isEmpty()
+                               : !target.FormulaSRC(to.sheet, to.row, to.col).empty();
+        if (noted) {
+            guardedCells->push_back(to);
+        }
     }
     if (copy.guarded && !target.FormulaSRC(to.sheet, to.row, to.col).empty()) {
         return;
@@ -131,11 +140,12 @@ std::string rangeText(const std::string& sheetText, int row1, int col1, int row2
 } // namespace
 
 std::vector<SkippedName> Convert_2(const wb::Workbook& objF1Source, wb::Workbook& objF1Target,
-                                   bool bFirstPass, int iSourceVer) {
+                                   bool bFirstPass, int iSourceVer,
+                                   std::vector<CellAddress>* guardedCells) {
     std::vector<SkippedName> skipped;
     for (const Copy& copy : copyPlan(iSourceVer, bFirstPass)) {
         try {
-            makeCopy(copy, objF1Source, objF1Target, skipped);
+            makeCopy(copy, objF1Source, objF1Target, bFirstPass, skipped, guardedCells);
         } catch (const wb::WorkbookError& e) {
             throw wb::WorkbookError(
                 e.number(), describe(copy, bFirstPass) + " (" + e.description() + ")", e.source());

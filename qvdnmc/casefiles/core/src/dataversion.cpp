@@ -1,6 +1,8 @@
 #include "dnmc/casefiles/dataversion.h"
 
+#include "common/asciicase.h"
 #include "dnmc/case/version.h"
+#include "wbcore/workbook.h"
 
 #include <array>
 #include <charconv>
@@ -24,6 +26,24 @@ DataVersionAction ClassifyDataVersion(double major) {
     if (major > kVersionMajor)
         return DataVersionAction::RefuseLater;
     return DataVersionAction::RefuseUnknown;
+}
+
+std::optional<std::string> SheetsFault(const wb::Workbook& book,
+                                       std::span<const std::string_view> names) {
+    const int count = static_cast<int>(names.size());
+    if (book.SheetCount() != count) {
+        return "it has " + std::to_string(book.SheetCount()) +
+               " sheets where Dunmarrow's worksheets are " + std::to_string(count);
+    }
+    for (int sheet = 1; sheet <= count; ++sheet) {
+        const std::string name = book.SheetName(sheet);
+        const std::string_view wanted = names[static_cast<std::size_t>(sheet - 1)];
+        if (!common::equalsNoCase(name, wanted)) {
+            return "its sheet " + std::to_string(sheet) + " is named \"" + name +
+                   "\" where Dunmarrow's worksheets have \"" + std::string(wanted) + "\"";
+        }
+    }
+    return std::nullopt;
 }
 
 std::string VersionText(double value) {

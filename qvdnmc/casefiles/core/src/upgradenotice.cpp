@@ -88,7 +88,8 @@ std::string correction(int sheet) {
     }
 }
 
-std::string reasons(int sheet, const TrustSheetChange* change) {
+std::string reasons(int sheet, const TrustSheetChange* change,
+                    const std::vector<FormulaKept>& formulasKept) {
     std::vector<std::string> parts;
     if (change != nullptr) {
         if (change->tableBefore != change->tableAfter) {
@@ -100,6 +101,13 @@ std::string reasons(int sheet, const TrustSheetChange* change) {
             parts.push_back("the months to the first payment counted as Table F reads them (" +
                             std::to_string(change->monthsAfter) + ", where the case had " +
                             std::to_string(change->monthsBefore) + ")");
+        }
+    }
+    for (const FormulaKept& kept : formulasKept) {
+        if (kept.sheet == sheet) {
+            parts.push_back("\"" + kept.label +
+                            "\" takes the worksheet's formula again (the case held " + kept.before +
+                            ", the formula gives " + kept.after + ")");
         }
     }
     if (parts.empty()) {
@@ -156,8 +164,12 @@ std::vector<int> CaseFigures::changedSheets(const wb::Workbook& book) const {
 }
 
 std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
-                              const std::vector<TrustSheetChange>& trustChanges) {
+                              const std::vector<TrustSheetChange>& trustChanges,
+                              const std::vector<FormulaKept>& formulasKept) {
     std::set<int> listed(changedSheets.begin(), changedSheets.end());
+    for (const FormulaKept& kept : formulasKept) {
+        listed.insert(kept.sheet);
+    }
     bool anyMarked = false;
     for (const TrustSheetChange& change : trustChanges) {
         // A converted case has no saved figures to compare with: the sheets whose basis
@@ -175,15 +187,15 @@ std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<i
             ? "This case was saved by an earlier version of Dunmarrow. It now follows the "
               "current worksheets, and these figures differ from those it was saved with:\r"
             : "This case of data version " + std::to_string(version) +
-                  " has been converted into the current worksheets. These figures rest on "
-                  "another basis than the case was valued on:\r";
+                  " has been converted into the current worksheets. On these sheets it "
+                  "differs from the case as it was saved:\r";
     for (int sheet : listed) {
         const auto it =
             std::find_if(trustChanges.begin(), trustChanges.end(),
                          [sheet](const TrustSheetChange& c) { return c.sheet == sheet; });
         const TrustSheetChange* change = it == trustChanges.end() ? nullptr : &*it;
         const char* title = sheet >= 1 && sheet <= sheets::kCount ? kTitles[sheet] : "";
-        text += "\r- " + std::string(title) + ": " + reasons(sheet, change) + ".";
+        text += "\r- " + std::string(title) + ": " + reasons(sheet, change, formulasKept) + ".";
     }
     if (anyMarked) {
         text += "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from before "

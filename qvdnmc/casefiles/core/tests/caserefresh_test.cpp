@@ -204,19 +204,19 @@ TEST(CaseRefresh, EveryOtherSheetTakesTheTemplateAndKeepsTheCasesEntries) {
 }
 
 // The residual estate on the marital screen was typed in cases from before; it follows the
-// estate now. A typed residual stays with its method, marked as typed over; a case that never
-// typed one took no deduction from it, and takes the template's "none chosen".
-TEST(CaseRefresh, TheMaritalMethodStaysWhereAResidualWasTyped) {
+// estate now. The case keeps its method, and its residual as typed over: a typed one with its
+// amount, one never typed empty (the case took no deduction from it, and F7 puts the default
+// back), so that the figures stay those the case was saved with.
+TEST(CaseRefresh, TheMaritalMethodAndTheResidualStay) {
     const struct {
         const char* name;
         bool typed;
         double method;
-        double methodAfter;
     } cases[] = {
-        {"the earlier template's method, no residual", false, 1, 0},
-        {"a dollar amount chosen, no residual", false, 2, 0},
-        {"a residual typed under the first method", true, 1, 1},
-        {"a residual typed under the percentage method", true, 3, 3},
+        {"the earlier template's method, no residual", false, 1},
+        {"a dollar amount chosen, no residual", false, 2},
+        {"a residual typed under the first method", true, 1},
+        {"a residual typed under the percentage method", true, 3},
     };
     for (const auto& c : cases) {
         wb::Workbook book = dnmc::testing::readTemplate();
@@ -238,30 +238,50 @@ TEST(CaseRefresh, TheMaritalMethodStaysWhereAResidualWasTyped) {
 
         dnmc::RefreshFromTemplate(book, templ());
 
-        EXPECT_EQ(book.NumberSRC(method.sheet, method.row, method.col), c.methodAfter) << c.name;
-        if (c.typed) {
-            EXPECT_EQ(book.NumberSRC(residual.sheet, residual.row, residual.col), 2500000)
-                << c.name;
-            EXPECT_EQ(book.cellFormat(residual.sheet, residual.row, residual.col).font().color,
-                      dnmc::kOverriddenFontColor)
-                << c.name;
-        } else {
-            EXPECT_EQ(book.FormulaSRC(residual.sheet, residual.row, residual.col),
-                      templ().FormulaSRC(residual.sheet, residual.row, residual.col))
-                << c.name;
-        }
+        EXPECT_EQ(book.NumberSRC(method.sheet, method.row, method.col), c.method) << c.name;
+        EXPECT_EQ(book.FormulaSRC(residual.sheet, residual.row, residual.col), "") << c.name;
+        EXPECT_EQ(book.cellValue(residual.sheet, residual.row, residual.col),
+                  c.typed ? wb::CellValue::number(2500000) : wb::CellValue())
+            << c.name;
+        const wb::CellFormat format = book.cellFormat(residual.sheet, residual.row, residual.col);
+        EXPECT_EQ(format.font().color, dnmc::kOverriddenFontColor) << c.name;
+        EXPECT_TRUE(format.font().italic) << c.name;
+        EXPECT_EQ(format.pattern(),
+                  templ().cellFormat(residual.sheet, residual.row, residual.col).pattern())
+            << c.name << ": the yellow of a default that may be put back";
     }
 }
 
-// A case that is no case of this program's layout is refused, naming why.
-TEST(CaseRefresh, ACaseOfAnotherNumberOfSheetsIsRefused) {
-    wb::Workbook book(std::vector<std::string>{"Info", "EstateTax"});
-    try {
-        dnmc::RefreshFromTemplate(book, templ());
-        FAIL() << "no refusal";
-    } catch (const wb::WorkbookError& e) {
-        EXPECT_NE(e.description().find("2 sheets where the template has 38"), std::string::npos)
-            << e.description();
+// A case that is no case of this program's layout is refused, naming why: another number of
+// sheets, or a sheet in another's place (the sheets are read by number). Letter case aside.
+TEST(CaseRefresh, ACaseOfOtherSheetsIsRefused) {
+    wb::Workbook two(std::vector<std::string>{"Info", "EstateTax"});
+    wb::Workbook swapped = dnmc::testing::readTemplate();
+    swapped.SheetName(2, "Swap");
+    swapped.SheetName(3, "EstateTax");
+    swapped.SheetName(2, "EstateSub");
+    wb::Workbook lower = dnmc::testing::readTemplate();
+    lower.SheetName(5, "proof");
+    const struct {
+        const char* name;
+        wb::Workbook* book;
+        const char* fault;
+    } cases[] = {
+        {"two sheets", &two, "it has 2 sheets where Dunmarrow's worksheets are 38"},
+        {"sheets 2 and 3 swapped", &swapped,
+         "its sheet 2 is named \"EstateSub\" where Dunmarrow's worksheets have \"EstateTax\""},
+        {"a name in lower case", &lower, nullptr},
+    };
+    for (const auto& c : cases) {
+        try {
+            dnmc::RefreshFromTemplate(*c.book, templ());
+            EXPECT_EQ(c.fault, nullptr) << c.name << ": no refusal";
+        } catch (const wb::WorkbookError& e) {
+            EXPECT_NE(c.fault, nullptr) << c.name << ": " << e.description();
+            if (c.fault != nullptr) {
+                EXPECT_EQ(e.description(), c.fault) << c.name;
+            }
+        }
     }
 }
 

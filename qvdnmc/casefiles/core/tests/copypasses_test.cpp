@@ -7,6 +7,7 @@
 #include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -141,6 +142,34 @@ TEST_F(CopyPasses, GuardTestsTheTemplatesCell) {
     EXPECT_EQ(target.TextSRC(27, 36, 4), old.TextSRC(27, 36, 4));
     EXPECT_EQ(target.FormulaSRC(8, 12, 3), "");
     EXPECT_EQ(target.NumberSRC(8, 12, 3), old.NumberSRC(8, 12, 3));
+}
+
+// The guarded cells where a value of the old case may give way to the template's formula: pass
+// 1 notes those whose old cell held a value of its own (not a formula's), pass 2 those left
+// with the target's formula.
+TEST_F(CopyPasses, GuardedCellsAreNotedWhereAValueMayGiveWay) {
+    for (const bool typedOver : {false, true}) {
+        OldCaseOptions options;
+        options.typedOver = typedOver;
+        const wb::Workbook old = makeOldCase(templ(), 2001, options);
+        wb::Workbook scratch = scratchWorkbook();
+        std::vector<dnmc::CellAddress> typed;
+        Convert_2(old, scratch, true, 2001, &typed);
+        wb::Workbook target = readTemplate();
+        target.NumberSRC(14, 44, 4, 7); // CRU_One D44, guarded: a constant now
+        std::vector<dnmc::CellAddress> kept;
+        Convert_2(scratch, target, false, 2001, &kept);
+
+        const dnmc::CellAddress e53{11, 53, 5}, d44{14, 44, 4};
+        const auto has = [](const std::vector<dnmc::CellAddress>& cells, dnmc::CellAddress at) {
+            return std::find(cells.begin(), cells.end(), at) != cells.end();
+        };
+        EXPECT_EQ(has(typed, e53), typedOver);
+        EXPECT_EQ(has(typed, d44), typedOver);
+        EXPECT_EQ(typed.empty(), !typedOver);
+        EXPECT_TRUE(has(kept, e53)) << "the template's formula stays";
+        EXPECT_FALSE(has(kept, d44)) << "copied over the constant";
+    }
 }
 
 TEST_F(CopyPasses, NamesTheOldCaseLacksKeepTheTemplates) {

@@ -1,8 +1,10 @@
 #include "dnmc/casefiles/testing/oldcase.h"
 
 #include "common/testing/programfolder.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/conversionmaps.h"
+#include "wbcore/numberformat.h"
 #include "wbcore/reftext.h"
 
 #include <algorithm>
@@ -53,10 +55,23 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version, const OldCaseOp
         if (at.sheet > options.sheets || !filled.insert({at.sheet, at.row, at.col}).second) {
             continue;
         }
+        // A guarded cell holds a formula of its own, as the old worksheets computed it, unless
+        // the case typed over it.
+        const bool computed = copy.guarded && !options.typedOver;
         if (copy.kind == CopyKind::Number) {
-            old.NumberSRC(at.sheet, at.row, at.col, 1000 + version + i * 0.25);
+            const double value = 1000 + version + i * 0.25;
+            if (computed) {
+                old.FormulaSRC(at.sheet, at.row, at.col, wb::formatGeneral(value));
+            } else {
+                old.NumberSRC(at.sheet, at.row, at.col, value);
+            }
         } else {
-            old.TextSRC(at.sheet, at.row, at.col, "Old entry " + std::to_string(i));
+            const std::string text = "Old entry " + std::to_string(i);
+            if (computed) {
+                old.FormulaSRC(at.sheet, at.row, at.col, "\"" + text + "\"");
+            } else {
+                old.TextSRC(at.sheet, at.row, at.col, text);
+            }
         }
     }
 
@@ -79,12 +94,11 @@ wb::Workbook makeOldCase(const wb::Workbook& templ, int version, const OldCaseOp
 }
 
 void asSavedByAnEarlierBuild(wb::Workbook& book) {
-    for (const auto& [sheet, box] :
-         {std::pair{25, "chkGRA_TrmToEstate"}, std::pair{26, "chkGRU_TrmToEstate"}}) {
-        wb::ObjectList& objects = book.editObjects(sheet);
-        objects.remove(objects.objectId(box));
-        book.FormulaSRC(sheet, 18, 3, "");
-        book.FormulaSRC(sheet, 18, 4, "");
+    for (const MethodBox& box : methodBoxes()) {
+        wb::ObjectList& objects = book.editObjects(box.sheet);
+        objects.remove(objects.objectId(box.object));
+        book.FormulaSRC(box.sheet, 18, 3, "");
+        book.FormulaSRC(box.sheet, 18, 4, "");
     }
     const std::regex ownTable(R"(dtLifeTables,dc\w+LifeTableCol\))");
     const std::regex choice(R"(IF\((dc\w+TDate)<36281,"80CNSMT".*)");

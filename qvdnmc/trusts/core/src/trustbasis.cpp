@@ -1,63 +1,26 @@
 #include "dnmc/trusts/trustbasis.h"
 
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/trusts/fullmonths.h"
 #include "dnmc/trusts/trustinputs.h"
-#include "dnmc/trusts/trustreset.h"
 #include "dnmc/trusts/trustvaluation.h"
 #include "wbcore/workbook.h"
 
 #include <charconv>
-#include <set>
 #include <string_view>
 
 namespace dnmc {
 namespace {
 
-// The list that chooses the table for a transfer in May or June 1999: D14 on every trust
-// sheet, in the earlier versions as now.
-constexpr int kTableChoiceRow = 14, kTableChoiceCol = 4;
 // The value of the residence on the residence trust's sheet (D46): a sheet without it values
 // nothing.
 constexpr int kResidenceValueRow = 46, kResidenceValueCol = 4;
 
-// 1 May 1999 and 30 June 1999.
-constexpr double kMay1999 = 36281;
-constexpr double kJune1999 = 36341;
-
-double namedNumber(const wb::Workbook& book, int sheet, std::string_view name) {
-    const std::string ref = book.DefinedName(name);
-    return book.NumberSRC(sheet, GetRow(ref), GetCol(ref));
-}
-
 std::string namedText(const wb::Workbook& book, int sheet, std::string_view name) {
-    const std::string ref = book.DefinedName(name);
-    return book.TextSRC(sheet, GetRow(ref), GetCol(ref));
-}
-
-// The transfer date's cell of a sheet: its table's cell name with "TDate" for "LifeTable"
-// ("dcCRA_OneLifeTable", "dcCRA_OneTDate"; "dcPRT_LifeTable", "dcPRT_TDate").
-std::string transferDateName(std::string_view choiceCell) {
-    std::string name(choiceCell);
-    name.replace(name.rfind("LifeTable"), std::string_view("LifeTable").size(), "TDate");
-    return name;
-}
-
-// Whether a sheet whose builder stores sums holds any: a sheet never valued holds the zeros
-// of a new case.
-bool isValued(const wb::Workbook& book, int sheet) {
-    for (const TrustResetStep& step : trustResetSteps()) {
-        const std::string_view name = step.name;
-        if (step.sheet != sheet || step.kind != TrustResetStep::Name || name.ends_with("Months")) {
-            continue;
-        }
-        const std::string held = book.DefinedName(name);
-        if (!held.empty() && held != "0") {
-            return true;
-        }
-    }
-    return false;
+    const auto [row, col] = NamedCell(book, name);
+    return book.TextSRC(sheet, row, col);
 }
 
 // The months a name holds; -1 when it holds no whole number.
@@ -70,52 +33,40 @@ int heldMonths(const wb::Workbook& book, std::string_view name) {
 
 } // namespace
 
-std::string EarlierLifeTable(double transferDate, double choice) {
-    if (transferDate < kMay1999) {
-        return "80CNSMT";
-    }
-    if (transferDate > kJune1999) {
-        return "90CM";
-    }
-    return choice == 1 ? "80CNSMT" : "90CM";
-}
-
-std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, TrustBasis basis) {
-    if (basis == TrustBasis::Current) {
-        return {};
-    }
-    std::set<int> trustSheets(builderSheets().begin(), builderSheets().end());
-    for (int sheet = sheets::CRA_One; sheet <= sheets::AnnuPybl_One; ++sheet) {
-        if (const auto tracking = trustTracking(sheet); tracking && tracking->months != nullptr) {
-            trustSheets.insert(sheet);
-        }
-    }
-
+std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBasis& before) {
     std::vector<TrustSheetChange> changes;
-    for (int sheet : trustSheets) {
+    for (const TrustSheet& facts : trustSheets()) {
+        const int sheet = facts.sheet;
+        const auto tracking = trustTracking(sheet);
+        const bool counted = tracking && tracking->months != nullptr;
+        if (!hasBuilder(sheet) && !counted) {
+            continue;
+        }
         TrustSheetChange change;
         change.sheet = sheet;
-        if (const std::string_view choiceCell = lifeTableChoiceCell(sheet); !choiceCell.empty()) {
-            change.tableAfter = namedText(book, sheet, choiceCell);
-            change.tableBefore =
-                basis == TrustBasis::EarlierTables
-                    ? EarlierLifeTable(namedNumber(book, sheet, transferDateName(choiceCell)),
-                                       book.NumberSRC(sheet, kTableChoiceRow, kTableChoiceCol))
-                    : change.tableAfter;
+        const bool dated = DateOfCell(book, facts.transferDate).has_value();
+        if (const auto it = before.tables.find(sheet);
+            dated && it != before.tables.end() && !facts.lifeTable.empty()) {
+            change.tableBefore = it->second;
+            change.tableAfter = namedText(book, sheet, facts.lifeTable);
         }
-        if (const auto tracking = trustTracking(sheet); tracking && tracking->months != nullptr) {
+        if (counted) {
             change.monthsBefore = heldMonths(book, tracking->months);
-            change.monthsAfter = FullMonthsElapsed(namedNumber(book, sheet, tracking->transDate),
-                                                   namedNumber(book, sheet, tracking->firstPay));
-            if (change.monthsAfter != change.monthsBefore) {
-                book.DefinedName(tracking->months, std::to_string(change.monthsAfter));
+            change.monthsAfter = change.monthsBefore;
+            const auto transfer = DateOfCell(book, tracking->transDate);
+            const auto firstPay = DateOfCell(book, tracking->firstPay);
+            if (transfer && firstPay) {
+                change.monthsAfter = FullMonthsElapsed(*transfer, *firstPay);
+                if (change.monthsAfter != change.monthsBefore) {
+                    book.DefinedName(tracking->months, std::to_string(change.monthsAfter));
+                }
             }
         }
         if (change.tableBefore == change.tableAfter && change.monthsBefore == change.monthsAfter) {
             continue;
         }
-        const bool storesSums = hasBuilder(sheet) && sheet != sheets::PRT;
-        const bool inUse = storesSums ? isValued(book, sheet)
+        const bool storesSums = !facts.firstSum.empty();
+        const bool inUse = storesSums ? IsTrustSheetValued(book, sheet)
                            : sheet == sheets::PRT
                                ? book.NumberSRC(sheet, kResidenceValueRow, kResidenceValueCol) != 0
                                : true;

@@ -46,23 +46,37 @@ constexpr SheetDates kSheetDates[] = {
     {AnnuPybl_One, "dcAnnuPybl_OneTDate", nullptr, {"dcAnnuPybl_OneBDate1", nullptr}},
 };
 
-double dateOf(const wb::Workbook& book, int sheet, const char* name) {
+// A date cell of the sheet: its date, or what it holds as typed when that is no date of the
+// calendar (text, an error, a number outside the years 1 to 9999, nothing).
+struct DateCell {
+    std::optional<double> date;
+    std::string typed;
+};
+
+DateCell dateOf(const wb::Workbook& book, int sheet, const char* name) {
     const auto [row, col] = NamedCell(book, name);
-    return book.NumberSRC(sheet, row, col);
+    const wb::CellValue value = book.cellValue(sheet, row, col);
+    if (value.isNumber() && wb::dateFromSerial(value.number())) {
+        return {value.number(), {}};
+    }
+    return {std::nullopt, book.EntrySRC(sheet, row, col)};
 }
 
-// A date as the sheet shows it; a value that is no date of the calendar as its number.
 std::string dateText(double serial) {
-    if (const auto date = wb::dateFromSerial(serial)) {
-        return ShortDateText(date->year, date->month, date->day);
-    }
-    const double whole = std::floor(serial);
-    return whole == serial ? std::to_string(static_cast<long long>(whole)) : std::to_string(serial);
+    const auto date = wb::dateFromSerial(serial);
+    return ShortDateText(date->year, date->month, date->day);
 }
 
 std::string refusal(const std::string& conflict) {
     return "Recalc Trust cannot value this sheet: " + conflict +
            ". Please correct one of the two dates.";
+}
+
+// The refusal of a date cell that holds no date, naming what it holds as typed.
+std::string noDate(const std::string& what, const DateCell& cell) {
+    return "Recalc Trust cannot value this sheet: " + what +
+           (cell.typed.empty() ? " is empty" : ", \"" + cell.typed + "\", is not a date") +
+           ". Please type a date (M/D/YYYY).";
 }
 
 } // namespace
@@ -72,10 +86,18 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
         if (s.sheet != sheet) {
             continue;
         }
-        const double valuation = dateOf(book, sheet, s.valuation);
+        const DateCell valuationCell = dateOf(book, sheet, s.valuation);
+        if (!valuationCell.date) {
+            return noDate("the valuation date", valuationCell);
+        }
+        const double valuation = *valuationCell.date;
         const std::string valuationText = "the valuation date, " + dateText(valuation);
         if (s.firstPayment != nullptr) {
-            const double payment = dateOf(book, sheet, s.firstPayment);
+            const DateCell paymentCell = dateOf(book, sheet, s.firstPayment);
+            if (!paymentCell.date) {
+                return noDate("the date of the first payment", paymentCell);
+            }
+            const double payment = *paymentCell.date;
             if (payment < valuation) {
                 return refusal("the date of the first payment, " + dateText(payment) +
                                ", comes before " + valuationText);
@@ -83,10 +105,15 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
         }
         const bool twoLives = s.births[1] != nullptr;
         for (std::size_t i = 0; i < s.births.size() && s.births[i] != nullptr; ++i) {
-            const double birth = dateOf(book, sheet, s.births[i]);
-            const std::string birthText =
+            const std::string birthWhat =
                 std::string(twoLives ? (i == 0 ? "the first " : "the second ") : "the ") +
-                "date of birth, " + dateText(birth);
+                "date of birth";
+            const DateCell birthCell = dateOf(book, sheet, s.births[i]);
+            if (!birthCell.date) {
+                return noDate(birthWhat, birthCell);
+            }
+            const double birth = *birthCell.date;
+            const std::string birthText = birthWhat + ", " + dateText(birth);
             if (birth > valuation) {
                 return refusal(birthText + ", comes after " + valuationText);
             }

@@ -93,19 +93,8 @@ std::span<const int> builderSheets() {
 }
 
 std::string_view lifeTableChoiceCell(int sheet) {
-    if (const LifeTableBuilder* builder = findLifeTableBuilder(sheet)) {
-        return builder->choiceCell;
-    }
-    switch (sheet) {
-    case sheets::GRA_Trm:
-        return "dcGRA_TrmLifeTable";
-    case sheets::GRU_Trm:
-        return "dcGRU_TrmLifeTable";
-    case sheets::PRT:
-        return "dcPRT_LifeTable";
-    default:
-        return {};
-    }
+    const TrustSheet* facts = trustSheet(sheet);
+    return facts != nullptr && hasBuilder(sheet) ? facts->lifeTable : std::string_view{};
 }
 
 bool hasBuilder(int sheet) {

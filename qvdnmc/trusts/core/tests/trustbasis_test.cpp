@@ -1,8 +1,11 @@
 // What the trust sheets of a case from before rest on once its sheets are the template's: the
 // table it was valued on against the table of its date, the months counted again, the marks.
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/trusts/trustbasis.h"
 #include "trusttesting.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,24 +15,6 @@ namespace {
 using trusttesting::TemplateBook;
 
 constexpr const char* kNote = "Recalculation Needed!!";
-
-TEST(TrustBasis, TheEarlierTableOfADate) {
-    const struct {
-        double date;
-        double choice;
-        const char* table;
-    } cases[] = {
-        {36280, 2, "80CNSMT"}, // 30 April 1999
-        {36281, 2, "90CM"},    // May 1999: the list's choice
-        {36281, 1, "80CNSMT"}, //
-        {36341, 1, "80CNSMT"}, // 30 June 1999
-        {36342, 1, "90CM"},    // July 1999
-        {45397, 1, "90CM"},    // 2024: 90CM was the last table the earlier version knew
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(dnmc::EarlierLifeTable(c.date, c.choice), c.table) << c.date << " " << c.choice;
-    }
-}
 
 // A case from before as the refresh leaves it: the template's formulas, the case's dates,
 // stored sums and month counts.
@@ -63,6 +48,11 @@ struct RefreshedCase : TemplateBook {
     std::string note(int sheet) const { return book.TextSRC(sheet, 35, 3); }
 };
 
+// The tables the case's sheets were valued on, as the earlier versions chose them.
+dnmc::TrustBasis earlierBasis(const wb::Workbook& book) {
+    return {dnmc::TablesValuedOn(book, false)};
+}
+
 TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
     RefreshedCase c;
     const std::vector<dnmc::TrustSheetChange> expected = {
@@ -91,7 +81,7 @@ TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
          .monthsAfter = 0,
          .marked = false},
     };
-    EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::EarlierTables), expected);
+    EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, earlierBasis(c.book)), expected);
     for (int sheet = 11; sheet <= 32; ++sheet) {
         if (sheet != 28 && sheet != 29) {
             EXPECT_EQ(c.note(sheet), sheet == 11 || sheet == 14 ? kNote : "") << sheet;
@@ -101,8 +91,8 @@ TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
     EXPECT_EQ(c.book.DefinedName("dCRU_TrmMonths"), "3");
     EXPECT_TRUE(dnmc::AnyTrustSheetMarked(c.book));
 
-    // Done once: the months now stand, the tables are those of the case's dates.
-    EXPECT_TRUE(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::LaterTables).empty());
+    // Done once: the months now stand, the tables are those the sheets name.
+    EXPECT_TRUE(dnmc::UpdateTrustBasis(c.book, {dnmc::TablesValuedOn(c.book, true)}).empty());
 }
 
 TEST(TrustBasis, ACaseThatKnewTheLaterTablesOnlyCountsItsMonthsAgain) {
@@ -121,14 +111,56 @@ TEST(TrustBasis, ACaseThatKnewTheLaterTablesOnlyCountsItsMonthsAgain) {
          .monthsAfter = 3,
          .marked = false},
     };
-    EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::LaterTables), expected);
+    EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, {dnmc::TablesValuedOn(c.book, true)}), expected);
 }
 
-TEST(TrustBasis, ACurrentCaseIsLeftAsItIs) {
+// Dates that are no dates of the calendar are neither counted nor compared: the case opens,
+// and the sheet's own date check speaks for it. A table the case was read with that the sheet
+// no longer names marks it.
+TEST(TrustBasis, OddDatesAreLeftToTheSheetsOwnCheck) {
+    const struct {
+        const char* what;
+        std::function<void(wb::Workbook&, int row, int col)> write;
+    } odd[] = {
+        {"text", [](wb::Workbook& b, int r, int c) { b.TextSRC(14, r, c, "soon"); }},
+        {"an error", [](wb::Workbook& b, int r, int c) { b.FormulaSRC(14, r, c, "NA()"); }},
+        {"a serial past 9999", [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, 1e7); }},
+        {"a serial before the year 1",
+         [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, -700000); }},
+        {"1e300", [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, 1e300); }},
+    };
+    for (const auto& o : odd) {
+        for (const char* name : {"dcCRU_OneTDate", "dcCRU_One1stPay"}) {
+            RefreshedCase c;
+            const dnmc::TrustBasis before = earlierBasis(c.book);
+            const auto [row, col] = dnmc::NamedCell(c.book, name);
+            o.write(c.book, row, col);
+            std::vector<dnmc::TrustSheetChange> changes;
+            ASSERT_NO_THROW(changes = dnmc::UpdateTrustBasis(c.book, before)) << o.what << name;
+            for (const auto& change : changes) {
+                EXPECT_NE(change.sheet, 14) << o.what << " in " << name;
+            }
+            EXPECT_EQ(c.book.DefinedName("dCRU_OneMonths"), "2") << o.what << " in " << name;
+        }
+    }
+}
+
+TEST(TrustBasis, TheTableTheCaseWasReadWithCounts) {
     RefreshedCase c;
-    EXPECT_TRUE(dnmc::UpdateTrustBasis(c.book, dnmc::TrustBasis::Current).empty());
-    EXPECT_EQ(c.book.DefinedName("dCRU_OneMonths"), "2");
-    EXPECT_FALSE(dnmc::AnyTrustSheetMarked(c.book));
+    // 17 valued on 80CNSMT in May 1999 by the sheet's own choice; the list then lost it.
+    c.setEntry("dcCLA_OneTDate", "5/14/1999");
+    c.book.NumberSRC(17, 14, 4, 1);
+    const dnmc::TrustBasis before = earlierBasis(c.book);
+    ASSERT_EQ(before.tables.at(17), "80CNSMT");
+    c.book.NumberSRC(17, 14, 4, 2);
+    const auto changes = dnmc::UpdateTrustBasis(c.book, before);
+    const auto it = std::find_if(changes.begin(), changes.end(),
+                                 [](const dnmc::TrustSheetChange& t) { return t.sheet == 17; });
+    ASSERT_NE(it, changes.end());
+    EXPECT_EQ(it->tableBefore, "80CNSMT");
+    EXPECT_EQ(it->tableAfter, "90CM");
+    EXPECT_TRUE(it->marked);
+    EXPECT_EQ(c.note(17), kNote);
 }
 
 } // namespace

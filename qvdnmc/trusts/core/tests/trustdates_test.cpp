@@ -86,4 +86,36 @@ TEST(TrustDates, TheFirstConflictNamesBothDates) {
     }
 }
 
+// A date cell that holds no date of the calendar is refused before any order is compared,
+// naming what it holds as typed; no value is cast or counted on the way.
+TEST(TrustDates, ACellThatHoldsNoDateIsNamedAsTyped) {
+    const struct {
+        const char* entry;
+        const char* shown;
+    } odd[] = {
+        {"soon", ", \"soon\", is not a date"},         {"=NA()", ", \"=NA()\", is not a date"},
+        {"10000000", ", \"10000000\", is not a date"}, {"-700000", ", \"-700000\", is not a date"},
+        {"1E+300", ", \"1E+300\", is not a date"},     {"", " is empty"},
+    };
+    const struct {
+        int sheet;
+        const char* name;
+        const char* what;
+    } cells[] = {
+        {14, "dcCRU_OneTDate", "the valuation date"},
+        {14, "dcCRU_One1stPay", "the date of the first payment"},
+        {14, "dcCRU_OneBDate1", "the date of birth"},
+        {12, "dcCRA_TwoBDate2", "the second date of birth"},
+    };
+    for (const auto& o : odd) {
+        for (const auto& c : cells) {
+            TemplateBook t;
+            t.setEntry(c.name, o.entry);
+            EXPECT_EQ(dnmc::TrustDateConflict(t.book, c.sheet).value_or("none"),
+                      kRefusal + c.what + o.shown + ". Please type a date (M/D/YYYY).")
+                << c.name << " holding " << o.entry;
+        }
+    }
+}
+
 } // namespace

@@ -127,10 +127,12 @@ private:
     void restoreOpenCase(OpenCase& kept, const std::string& former);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
+    void convertOlderCase(int version);
     void refreshOlderCase();
-    std::vector<TrustSheetChange> trustSheetsRead(TrustBasis basis);
+    std::vector<TrustSheetChange> trustSheetsRead(const TrustBasis& basis);
     void tellOlderCaseChanges(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
-                              const std::vector<TrustSheetChange>& trustChanges);
+                              const std::vector<TrustSheetChange>& trustChanges,
+                              const std::vector<FormulaKept>& formulasKept);
     void enterNewCaseDates(NewCaseDates set);
     void readStateDeathTaxMethod();
     bool isTemplate(const std::string& path) const;

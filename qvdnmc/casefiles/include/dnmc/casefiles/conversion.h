@@ -1,7 +1,10 @@
 // Convert: carries a case saved by an older data version into the current template's layout.
 #pragma once
 
+#include "dnmc/casefiles/upgradenotice.h"
+
 #include <string>
+#include <vector>
 
 namespace dnmc {
 
@@ -22,13 +25,16 @@ class CaseContext;
 /// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A name the old
 /// case does not define keeps the template's definition; when one of them is something the preparer
 /// typed, one message lists the names that were not carried. The old file is never written.
+/// `formulasKept`, when given, receives the lines where a value of the old case of its own (not
+/// a formula's) gave way to the template's formula in a guarded cell and the line now shows
+/// another value, for the message that tells what the conversion changed.
 ///
 /// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case,
 /// FileRejected is set (File > Open then puts back the case that was open), DirtyFlag is as it
 /// was, the old method is not carried, and one message says that the case could not be
 /// converted and which sheet, cell or name failed. Convert then returns false; only a failure
 /// to read the template itself goes to the caller.
-bool Convert(CaseContext& ctx, int& iSourceVer);
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formulasKept = nullptr);
 
 /// What was being done to a case from before when it failed.
 enum class OlderCaseStep { Convert, Refresh };
@@ -39,5 +45,10 @@ enum class OlderCaseStep { Convert, Refresh };
 /// case named at start-up leaves a new one; a beep and one message naming the data version and
 /// why. The file is not touched.
 void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why);
+
+/// The way back from a case that cannot be opened as it is (its sheets are not the
+/// worksheets'): as OlderCaseFailed, with the message `text` followed by "The file has not
+/// been changed."
+void RefuseCase(CaseContext& ctx, const std::string& text);
 
 } // namespace dnmc

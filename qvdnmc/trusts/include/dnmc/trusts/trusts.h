@@ -33,7 +33,7 @@ public:
     /// again and the sheets whose stored sums no longer hold marked (UpdateTrustBasis), then
     /// the button shown while any sheet is marked. Returns the trust sheets in use whose table
     /// or month count changed. A name missing from the case throws.
-    std::vector<TrustSheetChange> TrustSheetsRead(TrustBasis basis);
+    std::vector<TrustSheetChange> TrustSheetsRead(const TrustBasis& basis);
     /// Writes the formula "0" into every cell of the rectangle of sheet 28 (rows and columns
     /// from 1); nothing for an empty rectangle.
     void BlankTempFormulas(int firstRow, int firstCol, int lastRow, int lastCol);

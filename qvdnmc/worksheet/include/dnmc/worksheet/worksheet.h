@@ -45,7 +45,10 @@ public:
 
     /// Applies the main view's settings to every configured sheet after a workbook load and
     /// leaves sheet 38 current with C3 active. A step that fails is reported in the error
-    /// report labelled " (SetSheetProperties)", and the run goes on with the next step.
+    /// report labelled " (SetSheetProperties)", and the run goes on with the next step; a run
+    /// reports its first failure only, so that a damaged case shows one box, not one a sheet.
+    /// A transfer date that is no date hides the sheet's list of tables, as any date outside
+    /// May and June 1999 does: the sheet's own note and Recalc Trust speak for the date.
     void SetSheetProperties();
     /// Applies the main view's settings of one configured sheet, its row of the sheet-settings
     /// table, and leaves that sheet current with its starting cell active: the main window's
@@ -154,6 +157,8 @@ private:
     /// The cell whose changed entry the end of the edit held back because the cell refuses it:
     /// EntryRejected hands it on only if the refusal takes an entry after all.
     std::optional<CellAddress> m_heldBack;
+    /// While SetSheetProperties runs: whether it has reported a failure (it reports one).
+    std::optional<bool> m_sheetPropertiesReported;
 };
 
 } // namespace dnmc

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,16 +38,12 @@ inline constexpr const char* kAppTitle = "Dunmarrow";
 /// The four trust sheets whose commutation values are recomputed on demand.
 enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3 };
 
-/// What the trust sheets of a case just read were valued on.
-enum class TrustBasis {
-    /// A case of this version: its sheets are the template's.
-    Current,
-    /// A case from before brought up to the template whose sheets knew 80CNSMT and 90CM only:
-    /// 80CNSMT before May 1999, the list's choice in May and June 1999, 90CM afterwards.
-    EarlierTables,
-    /// A case from before brought up to the template whose sheets already chose the table of
-    /// the valuation date.
-    LaterTables,
+/// What the trust sheets of a case from before were valued on, read from the case before the
+/// program changed it (TablesValuedOn): the mortality table of each sheet that has one and a
+/// date of the calendar, by sheet. The month counts its sums rest on are the case's own names,
+/// which bringing it up to date keeps.
+struct TrustBasis {
+    std::map<int, std::string> tables;
 };
 
 /// A trust sheet in use whose stored figures rest on another mortality table or month count
@@ -114,7 +111,7 @@ struct CaseCalls {
     /// rest on another mortality table or month count, and shows the "Click Here to Recalc"
     /// button while a trust sheet is marked. Returns the trust sheets in use whose table or
     /// month count changed, ascending. (Every read of a case shows the button by its marks.)
-    std::function<std::vector<TrustSheetChange>(TrustBasis basis)> TrustSheetsRead;
+    std::function<std::vector<TrustSheetChange>(const TrustBasis& basis)> TrustSheetsRead;
     /// (the edited cell's reference text, the entry) at the end of an edit.
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
     /// Recalc Trust on each of these sheets (from 1) that is marked "Recalculation Needed!!",

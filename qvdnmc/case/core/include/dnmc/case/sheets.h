@@ -2,6 +2,8 @@
 // template keeps them in this fixed order; sheets count from 1.
 #pragma once
 
+#include <string_view>
+
 namespace dnmc::sheets {
 
 enum : int {
@@ -47,5 +49,49 @@ enum : int {
 
 /// The number of sheets.
 inline constexpr int kCount = TaxTerm;
+
+/// The sheets' names in the template, by number (kNames[0] is unused). A case file names its
+/// sheets the same, in the same order.
+inline constexpr std::string_view kNames[kCount + 1] = {
+    "",
+    "Info",
+    "EstateTax",
+    "EstateSub",
+    "EstateAux",
+    "Proof",
+    "UnifRate",
+    "MaxCredStTax",
+    "GiftTax",
+    "DirectSkip",
+    "TrustIR",
+    "CRA_One",
+    "CRA_Two",
+    "CRA_Trm",
+    "CRU_One",
+    "CRU_Two",
+    "CRU_Trm",
+    "CLA_One",
+    "CLA_Two",
+    "CLA_Trm",
+    "CLU_One",
+    "CLU_Two",
+    "CLU_Trm",
+    "PIF_One",
+    "PIF_Two",
+    "GRA_Trm",
+    "GRU_Trm",
+    "PRT",
+    "TrustTables",
+    "EstateGraph",
+    "RetLifeEstate",
+    "AnnuPybl_Trm",
+    "AnnuPybl_One",
+    "GSTtax",
+    "TotalGST",
+    "NetG",
+    "GSTexempt",
+    "Sec303",
+    "TaxTerm",
+};
 
 } // namespace dnmc::sheets

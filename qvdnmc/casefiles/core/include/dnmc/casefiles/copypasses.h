@@ -35,12 +35,17 @@ struct SkippedName {
 /// One copy pass: every copy of copyPlan(iSourceVer, bFirstPass), read from objF1Source and
 /// written to objF1Target; a guarded copy only where the target cell holds no formula. The
 /// source is never written. Returns the names the source does not define, which are skipped.
+/// `guardedCells`, when given, receives the addresses (in the current layout) of the guarded
+/// cells where the old case's value may give way to a formula: in pass 1 those whose source
+/// cell held a value of its own (no formula: typed over a default, or an input of an older
+/// layout); in pass 2 those left with the target's formula.
 /// The first read or write that the workbook refuses ends the pass: the WorkbookError is
 /// raised again with its number and source and a description that says which copy failed
 /// ("the entry of cell D36 of sheet CRA_One could not be copied from the old case (<the
 /// workbook's reason>)").
 std::vector<SkippedName> Convert_2(const wb::Workbook& objF1Source, wb::Workbook& objF1Target,
-                                   bool bFirstPass, int iSourceVer);
+                                   bool bFirstPass, int iSourceVer,
+                                   std::vector<CellAddress>* guardedCells = nullptr);
 
 /// A rectangular range that a workbook name's definition refers to.
 struct NamedRange {

@@ -1,7 +1,14 @@
 // The data versions a case file can carry, and what opening one does with it.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+
+namespace wb {
+class Workbook;
+}
 
 namespace dnmc {
 
@@ -22,6 +29,15 @@ enum class DataVersionAction {
 /// accepted; anything above it is a later version and every other value (NaN included) is
 /// unknown.
 DataVersionAction ClassifyDataVersion(double major);
+
+/// Why the sheets of a case of today's layout (the earlier or the current data version) are not
+/// the worksheets' `names` (1 to n, in their order; letter case aside): "it has 37 sheets where
+/// Dunmarrow's worksheets are 38", "its sheet 2 is named "EstateSub" where Dunmarrow's
+/// worksheets have "EstateTax"" for the first that differs. Nothing when they are the same.
+/// The program reads each sheet by its number, so a case whose sheets stand in other places
+/// would put every figure on the wrong sheet.
+std::optional<std::string> SheetsFault(const wb::Workbook& book,
+                                       std::span<const std::string_view> names);
 
 /// The shortest text that reads back as `value` ("2006", "97.5", "2005.01").
 std::string VersionText(double value);

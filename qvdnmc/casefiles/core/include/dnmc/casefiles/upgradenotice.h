@@ -32,6 +32,17 @@ private:
     std::map<std::tuple<int, int, int>, double> m_figures;
 };
 
+/// A line of a converted case where the value the old case held gave way to the current
+/// worksheets' formula: the conversion leaves the formula of a guarded cell in place.
+struct FormulaKept {
+    int sheet = 0;
+    /// The line's label as the sheet shows it ("Age at the nearest birthday").
+    std::string label;
+    /// The value the old case held and the one the formula gives, as the sheet shows them.
+    std::string before, after;
+    friend bool operator==(const FormulaKept&, const FormulaKept&) = default;
+};
+
 /// How a case from before reached the current worksheets.
 enum class UpgradeKind {
     Refreshed, ///< a case of the earlier data version, brought up to the template
@@ -44,10 +55,12 @@ enum class UpgradeKind {
 /// the first payment, the mark) first, else what the worksheets corrected on that sheet.
 /// `changedSheets` are the sheets whose figures changed on opening (a refreshed case; a
 /// converted one has no saved figures to compare with, and every sheet of `trustChanges` is
-/// listed); `version` is the case's data version. "" when no sheet is to be listed: a trust
-/// change of a refreshed sheet whose figures did not change and that was not marked is no
-/// news.
+/// listed); `version` is the case's data version. `formulasKept` (a converted case's) adds its
+/// sheets, each line naming the label, the value the case held and the formula's. "" when no
+/// sheet is to be listed: a trust change of a refreshed sheet whose figures did not change and
+/// that was not marked is no news.
 std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
-                              const std::vector<TrustSheetChange>& trustChanges);
+                              const std::vector<TrustSheetChange>& trustChanges,
+                              const std::vector<FormulaKept>& formulasKept = {});
 
 } // namespace dnmc

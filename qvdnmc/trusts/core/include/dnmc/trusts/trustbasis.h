@@ -9,7 +9,6 @@
 
 #include "dnmc/case/casecontext.h"
 
-#include <string>
 #include <vector>
 
 namespace wb {
@@ -18,22 +17,18 @@ class Workbook;
 
 namespace dnmc {
 
-/// The mortality table the trust sheets of the earlier data versions valued a transfer on:
-/// 80CNSMT before May 1999, 90CM after June 1999, and in May and June 1999 the list's choice
-/// (1 80CNSMT, anything else 90CM). `transferDate` is a day serial.
-std::string EarlierLifeTable(double transferDate, double choice);
-
-/// For a case from before whose sheets are now the template's (`basis` EarlierTables or
-/// LaterTables): counts the months to the first payment of the unitrust sheets again
-/// (FullMonthsElapsed) and stores them; marks "Recalculation Needed!!" (C35) every sheet
-/// whose builder stores sums, holds a sum other than "0" (a sheet never valued holds a new
-/// case's zeros and is left alone), and now names another table than it was valued on
-/// (EarlierLifeTable for EarlierTables) or counts other months. Returns the sheets in use
-/// whose table or month count changed, ascending: the valued ones above, and the residence
-/// trust, which stores no sums and whose figures follow its table at once, when it values a
-/// residence. Nothing for TrustBasis::Current. A name missing from the workbook throws
-/// ProgramError 5.
-std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, TrustBasis basis);
+/// For a case from before whose sheets are now the template's, with `before` the tables its
+/// sheets were valued on as it was read: counts the months to the first payment of the
+/// unitrust sheets again (FullMonthsElapsed) and stores them; marks "Recalculation Needed!!"
+/// (C35) every sheet that stores sums, holds a sum other than "0" (IsTrustSheetValued: a sheet
+/// never valued holds a new case's zeros and is left alone), and now names another table than
+/// `before` gives it or counts other months. Returns the sheets in use whose table or month
+/// count changed, ascending: the valued ones above, and the residence trust, which stores no
+/// sums and whose figures follow its table at once, when it values a residence. A sheet whose
+/// dates are no dates of the calendar (text, an error, a number outside the years 1 to 9999)
+/// is neither counted nor compared: its own date check says so and Recalc Trust refuses it. A
+/// name missing from the workbook throws ProgramError 5.
+std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBasis& before);
 
 /// Whether any trust sheet with a builder is marked "Recalculation Needed!!".
 bool AnyTrustSheetMarked(const wb::Workbook& book);

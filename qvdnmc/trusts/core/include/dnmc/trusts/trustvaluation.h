@@ -19,6 +19,7 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 
 #include <array>
 #include <span>
@@ -41,10 +42,6 @@ inline constexpr int kScratchYears = 111;
 /// Columns of the scratch area, C to I.
 inline constexpr int kScratchFirstCol = 3;
 inline constexpr int kScratchLastCol = 9;
-/// The note cell of every trust sheet (C35) and the note it shows while the sheet is marked.
-inline constexpr int kRecalcNoteRow = 35;
-inline constexpr int kRecalcNoteCol = 3;
-inline constexpr const char* kRecalcNote = "Recalculation Needed!!";
 
 /// The commutation flags HRecalcNeeded, indexed by CommutationSheet.
 using CommutationFlags = std::array<bool, 4>;

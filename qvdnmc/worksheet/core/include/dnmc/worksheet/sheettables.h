@@ -9,6 +9,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/cellmarks.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 
 #include <optional>
 #include <span>
@@ -148,9 +149,9 @@ struct ValueChangeRule {
 const ValueChangeRule* valueChangeRule(int sheet);
 
 /// Where a trust sheet shows "Recalculation Needed!!".
-inline constexpr int kRecalcNoteRow = 35;
-inline constexpr int kRecalcNoteCol = 3;
-inline constexpr std::string_view kRecalcNote = "Recalculation Needed!!";
+using dnmc::kRecalcNote;
+using dnmc::kRecalcNoteCol;
+using dnmc::kRecalcNoteRow;
 
 // --- overridable default formulas ----------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Cases of older data versions built from the conversion maps, for the conversion's tests and
-// benchmark: every cell that pass 1 reads for the version holds a value of its own, every name
-// it copies a definition of its own, so a value that lands in the wrong place shows.
+// benchmark: every cell that pass 1 reads for the version holds a value of its own (a guarded
+// cell as its formula's value), every name it copies a definition of its own, so a value that
+// lands in the wrong place shows.
 #pragma once
 
 #include "wbcore/workbook.h"
@@ -23,6 +24,8 @@ struct OldCaseOptions {
     std::vector<std::string> missingNames;
     /// The number of sheets (the current template's names, as far as they go).
     int sheets = 38;
+    /// Whether the guarded cells hold their values as typed over their formulas.
+    bool typedOver = false;
 };
 
 /// The numbers of row i (from 0) of the state death tax table that makeOldCase writes.

@@ -1,0 +1,87 @@
+// What every part of the program knows of the trust and annuity sheets: which sheets they are,
+// the cells their valuation rests on, the note that says their stored sums are stale, whether
+// a sheet was ever valued, the boxes that choose how a trust is valued, the mortality table the
+// earlier data versions valued a transfer on. The worksheet, the trust valuation and the case
+// files read them here.
+#pragma once
+
+#include "wbcore/dateserial.h"
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wb {
+class Workbook;
+}
+
+namespace dnmc {
+
+/// The note cell of every trust sheet (C35) and the note it shows while the sheet's stored sums
+/// no longer rest on its inputs.
+inline constexpr int kRecalcNoteRow = 35;
+inline constexpr int kRecalcNoteCol = 3;
+inline constexpr std::string_view kRecalcNote = "Recalculation Needed!!";
+
+/// The list that chooses the mortality table for a transfer in May or June 1999 keeps its
+/// choice in D14 of every sheet that has one, in the earlier data versions as now (1 80CNSMT).
+inline constexpr int kLifeTableChoiceRow = 14;
+inline constexpr int kLifeTableChoiceCol = 4;
+
+/// One trust or annuity sheet.
+struct TrustSheet {
+    int sheet;
+    /// The cell name of its valuation date ("dcCRA_OneTDate").
+    std::string_view transferDate;
+    /// The cell name whose text names the mortality table the sheet values on
+    /// ("dcCRA_OneLifeTable"); "" on the sheets valued for a term of years alone.
+    std::string_view lifeTable;
+    /// The first sum Recalc Trust stores for the sheet (a workbook name that a new case holds
+    /// as "0"); "" on the sheets whose figures follow their inputs at once.
+    std::string_view firstSum;
+};
+
+/// The trust and annuity sheets, 11 to 27 and 30 to 32, ascending.
+std::span<const TrustSheet> trustSheets();
+/// The facts of a trust or annuity sheet (sheets count from 1); null for any other sheet.
+const TrustSheet* trustSheet(int sheet);
+inline bool isTrustSheet(int sheet) {
+    return trustSheet(sheet) != nullptr;
+}
+
+/// Whether Recalc Trust has valued the sheet: its first stored sum holds something other than a
+/// new case's "0". False for a sheet that stores no sums.
+bool IsTrustSheetValued(const wb::Workbook& book, int sheet);
+
+/// A box that chooses how a trust is valued, added to the worksheets after cases of the
+/// earlier data versions were written, with the value that values the trust as those cases
+/// did: the grantor annuity and unitrust trusts were valued for the term or the grantor's
+/// earlier death, the box "paid to the estate" unticked.
+struct MethodBox {
+    int sheet;
+    std::string_view object;
+    double earlier;
+};
+std::span<const MethodBox> methodBoxes();
+
+/// The mortality table the trust sheets of the earlier data versions valued a transfer on:
+/// 80CNSMT before May 1999, 90CM after June 1999, and in May and June 1999 the list's choice
+/// (1 80CNSMT, anything else 90CM). `transferDate` is a day serial.
+std::string EarlierLifeTable(wb::DaySerial transferDate, double choice);
+
+/// The mortality table each sheet with one rests on, read from a case before the program
+/// changes it: by the earlier data versions' rule (EarlierLifeTable) from the sheet's valuation
+/// date and list as the case holds them (its own names tell where), or, for a case whose sheets
+/// already named their table (`sheetsNameTheirTable`), the table the sheet names. A sheet whose
+/// date is no date of the calendar, or whose cells the case does not name, is left out: its
+/// own date check speaks for it.
+std::map<int, std::string> TablesValuedOn(const wb::Workbook& book, bool sheetsNameTheirTable);
+
+/// The date a named cell of a trust sheet holds as a date of the calendar (a day serial), read
+/// on the sheet the name's definition gives; nothing for text, an error, an empty cell, a
+/// number outside the years 1 to 9999 or a name the workbook does not define.
+std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name);
+
+} // namespace dnmc

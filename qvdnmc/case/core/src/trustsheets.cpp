@@ -1,0 +1,124 @@
+#include "dnmc/case/trustsheets.h"
+
+#include "dnmc/case/sheets.h"
+#include "dnmc/case/workbooknames.h"
+#include "wbcore/workbook.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace dnmc {
+namespace {
+
+using namespace sheets;
+
+constexpr TrustSheet kTrustSheets[] = {
+    {CRA_One, "dcCRA_OneTDate", "dcCRA_OneLifeTable", "dCRA_OneSigma"},
+    {CRA_Two, "dcCRA_TwoTDate", "dcCRA_TwoLifeTable", "dCRA_TwoSigma"},
+    {CRA_Trm, "dcCRA_TrmTDate", "", ""},
+    {CRU_One, "dcCRU_OneTDate", "dcCRU_OneLifeTable", "dCRU_OneSigma1"},
+    {CRU_Two, "dcCRU_TwoTDate", "dcCRU_TwoLifeTable", "dCRU_TwoSigma1"},
+    {CRU_Trm, "dcCRU_TrmTDate", "", ""},
+    {CLA_One, "dcCLA_OneTDate", "dcCLA_OneLifeTable", "dCLA_OneSigma"},
+    {CLA_Two, "dcCLA_TwoTDate", "dcCLA_TwoLifeTable", "dCLA_TwoSigma"},
+    {CLA_Trm, "dcCLA_TrmTDate", "", ""},
+    {CLU_One, "dcCLU_OneTDate", "dcCLU_OneLifeTable", "dCLU_OneSigma1"},
+    {CLU_Two, "dcCLU_TwoTDate", "dcCLU_TwoLifeTable", "dCLU_TwoSigma1"},
+    {CLU_Trm, "dcCLU_TrmTDate", "", ""},
+    {PIF_One, "dcPIF_OneTDate", "dcPIF_OneLifeTable", "dPIF_OneSigma1"},
+    {PIF_Two, "dcPIF_TwoTDate", "dcPIF_TwoLifeTable", "dPIF_TwoSigma1"},
+    {GRA_Trm, "dcGRA_TrmTDate", "dcGRA_TrmLifeTable", "dGRA_TrmInitAge_Sigma1"},
+    {GRU_Trm, "dcGRU_TrmTDate", "dcGRU_TrmLifeTable", "dGRU_TrmInitAge_Sigma1"},
+    // The residence trust's builder stores no sums: its figures follow its table at once.
+    {PRT, "dcPRT_TDate", "dcPRT_LifeTable", ""},
+    {RetLifeEstate, "dcRetLifeEstate_TDate", "dcRetLifeEstate_LifeTable", "dRetLifeEstateSigma"},
+    {AnnuPybl_Trm, "dcAnnuPybl_TrmTDate", "", ""},
+    {AnnuPybl_One, "dcAnnuPybl_OneTDate", "dcAnnuPybl_OneLifeTable", "dAnnuPybl_OneSigma"},
+};
+
+constexpr MethodBox kMethodBoxes[] = {
+    {GRA_Trm, "chkGRA_TrmToEstate", 0},
+    {GRU_Trm, "chkGRU_TrmToEstate", 0},
+};
+
+// 1 May 1999 and 30 June 1999.
+constexpr wb::DaySerial kMay1999 = 36281;
+constexpr wb::DaySerial kJune1999 = 36341;
+
+} // namespace
+
+std::span<const TrustSheet> trustSheets() {
+    return kTrustSheets;
+}
+
+const TrustSheet* trustSheet(int sheet) {
+    const auto it = std::find_if(std::begin(kTrustSheets), std::end(kTrustSheets),
+                                 [sheet](const TrustSheet& t) { return t.sheet == sheet; });
+    return it == std::end(kTrustSheets) ? nullptr : &*it;
+}
+
+bool IsTrustSheetValued(const wb::Workbook& book, int sheet) {
+    const TrustSheet* facts = trustSheet(sheet);
+    if (facts == nullptr || facts->firstSum.empty()) {
+        return false;
+    }
+    const std::string sum = book.DefinedName(facts->firstSum);
+    return !sum.empty() && sum != "0";
+}
+
+std::span<const MethodBox> methodBoxes() {
+    return kMethodBoxes;
+}
+
+std::string EarlierLifeTable(wb::DaySerial transferDate, double choice) {
+    if (transferDate < kMay1999) {
+        return "80CNSMT";
+    }
+    if (transferDate > kJune1999) {
+        return "90CM";
+    }
+    return choice == 1 ? "80CNSMT" : "90CM";
+}
+
+std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name) {
+    const std::string ref = book.DefinedName(name);
+    const int sheet = ref.empty() ? 0 : SheetOfReference(book, ref);
+    if (sheet == 0) {
+        return std::nullopt;
+    }
+    const wb::CellValue value = book.cellValue(sheet, GetRow(ref), GetCol(ref));
+    if (!value.isNumber() || !wb::dateFromSerial(value.number())) {
+        return std::nullopt;
+    }
+    return value.number();
+}
+
+std::map<int, std::string> TablesValuedOn(const wb::Workbook& book, bool sheetsNameTheirTable) {
+    std::map<int, std::string> tables;
+    for (const TrustSheet& t : kTrustSheets) {
+        if (t.lifeTable.empty()) {
+            continue;
+        }
+        const std::optional<wb::DaySerial> date = DateOfCell(book, t.transferDate);
+        if (!date) {
+            continue;
+        }
+        const std::string ref = book.DefinedName(t.transferDate);
+        const int sheet = SheetOfReference(book, ref);
+        if (sheetsNameTheirTable) {
+            const std::string table = book.DefinedName(t.lifeTable);
+            if (!table.empty() && SheetOfReference(book, table) == sheet) {
+                const wb::CellValue named = book.cellValue(sheet, GetRow(table), GetCol(table));
+                if (named.isText()) {
+                    tables.emplace(t.sheet, named.text());
+                }
+            }
+            continue;
+        }
+        tables.emplace(t.sheet, EarlierLifeTable(*date, book.NumberSRC(sheet, kLifeTableChoiceRow,
+                                                                       kLifeTableChoiceCol)));
+    }
+    return tables;
+}
+
+} // namespace dnmc
