@@ -4,17 +4,28 @@
 // valuation method and the figures it was saved with, or the preparer is told which changed
 // and why; a sheet whose stored sums no longer hold is marked, and stays so after a save and a
 // reopen. The fixtures in oldcases/ were typed into the earlier version and saved by it.
+#include "common/testing/pdftext.h"
 #include "common/testing/tempfolder.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/cellmarks.h"
 #include "dnmc/case/version.h"
 #include "dnmc/case/workbooknames.h"
+#include "dnmc/casefiles/dataversion.h"
 #include "shellfixture.h"
 #include "wbcore/reftext.h"
+#include "wbcore/workbookdocument.h"
 #include "wbcore/workbookfile.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,6 +251,350 @@ TEST_F(OlderVersions, EachCaseOpensOnTodaysLawWithEveryChangeTold) {
             e.check(book().workbook(), old);
         }
     }
+}
+
+// --- cases from before kept whole -----------------------------------------------------------
+
+// The objects whose choice differs from their linked cell's value ("sheet:name object/cell").
+std::vector<std::string> objectsApartFromTheirCells(const wb::Workbook& book) {
+    std::vector<std::string> apart;
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        for (const wb::DrawingObject& o : book.objects(sheet).objects()) {
+            int s = 0, r = 0, c = 0;
+            if (o.kind == wb::DrawingObject::Kind::Button ||
+                o.kind == wb::DrawingObject::Kind::Chart || !book.linkedCell(o.id, s, r, c)) {
+                continue;
+            }
+            if (o.value != book.NumberSRC(s, r, c)) {
+                apart.push_back(std::to_string(sheet) + ":" + o.name + " " +
+                                std::to_string(o.value) + "/" + book.TextSRC(s, r, c));
+            }
+        }
+    }
+    return apart;
+}
+
+// The same file with sheets 2 and 3 in each other's place.
+fs::path swapped(const fs::path& file, const fs::path& folder, double version) {
+    wb::Workbook book = read(file);
+    const std::string major = book.DefinedName("dvDataVerMajor");
+    book.NumberSRC(1, GetRow(major), GetCol(major), version);
+    wb::WorkbookDocument doc = book.toDocument();
+    std::swap(doc.sheets[1], doc.sheets[2]);
+    const fs::path to = folder / ("swapped-" + VersionText(version) + ".dnm");
+    wb::writeWorkbookFile(to, doc);
+    return to;
+}
+
+// The same file with the cell of a workbook name written by `write` (a workbook and the cell's
+// sheet, row and column; or, to hold a stored error value, the document's record of the cell).
+struct CellWrite {
+    std::function<void(wb::Workbook&, int, int, int)> cell;
+    std::function<void(wb::CellRecord&)> record;
+};
+fs::path withCell(const fs::path& file, const fs::path& folder, const std::string& name,
+                  const std::string& tag, const CellWrite& write) {
+    wb::Workbook book = read(file);
+    const std::string ref = book.DefinedName(name);
+    const int sheet = SheetOfReference(book, ref);
+    const int row = GetRow(ref), col = GetCol(ref);
+    const fs::path to = folder / (tag + ".dnm");
+    if (write.cell) {
+        write.cell(book, sheet, row, col);
+        book.WriteFile(to, wb::kFileTypeWorkbook);
+        return to;
+    }
+    wb::WorkbookDocument doc = book.toDocument();
+    for (wb::CellRecord& record : doc.sheets[static_cast<std::size_t>(sheet - 1)].cells) {
+        if (record.row == row && record.col == col) {
+            write.record(record);
+        }
+    }
+    wb::writeWorkbookFile(to, doc);
+    return to;
+}
+
+// The numbers every formula cell of a sheet shows, by cell.
+std::map<std::pair<int, int>, double> figures(const wb::Workbook& book, int sheet) {
+    std::map<std::pair<int, int>, double> shown;
+    book.forEachUsedCell(sheet, [&](int r, int c) {
+        if (!book.FormulaSRC(sheet, r, c).empty() && book.cellValue(sheet, r, c).isNumber()) {
+            shown[{r, c}] = book.NumberSRC(sheet, r, c);
+        }
+    });
+    return shown;
+}
+
+class CasesKeptWhole : public OlderVersions {
+protected:
+    // Opens a file as a preparer would, answering No to saving the case before; the messages
+    // the open showed.
+    std::vector<std::string> opened(const fs::path& file) {
+        if (main().ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        const std::size_t before = ui.messages().size() + (main().ctx.DirtyFlag ? 1 : 0);
+        open(file);
+        return messagesSince(before);
+    }
+    // File > Print of the grantor annuity trust's report into a PDF: its pages' text.
+    std::vector<std::string> printGrat(const fs::path& pdf) {
+        book().printToFile(pdf);
+        whenModal<QDialog>([](QDialog* select) {
+            for (QPushButton* b : select->findChildren<QPushButton*>()) {
+                if (b->text() == "Grantor Trusts") {
+                    b->click();
+                }
+            }
+            for (QCheckBox* box : select->findChildren<QCheckBox*>()) {
+                box->setChecked(box->text() == "Grantor Retained Annuity Trust");
+            }
+            whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+            for (QPushButton* b : select->findChildren<QPushButton*>()) {
+                if (b->text() == "Print") {
+                    b->click();
+                }
+            }
+        });
+        main().mnuFilePrint->trigger();
+        return common::testing::pdfTextPages(pdf);
+    }
+    std::string cell(int sheet, const char* a1) {
+        const wb::CellRef at = wb::readCellRef(a1).value();
+        return book().TextSRC(sheet, at.row, at.col);
+    }
+};
+
+bool holds(const std::vector<std::string>& texts, const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+// Cases written by the previous release whose choices, lists and sheets must come through
+// whole: each opens to the outcome of its row.
+TEST_F(CasesKeptWhole, EachCaseOpensWithEveryChoiceItHeld) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-kept-whole");
+    startShown();
+    const auto copy = [&](const char* name) {
+        const fs::path to = folder / name;
+        fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
+        return to;
+    };
+    struct Case {
+        std::string what;
+        std::function<fs::path()> file;
+        std::function<void(const std::vector<std::string>& told)> check;
+        // Whether the grantor annuity trust is paid quarterly at the start of each period,
+        // which its printed report must say.
+        bool quarterly = false;
+    };
+    const std::vector<Case> cases = {
+        {"method 1, a typed bypass and no residual estate",
+         [&] { return copy("marital-method1.dnm"); },
+         [&](const std::vector<std::string>& told) {
+             const wb::Workbook old = read(fixture("marital-method1.dnm"));
+             EXPECT_EQ(cell(29, "G140"), "1") << "the method the case holds";
+             const wb::CellFormat residual = book().workbook().cellFormat(29, 128, 6);
+             EXPECT_EQ(book().EntrySRC(29, 128, 6), "") << "the residual left empty";
+             EXPECT_EQ(residual.font().color, kOverriddenFontColor) << "as typed over";
+             EXPECT_EQ(number(book().workbook(), 29, "F136"), number(old, 29, "F136"));
+             EXPECT_EQ(number(book().workbook(), 29, "F136"), 500000);
+             const auto now = figures(book().workbook(), 2);
+             for (const auto& [at, value] : figures(old, 2)) {
+                 EXPECT_EQ(now.at(at), value)
+                     << "the estate worksheet's row " << at.first << " column " << at.second;
+             }
+             ASSERT_EQ(told.size(), 1u);
+             EXPECT_FALSE(holds(told, "Graphics")) << told[0];
+         }},
+        {"lists, a shaded schedule, a lead trust of May 1999 on 80CNSMT, a typed age",
+         [&] { return copy("trust-lists.dnm"); },
+         [&](const std::vector<std::string>&) {
+             EXPECT_EQ(marked(), std::vector<int>{});
+             EXPECT_EQ(cell(25, "D10"), "3");
+             EXPECT_EQ(cell(25, "D12"), "2");
+             EXPECT_EQ(cell(25, "G51"), "1");
+             EXPECT_EQ(cell(17, "D16"), "80CNSMT");
+             EXPECT_EQ(cell(15, "D44"), "79");
+             EXPECT_EQ(number(book().workbook(), 25, "E71"),
+                       number(read(fixture("trust-lists.dnm")), 25, "E71"));
+         },
+         true},
+        {"the same stamped 2003 and converted",
+         [&] { return stamped(fixture("trust-lists.dnm"), folder, 2003); },
+         [&](const std::vector<std::string>& told) {
+             EXPECT_EQ(marked(), std::vector<int>{17});
+             EXPECT_EQ(cell(25, "D10"), "3");
+             EXPECT_EQ(cell(25, "D12"), "2");
+             EXPECT_EQ(cell(17, "D16"), "90CM");
+             EXPECT_EQ(cell(15, "D44"), "69");
+             ASSERT_EQ(told.size(), 1u);
+             EXPECT_TRUE(holds(told, "- Charitable Lead Annuity Trust - One Life: valued on "
+                                     "90CM, the mortality table of its valuation date (it was "
+                                     "valued on 80CNSMT); marked"))
+                 << told[0];
+             EXPECT_TRUE(holds(told, "- Charitable Remainder Unitrust - Two Lives: \"Age at the "
+                                     "nearest birthday\" takes the worksheet's formula again "
+                                     "(the case held 79, the formula gives 69)"))
+                 << told[0];
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> told = opened(c.file());
+        EXPECT_FALSE(holds(told, "Error #"));
+        c.check(told);
+        EXPECT_EQ(objectsApartFromTheirCells(book().workbook()), std::vector<std::string>{})
+            << "after open";
+        if (!c.quarterly) {
+            continue;
+        }
+        const auto pages = printGrat(folder / "grat.pdf");
+        ASSERT_FALSE(pages.empty());
+        std::string text;
+        for (const std::string& page : pages) {
+            text += page;
+        }
+        EXPECT_NE(text.find("Quarterly"), std::string::npos) << text;
+        EXPECT_NE(text.find("Start of period"), std::string::npos) << text;
+        EXPECT_EQ(objectsApartFromTheirCells(book().workbook()), std::vector<std::string>{})
+            << "after print";
+    }
+}
+
+// A case whose sheets stand in other places than the worksheets' is refused with one message
+// naming the first that differs; the case that was open stays, and the file is not touched.
+TEST_F(CasesKeptWhole, ACaseWhoseSheetsStandElsewhereIsRefused) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-swapped");
+    startShown();
+    const fs::path kept = folder / "crat-2015.dnm";
+    fs::copy_file(fixture("crat-2015.dnm"), kept);
+    opened(kept);
+    ASSERT_TRUE(main().ctx.DirtyFlag) << "the upgraded case, not yet saved";
+    for (const double version : {2005.0, 2006.0}) {
+        SCOPED_TRACE(version);
+        const fs::path file = swapped(fixture("estate-2024.dnm"), folder, version);
+        const std::string bytes = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        const std::vector<std::string> told = opened(file);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(holds(told, "its sheet 2 is named \"EstateSub\" where Dunmarrow's worksheets "
+                                "have \"EstateTax\""))
+            << told[0];
+        EXPECT_TRUE(holds(told, "The file has not been changed.")) << told[0];
+        EXPECT_EQ(main().ctx.CurrentFile, kept.string());
+        EXPECT_TRUE(main().ctx.DirtyFlag);
+        EXPECT_EQ(book().TextSRC(1, 9, 3), "Carl Reyes");
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
+}
+
+// A trust date that is text, an error or a serial of no year the program counts opens as any
+// case opens, with one message at most and no error report; Recalc Trust then refuses the
+// sheet, naming the date as typed.
+TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-odd-dates");
+    startShown();
+    // The unitrust as the earlier version saved it, and as this version saves it.
+    const fs::path earlier = folder / "crut-2005.dnm";
+    fs::copy_file(fixture("crut-month-end.dnm"), earlier);
+    const fs::path current = folder / "crut-2006.dnm";
+    fs::copy_file(earlier, current);
+    opened(current);
+    main().commands.mnuFileSave_Click();
+    ASSERT_EQ(number(read(current), 1, "C20"), kVersionMajor);
+    const auto serial = [](double value) {
+        return CellWrite{
+            [value](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, value); }, {}};
+    };
+    const struct {
+        const char* tag;
+        CellWrite write;
+        const char* typed;
+    } odd[] = {
+        {"text",
+         {[](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); }, {}},
+         "\"soon\""},
+        {"error",
+         {{},
+          [](wb::CellRecord& record) {
+              record.formula.clear();
+              record.value = wb::StoredValue::ofError("#N/A");
+          }},
+         "\"#N/A\""},
+        {"late", serial(1e7), "\"10000000\""},
+        {"early", serial(-700000), "\"-700000\""},
+        {"huge", serial(1e300), "\"1E+300\""},
+    };
+    for (const fs::path& saved : {earlier, current}) {
+        for (const auto& o : odd) {
+            for (const char* name : {"dcCRU_OneTDate", "dcCRU_One1stPay"}) {
+                const std::string tag =
+                    std::string(o.tag) + "-" + name + "-" + saved.stem().string();
+                SCOPED_TRACE(tag);
+                const fs::path file = withCell(saved, folder, name, tag, o.write);
+                const std::vector<std::string> told = opened(file);
+                EXPECT_EQ(main().ctx.CurrentFile, file.string());
+                EXPECT_LE(told.size(), 1u);
+                for (const char* never :
+                     {"Error #", "#N/A", "#VALUE!", "Overflow", "valued on #"}) {
+                    EXPECT_FALSE(holds(told, never)) << never << ": " << told.front();
+                }
+                main().worksheetItem(14)->trigger();
+                const std::size_t before = ui.messages().size();
+                main().commands.mnuEditRecalcTrust_Click();
+                const std::vector<std::string> refused = messagesSince(before);
+                ASSERT_EQ(refused.size(), 1u);
+                EXPECT_TRUE(holds(refused, o.typed)) << refused[0];
+                EXPECT_FALSE(holds(refused, "-9223372036854775808")) << refused[0];
+            }
+        }
+    }
+}
+
+// The upgraded case with method 1, a typed bypass and no residual gives the figures of a new
+// case in which the same inputs are typed and the residual is emptied (Delete); with the
+// residual the new case computes from the estate, the deduction would be another.
+TEST_F(CasesKeptWhole, TheMaritalCaseGivesTheFiguresOfANewCaseTypedTheSame) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-marital");
+    ui.setToday({2024, 2, 1});
+    startShown();
+    const fs::path file = folder / "marital-method1.dnm";
+    fs::copy_file(fixture("marital-method1.dnm"), file);
+    opened(file);
+    const auto upgraded = std::pair{figures(book().workbook(), 2), figures(book().workbook(), 29)};
+
+    ui.queueAnswer(ui::Answer::No);
+    main().commands.mnuFileNew_Click();
+    const auto typeAt = [&](int sheet, int row, int col, const std::string& keys) {
+        book().Sheet(sheet);
+        book().SetActiveCell(row, col);
+        for (const ui::KeyStroke& key : ui::parseKeys(keys)) {
+            book().typeKey(key);
+        }
+    };
+    typeAt(1, 9, 3, "Martin Vale{ENTER}");
+    typeAt(3, 32, 3, "5000000{ENTER}");
+    typeAt(3, 33, 3, "2500000{ENTER}");
+    typeAt(3, 5, 3, "20000{ENTER}");
+    typeAt(3, 6, 3, "80000{ENTER}");
+    typeAt(2, 9, 4, "150000{ENTER}");
+    typeAt(29, 121, 6, "500000{ENTER}");
+    typeAt(29, 137, 6, "2000000{ENTER}");
+    // The first method, as the marital screen's option stores it.
+    const auto [methodRow, methodCol] = cellOf("dcMaritalMethod");
+    book().workbook().NumberSRC(29, methodRow, methodCol, 1);
+    const double followingTheEstate = book().NumberSRC(29, 136, 6);
+    typeAt(29, 128, 6, "{DELETE}");
+    EXPECT_EQ(book().EntrySRC(29, 128, 6), "");
+    EXPECT_EQ(figures(book().workbook(), 2), upgraded.first);
+    EXPECT_EQ(figures(book().workbook(), 29), upgraded.second);
+    EXPECT_EQ(book().NumberSRC(29, 136, 6), 500000);
+    EXPECT_NE(followingTheEstate, 500000) << "the residual that follows the estate counts";
 }
 
 } // namespace

@@ -28,7 +28,8 @@ protected:
         k.character = character;
         book().typeKey(k);
     }
-    void type(int sheet, int row, int col, const std::string& entry) {
+    void type(int sheet, int row, int col, const std::string& entry, bool warned = false) {
+        const std::size_t before = ui.messages().size();
         go(sheet, row, col);
         for (const char c : entry) {
             const int code = std::isdigit(static_cast<unsigned char>(c)) ? c
@@ -38,11 +39,11 @@ protected:
             key(code, c);
         }
         key(wbview::Key::Enter);
-        if (!ui.messages().empty()) {
+        if (!warned && ui.messages().size() != before) {
             ADD_FAILURE() << "message after " << entry << ": " << ui.messages().back().text;
         }
     }
-    void typeAt(const std::string& name, const std::string& entry) {
+    void typeAt(const std::string& name, const std::string& entry, bool warned = false) {
         const std::string def = book().DefinedName(name);
         const std::string sheetName = def.substr(0, def.find('!'));
         int sheet = 0;
@@ -51,7 +52,7 @@ protected:
                 sheet = s;
             }
         }
-        type(sheet, GetRow(def), GetCol(def), entry);
+        type(sheet, GetRow(def), GetCol(def), entry, warned);
     }
     void choose(int sheet, const std::string& object, int value) {
         book().Sheet(sheet);
@@ -174,6 +175,80 @@ TEST_F(MakeOldCases, GstDirectSkip2024) {
         show(34, r, 3);
     }
     save("gst-2024.dnm");
+}
+
+// A couple's estate with the marital method the template started every case with (1), property
+// passing outright, a typed bypass amount and no residual estate typed on the marital screen.
+TEST_F(MakeOldCases, MaritalMethodOne2024) {
+    begin({2024, 2, 1});
+    client("Martin Vale");
+    type(3, 32, 3, "5000000");
+    type(3, 33, 3, "2500000");
+    type(3, 5, 3, "20000");
+    type(3, 6, 3, "80000");
+    type(2, 9, 4, "150000");
+    type(29, 121, 6, "500000");
+    type(29, 137, 6, "2000000");
+    show(29, 140, 7);
+    show(29, 128, 6);
+    show(29, 136, 6);
+    for (int r = 4; r <= 48; ++r) {
+        show(2, r, 4);
+    }
+    save("marital-method1.dnm");
+}
+
+// Trusts with lists away from their first choice: a grantor annuity trust paid quarterly at the
+// start of each period with its schedule shaded, a one-life lead annuity trust of May 1999
+// valued on 80CNSMT by the sheet's own choice, and a two-life unitrust whose first age is
+// typed over.
+TEST_F(MakeOldCases, TrustLists2005) {
+    begin({2005, 6, 1});
+    client("Lena Marsh");
+    choose(25, "lstGRA_TrmFrequency", 3);
+    choose(25, "lstGRA_TrmTiming", 2);
+    choose(25, "chkGRA_TrmSchedule", 1);
+    typeAt("dcGRA_TrmTDate", "6/1/2005");
+    typeAt("dcGRA_TrmBDate1", "3/15/1945");
+    typeAt("dcGRA_TrmTerm", "10");
+    typeAt("dcGRA_TrmRate", "5");
+    type(25, 49, 5, "1000000");
+    type(25, 50, 5, "100000");
+    recalc(25);
+    show(25, 51, 7);
+    for (int r = 60; r <= 75; ++r) {
+        show(25, r, 5);
+    }
+
+    typeAt("dcCLA_OneTDate", "5/14/1999");
+    choose(17, "lstCLA_OneLifeTable", 1);
+    typeAt("dcCLA_OneBenef1", "Lena Marsh");
+    typeAt("dcCLA_OneBDate1", "8/20/1940");
+    typeAt("dcCLA_OneRate", "6.8");
+    typeAt("dcCLA_OneLn1", "1000000");
+    typeAt("dcCLA_OneLn2", "60000");
+    recalc(17);
+    show(17, 16, 4);
+    for (int r = 50; r <= 75; ++r) {
+        show(17, r, 5);
+    }
+
+    typeAt("dcCRU_TwoTDate", "6/1/2005");
+    typeAt("dcCRU_Two1stPay", "6/1/2005");
+    typeAt("dcCRU_TwoBenef1", "Lena Marsh");
+    typeAt("dcCRU_TwoBDate1", "3/1/1936");
+    typeAt("dcCRU_TwoBenef2", "Owen Marsh");
+    typeAt("dcCRU_TwoBDate2", "5/1/1938");
+    typeAt("dcCRU_TwoRate", "5");
+    typeAt("dcCRU_TwoAge1", "79", true);
+    typeAt("dcCRU_TwoLn1", "1500000");
+    typeAt("dcCRU_TwoLn2", "6");
+    recalc(15);
+    show(15, 44, 4);
+    for (int r = 50; r <= 75; ++r) {
+        show(15, r, 5);
+    }
+    save("trust-lists.dnm");
 }
 
 } // namespace
