@@ -666,14 +666,19 @@ void frmState::F1State_CellEditEnding(std::string& entry, bool& cancel) {
     }
     const StateTableBounds table{v.Sheet(), m_ctx.StateTableFirstRow, m_ctx.StateTableFirstCol,
                                  m_ctx.StateTableLastRow, m_ctx.StateTableFirstCol + 2};
-    const TaxableAmountFault fault =
-        CheckTaxableAmount(v.workbook(), table, v.ActiveRow(), v.ActiveCol(), entry);
-    if (fault == TaxableAmountFault::None) {
+    const StateTableFault fault =
+        CheckStateTableEntry(v.workbook(), table, v.ActiveRow(), v.ActiveCol(), entry);
+    if (fault == StateTableFault::None) {
+        return;
+    }
+    const std::string text(StateTableFaultMessage(fault));
+    if (fault == StateTableFault::RateOutOfRange) {
+        estate::exclaim(m_ctx, text);
+        v.CancelEdit();
         return;
     }
     m_ctx.ui.beep();
-    const std::string text(TaxableAmountMessage(fault));
-    if (fault == TaxableAmountFault::FirstRowNotZero) {
+    if (fault == StateTableFault::FirstRowNotZero) {
         m_ctx.ui.messageBox({text, kAppTitle, ui::Buttons::OKCancel, ui::Icon::Exclamation});
         v.CancelEdit();
         return;

@@ -1,7 +1,9 @@
 // The state death tax dialog through the real window on the built template: opening from the
 // case, the four methods, the six amount boxes, OK, Help and the refocus timer, Insert and
-// Delete at the table's limits, and the order checks of the Taxable Amount column.
+// Delete at the table's limits, the order checks of the Taxable Amount column and the range of
+// a typed Rate on Excess.
 #include "dnmc/estate/statetable.h"
+#include "dnmc/estate/testing/tablesnapshot.h"
 #include "estatetesting.h"
 #include "frmstate.h"
 
@@ -461,6 +463,85 @@ TEST_F(StateDialogTest, OrderChecksOfTheTaxableAmount) {
         EXPECT_EQ(v.EntryRC(53, 3), "100");
     });
     EXPECT_TRUE(f.ctx.DirtyFlag);
+    EXPECT_TRUE(f.ui.allAnswersUsed());
+}
+
+// A Rate on Excess is a decimal fraction from 0 to 1: a rate typed as per cent (7 for 7 %),
+// a negative one or a text is refused with one message and the cell keeps its rate; the
+// Taxable Amounts and the tax keep theirs too.
+TEST_F(StateDialogTest, RatesOnExcessAreDecimalFractionsFromZeroToOne) {
+    setMethod(1);
+    const char* refused =
+        "Rate on Excess must be a decimal fraction from 0 to 1, such as 0.16 for 16 %.";
+    struct Case {
+        int row;
+        const char* keys;   // typed, then Enter ("{%}" is the per cent sign)
+        const char* stored; // the rate's entry afterwards: nullptr when refused
+        double tax;         // E54 afterwards, from the rate of row 53
+    };
+    // Rows 52 to 54: 0, 100000, 300000 at 1 %, 2 %, 3 %; E54 = 1000 + 200000 * rate of row 53.
+    const Case cases[] = {
+        {53, "7", nullptr, 5000},        {53, "16", nullptr, 5000},     {53, "1.5", nullptr, 5000},
+        {53, "-0.1", nullptr, 5000},     {53, "7abc", nullptr, 5000},   {53, "abc", nullptr, 5000},
+        {52, "10", nullptr, 5000},       {54, "1.0001", nullptr, 5000}, {53, "0.16", "0.16", 33000},
+        {53, "16{%}", "0.16", 33000},    {53, "1", "1", 201000},        {53, "0", "0", 1000},
+        {53, "0.0725", "0.0725", 15500},
+    };
+    loadTable({{"0", "0.01", "0"},
+               {"100000", "0.02", "=E52+(C53-C52)*D52"},
+               {"300000", "0.03", "=E53+(C54-C53)*D53"}});
+    open([&] {
+        wbview::F1Book& v = grid();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.row) + " " + c.keys);
+            const TableSnapshot before = TableSnapshot::of(f.workbook());
+            const std::string rate = v.EntryRC(c.row, 4);
+            const std::size_t shown = f.ui.messages().size();
+            const int beeps = f.ui.beepCount();
+            v.SetActiveCell(c.row, 4);
+            type(v, std::string(c.keys) + "{ENTER}");
+            EXPECT_FALSE(v.isEditing());
+            if (c.stored == nullptr) {
+                ASSERT_EQ(f.ui.messages().size(), shown + 1);
+                const ui::MessageBox& box = f.ui.messages().back();
+                EXPECT_EQ(box.text, refused);
+                EXPECT_EQ(box.title, kAppTitle);
+                EXPECT_EQ(box.buttons, ui::Buttons::OK);
+                EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+                EXPECT_EQ(f.ui.beepCount(), beeps + 1);
+                EXPECT_TRUE(TableSnapshot::of(f.workbook()) == before);
+            } else {
+                EXPECT_EQ(f.ui.messages().size(), shown);
+                EXPECT_EQ(v.EntryRC(c.row, 4), c.stored);
+            }
+            EXPECT_DOUBLE_EQ(v.NumberRC(54, 5), c.tax);
+            v.EntryRC(c.row, 4, rate);
+        }
+    });
+}
+
+// A table that came in broken (a negative Taxable Amount above) still takes no negative amount
+// typed below it, although the order alone would pass it.
+TEST_F(StateDialogTest, ATypedTaxableAmountIsNeverNegative) {
+    setMethod(1);
+    loadTable({{"0", "0.01", "0"},
+               {"100", "0.02", "=E52+(C53-C52)*D52"},
+               {"200", "0.03", "=E53+(C54-C53)*D53"}});
+    f.workbook().EntrySRC(7, 52, 3, "-50"); // as a case saved with such a table holds it
+    open([&] {
+        wbview::F1Book& v = grid();
+        f.ui.queueAnswer(ui::Answer::Cancel);
+        v.SetActiveCell(53, 3);
+        type(v, "-10{ENTER}");
+        ASSERT_EQ(f.ui.messages().size(), 1u);
+        EXPECT_EQ(f.ui.messages()[0].text, "Taxable Amount must not be negative.");
+        EXPECT_EQ(f.ui.messages()[0].buttons, ui::Buttons::RetryCancel);
+        EXPECT_EQ(v.EntryRC(53, 3), "100");
+        v.SetActiveCell(53, 3);
+        type(v, "0{ENTER}");
+        EXPECT_EQ(f.ui.messages().size(), 1u);
+        EXPECT_EQ(v.EntryRC(53, 3), "0");
+    });
     EXPECT_TRUE(f.ui.allAnswersUsed());
 }
 

@@ -1,7 +1,8 @@
 // Load Table and Save Table through the state death tax dialog: the dialogs' settings, a save
 // then load round trip, cancelled dialogs, a longer and a shorter file, a file whose first row
-// holds column titles, files that cannot be loaded (each: one message naming the file and what
-// is wrong, the table as it was), and a failed save.
+// holds column titles, rates and a byte order mark that load, files that cannot be loaded (each
+// breaking a rule of the file or of a typed table: one message naming the file and what is
+// wrong, the table as it was), and a failed save.
 #include "dnmc/estate/testing/tablesnapshot.h"
 #include "estatetesting.h"
 
@@ -164,6 +165,29 @@ TEST_F(TableFilesTest, AFirstRowOfColumnTitlesIsSkipped) {
     EXPECT_DOUBLE_EQ(f.workbook().NumberSRC(7, 53, 5), 320);
 }
 
+// Rates from 0 to 1, written as fractions or with a per cent sign, load; so does a file that
+// an editor saved with a UTF-8 byte order mark before its first field.
+TEST_F(TableFilesTest, RatesFromZeroToOneAndAByteOrderMarkLoad) {
+    const fs::path folder = common::testing::freshFolder("estate-rates");
+    const std::string table = "\"0\",\"0.05\",\"0\"\r\n"
+                              "\"1000000\",\"10%\",\"=E52+(C53-C52)*D52\"\r\n"
+                              "\"10000000\",\"1\",\"=E53+(C54-C53)*D53\"\r\n";
+    common::testing::writeText(folder / "plain.dnt", table);
+    common::testing::writeText(folder / "bom.dnt", "\xEF\xBB\xBF" + table);
+    const std::vector<StateTableRow> loaded = {{"0", "0.05", "0"},
+                                               {"1000000", "0.1", "=E52+(C53-C52)*D52"},
+                                               {"10000000", "1", "=E53+(C54-C53)*D53"}};
+    for (const char* file : {"plain.dnt", "bom.dnt"}) {
+        SCOPED_TRACE(file);
+        loadTable({{"0", "0", "0"}});
+        openState([&] { loadFile(folder / file); });
+        EXPECT_TRUE(f.ui.messages().empty());
+        EXPECT_EQ(StateTableRows(f.workbook()), loaded);
+        EXPECT_EQ(f.ctx.StateTableLastRow, 54);
+        EXPECT_DOUBLE_EQ(f.workbook().NumberSRC(7, 54, 5), 50000 + 9000000 * 0.1);
+    }
+}
+
 TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
     const fs::path folder = common::testing::freshFolder("estate-faults");
     struct Case {
@@ -173,7 +197,32 @@ TEST_F(TableFilesTest, FilesThatCannotBeLoadedLeaveTheTableAsItWas) {
     };
     const std::vector<Case> cases = {
         {"descending.dnt", "\"0\",\"0\",\"0\"\r\n\"200\",\"0\",\"0\"\r\n\"100\",\"0\",\"0\"\r\n",
-         "the 'Taxable Amount' values in column 1 must be in ascending order"},
+         "row 3, column 1 holds \"100\": the 'Taxable Amount' values in column 1 must be in "
+         "ascending order"},
+        // The rules a typed table keeps: the first Taxable Amount is 0, none is negative, and
+        // a rate is a decimal fraction from 0 to 1.
+        {"first-thousand.dnt",
+         "\"1000\",\"0.05\",\"0\"\r\n\"2000\",\"0.1\",\"=E52+(C53-C52)*D52\"\r\n",
+         "row 1, column 1 holds \"1000\": Taxable Amount on the first row of a tax table must "
+         "be zero"},
+        {"negative-amounts.dnt", "-500000,0.05,0\r\n-100000,0.1,0\r\n0,0.1,0\r\n",
+         "row 1, column 1 holds \"-500000\": Taxable Amount on the first row of a tax table "
+         "must be zero"},
+        {"negative-later.dnt", "0,0.05,0\r\n-100000,0.1,0\r\n",
+         "row 2, column 1 holds \"-100000\": the 'Taxable Amount' values in column 1 must be "
+         "in ascending order"},
+        {"per-cent.dnt", "\"0\",\"5\",\"0\"\r\n\"1000000\",\"10\",\"=E52+(C53-C52)*D52\"\r\n",
+         "row 1, column 2 holds \"5\": Rate on Excess must be a decimal fraction from 0 to 1, "
+         "such as 0.16 for 16 %"},
+        {"negative-rate.dnt", "0,0.05,0\r\n100000,-0.05,=E52+(C53-C52)*D52\r\n",
+         "row 2, column 2 holds \"-0.05\": Rate on Excess must be a decimal fraction from 0 "
+         "to 1, such as 0.16 for 16 %"},
+        {"rate-formula.dnt", "0,0.05,0\r\n100000,=D52*30,=E52+(C53-C52)*D52\r\n",
+         "row 2, column 2 holds \"=D52*30\": Rate on Excess must be a decimal fraction from 0 "
+         "to 1, such as 0.16 for 16 %"},
+        {"titled-per-cent.csv", "Taxable Amount,Rate on Excess,Tax\r\n0,0,0\r\n40000,160%,0\r\n",
+         "row 3, column 2 holds \"160%\": Rate on Excess must be a decimal fraction from 0 to "
+         "1, such as 0.16 for 16 %"},
         {"truncated.dnt", "\"0\",\"0\",\"0\"\r\n\"100\",\"0.1\"",
          "it ends inside a row: its last row has 2 of the three fields"},
         {"empty.dnt", "", "it holds no table rows"},

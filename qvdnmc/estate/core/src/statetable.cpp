@@ -129,6 +129,14 @@ void writeContent(wb::Workbook& book, int sheet, int row, int col, const CellCon
     }
 }
 
+// A message as the clause of a longer sentence, which ends it.
+std::string withoutFullStop(std::string_view message) {
+    if (!message.empty() && message.back() == '.') {
+        message.remove_suffix(1);
+    }
+    return std::string(message);
+}
+
 int usedColumns(const wb::Workbook& book, const StateTableBounds& table) {
     return std::max(book.LastCol(table.sheet), table.lastCol);
 }
@@ -158,7 +166,7 @@ void DefineStateTableNames(wb::Workbook& book, const StateTableBounds& table) {
     }
 }
 
-// --- the order of the Taxable Amounts ---------------------------------------------------------
+// --- the rules of the table's entries ----------------------------------------------------------
 
 double TaxableAmountOf(std::string_view entry) {
     const wb::ParsedEntry parsed = wb::parseEntry(entry);
@@ -169,37 +177,83 @@ double TaxableAmountOf(std::string_view entry) {
     return leadingNumber(entry);
 }
 
-TaxableAmountFault CheckTaxableAmount(const wb::Workbook& book, const StateTableBounds& table,
-                                      int row, int col, std::string_view entry) {
-    if (col != table.firstCol || !table.containsRow(row)) {
-        return TaxableAmountFault::None;
+namespace {
+
+// The rule of a Taxable Amount: 0 on the table's first row (the one without a row above);
+// elsewhere not below the amount in the row above, not above the one in the next row (when
+// there is one) and not negative.
+StateTableFault taxableAmountRule(double amount, std::optional<double> above,
+                                  std::optional<double> below) {
+    if (!above) {
+        return amount == 0 ? StateTableFault::None : StateTableFault::FirstRowNotZero;
     }
-    const double value = TaxableAmountOf(entry);
-    if (row == table.firstRow) {
-        return value == 0 ? TaxableAmountFault::None : TaxableAmountFault::FirstRowNotZero;
+    if (below && *below < amount) {
+        return StateTableFault::AboveNextRow;
     }
-    if (row < table.lastRow && book.NumberSRC(table.sheet, row + 1, col) < value) {
-        return TaxableAmountFault::AboveNextRow;
+    if (*above > amount) {
+        return StateTableFault::BelowRowAbove;
     }
-    if (book.NumberSRC(table.sheet, row - 1, col) > value) {
-        return TaxableAmountFault::BelowRowAbove;
+    if (amount < 0) {
+        return StateTableFault::NegativeAmount;
     }
-    return TaxableAmountFault::None;
+    return StateTableFault::None;
 }
 
-std::string_view TaxableAmountMessage(TaxableAmountFault fault) {
+// The rule of a Rate on Excess: a decimal fraction from 0 to 1.
+StateTableFault rateRule(double rate) {
+    return rate >= 0 && rate <= 1 ? StateTableFault::None : StateTableFault::RateOutOfRange;
+}
+
+} // namespace
+
+StateTableFault CheckStateTableEntry(const wb::Workbook& book, const StateTableBounds& table,
+                                     int row, int col, std::string_view entry) {
+    if (!table.containsRow(row)) {
+        return StateTableFault::None;
+    }
+    if (col == table.firstCol) {
+        const std::optional<double> above =
+            row > table.firstRow ? std::optional(book.NumberSRC(table.sheet, row - 1, col))
+                                 : std::nullopt;
+        const std::optional<double> below =
+            row < table.lastRow ? std::optional(book.NumberSRC(table.sheet, row + 1, col))
+                                : std::nullopt;
+        return taxableAmountRule(TaxableAmountOf(entry), above, below);
+    }
+    if (col == table.firstCol + 1) {
+        const wb::ParsedEntry parsed = wb::parseEntry(entry);
+        switch (parsed.kind) {
+        case wb::ParsedEntry::Kind::Empty:
+        case wb::ParsedEntry::Kind::Formula:
+            return StateTableFault::None;
+        case wb::ParsedEntry::Kind::Number:
+        case wb::ParsedEntry::Kind::Date:
+            return rateRule(parsed.number);
+        case wb::ParsedEntry::Kind::Text:
+            // "seven" or "0.05abc": a rate is a number, or the tax column computes #VALUE!.
+            return StateTableFault::RateOutOfRange;
+        }
+    }
+    return StateTableFault::None;
+}
+
+std::string_view StateTableFaultMessage(StateTableFault fault) {
     switch (fault) {
-    case TaxableAmountFault::None:
+    case StateTableFault::None:
         return {};
-    case TaxableAmountFault::FirstRowNotZero:
+    case StateTableFault::FirstRowNotZero:
         return "Taxable Amount on the first row of a tax table must be zero.";
-    case TaxableAmountFault::BelowRowAbove:
+    case StateTableFault::BelowRowAbove:
         return "Taxable Amount must be greater than or equal to the Taxable Amount in the row "
                "above.";
-    case TaxableAmountFault::AboveNextRow:
+    case StateTableFault::AboveNextRow:
         return "Taxable Amount must be less than or equal to the Taxable Amount in the next row.";
+    case StateTableFault::NegativeAmount:
+        return "Taxable Amount must not be negative.";
+    case StateTableFault::RateOutOfRange:
+        return "Rate on Excess must be a decimal fraction from 0 to 1, such as 0.16 for 16 %.";
     }
-    invalidCall("unknown Taxable Amount fault " + std::to_string(static_cast<int>(fault)));
+    invalidCall("unknown state death tax table fault " + std::to_string(static_cast<int>(fault)));
 }
 
 // --- rows of the table ---------------------------------------------------------------------------
@@ -533,10 +587,24 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
                       (j == 0 ? "a Taxable Amount that " : "which ") + fault);
         }
     }
-    for (int k = 1; k < count; ++k) {
-        if (scratch.NumberSRC(sheet, first + k - 1, firstCol) >
-            scratch.NumberSRC(sheet, first + k, firstCol)) {
-            loadFault("the 'Taxable Amount' values in column 1 must be in ascending order");
+    // The rules a typed table keeps, by the values the columns compute.
+    for (int k = 0; k < count; ++k) {
+        const int row = first + k;
+        const std::optional<double> above =
+            k > 0 ? std::optional(scratch.NumberSRC(sheet, row - 1, firstCol)) : std::nullopt;
+        const StateTableFault amount =
+            taxableAmountRule(scratch.NumberSRC(sheet, row, firstCol), above, std::nullopt);
+        if (amount != StateTableFault::None) {
+            loadFault(fileRow(k) + ", column 1 holds \"" + rowOf(k)[0] + "\": " +
+                      (amount == StateTableFault::BelowRowAbove
+                           ? std::string("the 'Taxable Amount' values in column 1 must be in "
+                                         "ascending order")
+                           : withoutFullStop(StateTableFaultMessage(amount))));
+        }
+        const StateTableFault rate = rateRule(scratch.NumberSRC(sheet, row, firstCol + 1));
+        if (rate != StateTableFault::None) {
+            loadFault(fileRow(k) + ", column 2 holds \"" + rowOf(k)[1] +
+                      "\": " + withoutFullStop(StateTableFaultMessage(rate)));
         }
     }
 

@@ -209,11 +209,15 @@ private:
     int m_line = 1;
 };
 
-// Refuses bytes that no table file holds, and lines longer than the bound.
-void checkBytes(std::string_view bytes) {
-    std::size_t lineStart = 0;
+// A UTF-8 byte order mark, which an editor may put at the start of a file it saves.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Refuses bytes that no table file holds, and lines longer than the bound; the text starts at
+// `first` (after a byte order mark), and a fault names its byte as the file counts them.
+void checkBytes(std::string_view bytes, std::size_t first) {
+    std::size_t lineStart = first;
     int line = 1;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = first; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (!isTextByte(b)) {
             badContent("it is not a table file: byte " + std::to_string(i + 1) + " is not text");
@@ -288,8 +292,9 @@ bool EncodeWindows1252(std::string_view text, std::string& out) {
 }
 
 std::vector<StateTableRow> ParseStateTableFile(std::string_view bytes) {
-    checkBytes(bytes);
-    const std::vector<std::string> fields = FieldReader(bytes).fields();
+    const std::size_t first = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    checkBytes(bytes, first);
+    const std::vector<std::string> fields = FieldReader(bytes.substr(first)).fields();
     if (fields.empty()) {
         badContent("it holds no table rows");
     }

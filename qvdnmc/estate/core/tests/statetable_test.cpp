@@ -258,10 +258,22 @@ TEST_F(StateTableTest, AFaultyLoadLeavesTheWorkbookAsItWas) {
     const Case cases[] = {
         {{}, "it holds no table rows"},
         {{{"0", "0", "0"}, {"200", "0", "0"}, {"100", "0", "0"}},
-         "the 'Taxable Amount' values in column 1 must be in ascending order"},
-        // A formula's amount counts with its value.
+         "row 3, column 1 holds \"100\": the 'Taxable Amount' values in column 1 must be in "
+         "ascending order"},
+        // A formula's amount counts with its value, and so does a formula's rate.
         {{{"0", "0", "0"}, {"=C52-1", "0", "0"}},
-         "the 'Taxable Amount' values in column 1 must be in ascending order"},
+         "row 2, column 1 holds \"=C52-1\": the 'Taxable Amount' values in column 1 must be in "
+         "ascending order"},
+        {{{"=2+3", "0", "0"}},
+         "row 1, column 1 holds \"=2+3\": Taxable Amount on the first row of a tax table "
+         "must be zero"},
+        {{{"0", "0.5", "0"}, {"100", "=D52*3", "0"}},
+         "row 2, column 2 holds \"=D52*3\": Rate on Excess must be a decimal fraction from 0 to "
+         "1, such as 0.16 for 16 %"},
+        // A row of titles counts as the file's first row.
+        {{{"Taxable Amount", "Rate", "Tax"}, {"0", "0", "0"}, {"100", "12.5", "0"}},
+         "row 3, column 2 holds \"12.5\": Rate on Excess must be a decimal fraction from 0 to 1, "
+         "such as 0.16 for 16 %"},
         {{{"0", "0", "0"}, {"100", "=SUM(Info!A1:A9)", "0"}},
          "row 2, column 2 holds the formula \"=SUM(Info!A1:A9)\", which a table row cannot "
          "hold: it calls a function"},

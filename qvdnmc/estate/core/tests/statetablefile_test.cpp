@@ -66,6 +66,18 @@ TEST(StateTableFile, ReaderTakesFieldsInOrderHoweverTheLinesSpreadThem) {
         {"Windows-1252 characters",
          "\"\x80 5\",\"caf\xE9\",\"\x93q\x94\"\r\n",
          {{"\u20AC 5", "caf\u00E9", "\u201Cq\u201D"}}},
+        // An editor's UTF-8 byte order mark is no part of the first field; later on, its bytes
+        // are Windows-1252 text like any other.
+        {"a UTF-8 byte order mark at the start",
+         "\xEF\xBB\xBF\"0\",\"0.008\",\"0\"\r\n",
+         {{"0", "0.008", "0"}}},
+        {"a byte order mark before an unquoted field",
+         "\xEF\xBB\xBF"
+         "0,1,2",
+         {{"0", "1", "2"}}},
+        {"the same bytes later on",
+         "\"0\",\"\xEF\xBB\xBF\",\"0\"",
+         {{"0", "\u00EF\u00BB\u00BF", "0"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseStateTableFile(c.bytes), c.rows) << c.name;
@@ -113,6 +125,15 @@ TEST(StateTableFile, ReaderFaults) {
          "it is not a table file: byte 14 is not text"},
         {"undefined Windows-1252 byte", "\"0\",\"\x81\",\"0\"",
          "it is not a table file: byte 6 is not text"},
+        {"a byte order mark alone", "\xEF\xBB\xBF", "it holds no table rows"},
+        // Bytes are counted as in the file, the byte order mark's included.
+        {"binary after a byte order mark", std::string("\xEF\xBB\xBF\x01", 4),
+         "it is not a table file: byte 4 is not text"},
+        {"a byte order mark is no part of the line's length",
+         "\xEF\xBB\xBF"
+         "0,0," +
+             std::string(4092, '1'),
+         ""},
         {"unclosed quote", "\"0\",\"0\",\"0\"\r\n\"1\",\"2\",\"3\r\n",
          "the quoted field that begins on line 2 has no closing quote"},
         {"text after a closing quote", "\"0\",\"0\"x,\"0\"",

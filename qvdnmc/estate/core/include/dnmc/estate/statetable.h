@@ -4,7 +4,7 @@
 // (the print range), which always end at the table's last row. The table is the last used
 // area of its sheet.
 //
-// Its editing that needs no window: the order checks of the Taxable Amount, moving a row's
+// Its editing that needs no window: the rules of its entries, moving a row's
 // references to another row, the row copy, inserting and deleting a row, and loading and
 // saving table files. Everything works on a wb::Workbook; rows and columns count from 1.
 #pragma once
@@ -48,29 +48,35 @@ StateTableBounds ReadStateTableBounds(const wb::Workbook& book);
 /// own first cell to the table's last row and last column (left undefined when it is).
 void DefineStateTableNames(wb::Workbook& book, const StateTableBounds& table);
 
-// --- the order of the Taxable Amounts ----------------------------------------------------------
+// --- the rules of the table's entries ----------------------------------------------------------
 
-/// The number an entry of the Taxable Amount column stands for: the number the workbook takes
-/// it for (a number, with separators or a per cent sign, or a date's serial); any other entry
-/// reads as the number its text begins with (blanks, a sign, digits, a point, an exponent),
-/// and as 0 when it begins with none.
+/// The number an entry of the table stands for: the number the workbook takes it for (a
+/// number, with separators or a per cent sign, or a date's serial); any other entry reads as
+/// the number its text begins with (blanks, a sign, digits, a point, an exponent), and as 0
+/// when it begins with none.
 double TaxableAmountOf(std::string_view entry);
 
-/// What is wrong with an entry for the Taxable Amount column.
-enum class TaxableAmountFault {
+/// What is wrong with an entry of the table. The rules hold for typed entries and loaded
+/// files alike: the first row's Taxable Amount is 0, each following one is at least the one
+/// above it and none is negative, and a Rate on Excess is a decimal fraction from 0 to 1.
+enum class StateTableFault {
     None,
-    FirstRowNotZero, ///< the first row's amount must be 0
-    BelowRowAbove,   ///< smaller than the amount in the row above
-    AboveNextRow,    ///< larger than the amount in the row below
+    FirstRowNotZero, ///< the first row's Taxable Amount must be 0
+    BelowRowAbove,   ///< a Taxable Amount smaller than the one in the row above
+    AboveNextRow,    ///< a Taxable Amount larger than the one in the row below
+    NegativeAmount,  ///< a Taxable Amount below 0
+    RateOutOfRange,  ///< a Rate on Excess that is no number from 0 to 1 (16 % is 0.16)
 };
 
-/// Checks an entry typed into (row, col) of the table's sheet: only the first column of the
-/// table's rows is checked, against its neighbours' values; equal neighbours pass.
-TaxableAmountFault CheckTaxableAmount(const wb::Workbook& book, const StateTableBounds& table,
-                                      int row, int col, std::string_view entry);
+/// Checks an entry typed into (row, col) of the table's sheet: the first column of the
+/// table's rows against its neighbours' values (equal neighbours pass), the second column as
+/// a rate. An empty entry clears the cell, which reads as 0; a formula's value is not known
+/// before it is entered and passes. Other cells always pass.
+StateTableFault CheckStateTableEntry(const wb::Workbook& book, const StateTableBounds& table,
+                                     int row, int col, std::string_view entry);
 
-/// The message of a fault (empty for None).
-std::string_view TaxableAmountMessage(TaxableAmountFault fault);
+/// The message of a fault (empty for None), as a typed entry's refusal shows it.
+std::string_view StateTableFaultMessage(StateTableFault fault);
 
 // --- rows of the table --------------------------------------------------------------------------
 
@@ -134,10 +140,12 @@ bool IsStateTableTitleRow(const StateTableRow& row);
 /// loaded row gets the height kStateTableRowHeight, and the names end at the last loaded row.
 /// A first row of column titles (texts only) is skipped. First checks every entry: a number, an
 /// empty field or a formula of the table's shape (TableFormulaFault) whose value is no error
-/// value and does not refer to itself; then the ascending order of the Taxable Amounts
-/// (formulas by the values they compute). A fault throws ProgramError with a clause that
-/// completes "... cannot be loaded, because <description>", naming the row as the file counts
-/// them, and the workbook is then untouched. Returns the new bounds.
+/// value and does not refer to itself; then, with formulas by the values they compute, the
+/// rules a typed table keeps (CheckStateTableEntry's): a first Taxable Amount of 0, the
+/// Taxable Amounts ascending and not negative, the rates from 0 to 1. A fault throws
+/// ProgramError with a clause that completes "... cannot be loaded, because <description>",
+/// naming the row as the file counts them, and the workbook is then untouched. Returns the new
+/// bounds.
 StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows);
 
 /// The table's rows as Save Table writes them: each cell's entry.

@@ -1,6 +1,6 @@
 // State tax table files (".dnt"): the text files in which a preparer keeps a state death tax
 // table to load into any case. This is the only reader and writer of the format; it is
-// described in qvdnmc/estate/docs/statetablefile.md.
+// described in qvdnmc/estate/core/docs/statetablefile.md.
 //
 // Reading treats the file as hostile: it is bounded (file size, line length, row count),
 // checks every byte and never crashes; a fault throws ProgramError whose description is a
@@ -24,7 +24,8 @@ inline constexpr std::size_t kStateTableFileMaxBytes = 1024 * 1024;
 inline constexpr std::size_t kStateTableFileMaxLineBytes = 4096;
 inline constexpr std::size_t kStateTableFileMaxRows = 1000;
 
-/// The rows of a table file's bytes (Windows-1252), three fields a row in file order. Throws
+/// The rows of a table file's bytes (Windows-1252), three fields a row in file order; a UTF-8
+/// byte order mark at the start is read as nothing. Throws
 /// ProgramError (RunTimeError::BadFileContent) for bytes that are not a table file, a line longer
 /// than kStateTableFileMaxLineBytes, more than kStateTableFileMaxRows rows, no row at all, or
 /// fields that do not fill whole rows.
