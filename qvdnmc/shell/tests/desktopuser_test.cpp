@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -720,6 +721,63 @@ TEST_F(DesktopUser, ATrustSheetThatCannotBeValuedIsLeftOutOfThePrintout) {
         EXPECT_NE(atSeven, atSix);
         ASSERT_EQ(remainder.size(), 1u) << printed;
         EXPECT_TRUE(remainder[0].ends_with(" " + atSeven)) << remainder[0];
+    }
+}
+
+// A new case has no marital method: until one is chosen on the marital screen the marital
+// deduction is only the specific bequests, and the worksheet's line says so on screen and on
+// the printed worksheet; once a method is chosen the line reads as before. Each row starts
+// from a new case with a bequest to the spouse of 250,000 typed on the marital screen.
+TEST_F(DesktopUser, TheMaritalLineSaysWhileNoMaritalMethodIsChosen) {
+    frmMain& m = startShown();
+    const std::string none = "Marital deduction (no marital method chosen)";
+    const std::string chosen = "Marital deduction";
+    struct Case {
+        const char* option; // the marital screen's option clicked; null clicks none
+        std::string label;
+    };
+    const Case cases[] = {
+        {nullptr, none},
+        {"Combination of marital deduction and bypass trust", chosen},
+        {"Dollar amount of residual estate to spouse", chosen},
+        {"Percentage of residual estate to spouse", chosen},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "no method");
+        if (m.ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        m.mnuFileNew->trigger();
+        const std::size_t shown = ui.messages().size();
+        m.worksheetItem(2)->trigger();
+        const auto [row, col] = cellOf("dcMaritalCalc_H");
+        whenModal<QDialog>([&](QDialog* marital) {
+            auto* grid = marital->findChild<wbview::F1Book*>();
+            type(*grid, "250000{ENTER}"); // the bequest outright to the spouse, F121
+            for (QRadioButton* option : marital->findChildren<QRadioButton*>()) {
+                if (c.option && option->text() == c.option)
+                    option->click();
+            }
+            button(marital, "OK")->click();
+        });
+        book().events.CellDblClick(row, col);
+        ASSERT_EQ(book().Sheet(), 2);
+        EXPECT_EQ(book().TextRC(row, col - 1), c.label) << "on screen";
+
+        const fs::path pdf = root.folder() / ("worksheet" + std::to_string(++run) + ".pdf");
+        EXPECT_EQ(printFrom(pdf, "Estate Tax", [](QDialog*) {}), 1) << "the main worksheet";
+        ASSERT_EQ(ui.messages().size(), shown) << messageTexts().back();
+        const auto pages = common::testing::pdfTextPages(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<std::string> lines = linesWith(pages[0], "Marital deduction");
+        ASSERT_EQ(lines.size(), 1u) << pages[0];
+        // The label, then the first spouse's deduction as the screen shows it.
+        const std::string printed = lines[0].substr(lines[0].find_first_not_of(' '));
+        EXPECT_TRUE(printed.starts_with(c.label + "  ")) << "on paper: " << printed;
+        const std::string amount = textOf(2, "dcMaritalCalc_H");
+        EXPECT_EQ(amount, "250,000");
+        EXPECT_NE(printed.find("  " + amount + " "), std::string::npos) << printed;
     }
 }
 
