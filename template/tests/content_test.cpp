@@ -351,10 +351,13 @@ TEST_F(TemplateContentTest, DateFormatsAndLabels) {
                 const bool aboveIt = other.at.col == c.at.col && other.at.row < c.at.row &&
                                      other.at.row >= c.at.row - 3;
                 const bool heading = s.index == 36 && other.at.row == 3 && other.at.col == c.at.col;
-                // A label may read otherwise on paper: IF(dPrinting,"on paper","on screen").
+                // A label may read otherwise on paper, IF(dPrinting,"on paper","on screen"), or
+                // as the case stands, IF(condition,"one label","another").
                 const bool label =
                     (other.kind == ContentKind::Text && !other.text.empty()) ||
-                    (other.kind == ContentKind::Formula && other.text.starts_with("IF(dPrinting,"));
+                    (other.kind == ContentKind::Formula &&
+                     (other.text.starts_with("IF(dPrinting,") ||
+                      (other.text.starts_with("IF(") && other.text.ends_with("\")"))));
                 if (label && (leftOfIt || aboveIt || heading)) {
                     labelled = true;
                     break;

@@ -76,6 +76,34 @@ void Printing::mnuFilePrint_Click() {
     }
 }
 
+std::vector<printing::PrintJob> Printing::jobsToPrint() {
+    std::vector<printing::PrintJob> jobs = m_printJobs;
+    if (!m_ctx.calls.RecalcMarkedTrustSheets) {
+        return jobs;
+    }
+    // A trust sheet marked "Recalculation Needed!!" still shows the sums of its earlier
+    // inputs: it is worked out again first, so that no report rests on them. One that cannot
+    // be (its dates out of order, a failure) would print those sums: its report is left out
+    // and the preparer told why, before anything prints.
+    const std::vector<TrustSheetRefusal> refused =
+        m_ctx.calls.RecalcMarkedTrustSheets(sheetsOf(m_printJobs));
+    const auto isRefused = [&refused](const printing::PrintJob& job) {
+        return std::ranges::any_of(
+            refused, [&job](const TrustSheetRefusal& r) { return r.sheet == job.sheet; });
+    };
+    std::erase_if(jobs, isRefused);
+    for (const TrustSheetRefusal& r : refused) {
+        const auto job = std::ranges::find(m_printJobs, r.sheet, &printing::PrintJob::sheet);
+        const std::string report = job != m_printJobs.end() && !job->report.empty()
+                                       ? job->report
+                                       : m_ctx.F1Book1.SheetName(r.sheet);
+        m_ctx.ui.beep();
+        m_ctx.ui.messageBox({printing::leftOutText(report, r.message, !jobs.empty()), kAppTitle,
+                             ui::Buttons::OK, ui::Icon::Exclamation});
+    }
+    return jobs;
+}
+
 void Printing::PrintSheets() {
     if (m_printing) {
         return;
@@ -84,9 +112,10 @@ void Printing::PrintSheets() {
     const OnExit done([this] { m_printing = false; });
 
     wbview::F1Book& book = m_ctx.F1Book1;
-    // A trust sheet marked "Recalculation Needed!!" still shows the sums of its earlier
-    // inputs: it is worked out again first, so that no report rests on them.
-    call(m_ctx.calls.RecalcMarkedTrustSheets, sheetsOf(m_printJobs));
+    const std::vector<printing::PrintJob> jobs = jobsToPrint();
+    if (jobs.empty()) {
+        return;
+    }
     // The headings of a job are its own; none stay for later prints.
     const OnExit noHeadings([&book] { book.PrintTitles({}); });
     bool failed = false;
@@ -130,7 +159,7 @@ void Printing::PrintSheets() {
 
             book.beginPrintDocument();
             bool first = true;
-            for (const printing::PrintJob& job : m_printJobs) {
+            for (const printing::PrintJob& job : jobs) {
                 book.Sheet(job.sheet);
                 jobSheet.emplace(book);
                 book.UpdateSwitch(wbview::kUpdateBulkChange, false);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -118,6 +119,27 @@ TEST_F(SelectionDialogTest, TickedBoxesBecomeJobsInBoxOrder) {
         EXPECT_EQ(rangesOf(printing.PrintJobs()), c.jobs) << "tab " << c.tab;
     }
     EXPECT_EQ(printing.PrintJobs().front().margin42, 0.25) << "the last case's narrow margins";
+}
+
+// The jobs of a box name its report as the dialog shows it: the box's caption, after that of
+// its group on the charitable trusts tab; the messages of the print run speak of it so.
+TEST_F(SelectionDialogTest, EachReportIsNamedAsTheDialogShowsIt) {
+    filePrint([](frmSelPrint& d) {
+        for (int tab = 0; tab < printing::kTabCount; ++tab) {
+            for (int i = 0; i < printing::boxCount(tab); ++i) {
+                const QCheckBox* box = d.box(tab, i);
+                ASSERT_NE(box, nullptr) << "tab " << tab << " box " << i;
+                QString shown = box->text();
+                if (const auto* group = qobject_cast<const QGroupBox*>(box->parentWidget()))
+                    shown = group->title() + ": " + shown;
+                std::vector<bool> ticked(static_cast<std::size_t>(i) + 1);
+                ticked.back() = true;
+                for (const PrintJob& job : printing::printJobs(tab, ticked))
+                    EXPECT_EQ(job.report, shown.toStdString()) << "tab " << tab << " box " << i;
+            }
+        }
+        d.btnSelPrnCancel->click();
+    });
 }
 
 TEST_F(SelectionDialogTest, PrintAllTicksAndUnticksEveryEstateReport) {

@@ -355,7 +355,7 @@ void frmMain::fillCalls() {
         m_trusts->TrustDirtCheck(address, entry);
     };
     c.RecalcMarkedTrustSheets = [this](const std::vector<int>& sheets) {
-        m_trusts->RecalcMarkedSheets(sheets);
+        return m_trusts->RecalcMarkedSheets(sheets);
     };
 
     c.FuneralAdmin = [this] { m_estate->FuneralAdmin(); };

@@ -11,10 +11,13 @@
 #include <QGroupBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 using namespace dnmc;
 using namespace dnmc::testing;
@@ -54,6 +57,63 @@ protected:
             texts.push_back(box.text);
         }
         return texts;
+    }
+    /// Types `entry` into the cell of a workbook name on the sheet shown, then Enter.
+    void enter(const std::string& name, const std::string& entry) {
+        const auto [row, col] = cellOf(name);
+        book().SetActiveCell(row, col);
+        type(book(), entry + "{ENTER}");
+    }
+    /// The text a workbook name's cell shows on its sheet, without the blank an amount's
+    /// format ends with.
+    std::string textOf(int sheet, const std::string& name) {
+        const auto [row, col] = cellOf(name);
+        const std::string text = book().TextSRC(sheet, row, col);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    /// File > Print into `pdf`: the tab captioned `tab` on view, `tick` ticks its boxes, then
+    /// Print; the system print dialog, each time it comes, keeps the PDF file offered. Returns
+    /// how often it came.
+    int printFrom(const fs::path& pdf, const QString& tab,
+                  const std::function<void(QDialog*)>& tick) {
+        book().printToFile(pdf);
+        int printDialogs = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&printDialogs] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                ++printDialogs;
+                dialog->accept();
+            }
+        });
+        answer.start(5);
+        whenModal<QDialog>([&](QDialog* select) {
+            button(select, tab)->click();
+            tick(select);
+            button(select, "Print")->click();
+        });
+        main().mnuFilePrint->trigger();
+        return printDialogs;
+    }
+    /// Ticks the box `caption` in the group `group` of the print dialog.
+    static void tickIn(QDialog* select, const QString& group, const QString& caption) {
+        for (QGroupBox* frame : select->findChildren<QGroupBox*>()) {
+            if (frame->title() != group)
+                continue;
+            for (QCheckBox* box : frame->findChildren<QCheckBox*>()) {
+                if (box->text() == caption)
+                    box->setChecked(true);
+            }
+        }
+    }
+    /// The lines of a page's text that hold `text`.
+    static std::vector<std::string> linesWith(const std::string& page, const std::string& text) {
+        std::vector<std::string> lines;
+        std::stringstream in(page);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(text) != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
     }
 };
 
@@ -543,6 +603,181 @@ TEST_F(DesktopUser, AMarkedTrustSheetPrintsTheFiguresRecalcTrustGives) {
         const std::string value = printed[i].substr(0, printed[i].find_last_not_of(' ') + 1);
         const std::regex line(labels[i] + "[^\\n]* " + value + " *\\n");
         EXPECT_TRUE(std::regex_search(page, line)) << labels[i] << " " << value << ":\n" << page;
+    }
+}
+
+// A trust sheet that Recalc Trust cannot value prints no figure: a unitrust valued at a 6 %
+// payout, then given 7 % and a first payment before its transfer, is left out of the printout
+// with a message that names its report and says why, and the other reports ticked print. Once
+// the dates are mended it prints the figures of 7 %. Each row prints from the charitable
+// trusts tab into a file of its own.
+TEST_F(DesktopUser, ATrustSheetThatCannotBeValuedIsLeftOutOfThePrintout) {
+    ui.setToday({2025, 3, 10}); // the new case's dates, the transfer's among them
+    frmMain& m = startShown();
+    m.worksheetItem(14)->trigger();
+    enter("dcCRU_OneBDate1", "6/1/1955");
+    enter("dcCRU_OneRate", "5.2");
+    enter("dcCRU_OneLn1", "1000000");
+    enter("dcCRU_OneLn2", "6");
+    m.mnuEditRecalcTrust->trigger();
+    const std::string atSix = textOf(14, "dcCRU_OneRemInt");
+    enter("dcCRU_OneLn2", "7");
+    enter("dcCRU_One1stPay", "2/1/2025");
+    ASSERT_EQ(book().TextSRC(14, 35, 3), "Recalculation Needed!!");
+    ASSERT_TRUE(ui.messages().empty()) << messageTexts().front();
+    const std::string unitrust = "Charitable Remainder Unitrusts: Life of One Individual";
+    const std::string why = "Recalc Trust cannot value this sheet: the date of the first "
+                            "payment, 2/1/2025, comes before the valuation date, 3/10/2025. "
+                            "Please correct one of the two dates.";
+    const std::string unitrustTitle = "Charitable Remainder Unitrust - One Life";
+    const std::string annuityTitle = "Charitable Remainder Annuity Trust - One Life";
+
+    struct Case {
+        const char* name;
+        bool withAnnuityTrust;    // ticked besides the unitrust
+        const char* firstPayment; // typed before printing; null leaves it before the transfer
+        std::string message;      // "" for none
+        int printDialogs;
+        std::vector<std::string> titles; // of the reports printed, in order
+    };
+    const Case cases[] = {
+        {"the unitrust with the annuity trust for one life",
+         true,
+         nullptr,
+         "The report \"" + unitrust + "\" is left out of this printout.\n\n" + why +
+             "\n\nThe other reports print.",
+         1,
+         {annuityTitle}},
+        {"the unitrust alone",
+         false,
+         nullptr,
+         "The report \"" + unitrust + "\" is left out of this printout.\n\n" + why +
+             "\n\nNo other report was chosen: nothing is printed.",
+         0,
+         {}},
+        {"the unitrust once its dates are mended",
+         true,
+         "3/10/2025",
+         "",
+         1,
+         {annuityTitle, unitrustTitle}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.firstPayment) {
+            enter("dcCRU_One1stPay", c.firstPayment);
+        }
+        const std::size_t shown = ui.messages().size();
+        const int beeps = ui.beepCount();
+        const fs::path pdf = root.folder() / ("run" + std::to_string(++run) + ".pdf");
+        const int printDialogs = printFrom(pdf, "Charitable Trusts", [&](QDialog* select) {
+            tickIn(select, "Charitable Remainder Unitrusts", "Life of One Individual");
+            if (c.withAnnuityTrust)
+                tickIn(select, "Charitable Remainder Annuity Trusts", "Life of One Individual");
+        });
+        EXPECT_EQ(printDialogs, c.printDialogs);
+        if (c.message.empty()) {
+            EXPECT_EQ(ui.messages().size(), shown) << messageTexts().back();
+            EXPECT_EQ(book().TextSRC(14, 35, 3), "") << "valued before it printed";
+        } else {
+            ASSERT_EQ(ui.messages().size(), shown + 1);
+            const ui::MessageBox& box = ui.messages().back();
+            EXPECT_EQ(box.text, c.message);
+            EXPECT_EQ(box.title, "Dunmarrow");
+            EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+            EXPECT_EQ(ui.beepCount(), beeps + 1);
+            EXPECT_EQ(book().TextSRC(14, 35, 3), "Recalculation Needed!!") << "still stale";
+            EXPECT_TRUE(m.btnRecalcTrust->isVisible());
+        }
+        EXPECT_EQ(book().DefinedName("dPrinting"), "False");
+        if (c.titles.empty()) {
+            EXPECT_FALSE(fs::exists(pdf)) << "nothing printed";
+            continue;
+        }
+        std::string printed;
+        for (const std::string& page : common::testing::pdfTextPages(pdf)) {
+            printed += page;
+        }
+        std::size_t from = 0;
+        for (const std::string& title : c.titles) {
+            const std::size_t at = printed.find(title, from);
+            EXPECT_NE(at, std::string::npos) << title << " in order:\n" << printed;
+            from = at == std::string::npos ? from : at + title.size();
+        }
+        const bool unitrustPrinted = std::ranges::find(c.titles, unitrustTitle) != c.titles.end();
+        EXPECT_EQ(printed.find(unitrustTitle) != std::string::npos, unitrustPrinted) << printed;
+        const std::vector<std::string> remainder =
+            linesWith(printed, "Charitable remainder (line 1 x");
+        if (!unitrustPrinted) {
+            EXPECT_TRUE(remainder.empty()) << remainder.front();
+            EXPECT_EQ(printed.find(atSix), std::string::npos) << "the stale figure " << atSix;
+            continue;
+        }
+        // Printed at 7 %: what Recalc Trust gives on the same inputs, not the figure of 6 %.
+        const std::string atSeven = textOf(14, "dcCRU_OneRemInt");
+        m.mnuEditRecalcTrust->trigger();
+        EXPECT_EQ(textOf(14, "dcCRU_OneRemInt"), atSeven);
+        EXPECT_NE(atSeven, atSix);
+        ASSERT_EQ(remainder.size(), 1u) << printed;
+        EXPECT_TRUE(remainder[0].ends_with(" " + atSeven)) << remainder[0];
+    }
+}
+
+// A new case has no marital method: until one is chosen on the marital screen the marital
+// deduction is only the specific bequests, and the worksheet's line says so on screen and on
+// the printed worksheet; once a method is chosen the line reads as before. Each row starts
+// from a new case with a bequest to the spouse of 250,000 typed on the marital screen.
+TEST_F(DesktopUser, TheMaritalLineSaysWhileNoMaritalMethodIsChosen) {
+    frmMain& m = startShown();
+    const std::string none = "Marital deduction (no marital method chosen)";
+    const std::string chosen = "Marital deduction";
+    struct Case {
+        const char* option; // the marital screen's option clicked; null clicks none
+        std::string label;
+    };
+    const Case cases[] = {
+        {nullptr, none},
+        {"Combination of marital deduction and bypass trust", chosen},
+        {"Dollar amount of residual estate to spouse", chosen},
+        {"Percentage of residual estate to spouse", chosen},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "no method");
+        if (m.ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        m.mnuFileNew->trigger();
+        const std::size_t shown = ui.messages().size();
+        m.worksheetItem(2)->trigger();
+        const auto [row, col] = cellOf("dcMaritalCalc_H");
+        whenModal<QDialog>([&](QDialog* marital) {
+            auto* grid = marital->findChild<wbview::F1Book*>();
+            type(*grid, "250000{ENTER}"); // the bequest outright to the spouse, F121
+            for (QRadioButton* option : marital->findChildren<QRadioButton*>()) {
+                if (c.option && option->text() == c.option)
+                    option->click();
+            }
+            button(marital, "OK")->click();
+        });
+        book().events.CellDblClick(row, col);
+        ASSERT_EQ(book().Sheet(), 2);
+        EXPECT_EQ(book().TextRC(row, col - 1), c.label) << "on screen";
+
+        const fs::path pdf = root.folder() / ("worksheet" + std::to_string(++run) + ".pdf");
+        EXPECT_EQ(printFrom(pdf, "Estate Tax", [](QDialog*) {}), 1) << "the main worksheet";
+        ASSERT_EQ(ui.messages().size(), shown) << messageTexts().back();
+        const auto pages = common::testing::pdfTextPages(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<std::string> lines = linesWith(pages[0], "Marital deduction");
+        ASSERT_EQ(lines.size(), 1u) << pages[0];
+        // The label, then the first spouse's deduction as the screen shows it.
+        const std::string printed = lines[0].substr(lines[0].find_first_not_of(' '));
+        EXPECT_TRUE(printed.starts_with(c.label + "  ")) << "on paper: " << printed;
+        const std::string amount = textOf(2, "dcMaritalCalc_H");
+        EXPECT_EQ(amount, "250,000");
+        EXPECT_NE(printed.find("  " + amount + " "), std::string::npos) << printed;
     }
 }
 

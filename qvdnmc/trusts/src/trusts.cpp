@@ -126,40 +126,55 @@ void Trusts::TrustDirtCheck(const std::string& sCurrAddr, const std::string& ent
 
 void Trusts::mnuEditRecalcTrust_Click() {
     const int sheet = m_ctx.F1Book1.Sheet();
-    if (datesInOrder(sheet) && hasBuilder(sheet)) {
-        recalcSheet(sheet);
+    if (const std::optional<DateRefusal> refused = dateRefusal(sheet)) {
+        if (refused->conflict) {
+            m_ctx.ui.beep();
+        }
+        showMessage(refused->message);
+        return;
     }
-}
-
-void Trusts::RecalcMarkedSheets(const std::vector<int>& sheets) {
-    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
-        const int sheet = *it;
-        if (std::find(sheets.begin(), it, sheet) == it && hasBuilder(sheet) && isMarked(sheet) &&
-            datesInOrder(sheet)) {
-            recalcSheet(sheet);
+    if (hasBuilder(sheet)) {
+        if (const std::optional<std::string> failure = recalcSheet(sheet)) {
+            showMessage(*failure);
         }
     }
 }
 
-bool Trusts::datesInOrder(int sheet) {
-    // Dates out of order (typed in any order, and noted on the sheet) give no valuation: the
-    // preparer is told which two to mend, and the sheet stays as it is.
-    std::optional<std::string> conflict;
-    try {
-        conflict = TrustDateConflict(m_ctx.F1Book1.workbook(), sheet);
-    } catch (const wb::WorkbookError& e) {
-        reportFailure(e.number(), e.source(), e.description());
-        return false;
+std::vector<TrustSheetRefusal> Trusts::RecalcMarkedSheets(const std::vector<int>& sheets) {
+    std::vector<TrustSheetRefusal> refused;
+    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
+        const int sheet = *it;
+        if (std::find(sheets.begin(), it, sheet) != it || !hasBuilder(sheet) || !isMarked(sheet)) {
+            continue;
+        }
+        std::optional<std::string> why;
+        if (const std::optional<DateRefusal> dates = dateRefusal(sheet)) {
+            why = dates->message;
+        } else {
+            why = recalcSheet(sheet);
+        }
+        if (why) {
+            refused.push_back({sheet, *why});
+        }
     }
-    if (conflict) {
-        m_ctx.ui.beep();
-        m_ctx.ui.messageBox({*conflict, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
-        return false;
-    }
-    return true;
+    return refused;
 }
 
-void Trusts::recalcSheet(int sheet) {
+std::optional<Trusts::DateRefusal> Trusts::dateRefusal(int sheet) const {
+    // Dates out of order (typed in any order, and noted on the sheet) give no valuation: the
+    // message names the two to mend, and the sheet stays as it is.
+    try {
+        if (std::optional<std::string> conflict =
+                TrustDateConflict(m_ctx.F1Book1.workbook(), sheet)) {
+            return DateRefusal{std::move(*conflict), true};
+        }
+    } catch (const wb::WorkbookError& e) {
+        return DateRefusal{failureText(e.number(), e.source(), e.description()), false};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Trusts::recalcSheet(int sheet) {
     wbview::F1Book& book = m_ctx.F1Book1;
     std::optional<Failure> failure;
     {
@@ -203,8 +218,9 @@ void Trusts::recalcSheet(int sheet) {
     }
 
     if (failure) {
-        reportFailure(failure->number, failure->source, failure->description);
+        return failureText(failure->number, failure->source, failure->description);
     }
+    return std::nullopt;
 }
 
 void Trusts::btnRecalcTrust_Click() {
@@ -212,9 +228,13 @@ void Trusts::btnRecalcTrust_Click() {
     m_ctx.F1Book1.SetFocus();
 }
 
-void Trusts::reportFailure(int number, const std::string& source, const std::string& description) {
-    m_ctx.ui.messageBox({ErrorReportText(number, source, "Recalc Trust", description), kAppTitle,
-                         ui::Buttons::OK, ui::Icon::Exclamation});
+std::string Trusts::failureText(int number, const std::string& source,
+                                const std::string& description) {
+    return ErrorReportText(number, source, "Recalc Trust", description);
+}
+
+void Trusts::showMessage(const std::string& text) {
+    m_ctx.ui.messageBox({text, kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
 }
 
 } // namespace dnmc

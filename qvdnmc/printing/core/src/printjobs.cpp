@@ -67,6 +67,58 @@ const PrintBox kBoxes[] = {
     {5, 2, sheets::AnnuPybl_Trm, {"dcAnnuPybl_TrmRpt"}, false},
 };
 
+// The report of each box, in the order of kBoxes, by the name the dialog offers it under: the
+// box's caption, after the caption of its group on the charitable trusts tab.
+constexpr const char* kReportNames[] = {
+    // tab 0 "Estate Tax"
+    "Estate Tax: Main Worksheet",
+    "Estate Tax: Subsidiary Input Screens",
+    "Distribution of Estate",
+    "State Death/Inheritance Tax",
+    "Prior Transfers",
+    "Rates and Exclusion Amount Table",
+    "Maximum Credit for State Taxes",
+    "State Death/Inheritance Tax Table",
+    "Estate Distribution Pie Chart",
+    "Estate Tax: Marital Deduction",
+    "Estate Tax: Gross Estate Detail",
+    "Section 303 Redemption",
+    // tab 1 "Gift Tax"
+    "Gift Tax Worksheet",
+    "Net Gift Calculation",
+    // tab 2 "Charitable Trusts"
+    "Charitable Remainder Annuity Trusts: Life of One Individual",
+    "Charitable Remainder Annuity Trusts: Lives of Two Individuals",
+    "Charitable Remainder Annuity Trusts: Term of Years",
+    "Charitable Remainder Unitrusts: Life of One Individual",
+    "Charitable Remainder Unitrusts: Lives of Two Individuals",
+    "Charitable Remainder Unitrusts: Term of Years",
+    "Charitable Lead Annuity Trusts: Life of One Individual",
+    "Charitable Lead Annuity Trusts: Lives of Two Individuals",
+    "Charitable Lead Annuity Trusts: Term of Years",
+    "Charitable Lead Unitrusts: Life of One Individual",
+    "Charitable Lead Unitrusts: Lives of Two Individuals",
+    "Charitable Lead Unitrusts: Term of Years",
+    "Pooled Income Funds: Life of One Individual",
+    "Pooled Income Funds: Lives of Two Individuals",
+    // tab 3 "Generation Skipping"
+    "Inclusion Ratio for a Direct Skip",
+    "Inclusion Ratio for a Transfer to a Trust",
+    "Simple calculation of potential GST tax",
+    "Cost of Generation Skipping Transfer",
+    "Generation-Skipping Transfer Tax Exemption Allocation",
+    "Allocation of General Trust Expenses to a Terminated Interest",
+    // tab 4 "Grantor Trusts"
+    "Grantor Retained Annuity Trust",
+    "Grantor Retained UniTrust",
+    "Personal Residence Trust",
+    // tab 5 "Annuities / Life Estate"
+    "Retained Life Estate",
+    "Annuity Payable for Life",
+    "Annuity Payable for a Term of Years",
+};
+static_assert(std::size(kReportNames) == std::size(kBoxes), "one report name per box");
+
 constexpr NonZeroBox kNonZero[] = {
     {sheets::CRA_One, "dcCRA_OneRemInt"},     {sheets::CRA_Two, "dcCRA_TwoRemInt"},
     {sheets::CRA_Trm, "dcCRA_TrmRemInt"},     {sheets::CRU_One, "dcCRU_OneRemInt"},
@@ -122,6 +174,7 @@ std::vector<PrintJob> printJobs(int tab, const std::vector<bool>& ticked) {
         for (int i = 0; i < box.rangeCount(); ++i) {
             PrintJob job;
             job.sheet = box.sheet;
+            job.report = kReportNames[static_cast<std::size_t>(&box - kBoxes)];
             if (box.narrowSides) {
                 job.margin42 = job.margin44 = 0.25;
             }
@@ -168,6 +221,16 @@ std::string printFileFor(const std::string& caseFile, bool untitled,
         name = "Untitled";
     }
     return (std::filesystem::path(userDataFolder) / (name + ".pdf")).string();
+}
+
+std::string leftOutText(std::string_view report, std::string_view why, bool othersPrint) {
+    std::string text = "The report \"";
+    text += report;
+    text += "\" is left out of this printout.\n\n";
+    text += why;
+    text += othersPrint ? "\n\nThe other reports print."
+                        : "\n\nNo other report was chosen: nothing is printed.";
+    return text;
 }
 
 std::string trimBlanks(std::string_view text) {

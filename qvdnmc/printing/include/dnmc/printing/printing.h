@@ -35,14 +35,16 @@ public:
     void mnuFilePrint_Click();
 
     /// The print run: first Recalc Trust on every trust sheet of the jobs that is marked
-    /// "Recalculation Needed!!" (RecalcMarkedTrustSheets), then every job of PrintJobs printed
-    /// in order through F1Book1 into one print document, whose printer the system print
-    /// dialog chooses before the first job. Cancelling that dialog ends the run without
-    /// printing. A failure (the date completed is empty or no
-    /// date, a print range the workbook does not define, the printer) ends the run with the
-    /// printing-error message. Either way the view's sheet, MaxRow and FixedRows are given back,
-    /// dPrinting reads "False" again and Repaint and UpdateSwitch62 are on. Nothing while a run
-    /// is in progress: the window messages it lets through exclude the user's input.
+    /// "Recalculation Needed!!" (RecalcMarkedTrustSheets); the report of a sheet it cannot
+    /// value is left out, each with a message that names it and says why (nothing prints when
+    /// no other report is left). Then every other job of PrintJobs is printed in order through
+    /// F1Book1 into one print document, whose printer the system print dialog chooses before
+    /// the first job. Cancelling that dialog ends the run without printing. A failure (the
+    /// date completed is empty or no date, a print range the workbook does not define, the
+    /// printer) ends the run with the printing-error message. Either way the view's sheet,
+    /// MaxRow and FixedRows are given back, dPrinting reads "False" again and Repaint and
+    /// UpdateSwitch62 are on. Nothing while a run is in progress: the window messages it lets
+    /// through exclude the user's input.
     void PrintSheets();
 
     /// The job list that the dialog's Print built last, which the print run reads.
@@ -57,6 +59,9 @@ public:
     frmSelPrint* dialog() const { return m_dialog.get(); }
 
 private:
+    /// The jobs of PrintJobs but those of the trust sheets that could not be valued.
+    std::vector<printing::PrintJob> jobsToPrint();
+
     CaseContext& m_ctx;
     QWidget* m_owner;
     std::unique_ptr<frmSelPrint> m_dialog;

@@ -10,6 +10,7 @@
 #include "dnmc/trusts/trustinputs.h"
 #include "dnmc/trusts/trustvaluation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,11 @@ public:
     void btnRecalcTrust_Click();
     /// Recalc Trust, as on the sheet shown, on each of these sheets (from 1) that has a builder
     /// and is marked "Recalculation Needed!!", each once, in the order given; the sheet shown
-    /// stays. Used before printing, so that no report shows the sums of earlier inputs. A sheet
-    /// whose dates are out of order, or a failure, leaves its sheet marked and shows the
-    /// message Recalc Trust shows.
-    void RecalcMarkedSheets(const std::vector<int>& sheets);
+    /// stays. Used before printing, so that no report shows the sums of earlier inputs. Shows
+    /// no message: a sheet whose dates are out of order, or whose builder fails, stays marked
+    /// and is returned with the message Recalc Trust would show, so that the print run can
+    /// leave its report out and say why.
+    std::vector<TrustSheetRefusal> RecalcMarkedSheets(const std::vector<int>& sheets);
 
     /// The commutation values of a stem ("CRA_One", "CRA_Two", "CLA_One", "CLA_Two"); see
     /// TrustValuation::TrustHRecalc. Shows the hourglass and leaves it to the caller.
@@ -67,13 +69,22 @@ public:
     bool CheckTrustHRecalcList(const std::string& sCurrAddr);
 
 private:
-    /// Whether the sheet's dates are in order; when not (or when they cannot be read), the
-    /// preparer is told which to mend and the sheet is not valued.
-    bool datesInOrder(int sheet);
-    void recalcSheet(int sheet);
+    /// Why a sheet's dates forbid valuing it: the two dates out of order (`conflict`, which
+    /// Recalc Trust answers with a beep), or the error report of a date it cannot read.
+    struct DateRefusal {
+        std::string message;
+        bool conflict = false;
+    };
+    /// Nothing when the sheet's dates are in order or it has none.
+    std::optional<DateRefusal> dateRefusal(int sheet) const;
+    /// Runs the sheet's builder; on a failure the sheet stays marked and the error report is
+    /// returned, for the caller to show.
+    std::optional<std::string> recalcSheet(int sheet);
     void markSheet(int sheet);
     bool isMarked(int sheet) const;
-    void reportFailure(int number, const std::string& source, const std::string& description);
+    static std::string failureText(int number, const std::string& source,
+                                   const std::string& description);
+    void showMessage(const std::string& text);
 
     CaseContext& m_ctx;
     TrustValuation m_valuation;

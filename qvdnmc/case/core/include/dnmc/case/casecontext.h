@@ -59,6 +59,14 @@ struct TrustSheetChange {
     friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
 };
 
+/// A trust sheet that Recalc Trust did not value, and why, in the words its message gives:
+/// the two dates out of order, or the error report of a failure.
+struct TrustSheetRefusal {
+    int sheet = 0;
+    std::string message;
+    friend bool operator==(const TrustSheetRefusal&, const TrustSheetRefusal&) = default;
+};
+
 /// The entry points by which one part of the program reaches another: the main window's own
 /// and those of the subsystems that others call. frmMain fills them in from the objects it
 /// owns; a subsystem calls any other only through them, so each folder includes no other
@@ -115,8 +123,10 @@ struct CaseCalls {
     /// (the edited cell's reference text, the entry) at the end of an edit.
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
     /// Recalc Trust on each of these sheets (from 1) that is marked "Recalculation Needed!!",
-    /// so that a report printed from it rests on its current inputs.
-    std::function<void(const std::vector<int>& sheets)> RecalcMarkedTrustSheets;
+    /// so that a report printed from it rests on its current inputs. Shows no message: returns
+    /// the marked sheets it did not value (their sums are stale), in the order given.
+    std::function<std::vector<TrustSheetRefusal>(const std::vector<int>& sheets)>
+        RecalcMarkedTrustSheets;
 
     // --- the estate screens ---
     std::function<void()> FuneralAdmin;

@@ -19,6 +19,9 @@ namespace dnmc::printing {
 /// One job of the print run: one print range of one sheet with its page set-up.
 struct PrintJob {
     int sheet = 1;
+    /// The report's name as the dialog offers it ("Charitable Remainder Unitrusts: Life of One
+    /// Individual"), for the messages that speak of it; empty in a job made by hand.
+    std::string report;
     double margin43 = 1.5;  ///< PrintMargin43, inches
     double margin45 = 0.75; ///< PrintMargin45, inches
     double margin42 = 0.5;  ///< PrintMargin42, inches
@@ -91,6 +94,12 @@ std::optional<int> helpContextOfTab(int tab);
 /// (characters a file name cannot hold become "_"), or "Untitled" while no client is typed.
 std::string printFileFor(const std::string& caseFile, bool untitled,
                          const std::string& userDataFolder, std::string_view client);
+
+/// The message that a report is left out of a print run because the figures of its sheet
+/// could not be worked out: the report's name, a blank line, why (`why`, in Recalc Trust's
+/// words), a blank line, and that the other reports print, or, when none is left
+/// (`othersPrint` false), that nothing is printed.
+std::string leftOutText(std::string_view report, std::string_view why, bool othersPrint);
 
 // --- page texts -----------------------------------------------------------------------------
 
