@@ -1,6 +1,7 @@
 // The conversion maps expanded into copies: hand-picked cells typed from the layouts of the old
 // data versions (not generated from the tables), the totals those layouts state, and the
 // template's own list of the cells a conversion writes.
+#include "dnmc/case/sheets.h"
 #include "dnmc/casefiles/conversionmaps.h"
 #include "wbcore/error.h"
 
@@ -24,48 +25,9 @@ using dnmc::copyPlan;
 
 constexpr int kVersions[] = {97, 98, 99, 2000, 2001, 2002, 2003, 2004};
 
-const char* const kSheetNames[] = {
-    "",
-    "Info",
-    "EstateTax",
-    "EstateSub",
-    "EstateAux",
-    "Proof",
-    "UnifRate",
-    "MaxCredStTax",
-    "GiftTax",
-    "DirectSkip",
-    "TrustIR",
-    "CRA_One",
-    "CRA_Two",
-    "CRA_Trm",
-    "CRU_One",
-    "CRU_Two",
-    "CRU_Trm",
-    "CLA_One",
-    "CLA_Two",
-    "CLA_Trm",
-    "CLU_One",
-    "CLU_Two",
-    "CLU_Trm",
-    "PIF_One",
-    "PIF_Two",
-    "GRA_Trm",
-    "GRU_Trm",
-    "PRT",
-    "TrustTables",
-    "EstateGraph",
-    "RetLifeEstate",
-    "AnnuPybl_Trm",
-    "AnnuPybl_One",
-    "GSTtax",
-    "TotalGST",
-    "NetG",
-};
-
 int sheetNumber(const std::string& name) {
-    for (int s = 1; s < static_cast<int>(std::size(kSheetNames)); ++s) {
-        if (name == kSheetNames[s]) {
+    for (int s = 1; s <= dnmc::sheets::kCount; ++s) {
+        if (name == dnmc::sheets::kNames[s]) {
             return s;
         }
     }
@@ -362,7 +324,7 @@ TEST(ConversionMaps, TargetsMatchTheTemplatesList) {
         int sheet = 0;
         std::string name, cell, kind, guard;
         fields >> sheet >> name >> cell >> kind >> guard;
-        EXPECT_EQ(name, kSheetNames[sheet]);
+        EXPECT_EQ(name, dnmc::sheets::kNames[sheet]);
         const CellAddress at = address(name + "!" + cell);
         listed.insert({at.sheet, at.row, at.col, kind == "text", guard == "guarded"});
     }
