@@ -1,7 +1,7 @@
 // What a preparer meets on the desktop, through the main window's own handlers: F1 on the sheet
 // or window in front, a digit on the gross estate, a number typed on a drill-down line, emptying
-// an input, where the file dialogs start, what a failed open says and leaves enabled, and a
-// trust sheet printed while marked.
+// an input, where the file dialogs start, what a failed open says and leaves enabled, the trust
+// commands of the sheet on view, and a trust sheet printed while marked.
 #include "common/testing/pdftext.h"
 #include "dnmc/case/formplacement.h"
 #include "dnmc/case/testing/typist.h"
@@ -513,6 +513,91 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCaseAndItsCommands) {
         EXPECT_TRUE(m.SSToolbar2->Tool(4)->isEnabled()) << path;
         EXPECT_TRUE(m.SSToolbar2->Tool(5)->isEnabled()) << path;
     }
+}
+
+// Reinstate Formula and Recalc Trust follow the sheet on view, however it came on view: after
+// File > Open, by the tab strips and by the Edit menu, they are set as the table of command
+// enabling says for the sheet and its active cell, with their tools, their keys (F7, F9) and the
+// grid's Reinstate Formula switch alike, without a cell being clicked first.
+TEST_F(DesktopUser, TheTrustCommandsFollowTheSheetOnViewAfterOpenTabsAndMenu) {
+    frmMain& m = startActive();
+    // A case whose grantor unitrust needs a recalculation: its rate typed, then saved.
+    m.worksheetItem(26)->trigger();
+    const auto [rateRow, rateCol] = cellOf("dcGRU_TrmRate");
+    book().SetActiveCell(rateRow, rateCol);
+    type(book(), "5.4{ENTER}");
+    ASSERT_EQ(book().TextSRC(26, 35, 3), "Recalculation Needed!!");
+    const std::string path = (root.folder() / "grantor.dnm").string();
+    ui.queueFileDialog(path);
+    m.mnuFileSaveAs->trigger();
+    const std::size_t shown = ui.messages().size(); // that the case was saved
+    m.mnuFileNew->trigger();
+    ui.queueFileDialog(path);
+    m.mnuFileOpen->trigger();
+    ASSERT_EQ(ui.messages().size(), shown) << messageTexts().back();
+    ASSERT_EQ(book().Sheet(), 1);
+
+    // On the trust sheets the donor D36, where a sheet starts, is a yellow default; the
+    // rate is a plain input.
+    const auto [rateRow11, rateCol11] = cellOf("dcCRA_OneRate");
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+        int sheet;
+        bool recalcTrust;
+        bool reinstateFormula;
+    };
+    const Step steps[] = {
+        {"the case just opened", [] {}, 1, false, false},
+        {"the Grantor Trusts tab", [&] { m.strip(Strip::General).CurrentTab(4); }, 25, true, true},
+        {"its Retained Unitrust tab", [&] { m.strip(Strip::Grantor).CurrentTab(1); }, 26, true,
+         true},
+        {"the Estate Tax tab", [&] { m.strip(Strip::General).CurrentTab(1); }, 2, false, false},
+        {"Edit > Charitable Trusts > Remainder Annuity Trusts > One Life",
+         [&] { m.worksheetItem(11)->trigger(); }, 11, true, true},
+        {"a click on the rate there",
+         [&] {
+             book().SetActiveCell(rateRow11, rateCol11);
+             book().events.SelectionMoved();
+         },
+         11, true, false},
+        {"Edit > Info tab", [&] { m.worksheetItem(1)->trigger(); }, 1, false, false},
+        {"the Charitable Trusts tab, back on the rate",
+         [&] { m.strip(Strip::General).CurrentTab(3); }, 11, true, false},
+        {"the Estate Tax tab's Graphics",
+         [&] {
+             m.strip(Strip::General).CurrentTab(1);
+             m.strip(Strip::Estate).CurrentTab(4);
+         },
+         29, false, false},
+        {"Edit > Annuities > Annuity Payable for Term of Years",
+         [&] { m.worksheetItem(31)->trigger(); }, 31, true, true},
+        {"Edit > Estate Tax > Estate Tax Worksheet", [&] { m.worksheetItem(2)->trigger(); }, 2,
+         false, false},
+        {"File > New", [&] { m.mnuFileNew->trigger(); }, 1, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.how);
+        s.act();
+        ASSERT_EQ(book().Sheet(), s.sheet);
+        EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), s.recalcTrust);
+        EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), s.recalcTrust);
+        EXPECT_EQ(m.mnuEditDeOverride->isEnabled(), s.reinstateFormula);
+        EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), s.reinstateFormula);
+        EXPECT_EQ(book().ViewOption(wbview::kViewReinstateFormula), s.reinstateFormula);
+    }
+    EXPECT_EQ(ui.messages().size(), shown) << messageTexts().back();
+
+    // F9 on the grantor unitrust reached by its tab right after the open values the sheet.
+    ui.queueFileDialog(path);
+    m.mnuFileOpen->trigger();
+    m.strip(Strip::General).CurrentTab(4);
+    m.strip(Strip::Grantor).CurrentTab(1);
+    ASSERT_EQ(book().TextSRC(26, 35, 3), "Recalculation Needed!!");
+    EXPECT_TRUE(m.btnRecalcTrust->isVisible());
+    QTest::keyClick(m.F1Book1, Qt::Key_F9);
+    EXPECT_EQ(book().TextSRC(26, 35, 3), "");
+    EXPECT_FALSE(m.btnRecalcTrust->isVisible());
 }
 
 // A trust sheet marked "Recalculation Needed!!" is worked out again before it prints: File >
