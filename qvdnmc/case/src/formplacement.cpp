@@ -110,7 +110,7 @@ private:
         auto* note = new QLabel(QString::fromUtf8(kKeysDroppedNote), &m_dialog);
         note->setObjectName(QStringLiteral("lblKeysDropped"));
         note->setWordWrap(true);
-        const int margin = twipsToPixels(120);
+        const int margin = twipsToPixels(90);
         const int width = std::max(1, m_size.width() - 2 * margin);
         const int height = note->heightForWidth(width);
         note->setGeometry(margin, m_size.height(), width, height);

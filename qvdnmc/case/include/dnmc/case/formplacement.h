@@ -44,7 +44,7 @@ void OnHelpKey(QWidget& window, std::function<void()> showHelp);
 
 /// The line a screen shows at its foot when it has dropped keys typed on the worksheet.
 inline constexpr const char* kKeysDroppedNote =
-    "The amount typed on the worksheet was not taken; type amounts on this screen's lines.";
+    "The amount typed on the worksheet was not taken; type amounts here.";
 
 /// The pause, in milliseconds on the UI services' clock, that parts the preparer's own typing
 /// into a screen from the burst of typing whose first key opened it.
