@@ -171,7 +171,7 @@ TEST_F(TypeaheadTest, KeysWaitingWhenTheDialogIsOnViewBelongToTheBurst) {
 // Without a watch the program cannot tell a key from a click, and every key goes in.
 TEST(TypeaheadWithoutWatch, EveryKeyIsTaken) {
     dnmc::testing::ensureApplication();
-    EXPECT_TRUE(dnmc::TypedKeyWatch::typedKeyBeingHandled() == false);
+    EXPECT_FALSE(dnmc::TypedKeyWatch::typedKeyBeingHandled());
     ui::ScriptedUiServices ui;
     Behind behind;
     QDialog dialog;
