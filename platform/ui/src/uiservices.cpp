@@ -183,6 +183,9 @@ LoadedExport UiServices::loadExport(const std::string& libraryPath, const std::s
 Date UiServices::today() {
     notProvided("today");
 }
+std::int64_t UiServices::now() const {
+    notProvided("now");
+}
 
 void OneShotTimer::arm(int intervalMs) {
     cancel();

@@ -184,9 +184,9 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
         SetMaritalSubscreen();
         break;
     }
-    // Keys typed before the window is on view were meant for the worksheet line that opened
-    // it: the window opens with its line active and unchanged.
-    ExecDroppingTypeahead(*this);
+    // A number typed on the worksheet line whose first key opened the window was meant for that
+    // line: the window opens with its line active and unchanged, and takes none of its keys.
+    ExecDroppingTypeahead(*this, m_ctx.ui);
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {

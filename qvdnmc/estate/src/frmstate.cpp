@@ -315,9 +315,9 @@ void frmState::Open() {
     v.ViewOption(wbview::kViewStored109, false);
     v.ViewOption(wbview::kViewStored110, false);
     v.LeftCol(3);
-    // Keys typed before the dialog is on view were meant for the worksheet line that opened
-    // it: they change nothing here.
-    ExecDroppingTypeahead(*this);
+    // A number typed on the worksheet line whose first key opened the dialog was meant for
+    // that line: none of its keys changes anything here.
+    ExecDroppingTypeahead(*this, m_ctx.ui);
 }
 
 // --- the method ----------------------------------------------------------------------------------

@@ -41,6 +41,10 @@ void frmMain::showStrip(TabStrip& s, bool shown) {
 
 void frmMain::setSheet(int sheet) {
     F1Book1->Sheet(sheet);
+    // Switching the sheet moves no selection, so the grid reports none: Reinstate Formula and
+    // Recalc Trust are set here for the sheet and cell now on view, as a selection move sets
+    // them.
+    m_worksheet->MenuEnableCheck();
 }
 
 void frmMain::armFocusTimer(int ms) {

@@ -1,7 +1,10 @@
 // What a preparer meets on the desktop, through the main window's own handlers: F1 on the sheet
-// or window in front, a digit on the gross estate, emptying an input, where the file dialogs
-// start, what a failed open says and leaves enabled, and a trust sheet printed while marked.
+// or window in front, a digit on the gross estate, a number typed on a drill-down line, emptying
+// an input, where the file dialogs start, what a failed open says and leaves enabled, the trust
+// commands of the sheet on view, and a trust sheet printed while marked.
 #include "common/testing/pdftext.h"
+#include "dnmc/case/formplacement.h"
+#include "dnmc/case/testing/typist.h"
 #include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 #include "wbcore/workbookfile.h"
@@ -9,6 +12,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -212,111 +217,133 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     }
 }
 
-// Keys typed for the window in front: when one is handled, this sends the next to whatever
-// has the keyboard then, as the desktop does with keys typed ahead of a window opening.
-class TypeAhead : public QObject {
-public:
-    /// Queues every key of `keys` (the keystroke queue's notation) behind the events waiting.
-    void queue(const std::string& keys) {
-        for (const ui::KeyStroke& key : ui::parseKeys(keys)) {
-            QCoreApplication::postEvent(this, new KeyEvent(key));
-        }
-    }
-
-protected:
-    void customEvent(QEvent* event) override {
-        const ui::KeyStroke key = static_cast<KeyEvent*>(event)->key;
-        QWidget* modal = QApplication::activeModalWidget();
-        QWidget* target = modal != nullptr ? modal->focusWidget() : QApplication::focusWidget();
-        if (target == nullptr) {
-            return;
-        }
-        if (key.character != 0) {
-            QTest::keyClick(target, key.character);
-        } else if (key.keyCode == wbview::Key::Enter) {
-            QTest::keyClick(target, Qt::Key_Return);
-        }
-    }
-
-private:
-    struct KeyEvent : QEvent {
-        explicit KeyEvent(ui::KeyStroke k) : QEvent(QEvent::User), key(k) {}
-        ui::KeyStroke key;
-    };
-};
-
-// A burst of typing on a drill-down line: its first key opens the line's screen (a digit on
-// the gross estate, on the schedule it names), and the keys typed before the screen is on
-// view land nowhere: the screen opens with its line active and every amount as it was.
-TEST_F(DesktopUser, KeysTypedBeforeADetailScreenIsOnViewChangeNothing) {
+// A number typed key by key on a drill-down line, as a preparer types it (60 ms a key): its first
+// key opens the line's screen (a digit on the gross estate, on the schedule it names), and the
+// screen takes none of the number's keys, its Enter included: every amount of the screen is as
+// it was, the line opens active with nothing being edited, and a line at the screen's foot says
+// the amount was not taken. A number typed after a pause is the preparer's own typing: it
+// lands on the screen's active line (in the state death tax dialog, in the box clicked).
+TEST_F(DesktopUser, ANumberTypedOnADrillDownLineOpensItsScreenAndIsNotTakenThere) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
+    book().DefinedName("dStateDeathTaxMethod", "2"); // a constant amount per spouse
+    m.ctx.StateDeathTaxMethod = 2;
+    const double kBefore = 500000;
     struct Case {
         const char* line; // the worksheet's drill-down cell
-        const char* burst;
+        const char* typed;
         const char* caption;
         int sheet, row, col; // the screen's line that opens active
+        // The state death tax dialog: the amount box clicked after the pause, and its name.
+        const char* box = nullptr;
+        const char* name = nullptr;
     };
     const Case cases[] = {
-        {"dcGrossEstCalc_H", "20000000{ENTER}", "Gross Estate Detail", 3, 33, 3}, // schedule B
-        {"dcGrossEstCalc_W", "95000{ENTER}", "Gross Estate Detail", 3, 40, 4},    // schedule I
-        {"dcMaritalCalc_H", "5710000{ENTER}", "Marital Bequests", 29, 121, 6},
-        {"dcCharitableCalc_W", "12000{ENTER}", "Charitable Bequests", 3, 11, 3},
-        {"dcStateCalc_H", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3},
+        {"dcFunAdm706Calc_H", "48000{ENTER}", "Funeral and Administrative Expenses", 3, 5, 3,
+         nullptr, nullptr},
+        {"dcFunAdm706Calc_W", "48000{TAB}", "Funeral and Administrative Expenses", 3, 5, 3, nullptr,
+         nullptr},
+        {"dcGrossEstCalc_H", "20000000{ENTER}", "Gross Estate Detail", 3, 33, 3, nullptr,
+         nullptr}, // schedule B
+        {"dcGrossEstCalc_W", "375000{ENTER}", "Gross Estate Detail", 3, 34, 4, nullptr,
+         nullptr}, // schedule C
+        {"dcMaritalCalc_H", "5710000{ENTER}", "Marital Bequests", 29, 121, 6, nullptr, nullptr},
+        {"dcCharitableCalc_H", "375000{ENTER}", "Charitable Bequests", 3, 11, 3, nullptr, nullptr},
+        {"dcCharitableCalc_W", "12000{ENTER}", "Charitable Bequests", 3, 11, 3, nullptr, nullptr},
+        {"dcPriorTransCalc_H", "25000{ENTER}", "Credit for Tax on Prior Transfers", 3, 23, 3,
+         nullptr, nullptr},
+        {"dcPriorTransCalc_W", "25000{ENTER}", "Credit for Tax on Prior Transfers", 3, 23, 3,
+         nullptr, nullptr},
+        {"dcStateCalc_H", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3,
+         "txtStDthCnst_H", "dStDthCnst_H"},
+        {"dcStateCalc_W", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3,
+         "txtStDthCnst_W", "dStDthCnst_W"},
     };
-    // Every input of the screens holds an amount of its own before the bursts; the state
-    // death tax table is the method (its first Taxable Amount stays 0).
-    const std::vector<std::array<int, 3>> inputs = {{3, 33, 3}, {3, 33, 4},   {3, 40, 3},
-                                                    {3, 40, 4}, {29, 121, 6}, {3, 11, 3},
-                                                    {3, 11, 4}, {7, 52, 4},   {7, 53, 3}};
-    book().DefinedName("dStateDeathTaxMethod", "1");
-    m.ctx.StateDeathTaxMethod = 1;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2], 1000.0 * double(i + 1));
-    }
-    TypeAhead typeAhead;
+    // What the screens show: the sub-schedules, the marital bequests, the state death tax table
+    // with the method and the six amounts.
+    const auto screenContent = [&] {
+        std::vector<std::string> content;
+        const auto add = [&](int sheet, int firstRow, int lastRow, int lastCol) {
+            for (int row = firstRow; row <= lastRow; ++row)
+                for (int col = 1; col <= lastCol; ++col)
+                    content.push_back(book().workbook().EntrySRC(sheet, row, col));
+        };
+        add(3, 1, 47, 4);
+        add(29, 117, 137, 6);
+        add(7, 48, book().workbook().LastRow(7), 5);
+        for (const char* name :
+             {"dStateDeathTaxMethod", "dStDthCnst_H", "dStDthCnst_W", "dStDthBaseAdj_H",
+              "dStDthBaseAdj_W", "dStDthTaxCr_H", "dStDthTaxCr_W"})
+            content.push_back(book().DefinedName(name));
+        return content;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        // The line the screen opens on holds an amount of its own, which the number would
+        // replace if the screen took it.
+        if (c.box == nullptr)
+            book().NumberSRC(c.sheet, c.row, c.col, kBefore);
+        else
+            book().DefinedName(c.name, "500000");
         const auto [row, col] = cellOf(c.line);
         book().SetActiveCell(row, col);
-        const double line = book().NumberRC(row, col);
-        std::string caption;
+        const std::vector<std::string> before = screenContent();
+
+        QDialog* screen = nullptr;
+        wbview::F1Book* grid = nullptr;
+        std::vector<std::string> whileOnView;
+        std::string caption, note;
         int activeRow = 0, activeCol = 0;
         bool editing = true;
-        std::vector<double> seen;
-        whenModal<QDialog>([&](QDialog* screen) {
+        Typist typist(ui, *m.F1Book1);
+        typist.type(c.typed, 60).then([&] {
+            screen = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(screen, nullptr) << "no screen opened";
             caption = screen->windowTitle().toStdString();
-            // The grid is the screen's one F1Book (a class without a meta-object of its own).
-            wbview::F1Book* grid = nullptr;
             for (QWidget* child : screen->findChildren<QWidget*>()) {
-                if (auto* book = dynamic_cast<wbview::F1Book*>(child)) {
-                    grid = book;
-                }
+                if (auto* view = dynamic_cast<wbview::F1Book*>(child))
+                    grid = view; // the screen's one grid (a class without a meta-object)
             }
             ASSERT_NE(grid, nullptr);
             activeRow = grid->ActiveRow();
             activeCol = grid->ActiveCol();
             editing = grid->isEditing();
-            for (const auto& in : inputs) {
-                seen.push_back(book().NumberSRC(in[0], in[1], in[2]));
+            whileOnView = screenContent();
+            if (auto* line = screen->findChild<QLabel*>("lblKeysDropped");
+                line && line->isVisible())
+                note = line->text().toStdString();
+            if (c.box != nullptr) {
+                // The box that shows the amount of its name.
+                QLineEdit* box = nullptr;
+                for (QLineEdit* edit : screen->findChildren<QLineEdit*>()) {
+                    if (edit->text() == "500,000 ")
+                        box = edit;
+                }
+                ASSERT_NE(box, nullptr) << c.box;
+                QTest::mouseClick(box, Qt::LeftButton);
             }
-            button(screen, "OK")->click();
         });
-        const std::string burst = c.burst;
-        typeAhead.queue(burst.substr(1));
-        book().typeKey({burst[0], burst[0]});
-        QApplication::processEvents();
+        typist.pause(600).type("1234{ENTER}", 60).then([&] {
+            if (screen != nullptr)
+                button(screen, "OK")->click();
+        });
+        ASSERT_TRUE(typist.play());
+
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(std::pair(activeRow, activeCol), std::pair(c.row, c.col));
         EXPECT_FALSE(editing);
-        ASSERT_EQ(seen.size(), inputs.size());
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            EXPECT_EQ(seen[i], 1000.0 * double(i + 1)) << "input " << i << " while on view";
-            EXPECT_EQ(book().NumberSRC(inputs[i][0], inputs[i][1], inputs[i][2]),
-                      1000.0 * double(i + 1))
-                << "input " << i << " afterwards";
-        }
-        EXPECT_EQ(book().NumberRC(row, col), line);
+        EXPECT_EQ(note, kKeysDroppedNote);
+        EXPECT_EQ(whileOnView, before) << "an amount of the screen changed";
+        // The number typed after the pause, on the line that was active (or in the box).
+        if (c.box == nullptr)
+            EXPECT_EQ(book().NumberSRC(c.sheet, c.row, c.col), 1234);
+        else
+            EXPECT_EQ(book().DefinedName(c.name), "1234");
+        std::vector<std::string> after = screenContent();
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i] ? 1 : 0;
+        EXPECT_EQ(changed, 1u) << "only the line typed into";
         EXPECT_FALSE(book().isEditing());
         EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
     }
@@ -546,6 +573,91 @@ TEST_F(DesktopUser, AFailedOpenSpeaksPlainlyAndLeavesTheCaseAndItsCommands) {
         EXPECT_TRUE(m.SSToolbar2->Tool(4)->isEnabled()) << path;
         EXPECT_TRUE(m.SSToolbar2->Tool(5)->isEnabled()) << path;
     }
+}
+
+// Reinstate Formula and Recalc Trust follow the sheet on view, however it came on view: after
+// File > Open, by the tab strips and by the Edit menu, they are set as the table of command
+// enabling says for the sheet and its active cell, with their tools, their keys (F7, F9) and the
+// grid's Reinstate Formula switch alike, without a cell being clicked first.
+TEST_F(DesktopUser, TheTrustCommandsFollowTheSheetOnViewAfterOpenTabsAndMenu) {
+    frmMain& m = startActive();
+    // A case whose grantor unitrust needs a recalculation: its rate typed, then saved.
+    m.worksheetItem(26)->trigger();
+    const auto [rateRow, rateCol] = cellOf("dcGRU_TrmRate");
+    book().SetActiveCell(rateRow, rateCol);
+    type(book(), "5.4{ENTER}");
+    ASSERT_EQ(book().TextSRC(26, 35, 3), "Recalculation Needed!!");
+    const std::string path = (root.folder() / "grantor.dnm").string();
+    ui.queueFileDialog(path);
+    m.mnuFileSaveAs->trigger();
+    const std::size_t shown = ui.messages().size(); // that the case was saved
+    m.mnuFileNew->trigger();
+    ui.queueFileDialog(path);
+    m.mnuFileOpen->trigger();
+    ASSERT_EQ(ui.messages().size(), shown) << messageTexts().back();
+    ASSERT_EQ(book().Sheet(), 1);
+
+    // On the trust sheets the donor D36, where a sheet starts, is a yellow default; the
+    // rate is a plain input.
+    const auto [rateRow11, rateCol11] = cellOf("dcCRA_OneRate");
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+        int sheet;
+        bool recalcTrust;
+        bool reinstateFormula;
+    };
+    const Step steps[] = {
+        {"the case just opened", [] {}, 1, false, false},
+        {"the Grantor Trusts tab", [&] { m.strip(Strip::General).CurrentTab(4); }, 25, true, true},
+        {"its Retained Unitrust tab", [&] { m.strip(Strip::Grantor).CurrentTab(1); }, 26, true,
+         true},
+        {"the Estate Tax tab", [&] { m.strip(Strip::General).CurrentTab(1); }, 2, false, false},
+        {"Edit > Charitable Trusts > Remainder Annuity Trusts > One Life",
+         [&] { m.worksheetItem(11)->trigger(); }, 11, true, true},
+        {"a click on the rate there",
+         [&] {
+             book().SetActiveCell(rateRow11, rateCol11);
+             book().events.SelectionMoved();
+         },
+         11, true, false},
+        {"Edit > Info tab", [&] { m.worksheetItem(1)->trigger(); }, 1, false, false},
+        {"the Charitable Trusts tab, back on the rate",
+         [&] { m.strip(Strip::General).CurrentTab(3); }, 11, true, false},
+        {"the Estate Tax tab's Graphics",
+         [&] {
+             m.strip(Strip::General).CurrentTab(1);
+             m.strip(Strip::Estate).CurrentTab(4);
+         },
+         29, false, false},
+        {"Edit > Annuities > Annuity Payable for Term of Years",
+         [&] { m.worksheetItem(31)->trigger(); }, 31, true, true},
+        {"Edit > Estate Tax > Estate Tax Worksheet", [&] { m.worksheetItem(2)->trigger(); }, 2,
+         false, false},
+        {"File > New", [&] { m.mnuFileNew->trigger(); }, 1, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.how);
+        s.act();
+        ASSERT_EQ(book().Sheet(), s.sheet);
+        EXPECT_EQ(m.mnuEditRecalcTrust->isEnabled(), s.recalcTrust);
+        EXPECT_EQ(m.SSToolbar2->Tool(5)->isEnabled(), s.recalcTrust);
+        EXPECT_EQ(m.mnuEditDeOverride->isEnabled(), s.reinstateFormula);
+        EXPECT_EQ(m.SSToolbar2->Tool(4)->isEnabled(), s.reinstateFormula);
+        EXPECT_EQ(book().ViewOption(wbview::kViewReinstateFormula), s.reinstateFormula);
+    }
+    EXPECT_EQ(ui.messages().size(), shown) << messageTexts().back();
+
+    // F9 on the grantor unitrust reached by its tab right after the open values the sheet.
+    ui.queueFileDialog(path);
+    m.mnuFileOpen->trigger();
+    m.strip(Strip::General).CurrentTab(4);
+    m.strip(Strip::Grantor).CurrentTab(1);
+    ASSERT_EQ(book().TextSRC(26, 35, 3), "Recalculation Needed!!");
+    EXPECT_TRUE(m.btnRecalcTrust->isVisible());
+    QTest::keyClick(m.F1Book1, Qt::Key_F9);
+    EXPECT_EQ(book().TextSRC(26, 35, 3), "");
+    EXPECT_FALSE(m.btnRecalcTrust->isVisible());
 }
 
 // A trust sheet marked "Recalculation Needed!!" is worked out again before it prints: File >

@@ -80,7 +80,7 @@ public:
     // --- the virtual clock ---------------------------------------------------------------
 
     /// Milliseconds since the services were made.
-    std::int64_t now() const { return m_now; }
+    std::int64_t now() const override { return m_now; }
     /// Moves the clock on by `ms`, firing every timer that falls due, in order of due time
     /// (ties in the order they were started); a timer started by a callback fires in the
     /// same advance when it falls due within it. Delivers pending keys after each callback.

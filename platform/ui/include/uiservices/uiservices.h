@@ -223,6 +223,12 @@ public:
 
     /// Today's date on the services' clock.
     virtual Date today();
+
+    /// Milliseconds on the services' clock, the one its timers run on: a steady count from an
+    /// arbitrary start that never goes back. A window that measures the time between two
+    /// events (the pause between two typed keys) reads it here, so a test moves it with its
+    /// virtual clock.
+    virtual std::int64_t now() const;
 };
 
 /// A re-armable one-shot timer over the services' clock, like a window's timer control whose

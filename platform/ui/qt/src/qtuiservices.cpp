@@ -508,4 +508,10 @@ Date QtUiServices::today() {
     return {date.year(), date.month(), date.day()};
 }
 
+std::int64_t QtUiServices::now() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 m_start)
+        .count();
+}
+
 } // namespace ui

@@ -215,6 +215,18 @@ TEST_F(QtUi, TimersFireOnceInOrderUnlessCancelled) {
     EXPECT_EQ(fired, (std::vector<int>{1, 40}));
 }
 
+// The clock that now() reads is the one the timers run on, and it never goes back.
+TEST_F(QtUi, NowCountsTheMillisecondsTheTimersRunOn) {
+    QtUiServices ui;
+    const std::int64_t start = ui.now();
+    std::int64_t firedAt = -1;
+    ui.startTimer(40, [&] { firedAt = ui.now(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firedAt >= 0; }, 2000));
+    // A coarse timer may fire a few per cent early.
+    EXPECT_GE(firedAt - start, 36);
+    EXPECT_GE(ui.now(), firedAt);
+}
+
 TEST_F(QtUi, KeystrokesReachTheFocusWidgetAfterTheHandler) {
     QtUiServices ui;
     QLineEdit edit;

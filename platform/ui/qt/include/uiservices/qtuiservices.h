@@ -11,6 +11,7 @@
 
 #include "uiservices/uiservices.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -48,6 +49,8 @@ public:
     std::string associatedBrowser() override;
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
     Date today() override;
+    /// The system's steady clock, counted from the services' making.
+    std::int64_t now() const override;
 
 private:
     QWidget* m_owner;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<HelpViewer> m_help;
     std::map<TimerId, QTimer*> m_timers;
     TimerId m_nextTimer = 1;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 } // namespace ui

@@ -221,6 +221,8 @@ private:
     void SetNewCaseDates();
     void reportLoadError(int number, const std::string& source, const std::string& description);
     void showStrip(TabStrip& s, bool shown);
+    /// Puts a sheet on view by the tab strips or the Edit menu, and sets the commands that
+    /// depend on the sheet and cell on view (MenuEnableCheck).
     void setSheet(int sheet);
     /// Arms the focus timer afresh (its failed ticks forgotten) unless the program has ended.
     void armFocusTimer(int ms = kFocusTimerMs);

@@ -1,0 +1,61 @@
+// A preparer at the keyboard, for window tests: keys typed one at a time through the
+// application's event loop, each after its gap on the scripted services' virtual clock, so that
+// a window opened by one key meets the keys that follow as the user's own typing would.
+//
+//   Typist typist(ui, *main.F1Book1);
+//   typist.type("375000{ENTER}", 60)          // the first key opens the screen
+//       .pause(600)
+//       .type("1234{ENTER}", 60)             // typed into the screen
+//       .then([&] { okButton()->click(); });
+//   typist.play();
+#pragma once
+
+#include "uiservices/scripteduiservices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace dnmc::testing {
+
+class Typist : public QObject {
+public:
+    /// Keys go to the focus widget of the modal window in front, else to `idle` (the main
+    /// window's grid, say).
+    Typist(ui::ScriptedUiServices& ui, QWidget& idle);
+
+    /// Types keys (the keystroke queue's notation), each `gapMs` after the step before it.
+    Typist& type(const std::string& keys, int gapMs);
+    /// Lets `ms` go by on the virtual clock before the next step.
+    Typist& pause(int ms);
+    /// Runs `act` as the next step, with no time going by (a click, a look at a window).
+    Typist& then(std::function<void()> act);
+
+    /// Plays the steps, each from the event loop (inside a modal window's own loop while one
+    /// is open), and returns when every step has run or `timeoutMs` of real time have passed;
+    /// whether every step has run.
+    bool play(int timeoutMs = 10000);
+
+    /// The widget the next key goes to.
+    QWidget* target() const;
+
+private:
+    struct Step {
+        std::int64_t gapMs = 0;
+        std::function<void()> act;
+    };
+    void next();
+
+    ui::ScriptedUiServices& m_ui;
+    QPointer<QWidget> m_idle;
+    std::deque<Step> m_steps;
+    std::int64_t m_pendingGap = 0;
+    int m_running = 0; // steps under way (one opening a modal window runs on inside it)
+};
+
+} // namespace dnmc::testing
