@@ -546,7 +546,7 @@ TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
                 }
                 main().worksheetItem(14)->trigger();
                 const std::size_t before = ui.messages().size();
-                main().commands.mnuEditRecalcTrust_Click();
+                main().mnuEditRecalcTrust->trigger();
                 const std::vector<std::string> refused = messagesSince(before);
                 ASSERT_EQ(refused.size(), 1u);
                 EXPECT_TRUE(holds(refused, o.typed)) << refused[0];
