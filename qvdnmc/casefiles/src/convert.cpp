@@ -13,7 +13,6 @@
 #include "wbview/f1book.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,10 +99,7 @@ std::string shownAs(const wb::Workbook& book, const CellAddress& at, const wb::C
 }
 
 bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
-    if (a.isNumber() && b.isNumber()) {
-        return std::fabs(a.number() - b.number()) <= 1e-9 * std::max(1.0, std::fabs(a.number()));
-    }
-    return a == b;
+    return a.isNumber() && b.isNumber() ? SameFigure(a.number(), b.number()) : a == b;
 }
 
 // The guarded cells where the old case held a value of its own (pass 1's `typed`, read into

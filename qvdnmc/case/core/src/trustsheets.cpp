@@ -80,43 +80,59 @@ std::string EarlierLifeTable(wb::DaySerial transferDate, double choice) {
     return choice == 1 ? "80CNSMT" : "90CM";
 }
 
-std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name) {
+namespace {
+
+// The cell a workbook name defines, on the sheet its definition names; nothing for a name the
+// workbook does not define or a sheet it lacks.
+struct NamedPlace {
+    int sheet, row, col;
+};
+std::optional<NamedPlace> placeOf(const wb::Workbook& book, std::string_view name) {
     const std::string ref = book.DefinedName(name);
     const int sheet = ref.empty() ? 0 : SheetOfReference(book, ref);
     if (sheet == 0) {
         return std::nullopt;
     }
-    const wb::CellValue value = book.cellValue(sheet, GetRow(ref), GetCol(ref));
+    return NamedPlace{sheet, GetRow(ref), GetCol(ref)};
+}
+
+std::optional<wb::DaySerial> dateAt(const wb::Workbook& book, const NamedPlace& at) {
+    const wb::CellValue value = book.cellValue(at.sheet, at.row, at.col);
     if (!value.isNumber() || !wb::dateFromSerial(value.number())) {
         return std::nullopt;
     }
     return value.number();
 }
 
+} // namespace
+
+std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name) {
+    const std::optional<NamedPlace> at = placeOf(book, name);
+    return at ? dateAt(book, *at) : std::nullopt;
+}
+
 std::map<int, std::string> TablesValuedOn(const wb::Workbook& book, bool sheetsNameTheirTable) {
     std::map<int, std::string> tables;
     for (const TrustSheet& t : kTrustSheets) {
-        if (t.lifeTable.empty()) {
+        const std::optional<NamedPlace> date =
+            t.lifeTable.empty() ? std::nullopt : placeOf(book, t.transferDate);
+        const std::optional<wb::DaySerial> serial = date ? dateAt(book, *date) : std::nullopt;
+        if (!serial) {
             continue;
         }
-        const std::optional<wb::DaySerial> date = DateOfCell(book, t.transferDate);
-        if (!date) {
+        if (!sheetsNameTheirTable) {
+            tables.emplace(
+                t.sheet, EarlierLifeTable(*serial, book.NumberSRC(date->sheet, kLifeTableChoiceRow,
+                                                                  kLifeTableChoiceCol)));
             continue;
         }
-        const std::string ref = book.DefinedName(t.transferDate);
-        const int sheet = SheetOfReference(book, ref);
-        if (sheetsNameTheirTable) {
-            const std::string table = book.DefinedName(t.lifeTable);
-            if (!table.empty() && SheetOfReference(book, table) == sheet) {
-                const wb::CellValue named = book.cellValue(sheet, GetRow(table), GetCol(table));
-                if (named.isText()) {
-                    tables.emplace(t.sheet, named.text());
-                }
+        const std::optional<NamedPlace> table = placeOf(book, t.lifeTable);
+        if (table && table->sheet == date->sheet) {
+            const wb::CellValue named = book.cellValue(table->sheet, table->row, table->col);
+            if (named.isText()) {
+                tables.emplace(t.sheet, named.text());
             }
-            continue;
         }
-        tables.emplace(t.sheet, EarlierLifeTable(*date, book.NumberSRC(sheet, kLifeTableChoiceRow,
-                                                                       kLifeTableChoiceCol)));
     }
     return tables;
 }

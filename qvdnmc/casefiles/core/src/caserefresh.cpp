@@ -347,11 +347,13 @@ const MethodBox* methodBox(int sheet, std::string_view object) {
     return nullptr;
 }
 
-void setChoice(wb::Workbook& book, wb::DrawingObject& object, double value) {
-    object.value = value;
+// A box's choice goes into its linked cell, which the box follows; a box without one holds it.
+void setChoice(wb::Workbook& book, int sheet, wb::ObjectId id, double value) {
     int s = 0, r = 0, c = 0;
-    if (book.linkedCell(object.id, s, r, c)) {
+    if (book.linkedCell(id, s, r, c)) {
         book.NumberSRC(s, r, c, value);
+    } else {
+        book.editObjects(sheet).object(id).value = value;
     }
 }
 
@@ -374,7 +376,7 @@ void refreshObjects(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
             const wb::ObjectId newId = book.addObject(sheet, std::move(added));
             if (const MethodBox* box = methodBox(sheet, given.name);
                 box != nullptr && IsTrustSheetValued(book, sheet)) {
-                setChoice(book, book.editObjects(sheet).object(newId), box->earlier);
+                setChoice(book, sheet, newId, box->earlier);
             }
             continue;
         }
@@ -434,7 +436,7 @@ void KeepEarlierMethods(wb::Workbook& book) {
     for (const MethodBox& box : methodBoxes()) {
         const wb::ObjectId id = book.objects(box.sheet).objectId(box.object);
         if (id != 0 && IsTrustSheetValued(book, box.sheet)) {
-            setChoice(book, book.editObjects(box.sheet).object(id), box.earlier);
+            setChoice(book, box.sheet, id, box.earlier);
         }
     }
 }

@@ -125,6 +125,10 @@ std::string reasons(int sheet, const TrustSheetChange* change,
 
 } // namespace
 
+bool SameFigure(double a, double b) {
+    return std::fabs(a - b) <= 1e-8 * std::max(1.0, std::fabs(b));
+}
+
 CaseFigures::CaseFigures(const wb::Workbook& book) {
     const std::string evaluation = book.DefinedName("dcFormulaCell");
     const int evalSheet = evaluation.empty() ? 0 : SheetOfReference(book, evaluation);
@@ -155,8 +159,7 @@ std::vector<int> CaseFigures::changedSheets(const wb::Workbook& book) const {
             continue;
         }
         const wb::CellValue now = book.cellValue(sheet, r, c);
-        if (now.isNumber() &&
-            std::fabs(now.number() - before) > 1e-8 * std::max(1.0, std::fabs(before))) {
+        if (now.isNumber() && !SameFigure(now.number(), before)) {
             changed.insert(sheet);
         }
     }

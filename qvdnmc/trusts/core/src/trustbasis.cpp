@@ -9,6 +9,7 @@
 #include "wbcore/workbook.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace dnmc {
@@ -44,16 +45,15 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
         }
         TrustSheetChange change;
         change.sheet = sheet;
-        const bool dated = DateOfCell(book, facts.transferDate).has_value();
+        const std::optional<wb::DaySerial> transfer = DateOfCell(book, facts.transferDate);
         if (const auto it = before.tables.find(sheet);
-            dated && it != before.tables.end() && !facts.lifeTable.empty()) {
+            transfer && it != before.tables.end() && !facts.lifeTable.empty()) {
             change.tableBefore = it->second;
             change.tableAfter = namedText(book, sheet, facts.lifeTable);
         }
         if (counted) {
             change.monthsBefore = heldMonths(book, tracking->months);
             change.monthsAfter = change.monthsBefore;
-            const auto transfer = DateOfCell(book, tracking->transDate);
             const auto firstPay = DateOfCell(book, tracking->firstPay);
             if (transfer && firstPay) {
                 change.monthsAfter = FullMonthsElapsed(*transfer, *firstPay);

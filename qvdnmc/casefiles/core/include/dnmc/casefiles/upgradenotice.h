@@ -16,6 +16,9 @@ class Workbook;
 
 namespace dnmc {
 
+/// Whether two figures are the same: differences below a millionth of a cent are rounding.
+bool SameFigure(double a, double b);
+
 /// The figures of a case: the number every formula cell shows, on every sheet a report can
 /// show (not the hidden sheets 4 and 28, nor the evaluation cell dcFormulaCell, whose value is
 /// the program's scratch).
@@ -24,7 +27,7 @@ public:
     explicit CaseFigures(const wb::Workbook& book);
 
     /// The sheets of `book` on which a formula cell that held a figure now shows another
-    /// number (differences below a millionth of a cent are rounding, not figures), ascending.
+    /// number (not SameFigure), ascending.
     /// A figure whose cell no longer holds a formula, or holds a text, is not compared.
     std::vector<int> changedSheets(const wb::Workbook& book) const;
 
