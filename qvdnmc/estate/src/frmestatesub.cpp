@@ -1,5 +1,6 @@
 #include "frmestatesub.h"
 
+#include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/cellmarks.h"
 #include "dnmc/case/entrytext.h"
@@ -378,6 +379,19 @@ void frmEstateSub::F1EstVue_CellEditEnding(std::string& entry, bool&) {
     entry = withoutDollars(entry);
     if (cutToEntryLength(entry)) {
         estate::exclaim(m_ctx, LoadResString(17));
+    }
+    // A per-cent cell takes digits and a point only. The workbook would read "60%" as 0.6 and
+    // its rule would let that pass, so the cell's own refusal answers such an entry here, before
+    // it could override a default.
+    std::string rule;
+    std::string tag;
+    F1EstVue->GetValidation(rule, tag);
+    if (isRefusedPercentEntry(entry, common::trimmed(tag))) {
+        int action = 0;
+        estate::answerRefusedEntry(m_ctx, *F1EstVue, entry, tag, action);
+        if (action != 2) {
+            return; // the edit is abandoned: the cell keeps its content
+        }
     }
     CheckDefaultOverride();
 }

@@ -64,9 +64,22 @@ void Worksheet::CellEditEnding(std::string& entry) {
     if (entry == m_editStartValue) {
         return;
     }
+    const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
+    // A per-cent cell takes digits and a point only. The workbook would read "6%" as 0.06 and
+    // its rule would let that pass, so the cell's own refusal answers such an entry here: its
+    // message, and the edit abandoned with the cell as it was.
+    std::string rule;
+    std::string tag;
+    m_book.GetValidation(rule, tag);
+    if (isRefusedPercentEntry(entry, tag)) {
+        const Rejection answer =
+            decideRejection(m_book.workbook(), entry, here.sheet, here.row, here.col, tag);
+        message(answer.message);
+        m_book.CancelEdit();
+        return;
+    }
     // An entry the cell refuses goes on to EntryRejected, which hands on only what it takes
     // into the cell after all: a refused entry neither warns nor marks an overridable cell.
-    const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
     if (!m_book.workbook().entryIsValid(here.sheet, here.row, here.col, entry)) {
         m_heldBack = here;
         return;

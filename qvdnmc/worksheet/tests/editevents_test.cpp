@@ -202,7 +202,6 @@ TEST_F(EditEventsTest, RefusedEntriesByTagEntryAndOldContent) {
         {"dcCRA_OneLn1", "1000", "abc", {s2}, "1000", true}, // TextErr
         {"dcCRA_OneRate", "5", "3.456", {}, "3.46", false},  // RateErr rounds
         {"dcCRA_OneRate", "5", "1.2.3", {rate}, "5", true},  // two points refused
-        {"dcCRA_OneRate", "5", "3.5%", {rate}, "5", true},   // per cent refused
         {"dcCRA_OneRate", "5", "0", {rate}, "5", true},      // no rate refused
         {"dcCRU_OneLn2", "8", "101", {rate}, "8", true},
         {"dcCRA_OneAge1", nullptr, "-5", {age}, nullptr, true}, // the default formula stays

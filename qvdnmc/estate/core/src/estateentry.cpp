@@ -1,6 +1,7 @@
 #include "dnmc/estate/estateentry.h"
 
 #include "common/trim.h"
+#include "dnmc/case/entrytext.h"
 #include "wbcore/entry.h"
 
 #include <charconv>
@@ -30,10 +31,8 @@ bool isMovingKey(int key) {
 } // namespace
 
 std::optional<std::string> Percent2Entry(std::string_view entry) {
-    for (char c : entry) {
-        if ((c < '0' || c > '9') && c != '.') {
-            return std::nullopt;
-        }
+    if (!hasOnlyDigitsAndPoints(entry)) {
+        return std::nullopt;
     }
     // The longest leading part that reads as a decimal number: digits, a point, digits.
     std::size_t end = 0;
