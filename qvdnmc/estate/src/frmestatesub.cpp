@@ -11,6 +11,7 @@
 #include "dnmc/estate/estateentry.h"
 #include "gridrules.h"
 #include "placing.h"
+#include "typeaheadguard.h"
 #include "uiservices/uiservices.h"
 #include "wbview/f1book.h"
 
@@ -185,9 +186,9 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
         SetMaritalSubscreen();
         break;
     }
-    // A number typed on the worksheet line whose first key opened the window was meant for that
-    // line: the window opens with its line active and unchanged, and takes none of its keys.
-    ExecDroppingTypeahead(*this, m_ctx.ui);
+    // Keys typed on the worksheet line that opened the window were meant for that line: the
+    // window opens with its line active and unchanged, and takes no key until a line is chosen.
+    estate::ExecDroppingTypeahead(*this, m_ctx.DrillDownByKey, {F1EstVue});
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {

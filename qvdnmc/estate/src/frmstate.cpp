@@ -9,6 +9,7 @@
 #include "dnmc/estate/statetable.h"
 #include "gridrules.h"
 #include "placing.h"
+#include "typeaheadguard.h"
 #include "wbview/f1book.h"
 
 #include <QCloseEvent>
@@ -315,9 +316,13 @@ void frmState::Open() {
     v.ViewOption(wbview::kViewStored109, false);
     v.ViewOption(wbview::kViewStored110, false);
     v.LeftCol(3);
-    // A number typed on the worksheet line whose first key opened the dialog was meant for
-    // that line: none of its keys changes anything here.
-    ExecDroppingTypeahead(*this, m_ctx.ui);
+    // Keys typed on the worksheet line that opened the dialog were meant for that line: none
+    // changes anything here until the preparer chooses a box or a line of the table.
+    std::vector<QWidget*> lines{F1State};
+    for (const AmountBox& box : m_boxes) {
+        lines.push_back(box.box);
+    }
+    estate::ExecDroppingTypeahead(*this, m_ctx.DrillDownByKey, lines);
 }
 
 // --- the method ----------------------------------------------------------------------------------

@@ -3,12 +3,12 @@
 // an input, where the file dialogs start, what a failed open says and leaves enabled, the trust
 // commands of the sheet on view, and a trust sheet printed while marked.
 #include "common/testing/pdftext.h"
-#include "dnmc/case/formplacement.h"
 #include "dnmc/case/testing/typist.h"
 #include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 #include "wbcore/workbookfile.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <array>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -178,7 +179,8 @@ TEST_F(DesktopUser, F1ShowsTheTopicOfTheSheetOrWindowInFront) {
 }
 
 // A digit on the gross estate opens the detail on the schedule it names: what the user types
-// next lands in that schedule's line, never in the total as an override.
+// on that line (once the line is chosen) lands in that schedule, never in the total as an
+// override.
 TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
@@ -217,134 +219,216 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     }
 }
 
-// A number typed key by key on a drill-down line, as a preparer types it (60 ms a key): its first
-// key opens the line's screen (a digit on the gross estate, on the schedule it names), and the
-// screen takes none of the number's keys, its Enter included: every amount of the screen is as
-// it was, the line opens active with nothing being edited, and a line at the screen's foot says
-// the amount was not taken. A number typed after a pause is the preparer's own typing: it
-// lands on the screen's active line (in the state death tax dialog, in the box clicked).
-TEST_F(DesktopUser, ANumberTypedOnADrillDownLineOpensItsScreenAndIsNotTakenThere) {
+// Keys typed on a drill-down line at 60 ms a key, as a preparer types figures off paper heads
+// down: the first key opens the line's screen (a digit on the gross estate, on the schedule it
+// names), which takes no typed key, whatever the pauses, until the preparer clicks one of its
+// lines or presses an arrow key; a line at its foot says so, and Esc closes it. A screen that
+// a double-click opened takes the amount typed next on its first line. Each row: the changes
+// to the screen's amounts (where, before and after) and whether the screen is still open.
+TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
     book().DefinedName("dStateDeathTaxMethod", "2"); // a constant amount per spouse
     m.ctx.StateDeathTaxMethod = 2;
-    const double kBefore = 500000;
-    struct Case {
-        const char* line; // the worksheet's drill-down cell
-        const char* typed;
-        const char* caption;
-        int sheet, row, col; // the screen's line that opens active
-        // The state death tax dialog: the amount box clicked after the pause, and its name.
-        const char* box = nullptr;
-        const char* name = nullptr;
-    };
-    const Case cases[] = {
-        {"dcFunAdm706Calc_H", "48000{ENTER}", "Funeral and Administrative Expenses", 3, 5, 3,
-         nullptr, nullptr},
-        {"dcFunAdm706Calc_W", "48000{TAB}", "Funeral and Administrative Expenses", 3, 5, 3, nullptr,
-         nullptr},
-        {"dcGrossEstCalc_H", "20000000{ENTER}", "Gross Estate Detail", 3, 33, 3, nullptr,
-         nullptr}, // schedule B
-        {"dcGrossEstCalc_W", "375000{ENTER}", "Gross Estate Detail", 3, 34, 4, nullptr,
-         nullptr}, // schedule C
-        {"dcMaritalCalc_H", "5710000{ENTER}", "Marital Bequests", 29, 121, 6, nullptr, nullptr},
-        {"dcCharitableCalc_H", "375000{ENTER}", "Charitable Bequests", 3, 11, 3, nullptr, nullptr},
-        {"dcCharitableCalc_W", "12000{ENTER}", "Charitable Bequests", 3, 11, 3, nullptr, nullptr},
-        {"dcPriorTransCalc_H", "25000{ENTER}", "Credit for Tax on Prior Transfers", 3, 23, 3,
-         nullptr, nullptr},
-        {"dcPriorTransCalc_W", "25000{ENTER}", "Credit for Tax on Prior Transfers", 3, 23, 3,
-         nullptr, nullptr},
-        {"dcStateCalc_H", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3,
-         "txtStDthCnst_H", "dStDthCnst_H"},
-        {"dcStateCalc_W", "1000{ENTER}", "State Death/Inheritance Tax Method", 7, 52, 3,
-         "txtStDthCnst_W", "dStDthCnst_W"},
-    };
-    // What the screens show: the sub-schedules, the marital bequests, the state death tax table
-    // with the method and the six amounts.
+    // The line each screen opens on holds an amount of its own, which a key taken there would
+    // replace: funeral expenses, charitable bequests, prior transfers, schedules C and I of the
+    // gross estate, the marital bequest; and the constant state taxes.
+    for (const auto& [sheet, row, col] : std::vector<std::array<int, 3>>{
+             {3, 5, 3}, {3, 11, 3}, {3, 23, 3}, {3, 34, 3}, {3, 40, 4}, {29, 121, 6}}) {
+        book().NumberSRC(sheet, row, col, 500000);
+    }
+    book().DefinedName("dStDthCnst_H", "400000");
+    book().DefinedName("dStDthCnst_W", "500000");
+    const std::vector<std::string> kNames = {
+        "dStateDeathTaxMethod", "dStDthCnst_H",  "dStDthCnst_W", "dStDthBaseAdj_H",
+        "dStDthBaseAdj_W",      "dStDthTaxCr_H", "dStDthTaxCr_W"};
+    // What the screens show, by where: the sub-schedules of sheet 3, the marital bequests of
+    // sheet 29, the state death tax table with the method and the six amounts.
     const auto screenContent = [&] {
-        std::vector<std::string> content;
+        std::map<std::string, std::string> content;
         const auto add = [&](int sheet, int firstRow, int lastRow, int lastCol) {
             for (int row = firstRow; row <= lastRow; ++row)
                 for (int col = 1; col <= lastCol; ++col)
-                    content.push_back(book().workbook().EntrySRC(sheet, row, col));
+                    content[book().SheetName(sheet) + "!" + char('A' + col - 1) +
+                            std::to_string(row)] = book().workbook().EntrySRC(sheet, row, col);
         };
         add(3, 1, 47, 4);
         add(29, 117, 137, 6);
         add(7, 48, book().workbook().LastRow(7), 5);
-        for (const char* name :
-             {"dStateDeathTaxMethod", "dStDthCnst_H", "dStDthCnst_W", "dStDthBaseAdj_H",
-              "dStDthBaseAdj_W", "dStDthTaxCr_H", "dStDthTaxCr_W"})
-            content.push_back(book().DefinedName(name));
+        for (const std::string& name : kNames)
+            content[name] = book().DefinedName(name);
         return content;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        // The line the screen opens on holds an amount of its own, which the number would
-        // replace if the screen took it.
-        if (c.box == nullptr)
-            book().NumberSRC(c.sheet, c.row, c.col, kBefore);
+    const auto screen = [] { return dynamic_cast<QDialog*>(QApplication::activeModalWidget()); };
+    const auto gridOf = [](QDialog* window) -> wbview::F1Book* {
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (auto* view = dynamic_cast<wbview::F1Book*>(child))
+                return view; // the screen's one grid (a class without a meta-object)
+        }
+        return nullptr;
+    };
+    // A click, or a double-click, on a cell of a grid.
+    const auto clickCell = [](wbview::F1Book* grid, int row, int col, bool twice) {
+        ASSERT_NE(grid, nullptr);
+        const wbview::TwipsRect r = grid->RangeToTwips(row, col, row, col);
+        ASSERT_GT(r.height, 0) << "the line is out of view";
+        QWidget* viewport = grid->findChild<QAbstractScrollArea*>()->viewport();
+        const QPoint centre(wb::twipsToPixels(r.left + r.width / 2),
+                            wb::twipsToPixels(r.top + r.height / 2));
+        if (twice)
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
         else
-            book().DefinedName(c.name, "500000");
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+    };
+    // The preparer chooses a line of the screen's grid.
+    const auto clickLine = [&](int row, int col) { clickCell(gridOf(screen()), row, col, false); };
+    // A click on the state death tax dialog's box showing an amount.
+    const auto clickBox = [&](const QString& shown) {
+        for (QLineEdit* box : screen()->findChildren<QLineEdit*>()) {
+            if (box->text() == shown) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no box shows " << shown.toStdString();
+    };
+    // A double-click on a line of the worksheet.
+    const auto doubleClick = [&](const char* line) {
+        const auto [row, col] = cellOf(line);
+        clickCell(&book(), row, col, true);
+    };
+    struct Case {
+        const char* line; // the worksheet's drill-down cell
+        const char* name;
+        const char* first; // the key that opens the screen; none: a double-click opens it
+        std::function<void(Typist&)> then;
+        std::vector<std::string> changed; // "where: before -> after"
+        bool open;
+        std::size_t helpShown = 0;
+    };
+    const Case cases[] = {
+        {"dcFunAdm706Calc_H",
+         "a column of three amounts with their Enters",
+         "3",
+         [](Typist& t) { t.type("38000{ENTER}185000{ENTER}420000{ENTER}", 60); },
+         {},
+         true},
+        {"dcFunAdm706Calc_W",
+         "a pause of five seconds, then more amounts",
+         "4",
+         [](Typist& t) { t.type("8000{ENTER}", 60).pause(5000).type("12000{TAB}", 60); },
+         {},
+         true},
+        {"dcCharitableCalc_H",
+         "a number with a pause of 0.7 s inside",
+         "3",
+         [](Typist& t) { t.type("75", 60).pause(700).type("000{ENTER}", 60); },
+         {},
+         true},
+        {"dcCharitableCalc_W",
+         "Esc inside the burst",
+         "1",
+         [](Typist& t) { t.type("2{ESC}", 60); },
+         {},
+         false},
+        {"dcGrossEstCalc_H",
+         "a pause, an arrow, an amount",
+         "3",
+         [](Typist& t) { t.pause(600).type("{DOWN}250000{ENTER}", 60); },
+         {"EstateSub!C35:  -> 250000"},
+         true},
+        {"dcGrossEstCalc_W",
+         "an amount, at once an arrow and an amount",
+         "9",
+         [](Typist& t) { t.type("000{ENTER}{UP}75000{ENTER}", 60); },
+         {"EstateSub!D39:  -> 75000"},
+         true},
+        {"dcMaritalCalc_H",
+         "a double-click, then an amount",
+         nullptr,
+         [](Typist& t) { t.type("5710000{ENTER}", 60); },
+         {"EstateGraph!F121: 500000 -> 5710000"},
+         true},
+        {"dcPriorTransCalc_H",
+         "an amount, a click on a line, an amount",
+         "2",
+         [&](Typist& t) {
+             t.type("5000{ENTER}", 60).then([&] { clickLine(23, 3); });
+             t.type("1234{ENTER}", 60);
+         },
+         {"EstateSub!C23: 500000 -> 1234"},
+         true},
+        {"dcPriorTransCalc_W",
+         "a click on Help, then the rest of the amount",
+         "2",
+         [&](Typist& t) {
+             t.type("5", 60).then([&] { button(screen(), "Help")->click(); });
+             t.type("000{ENTER}", 60);
+         },
+         {},
+         true,
+         1},
+        {"dcStateCalc_H",
+         "two amounts with their Enters",
+         "1",
+         [](Typist& t) { t.type("000{ENTER}2000{ENTER}", 60); },
+         {},
+         true},
+        {"dcStateCalc_W",
+         "an amount, a click on a box, an amount",
+         "1",
+         [&](Typist& t) {
+             t.type("000{ENTER}", 60).then([&] { clickBox("500,000 "); });
+             t.type("1234{ENTER}", 60);
+         },
+         {"dStDthCnst_W: 500000 -> 1234"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + ", " + c.name);
         const auto [row, col] = cellOf(c.line);
         book().SetActiveCell(row, col);
-        const std::vector<std::string> before = screenContent();
+        book().ShowActiveCell();
+        const std::string lineBefore = book().EntryRC(row, col);
+        const std::map<std::string, std::string> before = screenContent();
+        const std::size_t helpBefore = ui.helpRequests().size();
 
-        QDialog* screen = nullptr;
-        wbview::F1Book* grid = nullptr;
-        std::vector<std::string> whileOnView;
-        std::string caption, note;
-        int activeRow = 0, activeCol = 0;
-        bool editing = true;
         Typist typist(ui, *m.F1Book1);
-        typist.type(c.typed, 60).then([&] {
-            screen = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(screen, nullptr) << "no screen opened";
-            caption = screen->windowTitle().toStdString();
-            for (QWidget* child : screen->findChildren<QWidget*>()) {
-                if (auto* view = dynamic_cast<wbview::F1Book*>(child))
-                    grid = view; // the screen's one grid (a class without a meta-object)
-            }
-            ASSERT_NE(grid, nullptr);
-            activeRow = grid->ActiveRow();
-            activeCol = grid->ActiveCol();
-            editing = grid->isEditing();
-            whileOnView = screenContent();
-            if (auto* line = screen->findChild<QLabel*>("lblKeysDropped");
+        if (c.first != nullptr)
+            typist.type(c.first, 60);
+        else
+            typist.then([&] { doubleClick(c.line); });
+        std::string note;
+        typist.then([&] {
+            ASSERT_NE(screen(), nullptr) << "no screen opened";
+            if (auto* line = screen()->findChild<QLabel*>("lblTypeahead");
                 line && line->isVisible())
                 note = line->text().toStdString();
-            if (c.box != nullptr) {
-                // The box that shows the amount of its name.
-                QLineEdit* box = nullptr;
-                for (QLineEdit* edit : screen->findChildren<QLineEdit*>()) {
-                    if (edit->text() == "500,000 ")
-                        box = edit;
-                }
-                ASSERT_NE(box, nullptr) << c.box;
-                QTest::mouseClick(box, Qt::LeftButton);
-            }
         });
-        typist.pause(600).type("1234{ENTER}", 60).then([&] {
-            if (screen != nullptr)
-                button(screen, "OK")->click();
+        c.then(typist);
+        bool open = false;
+        typist.pause(100).then([&] {
+            open = screen() != nullptr;
+            if (open)
+                button(screen(), "OK")->click();
         });
         ASSERT_TRUE(typist.play());
 
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(std::pair(activeRow, activeCol), std::pair(c.row, c.col));
-        EXPECT_FALSE(editing);
-        EXPECT_EQ(note, kKeysDroppedNote);
-        EXPECT_EQ(whileOnView, before) << "an amount of the screen changed";
-        // The number typed after the pause, on the line that was active (or in the box).
-        if (c.box == nullptr)
-            EXPECT_EQ(book().NumberSRC(c.sheet, c.row, c.col), 1234);
-        else
-            EXPECT_EQ(book().DefinedName(c.name), "1234");
-        std::vector<std::string> after = screenContent();
-        std::size_t changed = 0;
-        for (std::size_t i = 0; i < after.size(); ++i)
-            changed += after[i] != before[i] ? 1 : 0;
-        EXPECT_EQ(changed, 1u) << "only the line typed into";
+        std::vector<std::string> changed;
+        for (const auto& [where, after] : screenContent()) {
+            if (after != before.at(where))
+                changed.push_back(where + ": " + before.at(where) + " -> " + after);
+        }
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(note, c.first != nullptr
+                            ? "The amount typed on the worksheet was not taken. To type on "
+                              "this screen, click a line or press an arrow key."
+                            : "");
+        EXPECT_EQ(ui.helpRequests().size() - helpBefore, c.helpShown);
+        EXPECT_EQ(book().EntryRC(row, col), lineBefore) << "the worksheet's line";
         EXPECT_FALSE(book().isEditing());
+        EXPECT_EQ(screen(), nullptr);
         EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
     }
 }

@@ -39,10 +39,11 @@ void Worksheet::CellEditStarting(bool& cancel) {
     }
     if (tag == kDrillDownTag) {
         cancel = true;
-        // The double-click or digit key that started this edit has opened the window already.
+        // The double-click or digit key that started this edit has opened the window already;
+        // any other start of an edit is a key typed on the line, or Edit (F2).
         const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
         if (m_justDrilled != here) {
-            drillDown(activeReference());
+            drillDown(activeReference(), true);
         }
     }
     m_justDrilled.reset();

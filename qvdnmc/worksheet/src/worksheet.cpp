@@ -123,14 +123,20 @@ bool Worksheet::activeCellLocked() const {
     return locked;
 }
 
-bool Worksheet::drillDown(const std::string& reference) {
+bool Worksheet::drillDown(const std::string& reference, bool byKey) {
     for (const DrillDown& d : drillDowns()) {
         if (sameCell(reference, m_book.DefinedName(d.cell))) {
-            call(m_ctx.calls.*d.opener);
+            openScreen(byKey, m_ctx.calls.*d.opener);
             return true;
         }
     }
     return false;
+}
+
+void Worksheet::openScreen(bool byKey, const std::function<void()>& open) {
+    m_ctx.DrillDownByKey = byKey;
+    const OnExit cleared([this] { m_ctx.DrillDownByKey = false; });
+    call(open);
 }
 
 // --- command enabling and help ----------------------------------------------------------------

@@ -160,6 +160,44 @@ TEST_F(GridEventsTest, ADoubleClickOrDigitOpensTheWindowOnceThoughAnEditFollows)
     EXPECT_EQ(book().EntryRC(gross.row, gross.col), before);
 }
 
+// The screen a drill-down opens learns how: a key typed on the line (a digit on the gross
+// estate, a character, Backspace or Delete starting an edit, Edit (F2)) or a double-click. The
+// case context says so only while the screen opens.
+TEST_F(GridEventsTest, TheScreenADrillDownOpensKnowsWhetherAKeyOpenedIt) {
+    struct Case {
+        const char* name;
+        const char* line;
+        std::function<void(const Cell&)> gesture;
+        const char* opened;
+        bool byKey;
+    };
+    const Case cases[] = {
+        {"a double-click", "dcCharitableCalc_H",
+         [this](const Cell& c) {
+             book().events.CellDblClick(c.row, c.col);
+             book().StartEdit(); // the grid's edit after the double-click
+         },
+         "Charitable", false},
+        {"a digit on the gross estate", "dcGrossEstCalc_H", [this](const Cell&) { key('4', '4'); },
+         "GrossEstateSchedule(4, first)", true},
+        {"a digit elsewhere", "dcFunAdm706Calc_H", [this](const Cell&) { key('3', '3'); },
+         "FuneralAdmin", true},
+        {"Backspace", "dcStateCalc_W", [this](const Cell&) { key(Key::Backspace); }, "State", true},
+        {"Delete", "dcMaritalCalc_H", [this](const Cell&) { key(Key::Delete); }, "Marital", true},
+        {"Edit (F2)", "dcPriorTransCalc_W", [this](const Cell&) { ws.mnuEditEditF2_Click(); },
+         "PriorTrans", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        openedByKey.clear();
+        c.gesture(go(c.line));
+        EXPECT_EQ(calls, std::vector<std::string>{c.opened});
+        EXPECT_EQ(openedByKey, std::vector<bool>{c.byKey});
+        EXPECT_FALSE(f.ctx.DrillDownByKey);
+    }
+}
+
 TEST_F(GridEventsTest, TypingIsRefusedInLockedCellsAndEqualsNeverTypes) {
     // Sheet 8 keeps a locked selection; typing into it beeps and changes nothing.
     go(8, 1, 1);

@@ -38,11 +38,15 @@ protected:
         };
         for (const char* name :
              {"FuneralAdmin", "GrossEstate", "Marital", "Charitable", "PriorTrans", "State"}) {
-            opener(name) = [this, name] { calls.push_back(name); };
+            opener(name) = [this, name] {
+                calls.push_back(name);
+                openedByKey.push_back(f.ctx.DrillDownByKey);
+            };
         }
         c.GrossEstateSchedule = [this](int schedule, bool surviving) {
             calls.push_back("GrossEstateSchedule(" + std::to_string(schedule) +
                             (surviving ? ", surviving)" : ", first)"));
+            openedByKey.push_back(f.ctx.DrillDownByKey);
         };
         f.ui.setKeyTarget([this](const ui::KeyStroke& key) { book().typeKey(key); });
         ws.SetSheetProperties();
@@ -159,6 +163,8 @@ protected:
     CaseFixture f;
     Worksheet ws;
     std::vector<std::string> calls;
+    /// Per estate screen opened: whether the case context said a typed key opened it.
+    std::vector<bool> openedByKey;
     std::function<void()> onTrustDirtCheck;
     bool reinstateEnabled = false;
     bool recalcEnabled = false;

@@ -1,8 +1,6 @@
 // The estate sub-screens and the state death tax dialog, opened from the estate worksheet.
 #pragma once
 
-#include "dnmc/case/formplacement.h"
-
 #include <memory>
 
 class QWidget;
@@ -45,9 +43,6 @@ private:
     QWidget* m_owner;
     std::unique_ptr<frmEstateSub> m_estateSub;
     std::unique_ptr<frmState> m_state;
-    /// Tells the windows whether a typed key opened them (a number typed on a worksheet line),
-    /// so that they take none of its keys.
-    TypedKeyWatch m_typedKeys;
 };
 
 } // namespace dnmc

@@ -124,8 +124,11 @@ private:
     // Runs a handler, reporting a failure of the grid in the error report under the handler's
     // routine name.
     void guarded(const char* routine, const std::function<void()>& handler);
-    // Runs the drill-down for a reference text; whether a window was opened.
-    bool drillDown(const std::string& reference);
+    // Runs the drill-down for a reference text; whether a window was opened. `byKey`: the
+    // preparer was typing on the line (DrillDownByKey), not double-clicking it.
+    bool drillDown(const std::string& reference, bool byKey);
+    // Runs an estate screen's opener with DrillDownByKey saying how the line opened it.
+    void openScreen(bool byKey, const std::function<void()>& open);
     std::string activeReference() const;
     bool activeCellLocked() const;
     const worksheet::OverrideCell* findOverride() const;

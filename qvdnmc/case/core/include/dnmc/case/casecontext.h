@@ -234,6 +234,11 @@ public:
     bool MainFormInitialised = false;
     /// Edit (F2) opened an edit of a yellow input cell.
     bool YellowCellEditing = false;
+    /// While the worksheet's drill-down opens an estate screen: whether the preparer was typing
+    /// on the line (a digit on a gross estate line, or a key or Edit (F2) starting an edit of
+    /// it) rather than double-clicking it. Such a screen takes no typed key until the preparer
+    /// chooses a line of it. False at any other time.
+    bool DrillDownByKey = false;
 
     // --- versions and the evaluation cell ---
     /// The major and minor data version of the last case file checked; 0 until one is.

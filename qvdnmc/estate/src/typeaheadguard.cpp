@@ -1,0 +1,148 @@
+#include "typeaheadguard.h"
+
+#include "dnmc/case/formplacement.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QWindow>
+#include <algorithm>
+#include <set>
+
+namespace dnmc::estate {
+
+namespace {
+
+bool isArrowKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool within(const QWidget& outer, const QWidget& widget) {
+    return &outer == &widget || outer.isAncestorOf(&widget);
+}
+
+// Watches the application's events while a screen that a typed key opened is shown: until a
+// line is chosen it drops the keys that go to the screen and shows the note at its foot. It
+// watches on after that, so that the releases of the keys it dropped (and of the key that
+// opened the screen) are dropped too: a key's release goes where its press went.
+class TypeaheadGuard : public QObject {
+public:
+    TypeaheadGuard(QDialog& screen, const std::vector<QWidget*>& lines)
+        : m_screen(screen), m_minimum(screen.minimumSize()), m_maximum(screen.maximumSize()),
+          m_size(screen.size()) {
+        for (QWidget* line : lines) {
+            m_lines.emplace_back(line);
+        }
+        showNote();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TypeaheadGuard() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // The note goes with the showing at the latest; the next showing starts as laid out.
+        removeNote();
+    }
+    TypeaheadGuard(const TypeaheadGuard&) = delete;
+    TypeaheadGuard& operator=(const TypeaheadGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !within(m_screen, *widget)) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (m_holding && onLine(*widget)) {
+                lineChosen();
+            }
+            return false;
+        case QEvent::KeyPress:
+            return keyPress(static_cast<QKeyEvent&>(*event).key());
+        case QEvent::KeyRelease:
+            return !m_taken.contains(static_cast<QKeyEvent*>(event)->key());
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Whether `widget` belongs to a line the screen can take typing on now: a disabled grid
+    // or box takes none, and the keys would go on to whatever holds the focus.
+    bool onLine(const QWidget& widget) const {
+        return widget.isEnabled() &&
+               std::any_of(m_lines.begin(), m_lines.end(), [&](const QPointer<QWidget>& line) {
+                   return line != nullptr && within(*line, widget);
+               });
+    }
+
+    // Whether the screen drops the key.
+    bool keyPress(int key) {
+        if (m_holding && !isArrowKey(key)) {
+            if (key == Qt::Key_Escape) {
+                m_screen.reject();
+            }
+            return true;
+        }
+        lineChosen();
+        m_taken.insert(key);
+        return false;
+    }
+
+    void lineChosen() {
+        m_holding = false;
+        removeNote();
+    }
+
+    void showNote() {
+        auto* note = new QLabel(QString::fromUtf8(kTypeaheadNote), &m_screen);
+        note->setObjectName(QStringLiteral("lblTypeahead"));
+        note->setWordWrap(true);
+        const int margin = twipsToPixels(90);
+        const int width = std::max(1, m_size.width() - 2 * margin);
+        const int height = note->heightForWidth(width);
+        note->setGeometry(margin, m_size.height(), width, height);
+        m_screen.setFixedSize(m_size.width(), m_size.height() + height + margin);
+        note->show();
+        m_note = note;
+    }
+
+    void removeNote() {
+        if (m_note == nullptr) {
+            return;
+        }
+        delete m_note.data();
+        m_screen.setMinimumSize(m_minimum);
+        m_screen.setMaximumSize(m_maximum);
+        m_screen.resize(m_size);
+        // A hidden window's new size stays with the widget; its window on the screen would
+        // answer later with the size it last had, note and all.
+        if (QWindow* window = m_screen.windowHandle()) {
+            window->resize(m_size);
+        }
+    }
+
+    QDialog& m_screen;
+    std::vector<QPointer<QWidget>> m_lines;
+    const QSize m_minimum;
+    const QSize m_maximum;
+    const QSize m_size;
+    bool m_holding = true;
+    std::set<int> m_taken; // the keys whose presses went to the screen
+    QPointer<QLabel> m_note;
+};
+
+} // namespace
+
+int ExecDroppingTypeahead(QDialog& screen, bool openedByKey, const std::vector<QWidget*>& lines) {
+    if (!openedByKey) {
+        return screen.exec();
+    }
+    const TypeaheadGuard guard(screen, lines);
+    return screen.exec();
+}
+
+} // namespace dnmc::estate

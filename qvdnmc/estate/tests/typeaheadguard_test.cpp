@@ -1,0 +1,230 @@
+// The modal showing of a screen that a key typed on the window behind opened: it takes no typed
+// key, whatever the pauses, until a click on one of its lines or an arrow key; Esc closes it,
+// F1 still shows its help, its buttons still work, and a line at its foot says how to go on.
+#include "dnmc/case/formplacement.h"
+#include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/testing/typist.h"
+#include "typeaheadguard.h"
+#include "uiservices/scripteduiservices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using dnmc::estate::ExecDroppingTypeahead;
+using dnmc::estate::kTypeaheadNote;
+using dnmc::testing::Typist;
+
+// The window behind: a key or a click opens the dialog, as a worksheet line opens its screen.
+class Behind : public QWidget {
+public:
+    std::function<void(bool byKey)> open;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { open(true); }
+    void mousePressEvent(QMouseEvent*) override { open(false); }
+};
+
+// Counts the key releases that reach a widget.
+class ReleaseCount : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// The application comes before the widgets of the fixture.
+struct WithApplication {
+    WithApplication() { dnmc::testing::ensureApplication(); }
+};
+
+// A dialog of 400 by 120 pixels with two lines (the second one disabled) and a button.
+class TypeaheadTest : public ::testing::Test, private WithApplication {
+protected:
+    TypeaheadTest() {
+        dialog.setFixedSize(kSize);
+        line = new QLineEdit(&dialog);
+        line->setGeometry(10, 10, 200, 24);
+        line->installEventFilter(&releases);
+        offLine = new QLineEdit(&dialog);
+        offLine->setGeometry(10, 40, 200, 24);
+        offLine->setEnabled(false);
+        button = new QPushButton("Help", &dialog);
+        button->setGeometry(220, 10, 80, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++buttonClicks; });
+        dnmc::OnHelpKey(dialog, [this] { ++helpShown; });
+        behind.resize(200, 100);
+        behind.setFocusPolicy(Qt::StrongFocus);
+        behind.show();
+        behind.open = [this](bool byKey) {
+            line->setFocus();
+            ExecDroppingTypeahead(dialog, byKey, {line, offLine});
+        };
+    }
+
+    QLabel* note() const { return dialog.findChild<QLabel*>("lblTypeahead"); }
+    std::string noteShown() const {
+        QLabel* shown = note();
+        return shown != nullptr && shown->isVisible() ? shown->text().toStdString() : "";
+    }
+
+    static constexpr QSize kSize{400, 120};
+    ui::ScriptedUiServices ui;
+    Behind behind;
+    QDialog dialog;
+    QLineEdit* line = nullptr;
+    QLineEdit* offLine = nullptr;
+    QPushButton* button = nullptr;
+    ReleaseCount releases;
+    int buttonClicks = 0;
+    int helpShown = 0;
+};
+
+// Each row: the first key "3" opens the dialog from the window behind (or a click does), then
+// the script. Afterwards: the dialog's line, how many key releases reached it (those of the
+// keys it took), whether the note still stood before the dialog closed, and whether the dialog
+// was still open.
+TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
+    struct Case {
+        const char* name;
+        bool openByClick;
+        std::function<void(Typist&)> script; // after the opening
+        const char* text;
+        int releases;
+        bool noteStays;
+        bool open;
+        int buttonClicks = 0;
+        int helpShown = 0;
+    };
+    const Case cases[] = {
+        {"a column of amounts with their Enters", false,
+         [](Typist& t) { t.type("75000{ENTER}12000{ENTER}9{TAB}", 60); }, "", 0, true, true},
+        {"pauses of any length", false,
+         [](Typist& t) { t.type("75", 60).pause(700).type("000", 60).pause(5000).type("12", 60); },
+         "", 0, true, true},
+        {"an arrow key chooses the line and is taken", false,
+         [](Typist& t) { t.type("75", 60).pause(600).type("{LEFT}12", 60); }, "12", 3, false, true},
+        {"a click on the line chooses it", false,
+         [this](Typist& t) {
+             t.type("75", 60).then([this] { QTest::mouseClick(line, Qt::LeftButton); });
+             t.type("12", 60);
+         },
+         "12", 2, false, true},
+        {"a click on a button does what it does and chooses no line", false,
+         [this](Typist& t) {
+             t.type("75", 60).then([this] { QTest::mouseClick(button, Qt::LeftButton); });
+             t.type("12", 60);
+         },
+         "", 0, true, true, 1},
+        {"a click on a line that takes no typing chooses nothing", false,
+         [this](Typist& t) {
+             t.type("75", 60).then([this] { QTest::mouseClick(offLine, Qt::LeftButton); });
+             t.type("12", 60);
+         },
+         "", 0, true, true},
+        {"F1 shows the help and chooses no line", false, [](Typist& t) { t.type("75{F1}12", 60); },
+         "", 0, true, true, 0, 1},
+        {"Esc closes the dialog", false, [](Typist& t) { t.type("75{ESC}", 60); }, "", 0, true,
+         false},
+        {"opened by a click, the dialog takes every key", true,
+         [](Typist& t) { t.type("75000", 60); }, "75000", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->clear();
+        releases.count = 0;
+        buttonClicks = 0;
+        helpShown = 0;
+        Typist typist(ui, behind);
+        if (c.openByClick) {
+            typist.then([this] { QTest::mouseClick(&behind, Qt::LeftButton); });
+        } else {
+            typist.type("3", 0);
+        }
+        std::string noteOnView;
+        typist.then([&] {
+            noteOnView = noteShown();
+            if (!noteOnView.empty()) {
+                EXPECT_GE(dialog.height() - kSize.height(), note()->height()) << "below the rest";
+                EXPECT_EQ(dialog.width(), kSize.width());
+            }
+        });
+        c.script(typist);
+        bool noteAtEnd = false;
+        bool openAtEnd = false;
+        typist.then([&] {
+            noteAtEnd = !noteShown().empty();
+            openAtEnd = dialog.isVisible();
+            if (!noteAtEnd) {
+                EXPECT_EQ(dialog.size(), kSize) << "without its note, the dialog's own size";
+            }
+            if (openAtEnd) {
+                dialog.accept();
+            }
+        });
+        ASSERT_TRUE(typist.play());
+        EXPECT_EQ(noteOnView, c.openByClick ? "" : kTypeaheadNote);
+        EXPECT_EQ(line->text().toStdString(), c.text);
+        EXPECT_EQ(releases.count, c.releases);
+        EXPECT_EQ(noteAtEnd, c.noteStays && c.open && !c.openByClick);
+        EXPECT_EQ(openAtEnd, c.open);
+        EXPECT_EQ(dialog.result(), c.open ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(buttonClicks, c.buttonClicks);
+        EXPECT_EQ(helpShown, c.helpShown);
+        EXPECT_EQ(note(), nullptr) << "the note goes with the showing";
+        QCoreApplication::processEvents(); // the window system's late answers too
+        EXPECT_EQ(dialog.size(), kSize) << "the dialog's own size comes back";
+    }
+}
+
+// The keys that arrived while the dialog was coming on view are dropped like those after.
+TEST_F(TypeaheadTest, KeysWaitingWhenTheDialogIsOnViewAreDropped) {
+    behind.open = [this](bool byKey) {
+        for (const char c : std::string("75")) {
+            QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, c, {}, QString(c)));
+        }
+        QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, {}));
+        QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, '9', {}, "9"));
+        line->setFocus();
+        ExecDroppingTypeahead(dialog, byKey, {line});
+    };
+    Typist typist(ui, behind);
+    typist.type("3", 0).pause(600).then([&] { dialog.accept(); });
+    ASSERT_TRUE(typist.play());
+    EXPECT_EQ(line->text().toStdString(), "");
+}
+
+// Keys going to a window that the dialog opens over itself (its help, a message box) while it
+// takes none are that window's.
+TEST_F(TypeaheadTest, KeysToAnotherWindowAreNotTouched) {
+    std::string typed;
+    Typist typist(ui, behind);
+    typist.type("3", 0).then([&] {
+        QLineEdit other(&dialog);
+        other.setWindowFlag(Qt::Window);
+        other.show();
+        QTest::keyClicks(&other, "12");
+        typed = other.text().toStdString();
+        dialog.accept();
+    });
+    ASSERT_TRUE(typist.play());
+    EXPECT_EQ(typed, "12");
+}
+
+} // namespace
