@@ -114,8 +114,11 @@ TEST_F(PerCentEntries, APerCentCellRefusesASignWithItsMessageAndKeepsItsFigure) 
         SCOPED_TRACE(std::string(c.cell ? c.cell : "marital percentage") + " typed " + c.typed);
         const std::size_t shown = ui.messages().size();
         const int beeps = ui.beepCount();
+        // What the steps note while they run, after this block has set them up.
         std::string after;
         bool editing = true;
+        wbview::F1Book* grid = nullptr;
+        QDialog* screen = nullptr;
         Typist typist(ui, *m.F1Book1);
         if (c.cell != nullptr) {
             const int sheet = std::string(c.cell) == kPayout ? 14 : 11;
@@ -124,15 +127,13 @@ TEST_F(PerCentEntries, APerCentCellRefusesASignWithItsMessageAndKeepsItsFigure) 
             book().workbook().EntrySRC(sheet, row, col, c.before);
             typist.then([&, row = row, col = col] { click(book(), row, col); })
                 .type(keysOf(c.typed) + "{ENTER}", 60)
-                .then([&, row = row, col = col] {
+                .then([&, sheet, row = row, col = col] {
                     after = book().workbook().EntrySRC(sheet, row, col);
                     editing = book().isEditing();
                 });
         } else {
             m.worksheetItem(2)->trigger();
             book().workbook().EntrySRC(29, 134, 5, c.before);
-            wbview::F1Book* grid = nullptr;
-            QDialog* screen = nullptr;
             typist.then([&] { doubleClick(book(), maritalRow, maritalCol); })
                 .then([&] {
                     screen = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
