@@ -2,6 +2,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
@@ -102,6 +103,24 @@ bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
     return a.isNumber() && b.isNumber() ? SameFigure(a.number(), b.number()) : a == b;
 }
 
+// The trust sheets of the current layout, carried by the conversion of this data version, that
+// the old case marked "Recalculation Needed!!": the copies carry no note, and the sums the
+// sheet stored are stale all the same.
+std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
+    std::vector<int> marked;
+    for (const SheetMap& map : conversionMaps()) {
+        const TrustSheet* facts = trustSheet(map.sheet);
+        if (version <= map.laterThan || facts == nullptr || !facts->builder ||
+            map.sheet > oldCase.SheetCount()) {
+            continue;
+        }
+        if (oldCase.TextSRC(map.sheet, kRecalcNoteRow, kRecalcNoteCol) == kRecalcNote) {
+            marked.push_back(map.sheet);
+        }
+    }
+    return marked;
+}
+
 // The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
 // the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`) showing
 // another value: what the old case held there is gone and the preparer is told.
@@ -169,6 +188,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formul
             }
         }
 
+        const std::vector<int> marked = markedTrustSheets(book.workbook(), iSourceVer);
         const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
 
@@ -190,6 +210,9 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formul
         Convert_2(F1Temp, book.workbook(), false, iSourceVer, &keptFormula);
         // The old case was valued before the boxes that choose a valuation method existed.
         KeepEarlierMethods(book.workbook());
+        for (const int sheet : marked) {
+            book.workbook().TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+        }
         if (formulasKept != nullptr) {
             *formulasKept = formulasThatTookOver(F1Temp, book.workbook(), typed, keptFormula);
         }

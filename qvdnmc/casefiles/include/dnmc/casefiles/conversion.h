@@ -22,9 +22,11 @@ class CaseContext;
 /// On success F1Book1 holds the converted case, CurrentFile is again the old file's path,
 /// StateDeathTaxMethod and dStateDeathTaxMethod hold the old case's method and DirtyFlag is
 /// set, so the preparer's Save writes the case in the current layout. The boxes that choose a
-/// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A name the old
-/// case does not define keeps the template's definition; when one of them is something the preparer
-/// typed, one message lists the names that were not carried. The old file is never written.
+/// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A trust
+/// sheet that the old case marked "Recalculation Needed!!" is marked again: its stored sums are
+/// as stale as they were. A name the old case does not define keeps the template's definition;
+/// when one of them is something the preparer typed, one message lists the names that were not
+/// carried. The old file is never written.
 /// `formulasKept`, when given, receives the lines where a value of the old case of its own (not
 /// a formula's) gave way to the template's formula in a guarded cell and the line now shows
 /// another value, for the message that tells what the conversion changed.
