@@ -119,14 +119,18 @@ struct TrustBasis {
     std::map<int, std::string> tables;
 };
 
-/// A trust sheet in use whose stored figures rest on another mortality table or month count
-/// than the template's formulas now give it.
+/// A trust sheet of a case from before whose stored figures no longer stand as valued once
+/// the case follows the template: they rest on another mortality table or month count than
+/// the template's formulas now give the sheet, or a date they rest on is no date.
 struct TrustSheetChange {
     int sheet = 0;
     /// The mortality table the sheet was valued on and the one of its valuation date.
     std::string tableBefore, tableAfter;
     /// The months to the first payment the case held and as counted now (0 on sheets without).
     int monthsBefore = 0, monthsAfter = 0;
+    /// The date of the sheet that holds no date of the calendar ("valuation date", "date of
+    /// the first payment"); "" while its dates are dates.
+    std::string noDate;
     /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
     bool marked = false;
     friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
