@@ -122,18 +122,26 @@ std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
 }
 
 // The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
-// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`) showing
-// another value: what the old case held there is gone and the preparer is told.
-std::vector<FormulaKept> formulasThatTookOver(const wb::Workbook& scratch,
-                                              const wb::Workbook& converted,
-                                              const std::vector<CellAddress>& typed,
-                                              const std::vector<CellAddress>& keptFormula) {
-    std::vector<FormulaKept> kept;
+// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`), with the
+// value the old case held there.
+std::vector<TypedOverLine> typedOverLines(const wb::Workbook& scratch,
+                                          const std::vector<CellAddress>& typed,
+                                          const std::vector<CellAddress>& keptFormula) {
+    std::vector<TypedOverLine> lines;
     for (const CellAddress& at : keptFormula) {
-        if (std::find(typed.begin(), typed.end(), at) == typed.end()) {
-            continue;
+        if (std::find(typed.begin(), typed.end(), at) != typed.end()) {
+            lines.push_back({at, scratch.cellValue(at.sheet, at.row, at.col)});
         }
-        const wb::CellValue before = scratch.cellValue(at.sheet, at.row, at.col);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
+                                              const std::vector<TypedOverLine>& typedOver) {
+    std::vector<FormulaKept> kept;
+    for (const auto& [at, before] : typedOver) {
         const wb::CellValue after = converted.cellValue(at.sheet, at.row, at.col);
         if (sameValue(before, after)) {
             continue;
@@ -143,8 +151,6 @@ std::vector<FormulaKept> formulasThatTookOver(const wb::Workbook& scratch,
     }
     return kept;
 }
-
-} // namespace
 
 void RefuseCase(CaseContext& ctx, const std::string& text) {
     ReadTemplateAsUntitled(ctx);
@@ -164,7 +170,7 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
     RefuseCase(ctx, "This case was saved " + what + ": " + why + ".");
 }
 
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formulasKept) {
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
     std::vector<CellAddress> typed;
@@ -213,8 +219,8 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formul
         for (const int sheet : marked) {
             book.workbook().TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
         }
-        if (formulasKept != nullptr) {
-            *formulasKept = formulasThatTookOver(F1Temp, book.workbook(), typed, keptFormula);
+        if (typedOver != nullptr) {
+            *typedOver = typedOverLines(F1Temp, typed, keptFormula);
         }
 
         if (method) {
