@@ -2,6 +2,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
@@ -102,19 +103,45 @@ bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
     return a.isNumber() && b.isNumber() ? SameFigure(a.number(), b.number()) : a == b;
 }
 
-// The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
-// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`) showing
-// another value: what the old case held there is gone and the preparer is told.
-std::vector<FormulaKept> formulasThatTookOver(const wb::Workbook& scratch,
-                                              const wb::Workbook& converted,
-                                              const std::vector<CellAddress>& typed,
-                                              const std::vector<CellAddress>& keptFormula) {
-    std::vector<FormulaKept> kept;
-    for (const CellAddress& at : keptFormula) {
-        if (std::find(typed.begin(), typed.end(), at) == typed.end()) {
+// The trust sheets of the current layout, carried by the conversion of this data version, that
+// the old case marked "Recalculation Needed!!": the copies carry no note, and the sums the
+// sheet stored are stale all the same.
+std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
+    std::vector<int> marked;
+    for (const SheetMap& map : conversionMaps()) {
+        const TrustSheet* facts = trustSheet(map.sheet);
+        if (version <= map.laterThan || facts == nullptr || !facts->builder ||
+            map.sheet > oldCase.SheetCount()) {
             continue;
         }
-        const wb::CellValue before = scratch.cellValue(at.sheet, at.row, at.col);
+        if (oldCase.TextSRC(map.sheet, kRecalcNoteRow, kRecalcNoteCol) == kRecalcNote) {
+            marked.push_back(map.sheet);
+        }
+    }
+    return marked;
+}
+
+// The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
+// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`), with the
+// value the old case held there.
+std::vector<TypedOverLine> typedOverLines(const wb::Workbook& scratch,
+                                          const std::vector<CellAddress>& typed,
+                                          const std::vector<CellAddress>& keptFormula) {
+    std::vector<TypedOverLine> lines;
+    for (const CellAddress& at : keptFormula) {
+        if (std::find(typed.begin(), typed.end(), at) != typed.end()) {
+            lines.push_back({at, scratch.cellValue(at.sheet, at.row, at.col)});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
+                                              const std::vector<TypedOverLine>& typedOver) {
+    std::vector<FormulaKept> kept;
+    for (const auto& [at, before] : typedOver) {
         const wb::CellValue after = converted.cellValue(at.sheet, at.row, at.col);
         if (sameValue(before, after)) {
             continue;
@@ -124,8 +151,6 @@ std::vector<FormulaKept> formulasThatTookOver(const wb::Workbook& scratch,
     }
     return kept;
 }
-
-} // namespace
 
 void RefuseCase(CaseContext& ctx, const std::string& text) {
     ReadTemplateAsUntitled(ctx);
@@ -145,7 +170,7 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
     RefuseCase(ctx, "This case was saved " + what + ": " + why + ".");
 }
 
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formulasKept) {
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
     std::vector<CellAddress> typed;
@@ -169,6 +194,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formul
             }
         }
 
+        const std::vector<int> marked = markedTrustSheets(book.workbook(), iSourceVer);
         const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
 
@@ -190,8 +216,11 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formul
         Convert_2(F1Temp, book.workbook(), false, iSourceVer, &keptFormula);
         // The old case was valued before the boxes that choose a valuation method existed.
         KeepEarlierMethods(book.workbook());
-        if (formulasKept != nullptr) {
-            *formulasKept = formulasThatTookOver(F1Temp, book.workbook(), typed, keptFormula);
+        for (const int sheet : marked) {
+            book.workbook().TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+        }
+        if (typedOver != nullptr) {
+            *typedOver = typedOverLines(F1Temp, typed, keptFormula);
         }
 
         if (method) {

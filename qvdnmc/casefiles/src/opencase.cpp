@@ -135,14 +135,16 @@ void CaseFiles::convertOlderCase(int version) {
         OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
         return;
     }
-    std::vector<FormulaKept> formulasKept;
-    if (!Convert(m_ctx, version, &formulasKept)) {
+    std::vector<TypedOverLine> typedOver;
+    if (!Convert(m_ctx, version, &typedOver)) {
         return;
     }
     try {
         basis.tables.merge(TablesValuedOn(m_ctx.F1Book1.workbook(), false));
-        tellOlderCaseChanges(UpgradeKind::Converted, version, {}, trustSheetsRead(basis),
-                             formulasKept);
+        const std::vector<TrustSheetChange> trustChanges = trustSheetsRead(basis);
+        // Compared only now: the months counted again change what the formulas give.
+        tellOlderCaseChanges(UpgradeKind::Converted, version, {}, trustChanges,
+                             FormulasThatTookOver(m_ctx.F1Book1.workbook(), typedOver));
     } catch (const std::exception& e) {
         OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
     }

@@ -283,6 +283,35 @@ TEST(Open, OlderCasesAreConvertedAndSavedInTheCurrentLayout) {
     }
 }
 
+// The lines of a converted case that took the worksheet's formula back are compared once the
+// trust sheets are read, which counts their months again: the message gives what the formula
+// shows then, not before.
+TEST(Open, AConvertedCaseNamesItsLinesAsTheyStandOnceItsTrustSheetsAreRead) {
+    Bench b("open-convert-lines");
+    dnmc::testing::OldCaseOptions options;
+    options.typedOver = true;
+    const std::string path = makeOldCase(b, "old.dnm", 2003, options);
+    std::string shownBefore;
+    b.f.ctx.calls.TrustSheetsRead = [&](const dnmc::TrustBasis&) {
+        shownBefore = b.f.book().TextSRC(20, 55, 5);
+        b.f.book().DefinedName("dCLU_OneMonths", "11");
+        return std::vector<dnmc::TrustSheetChange>{};
+    };
+    b.open(path);
+    const std::string shown = b.f.book().TextSRC(20, 55, 5);
+    ASSERT_NE(shown, shownBefore) << "the months change the line";
+    ASSERT_EQ(b.messageTexts().size(), 1u);
+    const std::string line = "\"Line 3 Table F factor (frequency, months to the first payment)\" "
+                             "takes the worksheet's formula again (the case held ";
+    const std::string text = b.messageTexts()[0];
+    const auto at = text.find(line, text.find("- Charitable Lead Unitrust - One Life: "));
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string gives = ", the formula gives ";
+    const auto after = text.find(gives, at);
+    ASSERT_LT(after, text.find('\r', at)) << text;
+    EXPECT_EQ(text.substr(after + gives.size(), shown.size() + 1), shown + ")") << text;
+}
+
 TEST(Open, AConversionThatFailsKeepsTheOpenCaseAndTheListAlone) {
     Bench b("open-convert-fails");
     const std::string jones = b.makeCase("jones.dnm", "Jones");

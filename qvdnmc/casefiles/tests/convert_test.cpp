@@ -226,4 +226,32 @@ TEST_F(Convert, MissingNamesAreSkippedAndTypedOnesListed) {
     EXPECT_EQ(f.ui.messages()[0].icon, ui::Icon::Exclamation);
 }
 
+// A trust sheet the old case marked "Recalculation Needed!!" stays marked, its stored sums
+// being as stale as before; a note on a sheet without a builder, or on a sheet that the old
+// case's layout did not have (the grantor sheets before data version 98), marks nothing.
+TEST_F(Convert, TheTrustSheetsTheOldCaseMarkedStayMarked) {
+    const struct {
+        int version;
+        int sheet;
+        bool marked;
+    } cases[] = {
+        {2003, 21, true},  // CLU_Two
+        {97, 11, true},    // CRA_One, in every layout
+        {2003, 13, false}, // CRA_Trm: no builder, no mark
+        {98, 25, true},    // GRA_Trm
+        {97, 25, false},   // GRA_Trm: not in a case of 97
+        {2003, 30, false}, // RetLifeEstate: the conversion carries nothing of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " sheet " + std::to_string(c.sheet));
+        openOldCase(c.version);
+        f.book().workbook().TextSRC(c.sheet, 35, 3, "Recalculation Needed!!");
+        convert(c.version);
+        for (int sheet = 11; sheet <= 32; ++sheet) {
+            const bool marked = f.book().TextSRC(sheet, 35, 3) == "Recalculation Needed!!";
+            EXPECT_EQ(marked, c.marked && sheet == c.sheet) << "sheet " << sheet;
+        }
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -88,6 +89,14 @@ protected:
         return texts;
     }
 };
+
+// A fixture of oldcases/ copied into a folder, where opening and saving it leave the fixture
+// alone.
+fs::path copied(const char* name, const fs::path& folder) {
+    const fs::path to = folder / name;
+    fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
+    return to;
+}
 
 // Every input of a case (an unlocked cell with content) holds the same content in `now`.
 void expectInputsKept(const wb::Workbook& old, const wb::Workbook& now, const std::string& what) {
@@ -337,17 +346,29 @@ protected:
         open(file);
         return messagesSince(before);
     }
-    // File > Print of the grantor annuity trust's report into a PDF: its pages' text.
-    std::vector<std::string> printGrat(const fs::path& pdf) {
+    // A report of the print dialog: the frame it stands in ("" for none) and its box.
+    struct Report {
+        const char* frame;
+        const char* box;
+    };
+    // File > Print into a PDF of the reports of one tab of the print dialog: its pages' text
+    // (none when nothing printed).
+    std::vector<std::string> print(const fs::path& pdf, const char* tab,
+                                   const std::vector<Report>& reports) {
+        fs::remove(pdf);
         book().printToFile(pdf);
-        whenModal<QDialog>([](QDialog* select) {
+        whenModal<QDialog>([&](QDialog* select) {
             for (QPushButton* b : select->findChildren<QPushButton*>()) {
-                if (b->text() == "Grantor Trusts") {
+                if (b->text() == tab) {
                     b->click();
                 }
             }
             for (QCheckBox* box : select->findChildren<QCheckBox*>()) {
-                box->setChecked(box->text() == "Grantor Retained Annuity Trust");
+                const auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+                const QString title = frame != nullptr ? frame->title() : QString();
+                box->setChecked(std::ranges::any_of(reports, [&](const Report& r) {
+                    return box->text() == r.box && title == r.frame;
+                }));
             }
             whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
             for (QPushButton* b : select->findChildren<QPushButton*>()) {
@@ -357,7 +378,11 @@ protected:
             }
         });
         main().mnuFilePrint->trigger();
-        return common::testing::pdfTextPages(pdf);
+        return fs::exists(pdf) ? common::testing::pdfTextPages(pdf) : std::vector<std::string>{};
+    }
+    // File > Print of the grantor annuity trust's report into a PDF: its pages' text.
+    std::vector<std::string> printGrat(const fs::path& pdf) {
+        return print(pdf, "Grantor Trusts", {{"", "Grantor Retained Annuity Trust"}});
     }
     std::string cell(int sheet, const char* a1) {
         const wb::CellRef at = wb::readCellRef(a1).value();
@@ -375,11 +400,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& part) {
 TEST_F(CasesKeptWhole, EachCaseOpensWithEveryChoiceItHeld) {
     const fs::path folder = common::testing::freshFolder("shell-cases-kept-whole");
     startShown();
-    const auto copy = [&](const char* name) {
-        const fs::path to = folder / name;
-        fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
-        return to;
-    };
+    const auto copy = [&](const char* name) { return copied(name, folder); };
     struct Case {
         std::string what;
         std::function<fs::path()> file;
@@ -553,6 +574,132 @@ TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
                 EXPECT_FALSE(holds(refused, "-9223372036854775808")) << refused[0];
             }
         }
+    }
+}
+
+// --- trust sheets whose stored figures cannot pass for valued ----------------------------------
+
+// Cases from before with a trust sheet whose stored figures do not stand as valued: marked
+// when it was saved (and converted, whose copies carry no note), dated with a serial of no
+// year, or with line 5 typed over where the formula, once the months are counted again, gives
+// another rate. Each opens with the sheet marked and the button shown, one plain message at
+// most, and is valued, refused or named as its row says.
+TEST_F(CasesKeptWhole, TrustSheetsWhoseFiguresCannotPassForValuedOpenMarked) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-marked");
+    startShown();
+    const auto copy = [&](const char* name) { return copied(name, folder); };
+    const auto undated = [&] {
+        return withCell(
+            fixture("crut-month-end.dnm"), folder, "dcCRU_OneTDate", "crut-undated",
+            {[](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e7); }, {}});
+    };
+    const auto figure = [&](int sheet, const char* a1) {
+        return number(book().workbook(), sheet, a1);
+    };
+    // The lead interest of the two-life lead unitrust as this version's Recalc Trust values its
+    // inputs (the case saved with the template's zeros shows the whole 450,000).
+    double valuedTwoLives = 0;
+    const auto twoLivesMarked = [&](const std::vector<std::string>&) {
+        EXPECT_EQ(figure(21, "E77"), 450000) << "the stored zeros";
+        EXPECT_EQ(main().ctx.calls.RecalcMarkedTrustSheets({21}), std::vector<TrustSheetRefusal>{});
+        EXPECT_EQ(marked(), std::vector<int>{});
+        EXPECT_FALSE(buttonShown());
+        EXPECT_LT(figure(21, "E77"), 450000);
+        if (valuedTwoLives == 0) {
+            valuedTwoLives = figure(21, "E77");
+        }
+        EXPECT_EQ(figure(21, "E77"), valuedTwoLives) << "as the case opened as saved";
+    };
+    const auto undatedLeftOut = [&](const std::vector<std::string>&) {
+        EXPECT_EQ(cell(14, "D38"), "10000000");
+        const std::string stale = cell(14, "E68");
+        const std::size_t before = ui.messages().size();
+        const auto pages =
+            print(folder / "undated.pdf", "Charitable Trusts",
+                  {{"Charitable Remainder Unitrusts", "Life of One Individual"},
+                   {"Charitable Remainder Annuity Trusts", "Life of One Individual"}});
+        const std::vector<std::string> told = messagesSince(before);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(holds(told, "is left out of this printout."));
+        EXPECT_TRUE(holds(told, "Recalc Trust cannot value this sheet: the valuation date, "
+                                "\"10000000\", is not a date."))
+            << told[0];
+        std::string text;
+        for (const std::string& page : pages) {
+            text += page;
+        }
+        EXPECT_NE(text.find("Charitable Remainder Annuity Trust"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unitrust"), std::string::npos) << text;
+        EXPECT_EQ(text.find(stale), std::string::npos) << stale;
+        EXPECT_EQ(marked(), std::vector<int>{14});
+    };
+    const struct {
+        std::string what;
+        std::function<fs::path()> file;
+        std::vector<int> marked;
+        // Texts the one message holds (none: no message).
+        std::vector<std::string> told;
+        std::function<void(const std::vector<std::string>& told)> then;
+    } cases[] = {
+        {"a two-life lead unitrust marked when saved",
+         [&] { return copy("clut-two-marked.dnm"); },
+         {21},
+         {},
+         twoLivesMarked},
+        {"the same stamped 2003 and converted",
+         [&] { return stamped(fixture("clut-two-marked.dnm"), folder, 2003); },
+         {21},
+         {},
+         twoLivesMarked},
+        {"a unitrust valued on the serial 10,000,000",
+         undated,
+         {14},
+         {"- Charitable Remainder Unitrust - One Life: its valuation date is not a date (Recalc "
+          "Trust values the sheet once a date is typed); marked \"Recalculation Needed!!\"."},
+         undatedLeftOut},
+        {"the same stamped 2003 and converted",
+         [&] { return stamped(undated(), folder, 2003); },
+         {14},
+         {"- Charitable Remainder Unitrust - One Life: its valuation date is not a date"},
+         undatedLeftOut},
+        {"a one-life lead unitrust with line 5 typed over, stamped 2003 and converted",
+         [&] { return stamped(fixture("clut-one-line5.dnm"), folder, 2003); },
+         {20},
+         {"- Charitable Lead Unitrust - One Life: the months to the first payment counted as "
+          "Table F reads them (3, where the case had 2); \"Line 5 Table payout rate at or below "
+          "line 4\" takes the worksheet's formula again (the case held 0.0700, the formula "
+          "gives 0.0680); marked \"Recalculation Needed!!\"."},
+         [&](const std::vector<std::string>&) {
+             // Valued at the formula's 0.068, as this version's Recalc Trust values the case's
+             // inputs (1,000,000 at 7.19 % paid quarterly from 3/31/2005, 4.6 %); line 5
+             // typed over as the case held it gives another lead interest.
+             main().worksheetItem(20)->trigger();
+             main().mnuEditRecalcTrust->trigger();
+             EXPECT_EQ(marked(), std::vector<int>{});
+             EXPECT_EQ(figure(20, "E60"), 0.068);
+             EXPECT_EQ(figure(20, "E71"), 649982);
+             book().SetActiveCell(60, 5);
+             for (const ui::KeyStroke& key : ui::parseKeys("0.07{ENTER}")) {
+                 book().typeKey(key);
+             }
+             main().mnuEditRecalcTrust->trigger();
+             EXPECT_EQ(figure(20, "E71"), 649996);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> told = opened(c.file());
+        if (c.told.empty()) {
+            EXPECT_TRUE(told.empty()) << told.front();
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            for (const std::string& text : c.told) {
+                EXPECT_TRUE(holds(told, text)) << told[0];
+            }
+        }
+        EXPECT_EQ(marked(), c.marked);
+        EXPECT_TRUE(buttonShown());
+        c.then(told);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
@@ -20,12 +21,10 @@ namespace {
 // The family business deduction was repealed for deaths from 2004 on.
 constexpr int kLastFamilyBizYear = 2003;
 
-// The GRAT sheet: the check box's cell G51, the shaded source D50 and the schedule B52:E61.
+// The GRAT sheet: the check box's cell G51 and the shaded source D50 of its schedule.
 constexpr int kGratSheet = sheets::GRA_Trm;
 constexpr int kGratBoxRow = 51, kGratBoxCol = 7;
 constexpr int kGratShadeRow = 50, kGratShadeCol = 4;
-constexpr int kScheduleFirstRow = 52, kScheduleLastRow = 61;
-constexpr int kScheduleFirstCol = 2, kScheduleLastCol = 5;
 
 // A cell named by a workbook name, on the sheet its definition names.
 struct SheetCell {
@@ -49,18 +48,18 @@ int yearOf(std::string_view entry) {
 } // namespace
 
 void Worksheet::EnableLifeTableChoice(const std::string& reference, const std::string& entry) {
-    const LifeTableRule* rule = lifeTableRule(m_book.Sheet());
-    if (rule == nullptr) {
+    const TrustSheet* facts = trustSheet(m_book.Sheet());
+    if (facts == nullptr || facts->lifeTableList.empty()) {
         return;
     }
     try {
-        if (!sameCell(reference, m_book.DefinedName(rule->dateCell))) {
+        if (!sameCell(reference, m_book.DefinedName(facts->transferDate))) {
             return;
         }
         const auto date = entryDate(entry);
-        const int id = m_book.ObjectId(rule->object);
+        const int id = m_book.ObjectId(facts->lifeTableList);
         if (date && id != 0) {
-            m_book.ObjectVisible(id, lifeTableChoiceShown(*date));
+            m_book.ObjectVisible(id, isLifeTableChoiceDate(*date));
         }
     } catch (const wb::WorkbookError&) {
         // A name or object the template lacks: the object keeps its state.
@@ -140,8 +139,8 @@ void Worksheet::ShadeGratSchedule() {
     const wb::Pattern fill =
         ticked ? book.cellFormat(kGratSheet, kGratShadeRow, kGratShadeCol).pattern()
                : book.cellFormat(kGratSheet, kGratBoxRow, kGratBoxCol).pattern();
-    for (int row = kScheduleFirstRow; row <= kScheduleLastRow; ++row) {
-        for (int col = kScheduleFirstCol; col <= kScheduleLastCol; ++col) {
+    for (int row = kGratScheduleFirstRow; row <= kGratScheduleLastRow; ++row) {
+        for (int col = kGratScheduleFirstCol; col <= kGratScheduleLastCol; ++col) {
             book.cellFormat(kGratSheet, row, col,
                             book.cellFormat(kGratSheet, row, col).withPattern(fill));
         }

@@ -5,6 +5,7 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/standardview.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
@@ -46,9 +47,9 @@ void Worksheet::SetSheetProperties() {
             continue;
         }
         applySheetSettings(*sheetSettings(sheet), true);
-        if (const LifeTableRule* rule = lifeTableRule(sheet)) {
+        if (const TrustSheet* facts = trustSheet(sheet); facts && !facts->lifeTableList.empty()) {
             try {
-                applyLifeTableRule(*rule);
+                applyLifeTableList(*facts);
             } catch (const wb::WorkbookError& error) {
                 reportError(error, kSheetPropertiesLabel);
             }
@@ -174,8 +175,8 @@ void Worksheet::configureEstateSubSheet() {
 // On the sheet just configured: its life-table choice is shown for a transfer in May or June
 // 1999 and hidden otherwise, also for a date that is no date (text, an error value), which the
 // sheet's own note speaks for. A missing name or object throws.
-void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
-    const std::string definition = m_book.DefinedName(rule.dateCell);
+void Worksheet::applyLifeTableList(const TrustSheet& facts) {
+    const std::string definition = m_book.DefinedName(facts.transferDate);
     const int row = GetRow(definition);
     const int col = GetCol(definition);
     // A date cell holds its serial, time of day included, which its entry would drop; a text
@@ -184,13 +185,13 @@ void Worksheet::applyLifeTableRule(const LifeTableRule& rule) {
     const std::optional<double> date = value.kind() == wb::CellValue::Kind::Number
                                            ? std::optional(value.number())
                                            : entryDate(m_book.EntryRC(row, col));
-    const int id = m_book.ObjectId(rule.object);
+    const int id = m_book.ObjectId(facts.lifeTableList);
     if (id == 0) {
         throw ProgramError(RunTimeError::NoSuchObject,
-                           "The drawing object " + std::string(rule.object) + " is not on sheet " +
-                               m_book.SheetName(rule.sheet));
+                           "The drawing object " + std::string(facts.lifeTableList) +
+                               " is not on sheet " + m_book.SheetName(facts.sheet));
     }
-    m_book.ObjectVisible(id, date && lifeTableChoiceShown(*date));
+    m_book.ObjectVisible(id, date && isLifeTableChoiceDate(*date));
 }
 
 } // namespace dnmc

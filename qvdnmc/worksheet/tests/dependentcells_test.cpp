@@ -1,4 +1,5 @@
 // The life-table choice, the family business deduction and the GRAT schedule after an edit.
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
@@ -19,13 +20,16 @@ TEST_F(DependentCellsTest, TheLifeTableChoiceFollowsAnEditedTransferDate) {
         {"0", true},                                               // refused: the date stays
         {"1/1/2005", false}, // not after the template's first payment on the unitrust sheets
     };
-    // Every sheet of the rule, the two annuity sheets included, follows the edit at once.
-    for (const LifeTableRule& rule : lifeTableRules()) {
+    // Every sheet with the list, the two annuity sheets included, follows the edit at once.
+    for (const TrustSheet& t : trustSheets()) {
+        if (t.lifeTableList.empty()) {
+            continue;
+        }
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(rule.dateCell) + " " + c.typed);
-            go(std::string(rule.dateCell));
+            SCOPED_TRACE(std::string(t.transferDate) + " " + c.typed);
+            go(std::string(t.transferDate));
             type(c.typed);
-            EXPECT_EQ(book().ObjectVisible(book().ObjectId(rule.object)), c.shown);
+            EXPECT_EQ(book().ObjectVisible(book().ObjectId(t.lifeTableList)), c.shown);
         }
     }
     // Another cell of the sheet, or an empty entry in the date cell, touches no object.

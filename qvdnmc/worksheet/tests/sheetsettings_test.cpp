@@ -1,5 +1,6 @@
 // Sheet settings after a load, the view restores of sheets 7 and 29, help contexts, drawing
 // objects and command enabling.
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
@@ -87,21 +88,27 @@ TEST_F(SheetSettingsTest, TheRunEndsOnSheet38AndLeavesTheUnshownSheetsAlone) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
-// The life-table choice shows for a transfer in May or June 1999, on every sheet of the rule.
+// The life-table choice shows for a transfer in May or June 1999, on every sheet with one.
 TEST_F(SheetSettingsTest, LifeTableChoiceAtLoadByTransferDate) {
     const std::pair<double, bool> dates[] = {
         {36280, false}, {36281, true}, {36341, true}, {36341.5, false}, {36342, false}};
     for (const auto& [serial, shown] : dates) {
-        for (const LifeTableRule& rule : lifeTableRules()) {
-            const Cell c = cellOf(std::string(rule.dateCell));
-            ASSERT_EQ(c.sheet, rule.sheet) << rule.dateCell;
+        for (const TrustSheet& t : trustSheets()) {
+            if (t.lifeTableList.empty()) {
+                continue;
+            }
+            const Cell c = cellOf(std::string(t.transferDate));
+            ASSERT_EQ(c.sheet, t.sheet) << t.transferDate;
             f.workbook().NumberSRC(c.sheet, c.row, c.col, serial);
         }
         ws.SetSheetProperties();
-        for (const LifeTableRule& rule : lifeTableRules()) {
-            book().Sheet(rule.sheet);
-            EXPECT_EQ(book().ObjectVisible(book().ObjectId(rule.object)), shown)
-                << rule.object << " at " << serial;
+        for (const TrustSheet& t : trustSheets()) {
+            if (t.lifeTableList.empty()) {
+                continue;
+            }
+            book().Sheet(t.sheet);
+            EXPECT_EQ(book().ObjectVisible(book().ObjectId(t.lifeTableList)), shown)
+                << t.lifeTableList << " at " << serial;
         }
     }
     EXPECT_TRUE(f.ui.messages().empty());

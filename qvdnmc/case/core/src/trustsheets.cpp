@@ -12,38 +12,54 @@ namespace {
 
 using namespace sheets;
 
+constexpr bool Builder = true;
+constexpr bool NoBuilder = false;
+
+// One row a sheet: the sheet, its valuation date, its first payment, the cell naming its
+// mortality table and the list choosing it in May and June 1999, whether Recalc Trust has a
+// builder for it, and the first sum that builder stores.
 constexpr TrustSheet kTrustSheets[] = {
-    {CRA_One, "dcCRA_OneTDate", "dcCRA_OneLifeTable", "dCRA_OneSigma"},
-    {CRA_Two, "dcCRA_TwoTDate", "dcCRA_TwoLifeTable", "dCRA_TwoSigma"},
-    {CRA_Trm, "dcCRA_TrmTDate", "", ""},
-    {CRU_One, "dcCRU_OneTDate", "dcCRU_OneLifeTable", "dCRU_OneSigma1"},
-    {CRU_Two, "dcCRU_TwoTDate", "dcCRU_TwoLifeTable", "dCRU_TwoSigma1"},
-    {CRU_Trm, "dcCRU_TrmTDate", "", ""},
-    {CLA_One, "dcCLA_OneTDate", "dcCLA_OneLifeTable", "dCLA_OneSigma"},
-    {CLA_Two, "dcCLA_TwoTDate", "dcCLA_TwoLifeTable", "dCLA_TwoSigma"},
-    {CLA_Trm, "dcCLA_TrmTDate", "", ""},
-    {CLU_One, "dcCLU_OneTDate", "dcCLU_OneLifeTable", "dCLU_OneSigma1"},
-    {CLU_Two, "dcCLU_TwoTDate", "dcCLU_TwoLifeTable", "dCLU_TwoSigma1"},
-    {CLU_Trm, "dcCLU_TrmTDate", "", ""},
-    {PIF_One, "dcPIF_OneTDate", "dcPIF_OneLifeTable", "dPIF_OneSigma1"},
-    {PIF_Two, "dcPIF_TwoTDate", "dcPIF_TwoLifeTable", "dPIF_TwoSigma1"},
-    {GRA_Trm, "dcGRA_TrmTDate", "dcGRA_TrmLifeTable", "dGRA_TrmInitAge_Sigma1"},
-    {GRU_Trm, "dcGRU_TrmTDate", "dcGRU_TrmLifeTable", "dGRU_TrmInitAge_Sigma1"},
+    {CRA_One, "dcCRA_OneTDate", "", "dcCRA_OneLifeTable", "lstCRA_OneLifeTable", Builder,
+     "dCRA_OneSigma"},
+    {CRA_Two, "dcCRA_TwoTDate", "", "dcCRA_TwoLifeTable", "lstCRA_TwoLifeTable", Builder,
+     "dCRA_TwoSigma"},
+    {CRA_Trm, "dcCRA_TrmTDate", "", "", "", NoBuilder, ""},
+    {CRU_One, "dcCRU_OneTDate", "dcCRU_One1stPay", "dcCRU_OneLifeTable", "lstCRU_OneLifeTable",
+     Builder, "dCRU_OneSigma1"},
+    {CRU_Two, "dcCRU_TwoTDate", "dcCRU_Two1stPay", "dcCRU_TwoLifeTable", "lstCRU_TwoLifeTable",
+     Builder, "dCRU_TwoSigma1"},
+    {CRU_Trm, "dcCRU_TrmTDate", "dcCRU_Trm1stPay", "", "", NoBuilder, ""},
+    {CLA_One, "dcCLA_OneTDate", "", "dcCLA_OneLifeTable", "lstCLA_OneLifeTable", Builder,
+     "dCLA_OneSigma"},
+    {CLA_Two, "dcCLA_TwoTDate", "", "dcCLA_TwoLifeTable", "lstCLA_TwoLifeTable", Builder,
+     "dCLA_TwoSigma"},
+    {CLA_Trm, "dcCLA_TrmTDate", "", "", "", NoBuilder, ""},
+    {CLU_One, "dcCLU_OneTDate", "dcCLU_One1stPay", "dcCLU_OneLifeTable", "lstCLU_OneLifeTable",
+     Builder, "dCLU_OneSigma1"},
+    {CLU_Two, "dcCLU_TwoTDate", "dcCLU_Two1stPay", "dcCLU_TwoLifeTable", "lstCLU_TwoLifeTable",
+     Builder, "dCLU_TwoSigma1"},
+    {CLU_Trm, "dcCLU_TrmTDate", "dcCLU_Trm1stPay", "", "", NoBuilder, ""},
+    {PIF_One, "dcPIF_OneTDate", "", "dcPIF_OneLifeTable", "lstPIF_OneLifeTable", Builder,
+     "dPIF_OneSigma1"},
+    {PIF_Two, "dcPIF_TwoTDate", "", "dcPIF_TwoLifeTable", "lstPIF_TwoLifeTable", Builder,
+     "dPIF_TwoSigma1"},
+    {GRA_Trm, "dcGRA_TrmTDate", "", "dcGRA_TrmLifeTable", "lstGRA_TrmLifeTable", Builder,
+     "dGRA_TrmInitAge_Sigma1"},
+    {GRU_Trm, "dcGRU_TrmTDate", "dcGRU_Trm1stPay", "dcGRU_TrmLifeTable", "lstGRU_TrmLifeTable",
+     Builder, "dGRU_TrmInitAge_Sigma1"},
     // The residence trust's builder stores no sums: its figures follow its table at once.
-    {PRT, "dcPRT_TDate", "dcPRT_LifeTable", ""},
-    {RetLifeEstate, "dcRetLifeEstate_TDate", "dcRetLifeEstate_LifeTable", "dRetLifeEstateSigma"},
-    {AnnuPybl_Trm, "dcAnnuPybl_TrmTDate", "", ""},
-    {AnnuPybl_One, "dcAnnuPybl_OneTDate", "dcAnnuPybl_OneLifeTable", "dAnnuPybl_OneSigma"},
+    {PRT, "dcPRT_TDate", "", "dcPRT_LifeTable", "lstPRT_LifeTable", Builder, ""},
+    {RetLifeEstate, "dcRetLifeEstate_TDate", "", "dcRetLifeEstate_LifeTable",
+     "lstRetLifeEstate_LifeTable", Builder, "dRetLifeEstateSigma"},
+    {AnnuPybl_Trm, "dcAnnuPybl_TrmTDate", "", "", "", NoBuilder, ""},
+    {AnnuPybl_One, "dcAnnuPybl_OneTDate", "", "dcAnnuPybl_OneLifeTable", "lstAnnuPybl_OneLifeTable",
+     Builder, "dAnnuPybl_OneSigma"},
 };
 
 constexpr MethodBox kMethodBoxes[] = {
     {GRA_Trm, "chkGRA_TrmToEstate", 0},
     {GRU_Trm, "chkGRU_TrmToEstate", 0},
 };
-
-// 1 May 1999 and 30 June 1999.
-constexpr wb::DaySerial kMay1999 = 36281;
-constexpr wb::DaySerial kJune1999 = 36341;
 
 } // namespace
 
@@ -71,10 +87,10 @@ std::span<const MethodBox> methodBoxes() {
 }
 
 std::string EarlierLifeTable(wb::DaySerial transferDate, double choice) {
-    if (transferDate < kMay1999) {
+    if (transferDate < kLifeTableChoiceFirst) {
         return "80CNSMT";
     }
-    if (transferDate > kJune1999) {
+    if (transferDate > kLifeTableChoiceLast) {
         return "90CM";
     }
     return choice == 1 ? "80CNSMT" : "90CM";

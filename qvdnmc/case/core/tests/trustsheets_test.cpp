@@ -3,6 +3,7 @@
 #include "dnmc/case/trustsheets.h"
 #include "wbcore/workbook.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -26,6 +27,26 @@ TEST(TrustSheets, TheEarlierTableOfADate) {
     for (const auto& c : cases) {
         EXPECT_EQ(dnmc::EarlierLifeTable(c.date, c.choice), c.table) << c.date << " " << c.choice;
     }
+}
+
+// The list that chooses the table shows on every sheet valued on a mortality table, for a
+// transfer in May or June 1999 only.
+TEST(TrustSheets, TheLifeTableListAndItsWindow) {
+    for (const int sheet : {13, 16, 19, 22, 31}) {
+        EXPECT_EQ(dnmc::trustSheet(sheet)->lifeTableList, "") << "sheet " << sheet;
+    }
+    EXPECT_EQ(dnmc::trustSheet(30)->lifeTableList, "lstRetLifeEstate_LifeTable");
+    EXPECT_EQ(std::ranges::count_if(dnmc::trustSheets(),
+                                    [](const dnmc::TrustSheet& t) { return t.builder; }),
+              15);
+    for (const dnmc::TrustSheet& t : dnmc::trustSheets()) {
+        EXPECT_EQ(t.lifeTableList.empty(), t.lifeTable.empty()) << "sheet " << t.sheet;
+    }
+    EXPECT_FALSE(dnmc::isLifeTableChoiceDate(36280));
+    EXPECT_TRUE(dnmc::isLifeTableChoiceDate(36281));
+    EXPECT_TRUE(dnmc::isLifeTableChoiceDate(36341));
+    EXPECT_FALSE(dnmc::isLifeTableChoiceDate(36341.25));
+    EXPECT_FALSE(dnmc::isLifeTableChoiceDate(36342));
 }
 
 // A workbook with the sheets up to CRA_One, whose valuation date D38 is named.

@@ -76,7 +76,8 @@ constexpr KeptCell kKeptCells[] = {
     // Shaded by the check box below it, not by the template.
     {.what = "the shading of the grantor annuity trust's payment schedule",
      .found = Found::Area,
-     .area = {sheets::GRA_Trm, 52, 2, 61, 5},
+     .area = {sheets::GRA_Trm, kGratScheduleFirstRow, kGratScheduleFirstCol, kGratScheduleLastRow,
+              kGratScheduleLastCol},
      .fill = true},
     // The residual estate was typed on the marital screen in cases from before; it follows the
     // estate now. A case that left it empty took no deduction from it.

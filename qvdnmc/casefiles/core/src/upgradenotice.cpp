@@ -92,6 +92,10 @@ std::string reasons(int sheet, const TrustSheetChange* change,
                     const std::vector<FormulaKept>& formulasKept) {
     std::vector<std::string> parts;
     if (change != nullptr) {
+        if (!change->noDate.empty()) {
+            parts.push_back("its " + change->noDate +
+                            " is not a date (Recalc Trust values the sheet once a date is typed)");
+        }
         if (change->tableBefore != change->tableAfter) {
             parts.push_back("valued on " + change->tableAfter +
                             ", the mortality table of its valuation date (it was valued on " +

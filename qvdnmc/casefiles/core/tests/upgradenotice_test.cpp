@@ -64,19 +64,29 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
          .tableAfter = "2000CM",
          .monthsBefore = 0,
          .monthsAfter = 0,
+         .noDate = "",
          .marked = true},
         {.sheet = 14,
          .tableBefore = "90CM",
          .tableAfter = "90CM",
          .monthsBefore = 2,
          .monthsAfter = 3,
+         .noDate = "",
          .marked = true},
         {.sheet = 27,
          .tableBefore = "90CM",
          .tableAfter = "2010CM",
          .monthsBefore = 0,
          .monthsAfter = 0,
+         .noDate = "",
          .marked = false},
+        {.sheet = 20,
+         .tableBefore = "",
+         .tableAfter = "",
+         .monthsBefore = 0,
+         .monthsAfter = 0,
+         .noDate = "date of the first payment",
+         .marked = true},
     };
     const std::string text =
         dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {11, 27, 34}, trusts);
@@ -88,6 +98,9 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
                     "\"Recalculation Needed!!\"."
                     "\r- Charitable Remainder Unitrust - One Life: the months to the first "
                     "payment counted as Table F reads them (3, where the case had 2); marked "
+                    "\"Recalculation Needed!!\"."
+                    "\r- Charitable Lead Unitrust - One Life: its date of the first payment is "
+                    "not a date (Recalc Trust values the sheet once a date is typed); marked "
                     "\"Recalculation Needed!!\"."
                     "\r- Personal Residence Trust: valued on 2010CM, the mortality table of its "
                     "valuation date (it was valued on 90CM)."

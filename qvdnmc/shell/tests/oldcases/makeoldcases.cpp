@@ -251,5 +251,50 @@ TEST_F(MakeOldCases, TrustLists2005) {
     save("trust-lists.dnm");
 }
 
+// A two-life lead unitrust typed in and saved without Recalc Trust: the sheet is marked
+// "Recalculation Needed!!" and its sums are a new case's zeros.
+TEST_F(MakeOldCases, ClutTwoMarked2005) {
+    begin({2005, 6, 1});
+    client("Hugo Lind");
+    typeAt("dcCLU_TwoTDate", "6/1/2005");
+    typeAt("dcCLU_Two1stPay", "6/1/2005");
+    typeAt("dcCLU_TwoBenef1", "Hugo Lind");
+    typeAt("dcCLU_TwoBDate1", "3/1/1936");
+    typeAt("dcCLU_TwoBenef2", "Ada Lind");
+    typeAt("dcCLU_TwoBDate2", "5/1/1938");
+    typeAt("dcCLU_TwoRate", "5");
+    typeAt("dcCLU_TwoLn1", "450000");
+    typeAt("dcCLU_TwoLn2", "6");
+    show(21, 35, 3);
+    for (int r = 56; r <= 77; ++r) {
+        show(21, r, 5);
+    }
+    save("clut-two-marked.dnm");
+}
+
+// A one-life lead unitrust paid quarterly from the end of its first quarter (counted 2 months
+// then), its payout rate such that the table payout rate of line 5 is 0.07 at 2 months and
+// 0.068 at 3, line 5 typed over with the 0.07 the formula gave, then valued.
+TEST_F(MakeOldCases, ClutOneLine5Typed2005) {
+    begin({2005, 1, 1});
+    client("Nora Quill");
+    choose(20, "lstCLU_OneFrequency", 3);
+    typeAt("dcCLU_OneTDate", "1/1/2005");
+    typeAt("dcCLU_One1stPay", "3/31/2005");
+    typeAt("dcCLU_OneBenef1", "Nora Quill");
+    typeAt("dcCLU_OneBDate1", "7/1/1940");
+    typeAt("dcCLU_OneRate", "4.6");
+    typeAt("dcCLU_OneLn1", "1000000");
+    typeAt("dcCLU_OneLn2", "7.19");
+    show(20, 60, 5);
+    typeAt("dcCLU_OneLn5", "0.07", true);
+    recalc(20);
+    std::printf("  months %s\n", book().DefinedName("dCLU_OneMonths").c_str());
+    for (int r = 52; r <= 71; ++r) {
+        show(20, r, 5);
+    }
+    save("clut-one-line5.dnm");
+}
+
 } // namespace
 } // namespace dnmc::testing

@@ -40,26 +40,40 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
         const int sheet = facts.sheet;
         const auto tracking = trustTracking(sheet);
         const bool counted = tracking && tracking->months != nullptr;
-        if (!hasBuilder(sheet) && !counted) {
+        if (!facts.builder && !counted) {
             continue;
         }
         TrustSheetChange change;
         change.sheet = sheet;
         const std::optional<wb::DaySerial> transfer = DateOfCell(book, facts.transferDate);
+        const std::optional<wb::DaySerial> firstPay =
+            facts.firstPayment.empty() ? std::nullopt : DateOfCell(book, facts.firstPayment);
+        if (!transfer) {
+            change.noDate = "valuation date";
+        } else if (!facts.firstPayment.empty() && !firstPay) {
+            change.noDate = "date of the first payment";
+        }
+        if (!change.noDate.empty()) {
+            // Nothing can be counted or compared on it, and its figures, valued on a date or
+            // none, stand for no valuation of its dates: marked, so that they never pass for
+            // valued and a printout leaves its report out until the date is mended.
+            if (facts.builder) {
+                book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
+                change.marked = true;
+                changes.push_back(std::move(change));
+            }
+            continue;
+        }
         if (const auto it = before.tables.find(sheet);
-            transfer && it != before.tables.end() && !facts.lifeTable.empty()) {
+            it != before.tables.end() && !facts.lifeTable.empty()) {
             change.tableBefore = it->second;
             change.tableAfter = namedText(book, sheet, facts.lifeTable);
         }
-        if (counted) {
+        if (counted && firstPay) {
             change.monthsBefore = heldMonths(book, tracking->months);
-            change.monthsAfter = change.monthsBefore;
-            const auto firstPay = DateOfCell(book, tracking->firstPay);
-            if (transfer && firstPay) {
-                change.monthsAfter = FullMonthsElapsed(*transfer, *firstPay);
-                if (change.monthsAfter != change.monthsBefore) {
-                    book.DefinedName(tracking->months, std::to_string(change.monthsAfter));
-                }
+            change.monthsAfter = FullMonthsElapsed(*transfer, *firstPay);
+            if (change.monthsAfter != change.monthsBefore) {
+                book.DefinedName(tracking->months, std::to_string(change.monthsAfter));
             }
         }
         if (change.tableBefore == change.tableAfter && change.monthsBefore == change.monthsAfter) {

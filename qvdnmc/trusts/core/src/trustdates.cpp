@@ -2,12 +2,14 @@
 
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/shortdate.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/workbook.h"
 
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace dnmc {
 namespace {
@@ -17,33 +19,32 @@ namespace {
 constexpr double kLastAge = 109;
 constexpr double kDaysPerYear = 365.25;
 
-/// The dates of a trust sheet that are checked against its valuation date.
+/// The trust sheets whose dates are checked, with their dates of birth; the valuation date and
+/// the first payment are the sheet's own (TrustSheet).
 struct SheetDates {
     int sheet;
-    const char* valuation;
-    const char* firstPayment; ///< null on sheets paid from the valuation date
     std::array<const char*, 2> births;
 };
 
 using namespace sheets;
 constexpr SheetDates kSheetDates[] = {
-    {CRA_One, "dcCRA_OneTDate", nullptr, {"dcCRA_OneBDate1", nullptr}},
-    {CRA_Two, "dcCRA_TwoTDate", nullptr, {"dcCRA_TwoBDate1", "dcCRA_TwoBDate2"}},
-    {CRU_One, "dcCRU_OneTDate", "dcCRU_One1stPay", {"dcCRU_OneBDate1", nullptr}},
-    {CRU_Two, "dcCRU_TwoTDate", "dcCRU_Two1stPay", {"dcCRU_TwoBDate1", "dcCRU_TwoBDate2"}},
-    {CRU_Trm, "dcCRU_TrmTDate", "dcCRU_Trm1stPay", {nullptr, nullptr}},
-    {CLA_One, "dcCLA_OneTDate", nullptr, {"dcCLA_OneBDate1", nullptr}},
-    {CLA_Two, "dcCLA_TwoTDate", nullptr, {"dcCLA_TwoBDate1", "dcCLA_TwoBDate2"}},
-    {CLU_One, "dcCLU_OneTDate", "dcCLU_One1stPay", {"dcCLU_OneBDate1", nullptr}},
-    {CLU_Two, "dcCLU_TwoTDate", "dcCLU_Two1stPay", {"dcCLU_TwoBDate1", "dcCLU_TwoBDate2"}},
-    {CLU_Trm, "dcCLU_TrmTDate", "dcCLU_Trm1stPay", {nullptr, nullptr}},
-    {PIF_One, "dcPIF_OneTDate", nullptr, {"dcPIF_OneBDate1", nullptr}},
-    {PIF_Two, "dcPIF_TwoTDate", nullptr, {"dcPIF_TwoBDate1", "dcPIF_TwoBDate2"}},
-    {GRA_Trm, "dcGRA_TrmTDate", nullptr, {"dcGRA_TrmBDate1", nullptr}},
-    {GRU_Trm, "dcGRU_TrmTDate", "dcGRU_Trm1stPay", {"dcGRU_TrmBDate1", nullptr}},
-    {PRT, "dcPRT_TDate", nullptr, {"dcPRT_BDate1", nullptr}},
-    {RetLifeEstate, "dcRetLifeEstate_TDate", nullptr, {"dcRetLifeEstate_BDate1", nullptr}},
-    {AnnuPybl_One, "dcAnnuPybl_OneTDate", nullptr, {"dcAnnuPybl_OneBDate1", nullptr}},
+    {CRA_One, {"dcCRA_OneBDate1", nullptr}},
+    {CRA_Two, {"dcCRA_TwoBDate1", "dcCRA_TwoBDate2"}},
+    {CRU_One, {"dcCRU_OneBDate1", nullptr}},
+    {CRU_Two, {"dcCRU_TwoBDate1", "dcCRU_TwoBDate2"}},
+    {CRU_Trm, {nullptr, nullptr}},
+    {CLA_One, {"dcCLA_OneBDate1", nullptr}},
+    {CLA_Two, {"dcCLA_TwoBDate1", "dcCLA_TwoBDate2"}},
+    {CLU_One, {"dcCLU_OneBDate1", nullptr}},
+    {CLU_Two, {"dcCLU_TwoBDate1", "dcCLU_TwoBDate2"}},
+    {CLU_Trm, {nullptr, nullptr}},
+    {PIF_One, {"dcPIF_OneBDate1", nullptr}},
+    {PIF_Two, {"dcPIF_TwoBDate1", "dcPIF_TwoBDate2"}},
+    {GRA_Trm, {"dcGRA_TrmBDate1", nullptr}},
+    {GRU_Trm, {"dcGRU_TrmBDate1", nullptr}},
+    {PRT, {"dcPRT_BDate1", nullptr}},
+    {RetLifeEstate, {"dcRetLifeEstate_BDate1", nullptr}},
+    {AnnuPybl_One, {"dcAnnuPybl_OneBDate1", nullptr}},
 };
 
 // A date cell of the sheet: its date, or what it holds as typed when that is no date of the
@@ -53,7 +54,7 @@ struct DateCell {
     std::string typed;
 };
 
-DateCell dateOf(const wb::Workbook& book, int sheet, const char* name) {
+DateCell dateOf(const wb::Workbook& book, int sheet, std::string_view name) {
     const auto [row, col] = NamedCell(book, name);
     const wb::CellValue value = book.cellValue(sheet, row, col);
     if (value.isNumber() && wb::dateFromSerial(value.number())) {
@@ -86,14 +87,15 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
         if (s.sheet != sheet) {
             continue;
         }
-        const DateCell valuationCell = dateOf(book, sheet, s.valuation);
+        const TrustSheet& facts = *trustSheet(sheet);
+        const DateCell valuationCell = dateOf(book, sheet, facts.transferDate);
         if (!valuationCell.date) {
             return noDate("the valuation date", valuationCell);
         }
         const double valuation = *valuationCell.date;
         const std::string valuationText = "the valuation date, " + dateText(valuation);
-        if (s.firstPayment != nullptr) {
-            const DateCell paymentCell = dateOf(book, sheet, s.firstPayment);
+        if (!facts.firstPayment.empty()) {
+            const DateCell paymentCell = dateOf(book, sheet, facts.firstPayment);
             if (!paymentCell.date) {
                 return noDate("the date of the first payment", paymentCell);
             }

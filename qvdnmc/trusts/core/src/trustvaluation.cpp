@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
 namespace dnmc {
 
@@ -17,64 +18,53 @@ using namespace formulatext;
 
 namespace {
 
-constexpr int kBuilderSheets[] = {
-    sheets::CRA_One, sheets::CRA_Two, sheets::CRU_One, sheets::CRU_Two,       sheets::CLA_One,
-    sheets::CLA_Two, sheets::CLU_One, sheets::CLU_Two, sheets::PIF_One,       sheets::PIF_Two,
-    sheets::GRA_Trm, sheets::GRU_Trm, sheets::PRT,     sheets::RetLifeEstate, sheets::AnnuPybl_One};
-
 constexpr int kNoCommutation = -1;
 
 } // namespace
 
 // One member of the family of life-table builders: one or two lives, one discount kind with
-// its cells, one result name per discount column (H, then I).
+// its cells, one result name per discount column: the sheet's first sum (TrustSheet::firstSum)
+// for H, `secondSum` for I. The mortality table is the one the sheet's own cell names.
 struct LifeTableBuilder {
     int sheet;
     std::string_view stem;
-    std::string_view choiceCell;
     std::string_view age1;
     std::string_view age2; // "" for one life
     Discount kind;
-    std::string_view cell1; // the rate, or the first line
-    std::string_view cell2; // the second line; "" for the one-rate annuity kind
-    std::string_view result1;
-    std::string_view result2;
-    int commutation; // a CommutationSheet, or kNoCommutation
+    std::string_view cell1;     // the rate, or the first line
+    std::string_view cell2;     // the second line; "" for the one-rate annuity kind
+    std::string_view secondSum; // "" for the one-rate annuity kind
+    int commutation;            // a CommutationSheet, or kNoCommutation
 };
 
 namespace {
 
 // The twelve life-table builders, one-rate members first.
 constexpr LifeTableBuilder kLifeTableBuilders[] = {
-    {sheets::CRA_One, "CRA_One", "dcCRA_OneLifeTable", "dcCRA_OneAge1", "", Discount::Annuity,
-     "dcCRA_OneRate", "", "dCRA_OneSigma", "", static_cast<int>(CommutationSheet::CRA_One)},
-    {sheets::CLA_One, "CLA_One", "dcCLA_OneLifeTable", "dcCLA_OneAge1", "", Discount::Annuity,
-     "dcCLA_OneRate", "", "dCLA_OneSigma", "", static_cast<int>(CommutationSheet::CLA_One)},
-    {sheets::RetLifeEstate, "RetLifeEstate", "dcRetLifeEstate_LifeTable", "dcRetLifeEstate_Age1",
-     "", Discount::Annuity, "dcRetLifeEstate_Rate", "", "dRetLifeEstateSigma", "", kNoCommutation},
-    {sheets::AnnuPybl_One, "AnnuPybl_One", "dcAnnuPybl_OneLifeTable", "dcAnnuPybl_OneAge1", "",
-     Discount::Annuity, "dcAnnuPybl_OneRate", "", "dAnnuPybl_OneSigma", "", kNoCommutation},
-    {sheets::CRA_Two, "CRA_Two", "dcCRA_TwoLifeTable", "dcCRA_TwoAge1", "dcCRA_TwoAge2",
-     Discount::Annuity, "dcCRA_TwoRate", "", "dCRA_TwoSigma", "",
-     static_cast<int>(CommutationSheet::CRA_Two)},
-    {sheets::CLA_Two, "CLA_Two", "dcCLA_TwoLifeTable", "dcCLA_TwoAge1", "dcCLA_TwoAge2",
-     Discount::Annuity, "dcCLA_TwoRate", "", "dCLA_TwoSigma", "",
-     static_cast<int>(CommutationSheet::CLA_Two)},
-    {sheets::CRU_One, "CRU_One", "dcCRU_OneLifeTable", "dcCRU_OneAge1", "", Discount::Unitrust,
-     "dcCRU_OneLn5", "dcCRU_OneLn7", "dCRU_OneSigma1", "dCRU_OneSigma2", kNoCommutation},
-    {sheets::CLU_One, "CLU_One", "dcCLU_OneLifeTable", "dcCLU_OneAge1", "", Discount::Unitrust,
-     "dcCLU_OneLn5", "dcCLU_OneLn7", "dCLU_OneSigma1", "dCLU_OneSigma2", kNoCommutation},
-    {sheets::PIF_One, "PIF_One", "dcPIF_OneLifeTable", "dcPIF_OneAge1", "", Discount::PooledIncome,
-     "dcPIF_OneLn3", "dcPIF_OneLn5", "dPIF_OneSigma1", "dPIF_OneSigma2", kNoCommutation},
-    {sheets::CRU_Two, "CRU_Two", "dcCRU_TwoLifeTable", "dcCRU_TwoAge1", "dcCRU_TwoAge2",
-     Discount::Unitrust, "dcCRU_TwoLn5", "dcCRU_TwoLn7", "dCRU_TwoSigma1", "dCRU_TwoSigma2",
-     kNoCommutation},
-    {sheets::CLU_Two, "CLU_Two", "dcCLU_TwoLifeTable", "dcCLU_TwoAge1", "dcCLU_TwoAge2",
-     Discount::Unitrust, "dcCLU_TwoLn5", "dcCLU_TwoLn7", "dCLU_TwoSigma1", "dCLU_TwoSigma2",
-     kNoCommutation},
-    {sheets::PIF_Two, "PIF_Two", "dcPIF_TwoLifeTable", "dcPIF_TwoAge1", "dcPIF_TwoAge2",
-     Discount::PooledIncome, "dcPIF_TwoLn3", "dcPIF_TwoLn5", "dPIF_TwoSigma1", "dPIF_TwoSigma2",
-     kNoCommutation},
+    {sheets::CRA_One, "CRA_One", "dcCRA_OneAge1", "", Discount::Annuity, "dcCRA_OneRate", "", "",
+     static_cast<int>(CommutationSheet::CRA_One)},
+    {sheets::CLA_One, "CLA_One", "dcCLA_OneAge1", "", Discount::Annuity, "dcCLA_OneRate", "", "",
+     static_cast<int>(CommutationSheet::CLA_One)},
+    {sheets::RetLifeEstate, "RetLifeEstate", "dcRetLifeEstate_Age1", "", Discount::Annuity,
+     "dcRetLifeEstate_Rate", "", "", kNoCommutation},
+    {sheets::AnnuPybl_One, "AnnuPybl_One", "dcAnnuPybl_OneAge1", "", Discount::Annuity,
+     "dcAnnuPybl_OneRate", "", "", kNoCommutation},
+    {sheets::CRA_Two, "CRA_Two", "dcCRA_TwoAge1", "dcCRA_TwoAge2", Discount::Annuity,
+     "dcCRA_TwoRate", "", "", static_cast<int>(CommutationSheet::CRA_Two)},
+    {sheets::CLA_Two, "CLA_Two", "dcCLA_TwoAge1", "dcCLA_TwoAge2", Discount::Annuity,
+     "dcCLA_TwoRate", "", "", static_cast<int>(CommutationSheet::CLA_Two)},
+    {sheets::CRU_One, "CRU_One", "dcCRU_OneAge1", "", Discount::Unitrust, "dcCRU_OneLn5",
+     "dcCRU_OneLn7", "dCRU_OneSigma2", kNoCommutation},
+    {sheets::CLU_One, "CLU_One", "dcCLU_OneAge1", "", Discount::Unitrust, "dcCLU_OneLn5",
+     "dcCLU_OneLn7", "dCLU_OneSigma2", kNoCommutation},
+    {sheets::PIF_One, "PIF_One", "dcPIF_OneAge1", "", Discount::PooledIncome, "dcPIF_OneLn3",
+     "dcPIF_OneLn5", "dPIF_OneSigma2", kNoCommutation},
+    {sheets::CRU_Two, "CRU_Two", "dcCRU_TwoAge1", "dcCRU_TwoAge2", Discount::Unitrust,
+     "dcCRU_TwoLn5", "dcCRU_TwoLn7", "dCRU_TwoSigma2", kNoCommutation},
+    {sheets::CLU_Two, "CLU_Two", "dcCLU_TwoAge1", "dcCLU_TwoAge2", Discount::Unitrust,
+     "dcCLU_TwoLn5", "dcCLU_TwoLn7", "dCLU_TwoSigma2", kNoCommutation},
+    {sheets::PIF_Two, "PIF_Two", "dcPIF_TwoAge1", "dcPIF_TwoAge2", Discount::PooledIncome,
+     "dcPIF_TwoLn3", "dcPIF_TwoLn5", "dPIF_TwoSigma2", kNoCommutation},
 };
 
 const LifeTableBuilder* findLifeTableBuilder(int sheet) {
@@ -89,17 +79,26 @@ const LifeTableBuilder* findLifeTableBuilder(int sheet) {
 } // namespace
 
 std::span<const int> builderSheets() {
-    return kBuilderSheets;
+    static const std::vector<int> sheets = [] {
+        std::vector<int> built;
+        for (const TrustSheet& facts : trustSheets()) {
+            if (facts.builder) {
+                built.push_back(facts.sheet);
+            }
+        }
+        return built;
+    }();
+    return sheets;
 }
 
 std::string_view lifeTableChoiceCell(int sheet) {
     const TrustSheet* facts = trustSheet(sheet);
-    return facts != nullptr && hasBuilder(sheet) ? facts->lifeTable : std::string_view{};
+    return facts != nullptr && facts->builder ? facts->lifeTable : std::string_view{};
 }
 
 bool hasBuilder(int sheet) {
-    return std::find(std::begin(kBuilderSheets), std::end(kBuilderSheets), sheet) !=
-           std::end(kBuilderSheets);
+    const TrustSheet* facts = trustSheet(sheet);
+    return facts != nullptr && facts->builder;
 }
 
 TrustValuation::TrustValuation(wb::Workbook& book, const FormulaCell& formulaCell)
@@ -231,10 +230,11 @@ void TrustValuation::runBuilder(int sheet, CommutationFlags& hRecalcNeeded) {
 void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
                                          CommutationFlags& hRecalcNeeded) {
     setLifeTable(m.sheet);
+    const std::string_view firstSum = trustSheet(m.sheet)->firstSum;
     const bool twoRates = !m.cell2.empty();
-    m_book.DefinedName(m.result1, "0");
+    m_book.DefinedName(firstSum, "0");
     if (twoRates) {
-        m_book.DefinedName(m.result2, "0");
+        m_book.DefinedName(m.secondSum, "0");
     }
     const int first = scratchFirstRow();
     const int last = first + kScratchYears - 1;
@@ -256,9 +256,9 @@ void TrustValuation::runLifeTableBuilder(const LifeTableBuilder& m,
         }
     }
 
-    store(m.result1, columnSum('H', first, last));
+    store(firstSum, columnSum('H', first, last));
     if (twoRates) {
-        store(m.result2, columnSum('I', first, last));
+        store(m.secondSum, columnSum('I', first, last));
     }
     BlankTempFormulas(first, kScratchFirstCol, last, twoRates ? 9 : 8);
 

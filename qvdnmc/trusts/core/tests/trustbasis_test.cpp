@@ -61,24 +61,28 @@ TEST(TrustBasis, AnOlderCaseIsMarkedWhereItsStoredSumsNoLongerHold) {
          .tableAfter = "2000CM",
          .monthsBefore = 0,
          .monthsAfter = 0,
+         .noDate = "",
          .marked = true},
         {.sheet = 14,
          .tableBefore = "90CM",
          .tableAfter = "90CM",
          .monthsBefore = 2,
          .monthsAfter = 3,
+         .noDate = "",
          .marked = true},
         {.sheet = 16,
          .tableBefore = "",
          .tableAfter = "",
          .monthsBefore = 2,
          .monthsAfter = 3,
+         .noDate = "",
          .marked = false},
         {.sheet = 27,
          .tableBefore = "90CM",
          .tableAfter = "2010CM",
          .monthsBefore = 0,
          .monthsAfter = 0,
+         .noDate = "",
          .marked = false},
     };
     EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, earlierBasis(c.book)), expected);
@@ -103,44 +107,76 @@ TEST(TrustBasis, ACaseThatKnewTheLaterTablesOnlyCountsItsMonthsAgain) {
          .tableAfter = "90CM",
          .monthsBefore = 2,
          .monthsAfter = 3,
+         .noDate = "",
          .marked = true},
         {.sheet = 16,
          .tableBefore = "",
          .tableAfter = "",
          .monthsBefore = 2,
          .monthsAfter = 3,
+         .noDate = "",
          .marked = false},
     };
     EXPECT_EQ(dnmc::UpdateTrustBasis(c.book, {dnmc::TablesValuedOn(c.book, true)}), expected);
 }
 
-// Dates that are no dates of the calendar are neither counted nor compared: the case opens,
-// and the sheet's own date check speaks for it. A table the case was read with that the sheet
-// no longer names marks it.
-TEST(TrustBasis, OddDatesAreLeftToTheSheetsOwnCheck) {
+// A sheet whose valuation date or first payment is no date of the calendar is neither counted
+// nor compared, but its stored figures stand for no valuation: a sheet with a builder is
+// marked, valued or not, and says which date it is; a term sheet, which cannot be marked, only
+// keeps its months. The case opens, and Recalc Trust names the date when asked to value it.
+TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarked) {
     const struct {
         const char* what;
-        std::function<void(wb::Workbook&, int row, int col)> write;
+        std::function<void(wb::Workbook&, int sheet, int row, int col)> write;
     } odd[] = {
-        {"text", [](wb::Workbook& b, int r, int c) { b.TextSRC(14, r, c, "soon"); }},
-        {"an error", [](wb::Workbook& b, int r, int c) { b.FormulaSRC(14, r, c, "NA()"); }},
-        {"a serial past 9999", [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, 1e7); }},
+        {"text", [](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); }},
+        {"an error", [](wb::Workbook& b, int s, int r, int c) { b.FormulaSRC(s, r, c, "NA()"); }},
+        {"a serial past 9999",
+         [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e7); }},
         {"a serial before the year 1",
-         [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, -700000); }},
-        {"1e300", [](wb::Workbook& b, int r, int c) { b.NumberSRC(14, r, c, 1e300); }},
+         [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, -700000); }},
+        {"1e300", [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e300); }},
+    };
+    const struct {
+        int sheet;
+        const char* name;
+        const char* noDate; // "" where the sheet cannot be marked
+        const char* months; // the months name, and what it keeps
+    } dates[] = {
+        {14, "dcCRU_OneTDate", "valuation date", "dCRU_OneMonths"},
+        {14, "dcCRU_One1stPay", "date of the first payment", "dCRU_OneMonths"},
+        {12, "dcCRA_TwoTDate", "valuation date", nullptr}, // never valued
+        {16, "dcCRU_Trm1stPay", "", "dCRU_TrmMonths"},
     };
     for (const auto& o : odd) {
-        for (const char* name : {"dcCRU_OneTDate", "dcCRU_One1stPay"}) {
+        for (const auto& d : dates) {
+            SCOPED_TRACE(std::string(o.what) + " in " + d.name);
             RefreshedCase c;
             const dnmc::TrustBasis before = earlierBasis(c.book);
-            const auto [row, col] = dnmc::NamedCell(c.book, name);
-            o.write(c.book, row, col);
+            const auto [row, col] = dnmc::NamedCell(c.book, d.name);
+            o.write(c.book, d.sheet, row, col);
             std::vector<dnmc::TrustSheetChange> changes;
-            ASSERT_NO_THROW(changes = dnmc::UpdateTrustBasis(c.book, before)) << o.what << name;
-            for (const auto& change : changes) {
-                EXPECT_NE(change.sheet, 14) << o.what << " in " << name;
+            ASSERT_NO_THROW(changes = dnmc::UpdateTrustBasis(c.book, before));
+            const auto it =
+                std::find_if(changes.begin(), changes.end(),
+                             [&](const dnmc::TrustSheetChange& t) { return t.sheet == d.sheet; });
+            if (*d.noDate == '\0') {
+                EXPECT_EQ(it, changes.end());
+                EXPECT_EQ(c.note(d.sheet), "");
+            } else {
+                ASSERT_NE(it, changes.end());
+                EXPECT_EQ(*it, (dnmc::TrustSheetChange{.sheet = d.sheet,
+                                                       .tableBefore = "",
+                                                       .tableAfter = "",
+                                                       .monthsBefore = 0,
+                                                       .monthsAfter = 0,
+                                                       .noDate = d.noDate,
+                                                       .marked = true}));
+                EXPECT_EQ(c.note(d.sheet), kNote);
             }
-            EXPECT_EQ(c.book.DefinedName("dCRU_OneMonths"), "2") << o.what << " in " << name;
+            if (d.months != nullptr) {
+                EXPECT_EQ(c.book.DefinedName(d.months), "2");
+            }
         }
     }
 }

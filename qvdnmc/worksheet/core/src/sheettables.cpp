@@ -134,24 +134,6 @@ constexpr std::array<int, 36> kConfigureOrder{
     sheets::AnnuPybl_One, sheets::AnnuPybl_Trm, sheets::GSTtax,      sheets::TotalGST,
     sheets::NetG,         sheets::GSTexempt,    sheets::Sec303,      sheets::TaxTerm};
 
-const std::array<LifeTableRule, 15> kLifeTableRules{{
-    {sheets::CRA_One, "dcCRA_OneTDate", "lstCRA_OneLifeTable"},
-    {sheets::CRA_Two, "dcCRA_TwoTDate", "lstCRA_TwoLifeTable"},
-    {sheets::CRU_One, "dcCRU_OneTDate", "lstCRU_OneLifeTable"},
-    {sheets::CRU_Two, "dcCRU_TwoTDate", "lstCRU_TwoLifeTable"},
-    {sheets::CLA_One, "dcCLA_OneTDate", "lstCLA_OneLifeTable"},
-    {sheets::CLA_Two, "dcCLA_TwoTDate", "lstCLA_TwoLifeTable"},
-    {sheets::CLU_One, "dcCLU_OneTDate", "lstCLU_OneLifeTable"},
-    {sheets::CLU_Two, "dcCLU_TwoTDate", "lstCLU_TwoLifeTable"},
-    {sheets::PIF_One, "dcPIF_OneTDate", "lstPIF_OneLifeTable"},
-    {sheets::PIF_Two, "dcPIF_TwoTDate", "lstPIF_TwoLifeTable"},
-    {sheets::GRA_Trm, "dcGRA_TrmTDate", "lstGRA_TrmLifeTable"},
-    {sheets::GRU_Trm, "dcGRU_TrmTDate", "lstGRU_TrmLifeTable"},
-    {sheets::PRT, "dcPRT_TDate", "lstPRT_LifeTable"},
-    {sheets::RetLifeEstate, "dcRetLifeEstate_TDate", "lstRetLifeEstate_LifeTable"},
-    {sheets::AnnuPybl_One, "dcAnnuPybl_OneTDate", "lstAnnuPybl_OneLifeTable"},
-}};
-
 // Help topics by sheet, index 0 unused. The graphics sheet (29) has a topic of its own, so the
 // help on view never is that of the sheet shown before it.
 constexpr std::array<int, kSheetCount + 1> kHelpContexts{
@@ -351,13 +333,6 @@ const SheetSettings* sheetSettings(int sheet) {
 }
 std::span<const int> configureOrder() {
     return kConfigureOrder;
-}
-
-std::span<const LifeTableRule> lifeTableRules() {
-    return kLifeTableRules;
-}
-const LifeTableRule* lifeTableRule(int sheet) {
-    return rowOf<LifeTableRule>(kLifeTableRules, sheet);
 }
 
 int helpContext(int sheet) {

@@ -27,19 +27,6 @@ TEST(SheetTables, EverySheetButThreeFourAndTwentyEightIsConfiguredOnceInItsOrder
     EXPECT_EQ(sheetSettings(28), nullptr);
 }
 
-TEST(SheetTables, LifeTableRulesSkipTheTermOfYearsSheets) {
-    for (const int sheet : {13, 16, 19, 22, 31}) {
-        EXPECT_EQ(lifeTableRule(sheet), nullptr) << "sheet " << sheet;
-    }
-    EXPECT_EQ(lifeTableRules().size(), 15u);
-    EXPECT_EQ(lifeTableRule(30)->object, "lstRetLifeEstate_LifeTable");
-    EXPECT_FALSE(lifeTableChoiceShown(36280));
-    EXPECT_TRUE(lifeTableChoiceShown(36281));
-    EXPECT_TRUE(lifeTableChoiceShown(36341));
-    EXPECT_FALSE(lifeTableChoiceShown(36341.25));
-    EXPECT_FALSE(lifeTableChoiceShown(36342));
-}
-
 TEST(SheetTables, HelpContextsByTheSheetOnView) {
     const std::pair<int, int> cases[] = {{1, 1000},   {3, 1220},   {11, 5000},  {13, 5000},
                                          {17, 3000},  {24, 7000},  {28, 7000},  {29, 1260},

@@ -1,14 +1,28 @@
 // Convert: carries a case saved by an older data version into the current template's layout.
 #pragma once
 
+#include "dnmc/casefiles/conversionmaps.h"
 #include "dnmc/casefiles/upgradenotice.h"
+#include "wbcore/cellvalue.h"
 
 #include <string>
 #include <vector>
 
+namespace wb {
+class Workbook;
+}
+
 namespace dnmc {
 
 class CaseContext;
+
+/// A guarded cell where the old case held a value of its own (typed over a default, or an
+/// input of an older layout) and the conversion left the template's formula, with the value
+/// the old case held there.
+struct TypedOverLine {
+    CellAddress at;
+    wb::CellValue held;
+};
 
 /// Converts the case that F1Book1 holds, just read from CurrentFile, whose major data version
 /// iSourceVer is 97, 98, 99, 2000, 2001, 2002, 2003 or 2004.
@@ -22,19 +36,28 @@ class CaseContext;
 /// On success F1Book1 holds the converted case, CurrentFile is again the old file's path,
 /// StateDeathTaxMethod and dStateDeathTaxMethod hold the old case's method and DirtyFlag is
 /// set, so the preparer's Save writes the case in the current layout. The boxes that choose a
-/// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A name the old
-/// case does not define keeps the template's definition; when one of them is something the preparer
-/// typed, one message lists the names that were not carried. The old file is never written.
-/// `formulasKept`, when given, receives the lines where a value of the old case of its own (not
-/// a formula's) gave way to the template's formula in a guarded cell and the line now shows
-/// another value, for the message that tells what the conversion changed.
+/// valuation method are unticked (KeepEarlierMethods), as the old case was valued. A trust
+/// sheet that the old case marked "Recalculation Needed!!" is marked again: its stored sums are
+/// as stale as they were. A name the old case does not define keeps the template's definition;
+/// when one of them is something the preparer typed, one message lists the names that were not
+/// carried. The old file is never written. `typedOver`, when given, receives the guarded lines
+/// where a value of the old case of its own (not a formula's) gave way to the template's
+/// formula, with that value, for FormulasThatTookOver.
 ///
 /// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case,
 /// FileRejected is set (File > Open then puts back the case that was open), DirtyFlag is as it
 /// was, the old method is not carried, and one message says that the case could not be
 /// converted and which sheet, cell or name failed. Convert then returns false; only a failure
 /// to read the template itself goes to the caller.
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<FormulaKept>* formulasKept = nullptr);
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver = nullptr);
+
+/// The lines of `typedOver` whose formula now shows another value in `converted` than the old
+/// case held (SameFigure for numbers), each with its label and both values as the line shows
+/// them, for the message that tells what the conversion changed. Compared once every change
+/// that opening the case makes is made: the months the trust sheets count again change what
+/// their formulas give.
+std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
+                                              const std::vector<TypedOverLine>& typedOver);
 
 /// What was being done to a case from before when it failed.
 enum class OlderCaseStep { Convert, Refresh };

@@ -24,10 +24,10 @@ class F1Book;
 namespace dnmc {
 
 class CaseContext;
+struct TrustSheet;
 
 namespace worksheet {
 struct SheetSettings;
-struct LifeTableRule;
 struct OverrideCell;
 } // namespace worksheet
 
@@ -139,7 +139,7 @@ private:
     void configureEstateSubSheet();
     void applyMaritalSheet();
     void applyStateDeathTaxSheet();
-    void applyLifeTableRule(const worksheet::LifeTableRule& rule);
+    void applyLifeTableList(const TrustSheet& facts);
     void reportError(const wb::WorkbookError& error, const char* routine);
 
     CaseContext& m_ctx;

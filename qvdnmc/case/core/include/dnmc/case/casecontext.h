@@ -14,6 +14,7 @@
 #pragma once
 
 #include "dnmc/case/recentfiles.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 
 #include <array>
@@ -37,35 +38,6 @@ inline constexpr const char* kAppTitle = "Dunmarrow";
 
 /// The four trust sheets whose commutation values are recomputed on demand.
 enum class CommutationSheet { CRA_One = 0, CRA_Two = 1, CLA_One = 2, CLA_Two = 3 };
-
-/// What the trust sheets of a case from before were valued on, read from the case before the
-/// program changed it (TablesValuedOn): the mortality table of each sheet that has one and a
-/// date of the calendar, by sheet. The month counts its sums rest on are the case's own names,
-/// which bringing it up to date keeps.
-struct TrustBasis {
-    std::map<int, std::string> tables;
-};
-
-/// A trust sheet in use whose stored figures rest on another mortality table or month count
-/// than the template's formulas now give it.
-struct TrustSheetChange {
-    int sheet = 0;
-    /// The mortality table the sheet was valued on and the one of its valuation date.
-    std::string tableBefore, tableAfter;
-    /// The months to the first payment the case held and as counted now (0 on sheets without).
-    int monthsBefore = 0, monthsAfter = 0;
-    /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
-    bool marked = false;
-    friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
-};
-
-/// A trust sheet that Recalc Trust did not value, and why, in the words its message gives:
-/// the two dates out of order, or the error report of a failure.
-struct TrustSheetRefusal {
-    int sheet = 0;
-    std::string message;
-    friend bool operator==(const TrustSheetRefusal&, const TrustSheetRefusal&) = default;
-};
 
 /// The entry points by which one part of the program reaches another: the main window's own
 /// and those of the subsystems that others call. frmMain fills them in from the objects it

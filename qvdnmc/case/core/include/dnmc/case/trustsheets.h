@@ -1,8 +1,9 @@
 // What every part of the program knows of the trust and annuity sheets: which sheets they are,
 // the cells their valuation rests on, the note that says their stored sums are stale, whether
 // a sheet was ever valued, the boxes that choose how a trust is valued, the mortality table the
-// earlier data versions valued a transfer on. The worksheet, the trust valuation and the case
-// files read them here.
+// earlier data versions valued a transfer on, and what a case from before rested on and what
+// bringing it up to date changed on them. The worksheet, the trust valuation and the case files
+// read them here.
 #pragma once
 
 #include "wbcore/dateserial.h"
@@ -30,14 +31,37 @@ inline constexpr std::string_view kRecalcNote = "Recalculation Needed!!";
 inline constexpr int kLifeTableChoiceRow = 14;
 inline constexpr int kLifeTableChoiceCol = 4;
 
+/// The first and last day serials of a transfer whose mortality table the preparer chooses in
+/// the sheet's list: 1 May 1999 and 30 June 1999. A time of day after midnight of the last day
+/// lies outside.
+inline constexpr wb::DaySerial kLifeTableChoiceFirst = 36281;
+inline constexpr wb::DaySerial kLifeTableChoiceLast = 36341;
+inline bool isLifeTableChoiceDate(wb::DaySerial transferDate) {
+    return transferDate >= kLifeTableChoiceFirst && transferDate <= kLifeTableChoiceLast;
+}
+
+/// The payment schedule of the grantor annuity trust's sheet (25), B52:E61: the sheet's check
+/// box shades it, and a case from before keeps the shading it holds.
+inline constexpr int kGratScheduleFirstRow = 52, kGratScheduleLastRow = 61;
+inline constexpr int kGratScheduleFirstCol = 2, kGratScheduleLastCol = 5;
+
 /// One trust or annuity sheet.
 struct TrustSheet {
     int sheet;
     /// The cell name of its valuation date ("dcCRA_OneTDate").
     std::string_view transferDate;
+    /// The cell name of the date of its first payment ("dcCRU_One1stPay"); "" on the sheets
+    /// paid from the valuation date.
+    std::string_view firstPayment;
     /// The cell name whose text names the mortality table the sheet values on
     /// ("dcCRA_OneLifeTable"); "" on the sheets valued for a term of years alone.
     std::string_view lifeTable;
+    /// The list that chooses the mortality table for a transfer in May or June 1999, shown only
+    /// for such a transfer ("lstCRA_OneLifeTable"); "" on the sheets without one.
+    std::string_view lifeTableList;
+    /// Whether Recalc Trust has a builder for the sheet, and the sheet can be marked
+    /// "Recalculation Needed!!".
+    bool builder;
     /// The first sum Recalc Trust stores for the sheet (a workbook name that a new case holds
     /// as "0"); "" on the sheets whose figures follow their inputs at once.
     std::string_view firstSum;
@@ -67,8 +91,9 @@ struct MethodBox {
 std::span<const MethodBox> methodBoxes();
 
 /// The mortality table the trust sheets of the earlier data versions valued a transfer on:
-/// 80CNSMT before May 1999, 90CM after June 1999, and in May and June 1999 the list's choice
-/// (1 80CNSMT, anything else 90CM). `transferDate` is a day serial.
+/// 80CNSMT before May 1999, 90CM after June 1999, and in May and June 1999
+/// (isLifeTableChoiceDate) the list's choice (1 80CNSMT, anything else 90CM). `transferDate` is
+/// a day serial.
 std::string EarlierLifeTable(wb::DaySerial transferDate, double choice);
 
 /// The mortality table each sheet with one rests on, read from a case before the program
@@ -83,5 +108,40 @@ std::map<int, std::string> TablesValuedOn(const wb::Workbook& book, bool sheetsN
 /// on the sheet the name's definition gives; nothing for text, an error, an empty cell, a
 /// number outside the years 1 to 9999 or a name the workbook does not define.
 std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name);
+
+// --- a case from before -----------------------------------------------------------------------
+
+/// What the trust sheets of a case from before were valued on, read from the case before the
+/// program changed it (TablesValuedOn): the mortality table of each sheet that has one and a
+/// date of the calendar, by sheet. The month counts its sums rest on are the case's own names,
+/// which bringing it up to date keeps.
+struct TrustBasis {
+    std::map<int, std::string> tables;
+};
+
+/// A trust sheet of a case from before whose stored figures no longer stand as valued once
+/// the case follows the template: they rest on another mortality table or month count than
+/// the template's formulas now give the sheet, or a date they rest on is no date.
+struct TrustSheetChange {
+    int sheet = 0;
+    /// The mortality table the sheet was valued on and the one of its valuation date.
+    std::string tableBefore, tableAfter;
+    /// The months to the first payment the case held and as counted now (0 on sheets without).
+    int monthsBefore = 0, monthsAfter = 0;
+    /// The date of the sheet that holds no date of the calendar ("valuation date", "date of
+    /// the first payment"); "" while its dates are dates.
+    std::string noDate;
+    /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
+    bool marked = false;
+    friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
+};
+
+/// A trust sheet that Recalc Trust did not value, and why, in the words its message gives:
+/// the two dates out of order, or the error report of a failure.
+struct TrustSheetRefusal {
+    int sheet = 0;
+    std::string message;
+    friend bool operator==(const TrustSheetRefusal&, const TrustSheetRefusal&) = default;
+};
 
 } // namespace dnmc

@@ -22,12 +22,14 @@ namespace dnmc {
 /// unitrust sheets again (FullMonthsElapsed) and stores them; marks "Recalculation Needed!!"
 /// (C35) every sheet that stores sums, holds a sum other than "0" (IsTrustSheetValued: a sheet
 /// never valued holds a new case's zeros and is left alone), and now names another table than
-/// `before` gives it or counts other months. Returns the sheets in use whose table or month
-/// count changed, ascending: the valued ones above, and the residence trust, which stores no
-/// sums and whose figures follow its table at once, when it values a residence. A sheet whose
-/// dates are no dates of the calendar (text, an error, a number outside the years 1 to 9999)
-/// is neither counted nor compared: its own date check says so and Recalc Trust refuses it. A
-/// name missing from the workbook throws ProgramError 5.
+/// `before` gives it or counts other months. A sheet whose valuation date or first payment is
+/// no date of the calendar (text, an error, a number outside the years 1 to 9999) is neither
+/// counted nor compared; one with a builder is marked whether valued or not, since its figures
+/// rest on no valuation of its dates, and Recalc Trust names the date. Returns, ascending, the
+/// sheets in use whose table or month count changed (the valued ones above, and the residence
+/// trust, which stores no sums and whose figures follow its table at once, when it values a
+/// residence) and the sheets marked for a date that is no date (`noDate`). A name missing from
+/// the workbook throws ProgramError 5.
 std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBasis& before);
 
 /// Whether any trust sheet with a builder is marked "Recalculation Needed!!".

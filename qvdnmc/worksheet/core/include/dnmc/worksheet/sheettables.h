@@ -62,28 +62,6 @@ const SheetSettings* sheetSettings(int sheet);
 /// gets the short set-up of the estate sub-screens' sheet.
 std::span<const int> configureOrder();
 
-// --- the life-table choice --------------------------------------------------------------------
-
-/// A sheet whose life-table choice object is shown only for transfer dates in May and June
-/// 1999, with the workbook names of its transfer-date cell and of the object.
-struct LifeTableRule {
-    int sheet = 0;
-    std::string_view dateCell;
-    std::string_view object;
-};
-
-std::span<const LifeTableRule> lifeTableRules();
-/// The rule of a sheet, or null when its life-table object (if any) is never touched.
-const LifeTableRule* lifeTableRule(int sheet);
-
-/// The first and last day serials of a transfer that lets the preparer choose the life table:
-/// 1999-05-01 and 1999-06-30. A time of day after midnight of the last day lies outside.
-inline constexpr double kLifeTableChoiceFirst = 36281;
-inline constexpr double kLifeTableChoiceLast = 36341;
-inline bool lifeTableChoiceShown(double serial) {
-    return serial >= kLifeTableChoiceFirst && serial <= kLifeTableChoiceLast;
-}
-
 // --- help contexts ----------------------------------------------------------------------------
 
 /// The help topic of a sheet in the program's help file; 0 for a number outside the template,
