@@ -100,9 +100,11 @@ private:
     enum class OpenSource { Dialog, RecentFile };
 
     /// The case that was open while another is being opened: its workbook content (once the
-    /// new file has taken its place) and what the program keeps of it beside the workbook.
+    /// new file has taken its place), its path (as it is once the prompt has saved it) and what
+    /// the program keeps of it beside the workbook.
     struct OpenCase {
         wb::Workbook content;
+        std::string file;
         bool dirty = false;
         int stateDeathTaxMethod = 0;
         int stateTableFirstCol = 0, stateTableFirstRow = 0, stateTableLastRow = 0;
@@ -118,13 +120,15 @@ private:
     void newCase();
     void openCase(const std::string& path, const std::string& former, OpenSource source);
     /// The failure of an open: its message, then the case that was open back in its place
-    /// (`kept` is null when the file never got into the workbook).
-    void openFailed(const std::string& path, const std::string& former, OpenCase* kept,
+    /// (`kept` is null when the failure came before it was kept; `replaced` tells whether the
+    /// file got into the workbook). Nothing it meets goes further.
+    void openFailed(const std::string& path, OpenCase* kept, bool replaced,
                     const std::exception& error);
     OpenCase keepOpenCase() const;
-    /// Puts the kept case back into F1Book1 with its path `former`, the caption and the
-    /// commands following it.
-    void restoreOpenCase(OpenCase& kept, const std::string& former);
+    /// Puts the kept case back into F1Book1 with its path and changed mark, the caption and
+    /// the commands following it. Cannot be cut short: the case, its path and what the program
+    /// keeps beside it come back first, and a later step that fails leaves the rest to run.
+    void restoreOpenCase(OpenCase& kept);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
     void convertOlderCase(int version);
