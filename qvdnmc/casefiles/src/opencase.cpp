@@ -99,7 +99,13 @@ void CaseFiles::CheckDataVer(int& fileType) {
         // would lose its entries to the wrong sheets, and saving would make the loss final.
         const std::vector<std::string_view> names(std::begin(sheets::kNames) + 1,
                                                   std::end(sheets::kNames));
-        if (const std::optional<std::string> fault = SheetsFault(book.workbook(), names)) {
+        std::optional<std::string> fault = SheetsFault(book.workbook(), names);
+        // Nor can a case of this version that lacks the cells the program reads by name: it
+        // is refused before any sheet is set up. A case from before takes them from the
+        // template.
+        if (!fault && action == DataVersionAction::Accept)
+            fault = NamesFault(book.workbook());
+        if (fault) {
             if (action == DataVersionAction::Refresh) {
                 OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, *fault);
             } else {

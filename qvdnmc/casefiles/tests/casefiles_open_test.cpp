@@ -162,6 +162,21 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
          1,
          false,
          true},
+        {"the worksheets' sheets with only the version names",
+         [](Bench& b) {
+             wb::WorkbookDocument doc = b.f.workbook().toDocument();
+             std::erase_if(doc.names, [](const wb::NameRecord& n) {
+                 return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor";
+             });
+             const std::string path = b.f.ctx.UserDataFolder + "/names.dnm";
+             wb::writeWorkbookFile(path, doc);
+             return path;
+         },
+         {"This case cannot be opened: it names none of the cells that Dunmarrow's worksheets "
+          "read.\r\rThe file has not been changed."},
+         1,
+         true,
+         true},
         {"a DOS-edition file",
          [&dos](Bench& b) { return b.makeFile("dos.dnm", dos + "old data"); },
          {"This data file was created in a DOS version of the Dunmarrow\r\n\r\nFiles created "

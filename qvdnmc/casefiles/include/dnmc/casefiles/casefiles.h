@@ -11,9 +11,11 @@
 //   with its reason, and CurrentFile, the caption, the recent-file list and DirtyFlag stay as
 //   they were.
 // - A file that cannot be opened (missing, unreadable, damaged, not a workbook, another kind of
-//   file, a case of a version this program cannot open, or a case whose set-up fails) is
-//   reported in one message naming it and the reason, and the case that was open stays open,
-//   unchanged: its content, CurrentFile, DirtyFlag, the caption and the commands.
+//   file, a case of a version this program cannot open, a workbook of the worksheets' sheets
+//   without the cells the program reads by name, or a case whose set-up fails, the memory
+//   running out included) is reported in one message naming it and the reason, and the case
+//   that was open stays open, unchanged: its content, CurrentFile, DirtyFlag, the caption and
+//   the commands.
 // - DirtyFlag is cleared only by a save or when the case is actually replaced; a command that
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
@@ -51,9 +53,13 @@ public:
     /// then go through ctx.calls.TrustSheetsRead, and a case from before whose figures changed
     /// or whose trust sheets were marked tells the preparer in one message and counts as
     /// changed; a case from before that cannot be brought up is refused as below, with a
-    /// message that says why (OlderCaseFailed). A later or
+    /// message that says why (OlderCaseFailed). So is a case of either version whose sheets are
+    /// not the worksheets' (SheetsFault), and one of this version without the cells the program
+    /// reads by name (NamesFault), before any sheet is set up (RefuseCase). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
-    /// untitled case, fileType receives the template's type and FileRejected is set. At start-up
+    /// untitled case, fileType receives the template's type and FileRejected is set; while File
+    /// > Open keeps the open case aside (ctx.OpenCaseKept) every refusal leaves the workbook and
+    /// fileType as they are, for the open case to come back. At start-up
     /// (the load routine's first run for a command-line case: MainFormInitialised false and
     /// StartedWithCommandTail true) a refused version ends the program through ctx.calls.Unload.
     /// Throws ProgramError when the workbook has no version cells, WorkbookError when the

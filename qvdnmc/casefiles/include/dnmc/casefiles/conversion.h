@@ -49,8 +49,8 @@ enum class OlderCaseStep { Convert, Refresh };
 void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why);
 
 /// The way back from a case that cannot be opened as it is (its sheets are not the
-/// worksheets'): as OlderCaseFailed, with the message `text` followed by "The file has not
-/// been changed."
+/// worksheets', or it lacks the cells the program reads by name): as OlderCaseFailed, with the
+/// message `text` followed by "The file has not been changed."
 void RefuseCase(CaseContext& ctx, const std::string& text);
 
 } // namespace dnmc
