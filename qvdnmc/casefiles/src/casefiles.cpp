@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <cctype>
 #include <filesystem>
+#include <new>
 
 namespace dnmc {
 
@@ -49,6 +50,10 @@ std::string ErrorText(const std::exception& error, const std::string& path) {
 std::string OpenFailureText(const std::exception& error, const std::string& path) {
     namespace fs = std::filesystem;
     const std::string name = "\"" + path + "\"";
+    // The read of the file itself tells a lack of memory as a file too large; one that comes
+    // later, while the case is set up, is no fault of the file.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return name + " cannot be opened: there is not enough memory to set it up.";
     const auto* e = dynamic_cast<const wb::WorkbookError*>(&error);
     if (e == nullptr)
         return name + " cannot be opened: " + error.what();

@@ -30,6 +30,8 @@ inline constexpr const char* kNotACaseFile = " is not a case file.";
 
 /// Why a file cannot be opened as a case, in a preparer's words: the file's path in quotes and
 /// a plain reason ("is not a case file."), without error numbers or the file format's terms.
+/// The memory running out once the file is read (std::bad_alloc) is told as such, not as a
+/// fault of the file.
 std::string OpenFailureText(const std::exception& error, const std::string& path);
 
 } // namespace dnmc

@@ -153,7 +153,10 @@ std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
 }
 
 void RefuseCase(CaseContext& ctx, const std::string& text) {
-    ReadTemplateAsUntitled(ctx);
+    // While File > Open holds the open case aside, that case comes back: reading the template
+    // would only cost memory, which may be what ran out.
+    if (!ctx.OpenCaseKept)
+        ReadTemplateAsUntitled(ctx);
     ctx.FileRejected = true;
     ctx.ui.beep();
     ctx.ui.messageBox({text + "\r\rThe file has not been changed.", kAppTitle, ui::Buttons::OK,

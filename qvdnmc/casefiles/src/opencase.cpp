@@ -2,6 +2,7 @@
 // after a failed open, and the refusal of DOS-edition files.
 #include "casefilesupport.h"
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/recentfiles.h"
@@ -36,6 +37,16 @@ const char* const kDosRefusal = "This data file was created in a DOS version of 
                                 "are no longer readable by Windows versions "
                                 "of the program. ";
 
+// Runs one step of putting the open case back after a failed open. The case is whole before
+// the first such step, and a step that fails (the grid or a window running out of memory)
+// leaves the next ones to run: there is no one above to tell, and the failure has been told.
+template <typename Step> void carryOn(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
 std::string unknownVersionText(double major) {
     return "This data file carries the data version " + VersionText(major) +
            ", which this version of the Dunmarrow cannot open.";
@@ -58,7 +69,8 @@ void CaseFiles::CheckDataVer(int& fileType) {
         if (m_ctx.SplashShowing)
             call(m_ctx.calls.CloseSplash);
         message(NotACaseFileText(m_ctx.CurrentFile), ui::Icon::Exclamation);
-        fileType = ReadTemplateAsUntitled(m_ctx);
+        if (!m_ctx.OpenCaseKept)
+            fileType = ReadTemplateAsUntitled(m_ctx);
         book.Repaint(false);
         book.ViewOption(wbview::kViewStored109, false);
         book.MousePointer(pointer);
@@ -87,7 +99,13 @@ void CaseFiles::CheckDataVer(int& fileType) {
         // would lose its entries to the wrong sheets, and saving would make the loss final.
         const std::vector<std::string_view> names(std::begin(sheets::kNames) + 1,
                                                   std::end(sheets::kNames));
-        if (const std::optional<std::string> fault = SheetsFault(book.workbook(), names)) {
+        std::optional<std::string> fault = SheetsFault(book.workbook(), names);
+        // Nor can a case of this version that lacks the cells the program reads by name: it
+        // is refused before any sheet is set up. A case from before takes them from the
+        // template.
+        if (!fault && action == DataVersionAction::Accept)
+            fault = NamesFault(book.workbook());
+        if (fault) {
             if (action == DataVersionAction::Refresh) {
                 OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, *fault);
             } else {
@@ -202,7 +220,8 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
         return;
     }
     message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
-    fileType = ReadTemplateAsUntitled(m_ctx);
+    if (!m_ctx.OpenCaseKept)
+        fileType = ReadTemplateAsUntitled(m_ctx);
     book.MousePointer(pointer);
     book.ViewOption(wbview::kViewStored109, false);
     m_ctx.FileRejected = true;
@@ -222,8 +241,8 @@ void CaseFiles::mnuFileOpen_Click() {
         m_dialog.mode = ui::FileDialogMode::Open;
         m_dialog.initialFolder = m_folder.startIn(m_ctx.UserDataFolder);
         chosen = m_ctx.ui.fileDialog(m_dialog);
-    } catch (const std::runtime_error& e) {
-        openFailed(chosen, former, nullptr, e);
+    } catch (const std::exception& e) {
+        openFailed(chosen, nullptr, false, e);
         return;
     }
     if (chosen.empty() || SameFile(chosen, former))
@@ -265,12 +284,16 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
     wbview::F1Book& book = m_ctx.F1Book1;
     const bool fromDialog = source == OpenSource::Dialog;
     std::unique_ptr<BusyCursor> cursor;
-    if (fromDialog)
-        cursor = std::make_unique<BusyCursor>();
-    // Until the new case is set up, the open one is kept whole: a failed open puts it back.
-    OpenCase kept = keepOpenCase();
+    // Until the new case is set up, the open one is kept whole: a failed open, whatever fails,
+    // puts it back.
+    std::optional<OpenCase> kept;
     bool replaced = false;
+    const OnExit released([this] { m_ctx.OpenCaseKept = false; });
     try {
+        if (fromDialog)
+            cursor = std::make_unique<BusyCursor>();
+        kept.emplace(keepOpenCase());
+        m_ctx.OpenCaseKept = true;
         int fileType = 0;
         m_ctx.CurrentFile = path;
         // The scroll modes are set once the new case is in: they belong to the workbook, and
@@ -278,13 +301,12 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         if (fromDialog)
             book.UpdateSwitch(wbview::kUpdateBulkChange, false);
         // The file is read aside: a read that fails leaves the open case untouched. Read, it
-        // takes the open case's place, which `kept` holds from then on.
-        wb::Workbook incoming;
-        incoming.ReadFile(path, fileType);
+        // changes places with the open case, which `kept` holds from then on. The workbooks
+        // have changed places before the swap tells the grid, which may fail.
+        kept->content.ReadFile(path, fileType);
         book.CancelEdit();
-        book.workbook().swapContent(incoming);
-        kept.content = std::move(incoming);
         replaced = true;
+        book.workbook().swapContent(kept->content);
         // The case the prompt asked about is gone now; a conversion marks the new one changed.
         m_ctx.DirtyFlag = false;
         if (fromDialog) {
@@ -311,7 +333,7 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
             // Another kind of file, or a case of a version this program cannot open: the check
             // has said so, and the case that was open comes back.
             cursor.reset();
-            restoreOpenCase(kept, former);
+            restoreOpenCase(*kept);
             return;
         }
         call(m_ctx.calls.SetSheetProperties);
@@ -341,9 +363,9 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         call(m_ctx.calls.SelectGeneralTab, 0);
         call(m_ctx.calls.MenuEnableCheck);
         call(m_ctx.calls.ArmFocusTimer, 10);
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {
         cursor.reset();
-        openFailed(path, former, replaced ? &kept : nullptr, e);
+        openFailed(path, kept ? &*kept : nullptr, replaced, e);
     }
 }
 
@@ -367,20 +389,24 @@ void CaseFiles::ShowOpenFailure(const std::string& path, const std::exception& e
     }
 }
 
-void CaseFiles::openFailed(const std::string& path, const std::string& former, OpenCase* kept,
+void CaseFiles::openFailed(const std::string& path, OpenCase* kept, bool replaced,
                            const std::exception& error) {
-    ShowOpenFailure(path, error);
-    if (kept != nullptr) {
+    // The open case comes back even when the message cannot be shown.
+    carryOn([&] { ShowOpenFailure(path, error); });
+    if (kept != nullptr && replaced) {
         // The file got into the workbook before the open failed: the case that was open comes
         // back in its place.
-        restoreOpenCase(*kept, former);
+        restoreOpenCase(*kept);
         return;
     }
+    // The workbook is the open case's still; its path and the switches the open changed come
+    // back.
+    if (kept != nullptr)
+        m_ctx.CurrentFile = std::move(kept->file);
     wbview::F1Book& book = m_ctx.F1Book1;
-    book.MousePointer(wbview::kPointerArrow);
-    m_ctx.CurrentFile = former;
-    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
-    call(m_ctx.calls.MenuEnableCheck);
+    carryOn([&] { book.MousePointer(wbview::kPointerArrow); });
+    carryOn([&] { book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
+    carryOn([&] { call(m_ctx.calls.MenuEnableCheck); });
 }
 
 namespace {
@@ -401,28 +427,38 @@ void forEachKeptField(Kept& kept, CaseContext& ctx, Visit&& visit) {
 
 CaseFiles::OpenCase CaseFiles::keepOpenCase() const {
     OpenCase kept;
+    kept.file = m_ctx.CurrentFile;
     forEachKeptField(kept, m_ctx, [](auto& field, const auto& now) { field = now; });
     kept.sheet = m_ctx.F1Book1.Sheet();
     kept.helpContext = m_ctx.F1Book1.HelpContextID();
     return kept;
 }
 
-void CaseFiles::restoreOpenCase(OpenCase& kept, const std::string& former) {
+void CaseFiles::restoreOpenCase(OpenCase& kept) {
     wbview::F1Book& book = m_ctx.F1Book1;
-    book.CancelEdit();
-    // The case comes back as it was, with its own sheets' view settings; what the program
-    // keeps of it beside the workbook comes back with it.
-    book.workbook().swapContent(kept.content);
-    m_ctx.CurrentFile = former;
+    carryOn([&] { book.CancelEdit(); });
+    // The case comes back as it was, with its own sheets' view settings, its path, its changed
+    // mark and what else the program keeps of it beside the workbook, by steps that cannot
+    // fail: the workbooks change places before the swap tells the grid, which may fail.
+    bool gridTold = true;
+    try {
+        book.workbook().swapContent(kept.content);
+    } catch (const std::exception&) {
+        gridTold = false;
+    }
+    m_ctx.CurrentFile = std::move(kept.file);
     forEachKeptField(kept, m_ctx, [](const auto& field, auto& now) { now = field; });
-    book.Sheet(std::clamp(kept.sheet, 1, book.SheetCount()));
-    book.HelpContextID(kept.helpContext);
-    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
-    book.MousePointer(wbview::kPointerArrow);
-    book.Repaint(true);
-    call(m_ctx.calls.UpdateCaption);
-    call(m_ctx.calls.MenuEnableCheck);
-    call(m_ctx.calls.ArmFocusTimer, 10);
+    // The grid and the window follow it.
+    if (!gridTold)
+        carryOn([&] { book.workbook().reportChange({wb::WorkbookChange::What::Workbook}); });
+    carryOn([&] { book.Sheet(std::clamp(kept.sheet, 1, book.SheetCount())); });
+    carryOn([&] { book.HelpContextID(kept.helpContext); });
+    carryOn([&] { book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
+    carryOn([&] { book.MousePointer(wbview::kPointerArrow); });
+    carryOn([&] { book.Repaint(true); });
+    carryOn([&] { call(m_ctx.calls.UpdateCaption); });
+    carryOn([&] { call(m_ctx.calls.MenuEnableCheck); });
+    carryOn([&] { call(m_ctx.calls.ArmFocusTimer, 10); });
 }
 
 void CaseFiles::refuseDosFile() {

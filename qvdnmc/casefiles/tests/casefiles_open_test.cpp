@@ -7,12 +7,15 @@
 #include "dnmc/casefiles/testing/oldcase.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/workbook.h"
+#include "wbcore/workbookdocument.h"
+#include "wbcore/workbookfile.h"
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <utility>
 
 namespace {
@@ -158,6 +161,21 @@ TEST(Open, RefusedAndUnreadableFilesTellOnceWhatIsWrongAndKeepTheOpenCase) {
          {"File cannot be opened.\r\n\r\n\"", "stranger.dnm\" is not a case file."},
          1,
          false,
+         true},
+        {"the worksheets' sheets with only the version names",
+         [](Bench& b) {
+             wb::WorkbookDocument doc = b.f.workbook().toDocument();
+             std::erase_if(doc.names, [](const wb::NameRecord& n) {
+                 return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor";
+             });
+             const std::string path = b.f.ctx.UserDataFolder + "/names.dnm";
+             wb::writeWorkbookFile(path, doc);
+             return path;
+         },
+         {"This case cannot be opened: it names none of the cells that Dunmarrow's worksheets "
+          "read.\r\rThe file has not been changed."},
+         1,
+         true,
          true},
         {"a DOS-edition file",
          [&dos](Bench& b) { return b.makeFile("dos.dnm", dos + "old data"); },
@@ -416,6 +434,123 @@ TEST(Open, ACaseFromBeforeThatCannotBeBroughtUpIsRefusedWhole) {
         EXPECT_EQ(b.f.ctx.CurrentFile, jones) << c.name;
         EXPECT_EQ(Bench::fileBytes(path), bytes) << c.name;
     }
+}
+
+// Whatever fails while a case is opened, and fails again while the case that was open is put
+// back (the memory running out in the refresh, in the set-up, in the grid as the workbooks
+// change places, with the template no longer readable), File > Open ends with one message
+// that does not blame the file's size, and the open case back whole: its typed change, its
+// path, its caption and its changed mark.
+TEST(Open, FailuresOnTheWayBackLeaveTheOpenCaseWhole) {
+    // The faults a row sets off; the grid's stand-in is a listener of the workbook, told as the
+    // grid is when the workbooks change places.
+    struct Faults {
+        int gridFailsAtSwap = 0; // 1: the swap that brings the file in, 2: the one back
+        std::function<void()> refresh, setUp;
+    };
+    const auto outOfMemory = [] { throw std::bad_alloc(); };
+    // The template read from here on fails as a read out of memory does: too large.
+    const auto templateUnreadable = [](Bench& b) {
+        fs::resize_file(b.f.ctx.TemplatePath, wb::kMaxWorkbookFileSize + 1);
+    };
+    const std::string notUpToDate = "This case was saved by an earlier version of Dunmarrow "
+                                    "(data version 2005) and could not be brought up to date: "
+                                    "bringing it up to date needs more memory than there is."
+                                    "\r\rThe file has not been changed.";
+    const struct {
+        const char* name;
+        double version;
+        std::function<void(Bench&, Faults&)> arm;
+        std::string told; // "" for File > Open's own message on the file
+    } cases[] = {
+        {"the refresh runs out, and the template cannot be read again", 2005,
+         [&](Bench& b, Faults& f) {
+             f.refresh = [&b, templateUnreadable, outOfMemory] {
+                 templateUnreadable(b);
+                 outOfMemory();
+             };
+         },
+         notUpToDate},
+        {"the refresh runs out, and so does the grid as the open case comes back", 2005,
+         [&](Bench&, Faults& f) {
+             f.refresh = outOfMemory;
+             f.gridFailsAtSwap = 2;
+         },
+         notUpToDate},
+        {"the set-up runs out, and so does the grid as the open case comes back",
+         dnmc::kVersionMajor,
+         [&](Bench&, Faults& f) {
+             f.setUp = outOfMemory;
+             f.gridFailsAtSwap = 2;
+         },
+         ""},
+        {"the grid runs out as the file comes in", dnmc::kVersionMajor,
+         [](Bench&, Faults& f) { f.gridFailsAtSwap = 1; }, ""},
+    };
+    for (const auto& c : cases) {
+        Faults faults;
+        int swaps = 0;
+        Bench b("open-failures-on-the-way-back");
+        const std::string jones = b.makeCase("jones.dnm", "Jones");
+        b.open(jones);
+        b.change("Jones, as typed");
+        const std::string path = b.makeCase("smith.dnm", "Smith", c.version);
+        const std::string bytes = Bench::fileBytes(path);
+        c.arm(b, faults);
+        b.f.ctx.calls.TrustSheetsRead = [&](const dnmc::TrustBasis&) {
+            if (faults.refresh)
+                faults.refresh();
+            return std::vector<dnmc::TrustSheetChange>{};
+        };
+        b.f.ctx.calls.SetSheetProperties = [&] {
+            if (faults.setUp)
+                faults.setUp();
+        };
+        b.f.book().workbook().addChangeListener([&](const wb::WorkbookChange& change) {
+            if (change.what == wb::WorkbookChange::What::Workbook &&
+                ++swaps == faults.gridFailsAtSwap)
+                throw std::bad_alloc();
+        });
+        b.f.ui.queueAnswer(ui::Answer::No); // the typed change: not saved
+        ASSERT_NO_THROW(b.open(path)) << c.name;
+
+        const auto texts = b.messageTexts();
+        ASSERT_EQ(texts.size(), 2u) << c.name; // the prompt, then the one message
+        const std::string told = c.told.empty()
+                                     ? "File cannot be opened.\r\n\r\n\"" + path +
+                                           "\" cannot be opened: there is not enough memory to "
+                                           "set it up."
+                                     : c.told;
+        EXPECT_EQ(texts[1], told) << c.name;
+        EXPECT_EQ(b.client(), "Jones, as typed") << c.name;
+        EXPECT_EQ(b.f.ctx.CurrentFile, jones) << c.name;
+        EXPECT_EQ(b.caption, "Dunmarrow - " + jones) << c.name;
+        EXPECT_TRUE(b.f.ctx.DirtyFlag) << c.name;
+        EXPECT_FALSE(b.f.ctx.OpenCaseKept) << c.name;
+        EXPECT_EQ(b.recentPaths(), std::vector<std::string>{jones}) << c.name;
+        EXPECT_EQ(Bench::fileBytes(path), bytes) << c.name;
+        EXPECT_TRUE(b.f.book().Repaint()) << c.name;
+        EXPECT_TRUE(b.f.book().UpdateSwitch(wbview::kUpdateBulkChange)) << c.name;
+    }
+}
+
+// An untitled case saved under a name at the prompt is that case from then on: an open that
+// fails after the save puts it back under its new name, unchanged.
+TEST(Open, ACaseSavedAtThePromptComesBackUnderItsNewName) {
+    Bench b("open-saved-at-prompt");
+    b.change("Jones, new");
+    const std::string saved = b.f.ctx.UserDataFolder + "/jones.dnm";
+    const std::string later = b.makeCase("later.dnm", "Later", 2007);
+    b.f.ui.queueAnswer(ui::Answer::Yes);
+    b.f.ui.queueFileDialog(saved); // Save As, then Open
+    b.f.ui.queueFileDialog(later);
+    b.files.mnuFileOpen_Click();
+
+    EXPECT_EQ(Bench::clientOnDisk(saved), "Jones, new");
+    EXPECT_EQ(b.client(), "Jones, new");
+    EXPECT_EQ(b.f.ctx.CurrentFile, saved);
+    EXPECT_EQ(b.caption, "Dunmarrow - " + saved);
+    EXPECT_FALSE(b.f.ctx.DirtyFlag);
 }
 
 // --- the data-version check at start-up ----------------------------------------------------------

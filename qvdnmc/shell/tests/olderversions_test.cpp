@@ -323,6 +323,21 @@ fs::path withCell(const fs::path& file, const fs::path& folder, const std::strin
     return to;
 }
 
+// The same file stamped with the current data version and stripped of every workbook name but
+// the two version cells': a workbook of the worksheets' sheets that holds no case.
+fs::path onlyVersionNames(const fs::path& file, const fs::path& folder) {
+    wb::Workbook book = read(file);
+    const std::string major = book.DefinedName("dvDataVerMajor");
+    book.NumberSRC(1, GetRow(major), GetCol(major), kVersionMajor);
+    wb::WorkbookDocument doc = book.toDocument();
+    std::erase_if(doc.names, [](const wb::NameRecord& n) {
+        return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor";
+    });
+    const fs::path to = folder / "only-version-names.dnm";
+    wb::writeWorkbookFile(to, doc);
+    return to;
+}
+
 // The numbers every formula cell of a sheet shows, by cell.
 std::map<std::pair<int, int>, double> figures(const wb::Workbook& book, int sheet) {
     std::map<std::pair<int, int>, double> shown;
@@ -401,6 +416,13 @@ TEST_F(CasesKeptWhole, EachCaseOpensWithEveryChoiceItHeld) {
     const fs::path folder = common::testing::freshFolder("shell-cases-kept-whole");
     startShown();
     const auto copy = [&](const char* name) { return copied(name, folder); };
+    // The case open before a row whose file is refused, which stays open.
+    struct {
+        std::string file;
+        bool dirty = false;
+        std::vector<int> marked;
+        std::string caption;
+    } kept;
     struct Case {
         std::string what;
         std::function<fs::path()> file;
@@ -460,6 +482,23 @@ TEST_F(CasesKeptWhole, EachCaseOpensWithEveryChoiceItHeld) {
                  << told[0];
          },
          true},
+        {"a file of the current data version with only the version names",
+         [&] {
+             kept = {main().ctx.CurrentFile, main().ctx.DirtyFlag, marked(),
+                     main().windowTitle().toStdString()};
+             return onlyVersionNames(fixture("estate-2024.dnm"), folder);
+         },
+         [&](const std::vector<std::string>& told) {
+             ASSERT_EQ(told.size(), 1u);
+             EXPECT_TRUE(holds(told, "This case cannot be opened: it names none of the cells "
+                                     "that Dunmarrow's worksheets read."))
+                 << told[0];
+             EXPECT_TRUE(holds(told, "The file has not been changed.")) << told[0];
+             EXPECT_EQ(main().ctx.CurrentFile, kept.file);
+             EXPECT_EQ(main().ctx.DirtyFlag, kept.dirty);
+             EXPECT_EQ(marked(), kept.marked);
+             EXPECT_EQ(main().windowTitle().toStdString(), kept.caption);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

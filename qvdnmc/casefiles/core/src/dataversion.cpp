@@ -1,7 +1,9 @@
 #include "dnmc/casefiles/dataversion.h"
 
 #include "common/asciicase.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/version.h"
+#include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
 #include <array>
@@ -44,6 +46,37 @@ std::optional<std::string> SheetsFault(const wb::Workbook& book,
         }
     }
     return std::nullopt;
+}
+
+namespace {
+// Whether a name's definition is a reference to a cell of `sheet`, as the set-up reads it
+// (GetRow and GetCol).
+bool namesCellOf(const wb::Workbook& book, const std::string& definition, int sheet) {
+    return SheetOfReference(book, definition) == sheet && GetRow(definition) >= 1 &&
+           GetCol(definition) >= 1;
+}
+} // namespace
+
+std::optional<std::string> NamesFault(const wb::Workbook& book) {
+    std::optional<std::string> first;
+    bool any = false;
+    for (const TrustSheet& trust : trustSheets()) {
+        if (namesCellOf(book, book.DefinedName(trust.transferDate), trust.sheet)) {
+            any = true;
+        } else if (!first) {
+            first = "it does not name the valuation date of its sheet \"" +
+                    book.SheetName(trust.sheet) + "\"";
+        }
+    }
+    if (!book.DefinedName("dStateDeathTaxMethod").empty()) {
+        any = true;
+    } else if (!first) {
+        first = "it holds no state death tax method";
+    }
+    if (!any) {
+        return "it names none of the cells that Dunmarrow's worksheets read";
+    }
+    return first;
 }
 
 std::string VersionText(double value) {

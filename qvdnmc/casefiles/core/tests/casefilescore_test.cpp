@@ -2,12 +2,18 @@
 #include "common/testing/tempfolder.h"
 #include "dnmc/casefiles/dataversion.h"
 #include "dnmc/casefiles/dosfiles.h"
+#include "dnmc/casefiles/testing/oldcase.h"
+#include "wbcore/workbook.h"
+#include "wbcore/workbookdocument.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -140,6 +146,51 @@ TEST(DataVersion, OnlyKnownVersionsAreAcceptedOrConverted) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(dnmc::ClassifyDataVersion(c.major), c.action) << c.major;
+}
+
+// A workbook of the worksheets' sheets holds a case of this version only with the cells the
+// program reads by name as it opens it: the template does; a file with its sheets and no more
+// than the version names holds none of them; one without a single name is told by it.
+TEST(DataVersion, ACaseNamesTheCellsTheProgramReads) {
+    static const wb::WorkbookDocument templ = dnmc::testing::readTemplate().toDocument();
+    const auto without = [](std::function<bool(const wb::NameRecord&)> dropped) {
+        wb::WorkbookDocument doc = templ;
+        std::erase_if(doc.names, dropped);
+        return wb::Workbook::fromDocument(doc);
+    };
+    const auto redefined = [](const char* name, const char* definition) {
+        wb::Workbook book = wb::Workbook::fromDocument(templ);
+        book.DefinedName(name, definition);
+        return book;
+    };
+    const std::string crut = "it does not name the valuation date of its sheet \"CRU_One\"";
+    const struct {
+        const char* name;
+        std::function<wb::Workbook()> book;
+        std::optional<std::string> fault;
+    } cases[] = {
+        {"the template", [] { return wb::Workbook::fromDocument(templ); }, std::nullopt},
+        {"only the version names",
+         [&] {
+             return without([](const wb::NameRecord& n) {
+                 return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor";
+             });
+         },
+         "it names none of the cells that Dunmarrow's worksheets read"},
+        {"no valuation dates",
+         [&] { return without([](const wb::NameRecord& n) { return n.name.ends_with("TDate"); }); },
+         "it does not name the valuation date of its sheet \"CRA_One\""},
+        {"one valuation date missing", [&] { return redefined("dcCRU_OneTDate", ""); }, crut},
+        {"one valuation date on another sheet",
+         [&] { return redefined("dcCRU_OneTDate", "CRU_Two!$D$10"); }, crut},
+        {"one valuation date a constant", [&] { return redefined("dcCRU_OneTDate", "36526"); },
+         crut},
+        {"no state death tax method", [&] { return redefined("dStateDeathTaxMethod", ""); },
+         "it holds no state death tax method"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dnmc::NamesFault(c.book()), c.fault) << c.name;
+    }
 }
 
 TEST(DataVersion, VersionTextReadsBackAsTheNumber) {

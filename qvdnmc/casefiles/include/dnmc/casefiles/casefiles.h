@@ -11,9 +11,11 @@
 //   with its reason, and CurrentFile, the caption, the recent-file list and DirtyFlag stay as
 //   they were.
 // - A file that cannot be opened (missing, unreadable, damaged, not a workbook, another kind of
-//   file, a case of a version this program cannot open, or a case whose set-up fails) is
-//   reported in one message naming it and the reason, and the case that was open stays open,
-//   unchanged: its content, CurrentFile, DirtyFlag, the caption and the commands.
+//   file, a case of a version this program cannot open, a workbook of the worksheets' sheets
+//   without the cells the program reads by name, or a case whose set-up fails, the memory
+//   running out included) is reported in one message naming it and the reason, and the case
+//   that was open stays open, unchanged: its content, CurrentFile, DirtyFlag, the caption and
+//   the commands.
 // - DirtyFlag is cleared only by a save or when the case is actually replaced; a command that
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
@@ -51,9 +53,13 @@ public:
     /// then go through ctx.calls.TrustSheetsRead, and a case from before whose figures changed
     /// or whose trust sheets were marked tells the preparer in one message and counts as
     /// changed; a case from before that cannot be brought up is refused as below, with a
-    /// message that says why (OlderCaseFailed). A later or
+    /// message that says why (OlderCaseFailed). So is a case of either version whose sheets are
+    /// not the worksheets' (SheetsFault), and one of this version without the cells the program
+    /// reads by name (NamesFault), before any sheet is set up (RefuseCase). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
-    /// untitled case, fileType receives the template's type and FileRejected is set. At start-up
+    /// untitled case, fileType receives the template's type and FileRejected is set; while File
+    /// > Open keeps the open case aside (ctx.OpenCaseKept) every refusal leaves the workbook and
+    /// fileType as they are, for the open case to come back. At start-up
     /// (the load routine's first run for a command-line case: MainFormInitialised false and
     /// StartedWithCommandTail true) a refused version ends the program through ctx.calls.Unload.
     /// Throws ProgramError when the workbook has no version cells, WorkbookError when the
@@ -100,9 +106,11 @@ private:
     enum class OpenSource { Dialog, RecentFile };
 
     /// The case that was open while another is being opened: its workbook content (once the
-    /// new file has taken its place) and what the program keeps of it beside the workbook.
+    /// new file has taken its place), its path (as it is once the prompt has saved it) and what
+    /// the program keeps of it beside the workbook.
     struct OpenCase {
         wb::Workbook content;
+        std::string file;
         bool dirty = false;
         int stateDeathTaxMethod = 0;
         int stateTableFirstCol = 0, stateTableFirstRow = 0, stateTableLastRow = 0;
@@ -118,13 +126,15 @@ private:
     void newCase();
     void openCase(const std::string& path, const std::string& former, OpenSource source);
     /// The failure of an open: its message, then the case that was open back in its place
-    /// (`kept` is null when the file never got into the workbook).
-    void openFailed(const std::string& path, const std::string& former, OpenCase* kept,
+    /// (`kept` is null when the failure came before it was kept; `replaced` tells whether the
+    /// file got into the workbook). Nothing it meets goes further.
+    void openFailed(const std::string& path, OpenCase* kept, bool replaced,
                     const std::exception& error);
     OpenCase keepOpenCase() const;
-    /// Puts the kept case back into F1Book1 with its path `former`, the caption and the
-    /// commands following it.
-    void restoreOpenCase(OpenCase& kept, const std::string& former);
+    /// Puts the kept case back into F1Book1 with its path and changed mark, the caption and
+    /// the commands following it. Cannot be cut short: the case, its path and what the program
+    /// keeps beside it come back first, and a later step that fails leaves the rest to run.
+    void restoreOpenCase(OpenCase& kept);
     void refuseDosFile();
     void refuseVersion(double major, bool later, int& fileType, int pointer);
     void convertOlderCase(int version);

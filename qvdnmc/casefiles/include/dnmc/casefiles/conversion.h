@@ -44,8 +44,9 @@ struct TypedOverLine {
 /// where a value of the old case of its own (not a formula's) gave way to the template's
 /// formula, with that value, for FormulasThatTookOver.
 ///
-/// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case,
-/// FileRejected is set (File > Open then puts back the case that was open), DirtyFlag is as it
+/// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case (or, while
+/// File > Open keeps the open case aside, what the conversion left, which File > Open then
+/// replaces by the case that was open), FileRejected is set, DirtyFlag is as it
 /// was, the old method is not carried, and one message says that the case could not be
 /// converted and which sheet, cell or name failed. Convert then returns false; only a failure
 /// to read the template itself goes to the caller.
@@ -64,14 +65,15 @@ enum class OlderCaseStep { Convert, Refresh };
 
 /// The way back from a case from before that could not be brought into the current
 /// worksheets: the template as an untitled case (CurrentFile is TemplatePath, the caption
-/// updated) and FileRejected set, so that File > Open puts back the case that was open and a
-/// case named at start-up leaves a new one; a beep and one message naming the data version and
-/// why. The file is not touched.
+/// updated) and FileRejected set, so that a case named at start-up leaves a new one; a beep and
+/// one message naming the data version and why. While File > Open keeps the open case aside
+/// (ctx.OpenCaseKept) the template is not read: File > Open puts that case back. The file is
+/// not touched.
 void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const std::string& why);
 
 /// The way back from a case that cannot be opened as it is (its sheets are not the
-/// worksheets'): as OlderCaseFailed, with the message `text` followed by "The file has not
-/// been changed."
+/// worksheets', or it lacks the cells the program reads by name): as OlderCaseFailed, with the
+/// message `text` followed by "The file has not been changed."
 void RefuseCase(CaseContext& ctx, const std::string& text);
 
 } // namespace dnmc

@@ -218,6 +218,10 @@ public:
     double FileDataVerMinor = 0;
     /// The last file read was refused by the data-version check.
     bool FileRejected = false;
+    /// File > Open or the recent-file command holds the case that was open aside while it
+    /// opens another, and puts it back should the open fail: a refusal then leaves the
+    /// workbook to it instead of reading the template in the refused file's place.
+    bool OpenCaseKept = false;
     /// Where dcFormulaCell lies; noted by every run of the load routine.
     FormulaCell formulaCell;
 

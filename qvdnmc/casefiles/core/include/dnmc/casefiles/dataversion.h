@@ -39,6 +39,15 @@ DataVersionAction ClassifyDataVersion(double major);
 std::optional<std::string> SheetsFault(const wb::Workbook& book,
                                        std::span<const std::string_view> names);
 
+/// Why a workbook of the worksheets' sheets holds no case of the current data version: the
+/// program reads some cells of every case by their names as it opens and sets it up, so each
+/// trust sheet's valuation date must be named as a cell of its own sheet and the state death
+/// tax method defined. "it names none of the cells that Dunmarrow's worksheets read" when none
+/// of them is; otherwise the first that lacks: "it does not name the valuation date of its
+/// sheet "CRU_One"", "it holds no state death tax method". Nothing for a whole case. A case of
+/// the earlier data version needs no such check: its refresh gives it the names it lacks.
+std::optional<std::string> NamesFault(const wb::Workbook& book);
+
 /// The shortest text that reads back as `value` ("2006", "97.5", "2005.01").
 std::string VersionText(double value);
 
