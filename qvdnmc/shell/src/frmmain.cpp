@@ -238,7 +238,10 @@ void frmMain::buildMenus() {
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     mnuEditEditF2 = item(
-        mnuEdit, "E&dit", [this] { call(commands.mnuEditEditF2_Click); }, QKeySequence(Qt::Key_F2));
+        mnuEdit, "E&dit", [this] { call(commands.mnuEditEditF2_Click, false); },
+        QKeySequence(Qt::Key_F2));
+    // Its key runs it through eventFilter, which tells the worksheet that a key chose it.
+    mnuEditEditF2->installEventFilter(this);
     mnuEditDeOverride = item(
         mnuEdit, "Reinstate &Formula", [this] { call(commands.mnuEditDeOverride_Click); },
         QKeySequence(Qt::Key_F7));
@@ -305,7 +308,7 @@ void frmMain::fillCalls() {
     commands.mnuFileCurrentFiles_Click = [this](int i) {
         m_caseFiles->mnuFileCurrentFiles_Click(i);
     };
-    commands.mnuEditEditF2_Click = [this] { m_worksheet->mnuEditEditF2_Click(); };
+    commands.mnuEditEditF2_Click = [this](bool byKey) { m_worksheet->mnuEditEditF2_Click(byKey); };
     commands.mnuEditDeOverride_Click = [this] { m_worksheet->mnuEditDeOverride_Click(); };
     commands.mnuEditRecalcTrust_Click = [this] { m_trusts->mnuEditRecalcTrust_Click(); };
     commands.btnRecalcTrust_Click = [this] { m_trusts->btnRecalcTrust_Click(); };
@@ -791,6 +794,13 @@ void frmMain::mousePressEvent(QMouseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mnuEditEditF2 && event->type() == QEvent::Shortcut) {
+        // F2 chose Edit: on a drill-down line the screen it opens is one the preparer was
+        // typing at, unlike one opened by the menu chosen with the mouse (the action's trigger).
+        if (mnuEditEditF2->isEnabled())
+            call(commands.mnuEditEditF2_Click, true);
+        return true;
+    }
     if (watched == m_client) {
         if (event->type() == QEvent::Resize) {
             Form_Resize();

@@ -300,11 +300,14 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
     struct Case {
         const char* line; // the worksheet's drill-down cell
         const char* name;
-        const char* first; // the key that opens the screen; none: a double-click opens it
+        // The key that opens the screen; none: a double-click, or Edit chosen from the menu
+        // with the mouse (byMenu), opens it.
+        const char* first;
         std::function<void(Typist&)> then;
         std::vector<std::string> changed; // "where: before -> after"
         bool open;
         std::size_t helpShown = 0;
+        bool byMenu = false;
     };
     const Case cases[] = {
         {"dcFunAdm706Calc_H",
@@ -348,6 +351,20 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
          nullptr,
          [](Typist& t) { t.type("5710000{ENTER}", 60); },
          {"EstateGraph!F121: 500000 -> 5710000"},
+         true},
+        {"dcMaritalCalc_H",
+         "Edit chosen from the menu, then an amount",
+         nullptr,
+         [](Typist& t) { t.type("5720000{ENTER}", 60); },
+         {"EstateGraph!F121: 5710000 -> 5720000"},
+         true,
+         0,
+         true},
+        {"dcMaritalCalc_H",
+         "F2, then an amount",
+         "{F2}",
+         [](Typist& t) { t.type("5730000{ENTER}", 60); },
+         {},
          true},
         {"dcPriorTransCalc_H",
          "an amount, a click on a line, an amount",
@@ -396,6 +413,8 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
         Typist typist(ui, *m.F1Book1);
         if (c.first != nullptr)
             typist.type(c.first, 60);
+        else if (c.byMenu)
+            typist.then([&] { m.mnuEditEditF2->trigger(); });
         else
             typist.then([&] { doubleClick(c.line); });
         std::string note;

@@ -40,10 +40,11 @@ void Worksheet::CellEditStarting(bool& cancel) {
     if (tag == kDrillDownTag) {
         cancel = true;
         // The double-click or digit key that started this edit has opened the window already;
-        // any other start of an edit is a key typed on the line, or Edit (F2).
+        // any other start of an edit is a key typed on the line, or Edit (F2) by its key or
+        // the mouse.
         const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
         if (m_justDrilled != here) {
-            drillDown(activeReference(), true);
+            drillDown(activeReference(), !m_editChosenByMouse);
         }
     }
     m_justDrilled.reset();

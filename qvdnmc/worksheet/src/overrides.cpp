@@ -1,6 +1,7 @@
 // Overridable default formulas: the yellow-cell test, the typed-over and reinstated marks,
 // Reinstate Formula (F7) and Edit (F2).
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
@@ -96,9 +97,13 @@ void Worksheet::mnuEditDeOverride_Click() {
     });
 }
 
-void Worksheet::mnuEditEditF2_Click() {
+void Worksheet::mnuEditEditF2_Click(bool byKey) {
     guarded("mnuEditEditF2_Click", [&] {
-        m_book.StartEdit();
+        {
+            m_editChosenByMouse = !byKey;
+            const OnExit chosen([this] { m_editChosenByMouse = false; });
+            m_book.StartEdit();
+        }
         m_ctx.YellowCellEditing = false;
         if (IsYellowCell()) {
             m_ctx.YellowCellEditing = true;

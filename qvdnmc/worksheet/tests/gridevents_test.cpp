@@ -186,6 +186,8 @@ TEST_F(GridEventsTest, TheScreenADrillDownOpensKnowsWhetherAKeyOpenedIt) {
         {"Delete", "dcMaritalCalc_H", [this](const Cell&) { key(Key::Delete); }, "Marital", true},
         {"Edit (F2)", "dcPriorTransCalc_W", [this](const Cell&) { ws.mnuEditEditF2_Click(); },
          "PriorTrans", true},
+        {"Edit chosen with the mouse", "dcPriorTransCalc_H",
+         [this](const Cell&) { ws.mnuEditEditF2_Click(false); }, "PriorTrans", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,7 +71,10 @@ public:
     /// shown, and sets ViewOption23 with Reinstate Formula.
     void MenuEnableCheck();
     /// Edit > Edit (F2): starts the in-cell edit and notes whether it is of a yellow cell.
-    void mnuEditEditF2_Click();
+    /// `byKey`: the F2 key chose it, not the mouse. On a drill-down line the edit opens the
+    /// line's screen, which then takes the preparer's typing as it does after a key typed on
+    /// the line (DrillDownByKey).
+    void mnuEditEditF2_Click(bool byKey = true);
     /// Edit > Reinstate Formula (F7, toolbar tool 4): nothing on sheets 1 to 10, 28 and 29;
     /// elsewhere DeOverride and a recalculation.
     void mnuEditDeOverride_Click();
@@ -154,6 +157,9 @@ private:
         bool operator==(const CellAddress&) const = default;
     };
     std::optional<CellAddress> m_justDrilled;
+    /// While Edit (F2) chosen with the mouse starts an edit: a drill-down line's screen it
+    /// opens was not opened by a typed key.
+    bool m_editChosenByMouse = false;
     /// True while the grid ends an edit through CellEditEnding or EntryRejected: a loss of the
     /// focus then comes from the program's own message box, not from the user leaving the grid.
     bool m_endingEdit = false;
