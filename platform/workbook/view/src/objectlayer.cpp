@@ -42,6 +42,12 @@ private:
     std::function<PieData()> m_data;
 };
 
+// The choice a list, combo box or option group shows: the item's row, -1 for none.
+int chosenRow(const wb::DrawingObject& object) {
+    const auto item = object.chosenItem();
+    return item ? static_cast<int>(*item) : -1;
+}
+
 } // namespace
 
 ObjectLayer::ObjectLayer(F1Book& book, QWidget* viewport) : m_book(book), m_viewport(viewport) {}
@@ -211,7 +217,7 @@ void ObjectLayer::sync() {
                 for (const auto& item : object.items)
                     list->addItem(QString::fromStdString(item));
             }
-            list->setCurrentRow(static_cast<int>(std::lround(object.value)) - 1);
+            list->setCurrentRow(chosenRow(object)); // -1 also clears the selection
             break;
         }
         case Kind::ComboBox: {
@@ -221,7 +227,7 @@ void ObjectLayer::sync() {
                 for (const auto& item : object.items)
                     combo->addItem(QString::fromStdString(item));
             }
-            combo->setCurrentIndex(static_cast<int>(std::lround(object.value)) - 1);
+            combo->setCurrentIndex(chosenRow(object));
             break;
         }
         case Kind::OptionGroup: {
@@ -236,9 +242,13 @@ void ObjectLayer::sync() {
                 }
             }
             const QSignalBlocker groupBlocker(group);
-            if (auto* b = group->button(static_cast<int>(std::lround(object.value)) - 1)) {
-                b->setChecked(true);
-            }
+            // An exclusive group keeps its checked button: it lets go of it only while it is
+            // not, so that a value that chooses no item shows none.
+            const int chosen = chosenRow(object);
+            group->setExclusive(false);
+            for (auto* b : group->buttons())
+                b->setChecked(group->id(b) == chosen);
+            group->setExclusive(true);
             break;
         }
         case Kind::Chart:

@@ -849,6 +849,83 @@ TEST_F(GridFixture, ComboBoxesAndOptionGroupsWriteTheirLinkedCellOnlyForTheUser)
     }
 }
 
+// A choice is an item number, a whole number from 1 to the number of items. Any other value
+// that a list, combo box or option group takes from its linked cell, or holds in its record in
+// a file, shows no choice; no value overflows on the way (the sanitizer build stops on one).
+TEST_F(GridFixture, AValueThatIsNoItemNumberShowsNoChoice) {
+    using Kind = wb::DrawingObject::Kind;
+    const auto objects = [](double value, const std::string& link) {
+        wb::ObjectList list;
+        int id = 0;
+        for (const Kind kind : {Kind::ListBox, Kind::ComboBox, Kind::OptionGroup}) {
+            wb::DrawingObject o;
+            o.id = ++id;
+            o.name = "choice" + std::to_string(id);
+            o.kind = kind;
+            o.items = {"Annual", "Semiannual", "Quarterly"};
+            o.value = value;
+            o.linkedCell = link;
+            o.position = {1500 + 2400 * (id - 1), 600, 2100, 1200};
+            list.add(o);
+        }
+        return list;
+    };
+    // The row each of the three shows as chosen, -1 for none.
+    const auto shown = [&] {
+        const auto* list = book->findChild<QListWidget*>();
+        const auto* combo = book->findChild<QComboBox*>();
+        const auto* group = book->findChild<QButtonGroup*>();
+        if (list == nullptr || combo == nullptr || group == nullptr)
+            return std::vector<int>{};
+        const auto selected = list->selectedItems();
+        const int listRow = selected.size() == 1 ? list->row(selected.front()) : -1;
+        EXPECT_EQ(list->currentRow(), listRow) << "the current row is the one selected";
+        return std::vector<int>{listRow, combo->currentIndex(), group->checkedId()};
+    };
+    const std::vector<int> none = {-1, -1, -1};
+
+    book->workbook().objects(1, objects(0, "$C$3"));
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int row; // shown, -1 for none
+    } cells[] = {
+        {"2^31 typed", [&] { book->EntryRC(3, 3, "2147483648"); }, -1},
+        {"=2^31", [&] { book->FormulaRC(3, 3, "2^31"); }, -1},
+        {"-1", [&] { book->NumberRC(3, 3, -1); }, -1},
+        {"1e300", [&] { book->NumberRC(3, 3, 1e300); }, -1},
+        {"-1e300", [&] { book->NumberRC(3, 3, -1e300); }, -1},
+        {"a fraction", [&] { book->NumberRC(3, 3, 2.5); }, -1},
+        {"0", [&] { book->NumberRC(3, 3, 0); }, -1},
+        {"one past the items", [&] { book->NumberRC(3, 3, 4); }, -1},
+        {"an error", [&] { book->FormulaRC(3, 3, "1/0"); }, -1},
+        {"the third item", [&] { book->NumberRC(3, 3, 3); }, 2},
+    };
+    for (const auto& c : cells) {
+        book->NumberRC(3, 3, 2);
+        QApplication::processEvents();
+        ASSERT_EQ(shown(), std::vector<int>({1, 1, 1})) << c.name << ": the second item first";
+        c.write();
+        QApplication::processEvents();
+        EXPECT_EQ(shown(), std::vector<int>(3, c.row)) << c.name;
+    }
+
+    // The same values as the objects' own records in a file, with no linked cell.
+    const auto path = tempFile("wbview_choices.dnm");
+    for (const double value : {2147483648.0, -1.0, 1e300, 2.5, 3.0}) {
+        wb::WorkbookDocument doc;
+        doc.sheets.resize(1);
+        doc.sheets[0].name = "Sheet1";
+        doc.sheets[0].objects = objects(value, "");
+        wb::writeWorkbookFile(path, doc);
+        int fileType = 0;
+        book->ReadFile(path, fileType);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old widgets go
+        EXPECT_EQ(shown(), value == 3 ? std::vector<int>(3, 2) : none) << value;
+    }
+    std::filesystem::remove(path);
+}
+
 // --- second views --------------------------------------------------------------------------------
 
 class SecondViewTest : public GridFixture {
