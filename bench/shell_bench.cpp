@@ -6,19 +6,30 @@
 // program's own from main to that paint, and rss_MB its resident memory at that moment.
 // BM_SheetSwitch moves between two sheets of different groups through the general tab strip,
 // with the strips' show and hide, the layout and the repaint of what changed.
+// BM_OpenCaseWithManyLists opens through File > Open a case of this version that holds
+// thousands of lists its template lacks (on one sheet, or on every sheet), with the main
+// window's set-up of every sheet, and then visits every sheet; placed down the sheet or all at
+// one spot in view. list_widgets counts the list widgets the grid holds for the case at the end.
+// Goal: well under a second.
 #include "common/testing/programfolder.h"
+#include "dnmc/case/casecontext.h"
+#include "dnmc/casefiles/testing/craftedcase.h"
 #include "dnmc/shell/frmmain.h"
 #include "dnmc/shell/tabstrip.h"
 #include "uiservices/scripteduiservices.h"
+#include "wbcore/workbookfile.h"
 #include "wbview/f1book.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QListWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -149,36 +160,90 @@ void ensureApplication() {
     }
 }
 
-void BM_SheetSwitch(benchmark::State& state) {
-    ensureApplication();
-    const std::string folder = scratch("dnmc-bench-switch");
-    ::setenv("DNMC_SETTINGS_ROOT", (folder + "/registry").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+// The main window started offscreen with a settings root of its own in `folder`, shown and
+// its splash closed, as a user finds it.
+struct RunningProgram {
     ui::ScriptedUiServices ui;
-    dnmc::StartOptions options;
-    options.appFolder = common::testing::programFolder().string() + "/";
-    options.documentsFolder = folder + "/Documents";
-    options.refreshDesktopCaches = false;
-    options.endProgram = [] {};
-    {
-        dnmc::frmMain window(ui, options);
-        window.start();
-        window.show();
+    std::unique_ptr<dnmc::frmMain> window;
+
+    explicit RunningProgram(const std::string& folder) {
+        ensureApplication();
+        ::setenv("DNMC_SETTINGS_ROOT", (folder + "/registry").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        dnmc::StartOptions options;
+        options.appFolder = common::testing::programFolder().string() + "/";
+        options.documentsFolder = folder + "/Documents";
+        options.refreshDesktopCaches = false;
+        options.endProgram = [] {};
+        window = std::make_unique<dnmc::frmMain>(ui, options);
+        window->start();
+        window->show();
         ui.advance(dnmc::frmMain::kFocusTimerMs);
-        window.CloseSplash();
+        window->CloseSplash();
         QCoreApplication::processEvents();
+    }
+    ~RunningProgram() { window->ctx.DirtyFlag = false; } // closing asks nothing
+};
+
+void BM_SheetSwitch(benchmark::State& state) {
+    const std::string folder = scratch("dnmc-bench-switch");
+    {
+        RunningProgram program(folder);
         int group = 1;
         for (auto _ : state) {
             group = group == 1 ? 3 : 1; // the estate worksheet and a charitable trust sheet
-            window.SSGeneralTabs->CurrentTab(group);
+            program.window->SSGeneralTabs->CurrentTab(group);
             // The layout and the repaint of what changed, as the event loop would run them.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        window.ctx.DirtyFlag = false;
     }
     fs::remove_all(folder);
 }
 BENCHMARK(BM_SheetSwitch)->Unit(benchmark::kMillisecond);
+
+// Arguments: lists a sheet, on every sheet (1) or on the first only (0), all at one spot (1)
+// or down the sheet one a row (0).
+void BM_OpenCaseWithManyLists(benchmark::State& state) {
+    const int lists = static_cast<int>(state.range(0));
+    const bool stacked = state.range(2) != 0;
+    const std::string folder = scratch("dnmc-bench-lists");
+    const std::string file = folder + "/lists.dnm";
+    wb::writeWorkbookFile(
+        file, dnmc::testing::templateWithLists(state.range(1) != 0 ? 38 : 1, lists, [&](int i) {
+            return wb::ObjectPosition{600, stacked ? 600 : 255 * i, 1800, 600};
+        }));
+    {
+        RunningProgram program(folder);
+        dnmc::frmMain& window = *program.window;
+        wbview::F1Book& grid = *window.F1Book1;
+        for (auto _ : state) {
+            program.ui.queueFileDialog(file);
+            window.mnuFileOpen->trigger();
+            for (int sheet = 1; sheet <= grid.SheetCount(); ++sheet) {
+                grid.Sheet(sheet);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            // The next open must read the file again, not take it for the open case.
+            window.ctx.CurrentFile.clear();
+            window.ctx.DirtyFlag = false;
+        }
+        if (grid.workbook().objects(1).objects().size() < static_cast<std::size_t>(lists) ||
+            !program.ui.messages().empty())
+            state.SkipWithError("the case was not opened with its lists");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* viewport = grid.findChild<QAbstractScrollArea*>()->viewport();
+        state.counters["list_widgets"] =
+            static_cast<double>(viewport->findChildren<QListWidget*>().size());
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_OpenCaseWithManyLists)
+    ->Args({0, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 0, 1})
+    ->Args({2000, 1, 0})
+    ->Args({2000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

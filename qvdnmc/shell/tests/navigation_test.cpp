@@ -1,11 +1,17 @@
 // Sheet navigation: the Edit menu's worksheet items and the nine tab strips reach every sheet
 // with the right strips shown; the toolbar runs its commands after closing the splash and
 // ending an open edit; the Help menu.
+#include "dnmc/casefiles/testing/craftedcase.h"
 #include "dnmc/shell/frmintro.h"
 #include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
+#include "wbcore/twips.h"
+#include "wbcore/workbookdocument.h"
+#include "wbcore/workbookfile.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +108,44 @@ TEST_F(Navigation, EveryWorksheetItemShowsItsSheetWithItsStripsFromAnywhere) {
     }
     EXPECT_EQ(reached.size(), 35u);
     EXPECT_EQ(reached.count(3) + reached.count(4) + reached.count(28), 0u);
+}
+
+// A case of this version with thousands of lists on every sheet that its template lacks (half
+// down the sheet, half at one place) opens through File > Open and shows every sheet, making
+// widgets only for the lists each sheet shows: what the viewport holds, not what the file does.
+TEST_F(Navigation, ACaseWithThousandsOfListsOnEverySheetOpensAndIsVisited) {
+    constexpr int kLists = 2000; // a sheet
+    constexpr wb::Twips kSpacing = 600;
+    const wb::WorkbookDocument document = templateWithLists(38, kLists, [](int i) {
+        return wb::ObjectPosition{600, i % 2 == 0 ? kSpacing * i : 600, 1800, kSpacing};
+    });
+    int templateObjects = -38 * kLists;
+    for (const wb::SheetRecord& sheet : document.sheets)
+        templateObjects += static_cast<int>(sheet.objects.objects().size());
+    const std::size_t onInfo = document.sheets[0].objects.objects().size();
+    const fs::path file = root.folder() / "lists.dnm";
+    wb::writeWorkbookFile(file, document);
+    startShown();
+    QWidget* viewport = book().findChild<QAbstractScrollArea*>()->viewport();
+
+    ui.queueFileDialog(file.string());
+    main().mnuFileOpen->trigger();
+    ASSERT_EQ(main().ctx.CurrentFile, file.string());
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_EQ(book().workbook().objects(1).objects().size(), onInfo) << "the lists are kept";
+    for (const ItemCase& c : kItems) {
+        item(c.sheet);
+        ASSERT_EQ(book().Sheet(), c.sheet);
+        QApplication::processEvents();
+    }
+    // Each sheet shows the lists that reach into the viewport, one of those at the one place,
+    // and its own objects; the grid keeps the widgets it made for the case.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int made = static_cast<int>(viewport->findChildren<QListWidget*>().size());
+    const int inView = viewport->height() / wb::twipsToPixels(kSpacing) + 3;
+    EXPECT_GT(made, 0);
+    EXPECT_LE(made, (1 + static_cast<int>(std::size(kItems))) * inView + templateObjects)
+        << "of " << 38 * kLists << " lists";
 }
 
 TEST_F(Navigation, TheTabStripsReachEverySheet) {

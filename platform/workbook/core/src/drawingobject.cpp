@@ -3,8 +3,17 @@
 #include "wbcore/error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wb {
+
+std::optional<std::size_t> DrawingObject::chosenItem() const {
+    // Compared as doubles first: a value past the items (or NaN) is never converted, so no
+    // value overflows the conversion to an index.
+    if (!(value >= 1 && value <= static_cast<double>(items.size()) && value == std::floor(value)))
+        return std::nullopt;
+    return static_cast<std::size_t>(value) - 1;
+}
 
 void ObjectList::add(DrawingObject object) {
     if (object.id <= 0) {

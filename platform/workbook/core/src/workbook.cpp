@@ -271,6 +271,11 @@ ObjectList& Workbook::editObjects(int sheet) {
     impl().linkedObjectsStale = true;
     return impl().sheetAt(sheet).objects;
 }
+void Workbook::takeChoicesFromLinkedCells() {
+    Impl& m = impl();
+    m.takeChoicesFromLinkedCells();
+    m.notify(WorkbookChange::What::View);
+}
 
 void Workbook::Call(int number, std::vector<std::int64_t> args) {
     Impl& m = impl();

@@ -206,7 +206,7 @@ void Workbook::Impl::load(const WorkbookDocument& document, bool asText) {
     recalc(formulaCells);
     // A file whose objects show another choice than their cells hold (as cases converted by
     // earlier versions were saved) shows what the figures rest on.
-    followAllLinkedCells();
+    takeChoicesFromLinkedCells();
 }
 
 } // namespace wb

@@ -35,7 +35,7 @@ void Workbook::Impl::setObjects(int sheet, ObjectList objects) {
         nextObjectId = std::max<std::int64_t>(nextObjectId, std::int64_t{o.id} + 1);
     }
     target.objects = std::move(objects);
-    followAllLinkedCells();
+    takeChoicesFromLinkedCells();
     notify(WorkbookChange::What::View, sheet);
 }
 
@@ -55,7 +55,7 @@ ObjectId Workbook::Impl::addObject(int sheet, DrawingObject object) {
     ++nextObjectId;
     const ObjectId id = object.id;
     data.objects = std::move(after);
-    followAllLinkedCells();
+    takeChoicesFromLinkedCells();
     notify(WorkbookChange::What::View, sheet);
     return id;
 }
@@ -115,7 +115,7 @@ void Workbook::Impl::setChoices(CellKey key, const std::vector<LinkedObject>& ob
         sheets[static_cast<std::size_t>(linked.sheet - 1)].objects.object(linked.id).value = choice;
 }
 
-void Workbook::Impl::followLinkedCell(CellKey key) {
+void Workbook::Impl::takeChoiceFromLinkedCell(CellKey key) {
     const auto& index = linkedObjectIndex();
     if (index.empty())
         return;
@@ -123,7 +123,7 @@ void Workbook::Impl::followLinkedCell(CellKey key) {
         setChoices(key, it->second);
 }
 
-void Workbook::Impl::followAllLinkedCells() {
+void Workbook::Impl::takeChoicesFromLinkedCells() {
     linkedObjectsStale = true;
     for (const auto& [key, objects] : linkedObjectIndex())
         setChoices(key, objects);

@@ -159,7 +159,7 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
         [this](CellKey key) {
             CellData& d = at(key);
             if (!d.formula) {
-                followLinkedCell(key);
+                takeChoiceFromLinkedCell(key);
                 return true; // a constant root: its readers must look again
             }
             CellValue value =
@@ -172,7 +172,7 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
                 return false;
             d.value = std::move(value);
             forgetIndexesHolding(key);
-            followLinkedCell(key);
+            takeChoiceFromLinkedCell(key);
             return true;
         },
         [this](CellKey key) {
@@ -180,7 +180,7 @@ void Workbook::Impl::recalc(std::span<const CellKey> roots) {
             if (d.formula) {
                 d.value = CellValue::error(CellError::Circular);
                 forgetIndexesHolding(key);
-                followLinkedCell(key);
+                takeChoiceFromLinkedCell(key);
             }
         });
 }

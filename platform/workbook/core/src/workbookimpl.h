@@ -292,10 +292,10 @@ struct Workbook::Impl final : detail::EvalContext, detail::RenderNames, detail::
     void renameInLinkedCells(int sheet, const std::string& newName);
     /// The objects linked to the cell of `key` take the choice its value makes (choiceOf):
     /// a linked cell and its object hold one value, however the cell was written.
-    void followLinkedCell(CellKey key);
+    void takeChoiceFromLinkedCell(CellKey key);
     /// Every linked object takes the choice of its cell's value; after a load, and after the
     /// objects or their links changed.
-    void followAllLinkedCells();
+    void takeChoicesFromLinkedCells();
     /// The objects that take a choice by the cell they are linked to, made afresh when stale.
     const std::unordered_map<CellKey, std::vector<LinkedObject>>& linkedObjectIndex() const;
 

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace wb {
@@ -213,6 +215,10 @@ TEST(LinkedCell, LinksFollowedAfterEditsOfTheObjectsAndSheets) {
         EXPECT_EQ(linked.value(id), 4);
         book.NumberSRC(2, 11, 4, 1);
         EXPECT_EQ(linked.value(id), 4);
+        // Or at once, when the editor of the links asks for it.
+        book.editObjects(1).object(id).linkedCell = "Data!$D$10";
+        book.takeChoicesFromLinkedCells();
+        EXPECT_EQ(linked.value(id), 2);
         // Rows inserted above the cell: the link follows it.
         book.InsertRange(2, 1, 1, 1, 10, 3);
         book.NumberSRC(2, 11, 4, 1);
@@ -238,6 +244,37 @@ TEST(LinkedCell, ButtonsAndChartsTakeNoChoice) {
         const ObjectId id = book.addObject(1, o);
         book.NumberSRC(1, 1, 1, 2);
         EXPECT_EQ(book.objects(1).object(id).value, 5);
+    }
+}
+
+// The item a value chooses: an item number, a whole number from 1 to the number of items, and
+// nothing for any other value, however far out.
+TEST(DrawingObject, OnlyAnItemNumberChoosesAnItem) {
+    const struct {
+        double value;
+        std::size_t items;
+        std::optional<std::size_t> chosen;
+    } cases[] = {
+        {1, 3, 0},
+        {3, 3, 2},
+        {0, 3, std::nullopt},
+        {4, 3, std::nullopt},
+        {-1, 3, std::nullopt},
+        {2.5, 3, std::nullopt},
+        {0.9999999, 3, std::nullopt},
+        {2147483648.0, 3, std::nullopt},
+        {2147483649.0, 3, std::nullopt},
+        {1e300, 3, std::nullopt},
+        {-1e300, 3, std::nullopt},
+        {std::numeric_limits<double>::infinity(), 3, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), 3, std::nullopt},
+        {1, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        DrawingObject o = object(1, "lstChoice", DrawingObject::Kind::ListBox);
+        o.items.assign(c.items, "item");
+        o.value = c.value;
+        EXPECT_EQ(o.chosenItem(), c.chosen) << c.value << " of " << c.items << " items";
     }
 }
 

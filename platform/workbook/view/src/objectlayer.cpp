@@ -16,9 +16,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace wbview {
 
@@ -47,7 +51,7 @@ private:
 ObjectLayer::ObjectLayer(F1Book& book, QWidget* viewport) : m_book(book), m_viewport(viewport) {}
 
 QWidget* ObjectLayer::create(int sheet, wb::ObjectId id) {
-    const wb::DrawingObject& object = m_book.objectsOf(sheet).object(id);
+    const wb::DrawingObject& object = std::as_const(m_book).objectsOf(sheet).object(id);
     const QString caption = QString::fromStdString(object.caption);
     switch (object.kind) {
     case Kind::Button:
@@ -87,7 +91,7 @@ QWidget* ObjectLayer::create(int sheet, wb::ObjectId id) {
         return new ChartWidget(
             [this, sheet, id] {
                 // The object may be gone before the next sync drops its widget.
-                const auto& objects = m_book.objectsOf(sheet).objects();
+                const auto& objects = std::as_const(m_book).objectsOf(sheet).objects();
                 const auto it = std::find_if(objects.begin(), objects.end(),
                                              [id](const auto& o) { return o.id == id; });
                 return it == objects.end() ? PieData{} : pieData(m_book.workbook(), sheet, *it);
@@ -117,43 +121,97 @@ void ObjectLayer::userChanged(int sheet, wb::ObjectId id, double value) {
     }
 }
 
-void ObjectLayer::reset() {
-    for (auto& [key, shown] : m_shown) {
-        if (shown.widget) {
-            shown.widget->hide();
-            shown.widget->deleteLater();
-        }
+void ObjectLayer::drop(Shown& shown) {
+    if (shown.widget) {
+        shown.widget->hide();
+        shown.widget->deleteLater(); // it may be the sender of the running signal
     }
+}
+
+void ObjectLayer::reset() {
+    for (auto& [id, shown] : m_shown)
+        drop(shown);
     m_shown.clear();
 }
 
-void ObjectLayer::sync() {
-    const int sheet = m_book.Sheet();
-    const auto& objects = m_book.objectsOf(sheet);
-    // Widgets of the other sheets hide; those of objects that are gone or changed kind go.
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        bool keep = false;
-        if (it->second.sheet != sheet && it->second.widget) {
-            it->second.widget->hide();
-            keep = true;
-        } else if (it->second.widget) {
-            for (const auto& o : objects.objects()) {
-                keep = keep || (o.id == it->first && static_cast<int>(o.kind) == it->second.kind);
+namespace {
+
+// The choice a list, combo box or option group shows: the item's row, -1 for none.
+int chosenRow(const wb::DrawingObject& object) {
+    const auto item = object.chosenItem();
+    return item ? static_cast<int>(*item) : -1;
+}
+
+// A list's or combo box's items anew.
+template <class Widget> void setItems(Widget* w, const std::vector<std::string>& items) {
+    w->clear();
+    for (const auto& item : items)
+        w->addItem(QString::fromStdString(item));
+}
+
+void showChoice(QWidget* w, const wb::DrawingObject& object, bool newItems) {
+    switch (object.kind) {
+    case Kind::CheckBox:
+        static_cast<QCheckBox*>(w)->setChecked(object.value != 0);
+        break;
+    case Kind::ListBox: {
+        auto* list = static_cast<QListWidget*>(w);
+        if (newItems)
+            setItems(list, object.items);
+        list->setCurrentRow(chosenRow(object)); // -1 also clears the selection
+        break;
+    }
+    case Kind::ComboBox: {
+        auto* combo = static_cast<QComboBox*>(w);
+        if (newItems)
+            setItems(combo, object.items);
+        combo->setCurrentIndex(chosenRow(object));
+        break;
+    }
+    case Kind::OptionGroup: {
+        auto* group = w->findChild<QButtonGroup*>();
+        if (newItems) {
+            for (auto* b : group->buttons())
+                delete b;
+            for (std::size_t i = 0; i < object.items.size(); ++i) {
+                auto* radio = new QRadioButton(QString::fromStdString(object.items[i]), w);
+                w->layout()->addWidget(radio);
+                group->addButton(radio, static_cast<int>(i));
             }
         }
-        if (keep) {
-            ++it;
-            continue;
-        }
-        if (it->second.widget) {
-            it->second.widget->hide();
-            it->second.widget->deleteLater(); // it may be the sender of the running signal
-        }
-        it = m_shown.erase(it);
+        const QSignalBlocker groupBlocker(group);
+        // An exclusive group keeps its checked button: it lets go of it only while it is not,
+        // so that a value that chooses no item shows none.
+        const int chosen = chosenRow(object);
+        group->setExclusive(false);
+        for (auto* b : group->buttons())
+            b->setChecked(group->id(b) == chosen);
+        group->setExclusive(true);
+        break;
     }
-    const auto& layout = m_book.layoutOf(sheet);
-    const auto& view = m_book.view();
-    const GridView& grid = *m_book.m_grid;
+    case Kind::Chart:
+        w->update(); // its values may have changed
+        break;
+    case Kind::Button:
+        break;
+    }
+}
+
+} // namespace
+
+// A widget is made for an object only once it shows in the viewport, and then kept (hidden
+// while the object is not in view, or its sheet not on view), so that neither a sheet that
+// holds many objects nor a run of settings that places them again makes widgets for objects
+// nobody sees.
+void ObjectLayer::sync() {
+    const int sheet = m_book.Sheet();
+    // Read through the const control: the editing access would have the workbook make its
+    // index of linked cells anew.
+    const F1Book& book = m_book;
+    const auto& objects = book.objectsOf(sheet);
+    const auto& layout = book.layoutOf(sheet);
+    const auto& view = book.view();
+    const GridView& grid = *book.m_grid;
     // Where a sheet position (twips from the sheet's top-left corner) shows on one axis: in the
     // frozen block when it lies in the frozen rows (columns), else in the scrolled part.
     struct Axis {
@@ -183,87 +241,102 @@ void ObjectLayer::sync() {
                              std::max(view.leftCol, grid.firstScrollCol()), grid.headingWidth());
     const Axis down = axis([&](int row) { return layout.rowTop(row); }, grid.frozenRows(),
                            std::max(view.topRow, grid.firstScrollRow()), grid.headingHeight());
+    const QRect inView = m_viewport->rect();
 
-    m_updating = true;
-    for (const auto& object : objects.objects()) {
-        auto& shown = m_shown[object.id];
-        if (shown.widget && shown.sheet != sheet) {
-            // The id now names an object of this sheet: the other sheet's widget goes.
-            shown.widget->deleteLater();
-            shown.widget = nullptr;
-            shown.items.clear();
-        }
-        if (!shown.widget) {
-            shown.widget = create(sheet, object.id);
-            shown.kind = static_cast<int>(object.kind);
-            shown.sheet = sheet;
-        }
-        QWidget* w = shown.widget;
-        const QSignalBlocker blocker(w);
-        switch (object.kind) {
-        case Kind::CheckBox:
-            static_cast<QCheckBox*>(w)->setChecked(object.value != 0);
-            break;
-        case Kind::ListBox: {
-            auto* list = static_cast<QListWidget*>(w);
-            if (shown.items != object.items) {
-                list->clear();
-                for (const auto& item : object.items)
-                    list->addItem(QString::fromStdString(item));
-            }
-            list->setCurrentRow(static_cast<int>(std::lround(object.value)) - 1);
-            break;
-        }
-        case Kind::ComboBox: {
-            auto* combo = static_cast<QComboBox*>(w);
-            if (shown.items != object.items) {
-                combo->clear();
-                for (const auto& item : object.items)
-                    combo->addItem(QString::fromStdString(item));
-            }
-            combo->setCurrentIndex(static_cast<int>(std::lround(object.value)) - 1);
-            break;
-        }
-        case Kind::OptionGroup: {
-            auto* group = w->findChild<QButtonGroup*>();
-            if (shown.items != object.items) {
-                for (auto* b : group->buttons())
-                    delete b;
-                for (std::size_t i = 0; i < object.items.size(); ++i) {
-                    auto* radio = new QRadioButton(QString::fromStdString(object.items[i]), w);
-                    w->layout()->addWidget(radio);
-                    group->addButton(radio, static_cast<int>(i));
-                }
-            }
-            const QSignalBlocker groupBlocker(group);
-            if (auto* b = group->button(static_cast<int>(std::lround(object.value)) - 1)) {
-                b->setChecked(true);
-            }
-            break;
-        }
-        case Kind::Chart:
-            w->update(); // its values may have changed
-            break;
-        default:
-            break;
-        }
-        shown.items = object.items;
-        const auto& p = object.position;
-        const QRect place(across.place(p.left), down.place(p.top), twipsToPixels(p.width),
-                          twipsToPixels(p.height));
-        w->setGeometry(place);
+    // Where each object shows, and whether it shows at all: an object that is hidden, out of
+    // view, or wholly under a later object at the same place (which lies over it) shows not.
+    struct Placed {
+        QRect place;
+        QRect uncovered; // the part not under the headings or the frozen block, in its own pixels
+        bool shows = false;
+    };
+    const auto& list = objects.objects();
+    std::vector<Placed> placed(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& p = list[i].position;
+        Placed& at = placed[i];
+        at.place = QRect(across.place(p.left), down.place(p.top), twipsToPixels(p.width),
+                         twipsToPixels(p.height));
         // An object of the scrolled part never covers the headings or the frozen block: the
         // part of it scrolled under them is cut off, as the cells are.
         const QPoint start(across.frozen(p.left) ? across.heading : across.scrollStart,
                            down.frozen(p.top) ? down.heading : down.scrollStart);
-        const int cutX = std::max(0, start.x() - place.x());
-        const int cutY = std::max(0, start.y() - place.y());
-        const QRect uncovered(cutX, cutY, place.width() - cutX, place.height() - cutY);
-        if (cutX == 0 && cutY == 0)
+        const int cutX = std::max(0, start.x() - at.place.x());
+        const int cutY = std::max(0, start.y() - at.place.y());
+        at.uncovered = QRect(cutX, cutY, at.place.width() - cutX, at.place.height() - cutY);
+        at.shows = list[i].visible && at.uncovered.isValid() && at.place.intersects(inView);
+    }
+    std::set<std::array<int, 4>> taken;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        const QRect& r = placed[i].place;
+        if (placed[i].shows)
+            placed[i].shows = taken.insert({r.x(), r.y(), r.width(), r.height()}).second;
+    }
+
+    ++m_pass;
+    bool anyMade = false;
+    m_updating = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const wb::DrawingObject& object = list[i];
+        const auto& [place, uncovered, shows] = placed[i];
+        const int kind = static_cast<int>(object.kind);
+        auto it = m_shown.find(object.id);
+        if (it != m_shown.end() &&
+            (!it->second.widget || it->second.sheet != sheet || it->second.kind != kind)) {
+            // The id now names another object (of this sheet, or of another kind).
+            drop(it->second);
+            m_shown.erase(it);
+            it = m_shown.end();
+        }
+        if (it == m_shown.end()) {
+            if (!shows)
+                continue;
+            Shown made{};
+            made.widget = create(sheet, object.id);
+            made.kind = kind;
+            made.sheet = sheet;
+            it = m_shown.emplace(object.id, std::move(made)).first;
+            anyMade = true;
+        }
+        Shown& shown = it->second;
+        shown.pass = m_pass;
+        QWidget* w = shown.widget;
+        if (!shows) {
+            w->hide();
+            continue;
+        }
+        {
+            const QSignalBlocker blocker(w);
+            showChoice(w, object, shown.items != object.items);
+        }
+        shown.items = object.items;
+        w->setGeometry(place);
+        if (uncovered.topLeft() == QPoint(0, 0))
             w->clearMask();
-        else if (uncovered.isValid())
+        else
             w->setMask(uncovered);
-        w->setVisible(object.visible && uncovered.isValid());
+        w->show();
+    }
+    // Widgets of the other sheets hide; those of objects that are gone go.
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (it->second.sheet != sheet) {
+            if (it->second.widget)
+                it->second.widget->hide();
+            ++it;
+        } else if (it->second.pass != m_pass) {
+            drop(it->second);
+            it = m_shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Widgets made now lie over those made before; the objects lie over each other in the
+    // order of the sheet's list, the later over the earlier.
+    if (anyMade) {
+        for (const auto& object : list) {
+            if (const auto it = m_shown.find(object.id); it != m_shown.end())
+                it->second.widget->raise();
+        }
     }
     m_updating = false;
 }

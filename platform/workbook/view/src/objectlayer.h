@@ -8,8 +8,9 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wbview {
@@ -21,7 +22,8 @@ public:
     ObjectLayer(F1Book& book, QWidget* viewport);
 
     /// Brings the widgets in line with the objects of the control's sheet and places them for
-    /// the current scroll position.
+    /// the current scroll position; an object gets its widget once it first shows in the
+    /// viewport.
     void sync();
     /// Drops every widget (the workbook was replaced).
     void reset();
@@ -32,15 +34,18 @@ private:
         int kind = 0;
         int sheet = 0;
         std::vector<std::string> items;
+        std::uint64_t pass = 0; // the last sync that found its object on the sheet on view
     };
     QWidget* create(int sheet, wb::ObjectId id);
+    static void drop(Shown& shown);
     void userChanged(int sheet, wb::ObjectId id, double value);
 
     F1Book& m_book;
     QWidget* m_viewport;
-    // By object id (ids are unique in a workbook). The widgets of the sheets not on view are
-    // kept hidden, so that a switch between sheets makes no widgets anew.
-    std::map<wb::ObjectId, Shown> m_shown;
+    // The widgets made, by object id (ids are unique in a workbook). Those of the sheets not on
+    // view are kept hidden, so that a switch between sheets makes no widgets anew.
+    std::unordered_map<wb::ObjectId, Shown> m_shown;
+    std::uint64_t m_pass = 0;
     bool m_updating = false;
 };
 

@@ -141,10 +141,8 @@ void drawObject(QPainter& painter, const wb::Workbook& book, int sheet,
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-    const int chosen = static_cast<int>(std::lround(object.value)) - 1; // -1: none
-    const QString chosenItem = chosen >= 0 && chosen < static_cast<int>(object.items.size())
-                                   ? text(object.items[static_cast<std::size_t>(chosen)])
-                                   : QString();
+    const auto chosen = object.chosenItem();
+    const QString chosenItem = chosen ? text(object.items[*chosen]) : QString();
     const auto drawLine = [&](int y, const QString& s) {
         painter.drawText(QRect(rect.left() + pad, y, rect.width() - 2 * pad, line),
                          Qt::AlignLeft | Qt::AlignVCenter, s);

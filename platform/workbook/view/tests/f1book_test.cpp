@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -847,6 +848,196 @@ TEST_F(GridFixture, ComboBoxesAndOptionGroupsWriteTheirLinkedCellOnlyForTheUser)
         book->workbook().objects(1, wb::ObjectList());
         QApplication::processEvents(); // the old widgets are deleted later
     }
+}
+
+// A choice is an item number, a whole number from 1 to the number of items. Any other value
+// that a list, combo box or option group takes from its linked cell, or holds in its record in
+// a file, shows no choice; no value overflows on the way (the sanitizer build stops on one).
+TEST_F(GridFixture, AValueThatIsNoItemNumberShowsNoChoice) {
+    using Kind = wb::DrawingObject::Kind;
+    const auto objects = [](double value, const std::string& link) {
+        wb::ObjectList list;
+        int id = 0;
+        for (const Kind kind : {Kind::ListBox, Kind::ComboBox, Kind::OptionGroup}) {
+            wb::DrawingObject o;
+            o.id = ++id;
+            o.name = "choice" + std::to_string(id);
+            o.kind = kind;
+            o.items = {"Annual", "Semiannual", "Quarterly"};
+            o.value = value;
+            o.linkedCell = link;
+            o.position = {1500 + 2400 * (id - 1), 600, 2100, 1200};
+            list.add(o);
+        }
+        return list;
+    };
+    // The row each of the three shows as chosen, -1 for none.
+    const auto shown = [&] {
+        const auto* list = book->findChild<QListWidget*>();
+        const auto* combo = book->findChild<QComboBox*>();
+        const auto* group = book->findChild<QButtonGroup*>();
+        if (list == nullptr || combo == nullptr || group == nullptr)
+            return std::vector<int>{};
+        const auto selected = list->selectedItems();
+        const int listRow = selected.size() == 1 ? list->row(selected.front()) : -1;
+        EXPECT_EQ(list->currentRow(), listRow) << "the current row is the one selected";
+        return std::vector<int>{listRow, combo->currentIndex(), group->checkedId()};
+    };
+    const std::vector<int> none = {-1, -1, -1};
+
+    book->workbook().objects(1, objects(0, "$C$3"));
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int row; // shown, -1 for none
+    } cells[] = {
+        {"2^31 typed", [&] { book->EntryRC(3, 3, "2147483648"); }, -1},
+        {"=2^31", [&] { book->FormulaRC(3, 3, "2^31"); }, -1},
+        {"-1", [&] { book->NumberRC(3, 3, -1); }, -1},
+        {"1e300", [&] { book->NumberRC(3, 3, 1e300); }, -1},
+        {"-1e300", [&] { book->NumberRC(3, 3, -1e300); }, -1},
+        {"a fraction", [&] { book->NumberRC(3, 3, 2.5); }, -1},
+        {"0", [&] { book->NumberRC(3, 3, 0); }, -1},
+        {"one past the items", [&] { book->NumberRC(3, 3, 4); }, -1},
+        {"an error", [&] { book->FormulaRC(3, 3, "1/0"); }, -1},
+        {"the third item", [&] { book->NumberRC(3, 3, 3); }, 2},
+    };
+    for (const auto& c : cells) {
+        book->NumberRC(3, 3, 2);
+        QApplication::processEvents();
+        ASSERT_EQ(shown(), std::vector<int>({1, 1, 1})) << c.name << ": the second item first";
+        c.write();
+        QApplication::processEvents();
+        EXPECT_EQ(shown(), std::vector<int>(3, c.row)) << c.name;
+    }
+
+    // The same values as the objects' own records in a file, with no linked cell.
+    const auto path = tempFile("wbview_choices.dnm");
+    for (const double value : {2147483648.0, -1.0, 1e300, 2.5, 3.0}) {
+        wb::WorkbookDocument doc;
+        doc.sheets.resize(1);
+        doc.sheets[0].name = "Sheet1";
+        doc.sheets[0].objects = objects(value, "");
+        wb::writeWorkbookFile(path, doc);
+        int fileType = 0;
+        book->ReadFile(path, fileType);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old widgets go
+        EXPECT_EQ(shown(), value == 3 ? std::vector<int>(3, 2) : none) << value;
+    }
+    std::filesystem::remove(path);
+}
+
+// Counts the widgets made on one parent.
+class ChildCounter : public QObject {
+public:
+    int made = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++made;
+        return false;
+    }
+};
+
+// A sheet of thousands of lists costs what the viewport shows: a widget is made for an object
+// when it first comes into view, never for one out of view, hidden, or wholly under a later
+// object at its place, and a run of settings or a sheet switch makes none anew.
+TEST_F(GridFixture, WidgetsAreMadeOnlyForTheObjectsThatShow) {
+    constexpr int kLists = 5000;
+    constexpr wb::Twips kSpacing = 300; // 20 pixels: each list overlaps the next one
+    const auto list = [](int id, wb::Twips top, double value) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = "lst" + std::to_string(id);
+        o.kind = wb::DrawingObject::Kind::ListBox;
+        o.items = {"One", "Two", "Three"};
+        o.value = value;
+        o.position = {1500, top, 1800, 600};
+        return o;
+    };
+    wb::ObjectList down;
+    for (int i = 0; i < kLists; ++i)
+        down.add(list(i + 1, kSpacing * i, 1 + i % 3));
+    wb::DrawingObject hidden = list(kLists + 1, 0, 1);
+    hidden.position.left = 4500;
+    hidden.visible = false;
+    down.add(hidden);
+    wb::ObjectList stacked; // one place on sheet 2
+    for (int i = 0; i < 300; ++i)
+        stacked.add(list(kLists + 2 + i, 600, 1 + i % 3));
+
+    QWidget* viewport = gridViewport(*book);
+    ChildCounter counter;
+    viewport->installEventFilter(&counter);
+    book->workbook().objects(1, down);
+    book->workbook().objects(2, stacked);
+    QApplication::processEvents();
+    const int inView = viewport->height() / 20 + 3; // the lists that can reach into the viewport
+    const int first = counter.made;
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, inView);
+
+    // The settings a sheet's set-up makes on every load, again and again.
+    const auto setUp = [&] {
+        book->FixedRows(1);
+        book->MaxRow(100000);
+        book->ColWidth(1, 1000);
+        book->RowHeight(3, 300);
+    };
+    setUp();
+    QApplication::processEvents();
+    const int setUpOnce = counter.made;
+    EXPECT_LE(setUpOnce, inView);
+    for (int pass = 0; pass < 20; ++pass)
+        setUp();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.made, setUpOnce) << "settings place the widgets made, and make none";
+
+    // Scrolled far down: the lists there come into view; the first ones hide.
+    book->FixedRows(0);
+    book->RowHeight(3, 255);
+    const int before = counter.made;
+    book->TopRow(2001); // 510,000 twips down: list 1701 begins at the top
+    QApplication::processEvents();
+    EXPECT_LE(counter.made - before, inView);
+    const int heading = book->RangeToTwips(2001, 2, 2001, 2).top / 15;
+    QListWidget* atTop = nullptr;
+    int shownLists = 0;
+    for (auto* w : book->findChildren<QListWidget*>()) {
+        if (!w->isVisibleTo(book.get()))
+            continue;
+        ++shownLists;
+        if (w->y() == heading)
+            atTop = w;
+    }
+    ASSERT_NE(atTop, nullptr) << "list 1701 at the top of the scrolled part";
+    EXPECT_EQ(atTop->currentRow(), 1700 % 3);
+    EXPECT_LE(shownLists, inView);
+
+    // The lists at one place show as the last one, which lies over the others.
+    book->Sheet(2);
+    QApplication::processEvents();
+    const int beforeStack = counter.made;
+    book->Sheet(1);
+    book->Sheet(2);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.made, beforeStack) << "a sheet switch makes no widget anew";
+    std::vector<int> shownRows;
+    for (auto* w : book->findChildren<QListWidget*>()) {
+        if (w->isVisibleTo(book.get()))
+            shownRows.push_back(w->currentRow());
+    }
+    EXPECT_EQ(shownRows, std::vector<int>{299 % 3}) << "the last list at the place, alone";
+
+    // A hidden object gets its widget when it is shown.
+    book->Sheet(1);
+    book->TopRow(1);
+    const int beforeShown = counter.made;
+    book->ObjectVisible(kLists + 1, true);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.made, beforeShown + 1);
 }
 
 // --- second views --------------------------------------------------------------------------------

@@ -204,6 +204,61 @@ TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlaceAndChoicesAsChose
     EXPECT_GT(column("Beta choice"), column("Top"));
 }
 
+// On paper as on screen, a list or combo box whose value is no item number (from its linked
+// cell or its own record) prints no choice, and no value overflows on the way.
+TEST_F(PrintTest, AValueThatIsNoItemNumberPrintsNoChoice) {
+    auto& b = *book;
+    b.DefinedName("Print_Area", "$A$1:$F$40");
+    using Kind = wb::DrawingObject::Kind;
+    const struct {
+        const char* tag; // the items are "<tag> one", "<tag> two" and "<tag> three"
+        Kind kind;
+        const char* link;
+        std::function<void(int row)> write; // into the linked cell, in column H of `row`
+        double record;
+        bool chooses; // the second item
+    } cases[] = {
+        {"Typed", Kind::ListBox, "H", [&](int r) { b.EntryRC(r, 8, "2147483648"); }, 0, false},
+        {"Formula", Kind::ComboBox, "H", [&](int r) { b.FormulaRC(r, 8, "2^31"); }, 0, false},
+        {"Minus", Kind::ListBox, "H", [&](int r) { b.NumberRC(r, 8, -1); }, 0, false},
+        {"Huge", Kind::ComboBox, "H", [&](int r) { b.NumberRC(r, 8, 1e300); }, 0, false},
+        {"Half", Kind::ListBox, "H", [&](int r) { b.NumberRC(r, 8, 1.5); }, 0, false},
+        {"Record", Kind::ListBox, "", nullptr, 2147483648.0, false},
+        {"Far", Kind::ComboBox, "", nullptr, 1e300, false},
+        {"Below", Kind::ListBox, "", nullptr, -1, false},
+        {"Chosen", Kind::ListBox, "H", [&](int r) { b.NumberRC(r, 8, 2); }, 0, true},
+    };
+    wb::ObjectList objects;
+    int id = 0;
+    for (const auto& c : cases) {
+        const int row = 3 + 3 * id; // each object over rows `row` and `row` + 1
+        wb::DrawingObject o;
+        o.id = ++id;
+        o.name = c.tag;
+        o.kind = c.kind;
+        o.items = {c.tag + std::string(" one"), c.tag + std::string(" two"),
+                   c.tag + std::string(" three")};
+        o.value = c.record;
+        o.linkedCell = *c.link ? "$H$" + std::to_string(row) : "";
+        o.position = {1500, (row - 1) * 255, 2400, 500};
+        objects.add(o);
+    }
+    b.workbook().objects(1, objects);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].write)
+            cases[i].write(3 + 3 * static_cast<int>(i));
+    }
+
+    const std::string text = run("pdftotext -layout '" + printArea().string() + "' -");
+    for (const auto& c : cases) {
+        for (const char* item : {" one", " two", " three"}) {
+            const bool printed = text.find(c.tag + std::string(item)) != std::string::npos;
+            EXPECT_EQ(printed, c.chooses && std::string(item) == " two") << c.tag << item << "\n"
+                                                                         << text;
+        }
+    }
+}
+
 using common::testing::pdfTextPages;
 
 // Answers the system print dialog once it is open: accepts it (the file offered stays chosen)

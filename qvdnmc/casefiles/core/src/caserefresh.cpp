@@ -390,6 +390,8 @@ void refreshObjects(wb::Workbook& book, const wb::Workbook& templ, int sheet) {
             object = std::move(refreshed);
         }
     }
+    // A box given the template's link shows the value of its new cell.
+    book.takeChoicesFromLinkedCells();
 }
 
 // The names: the template's where they name cells or ranges or are default formulas, and

@@ -285,6 +285,26 @@ TEST(CaseRefresh, ACaseOfOtherSheetsIsRefused) {
     }
 }
 
+// A list that an earlier template linked to another cell takes the template's link and shows
+// that cell's choice at once: a list on the last sheet with one, which no box added later
+// brings up to date.
+TEST(CaseRefresh, AListGivenTheTemplatesLinkShowsItsNewCell) {
+    OlderCase c;
+    constexpr int sheet = 32;
+    const wb::ObjectId list = c.book.objects(sheet).objectId("lstAnnuPybl_OneFrequency");
+    ASSERT_NE(list, 0);
+    c.book.NumberSRC(sheet, 10, 4, 4); // D10, the template's link: monthly
+    c.book.NumberSRC(sheet, 1, 8, 2);  // H1, the case's own link: semiannual
+    c.book.editObjects(sheet).object(list).linkedCell = "$H$1";
+    c.book.takeChoicesFromLinkedCells();
+    ASSERT_EQ(c.book.objects(sheet).object(list).value, 2);
+
+    dnmc::RefreshFromTemplate(c.book, templ());
+
+    EXPECT_EQ(c.book.objects(sheet).object(list).linkedCell, "AnnuPybl_One!$D$10");
+    EXPECT_EQ(c.book.objects(sheet).object(list).value, 4);
+}
+
 // A converted case's boxes are the template's: the conversion unticks the method box.
 TEST(CaseRefresh, AConvertedCaseKeepsTheEarlierMethod) {
     wb::Workbook book = dnmc::testing::readTemplate();

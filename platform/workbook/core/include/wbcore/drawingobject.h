@@ -4,6 +4,8 @@
 
 #include "wbcore/sheetview.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,12 @@ struct DrawingObject {
     /// texts are kept as written: inserting or deleting rows does not move them.
     std::string chartValues;
     std::string chartLabels;
+
+    /// The item a list, combo box or option group shows as chosen, counted from 0: its value
+    /// when that is an item number, a whole number from 1 to the number of items. Any other
+    /// value (0, a fraction, a negative, a number past the items however large, a value that
+    /// is no number) chooses none.
+    std::optional<std::size_t> chosenItem() const;
 
     friend bool operator==(const DrawingObject&, const DrawingObject&) = default;
 };

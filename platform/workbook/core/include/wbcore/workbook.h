@@ -216,6 +216,10 @@ public:
     PageSetup& editPageSetup(int sheet);
     /// Object ids must stay unique in the workbook: add objects with addObject.
     ObjectList& editObjects(int sheet);
+    /// Every list, combo box, option group and check box takes the choice its linked cell's
+    /// value makes, as after a file read; for a caller that changed links through editObjects.
+    /// Reports a View change of every sheet.
+    void takeChoicesFromLinkedCells();
 
     /// CallN of the control: a call-like switch stored in the current sheet's view switches
     /// (no arguments store the single value 1).
