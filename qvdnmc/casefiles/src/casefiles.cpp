@@ -8,6 +8,7 @@
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
+#include "dnmc/case/untitledcase.h"
 #include "dnmc/case/version.h"
 #include "dnmc/casefiles/dosfiles.h"
 #include "wbcore/errornumbers.h"
@@ -45,6 +46,10 @@ std::string ErrorText(const std::exception& error, const std::string& path) {
     if (!path.empty() && description.find(path) == std::string::npos)
         description = "\"" + path + "\": " + description;
     return description;
+}
+
+int ReplaceRefusedFile(CaseContext& ctx, int fileType) {
+    return ctx.OpenCaseKept ? fileType : ReadTemplateAsUntitled(ctx);
 }
 
 std::string OpenFailureText(const std::exception& error, const std::string& path) {

@@ -9,6 +9,8 @@
 
 namespace dnmc {
 
+class CaseContext;
+
 /// The screen's busy cursor while a file is opened (nothing without a GUI application).
 class BusyCursor {
 public:
@@ -33,5 +35,11 @@ inline constexpr const char* kNotACaseFile = " is not a case file.";
 /// The memory running out once the file is read (std::bad_alloc) is told as such, not as a
 /// fault of the file.
 std::string OpenFailureText(const std::exception& error, const std::string& path);
+
+/// Puts the template, as an untitled case, in the place of a file the program refused, and
+/// gives its file type. While File > Open keeps the open case aside to put it back
+/// (ctx.OpenCaseKept), it reads nothing, which would only cost memory that may be what ran out,
+/// and gives `fileType` back.
+int ReplaceRefusedFile(CaseContext& ctx, int fileType);
 
 } // namespace dnmc

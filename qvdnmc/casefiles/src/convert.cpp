@@ -1,9 +1,9 @@
+#include "casefilesupport.h"
 #include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/trustsheets.h"
-#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
@@ -153,10 +153,7 @@ std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
 }
 
 void RefuseCase(CaseContext& ctx, const std::string& text) {
-    // While File > Open holds the open case aside, that case comes back: reading the template
-    // would only cost memory, which may be what ran out.
-    if (!ctx.OpenCaseKept)
-        ReadTemplateAsUntitled(ctx);
+    ReplaceRefusedFile(ctx, 0);
     ctx.FileRejected = true;
     ctx.ui.beep();
     ctx.ui.messageBox({text + "\r\rThe file has not been changed.", kAppTitle, ui::Buttons::OK,

@@ -9,7 +9,6 @@
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/trustsheets.h"
-#include "dnmc/case/untitledcase.h"
 #include "dnmc/casefiles/casefiles.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
@@ -69,8 +68,7 @@ void CaseFiles::CheckDataVer(int& fileType) {
         if (m_ctx.SplashShowing)
             call(m_ctx.calls.CloseSplash);
         message(NotACaseFileText(m_ctx.CurrentFile), ui::Icon::Exclamation);
-        if (!m_ctx.OpenCaseKept)
-            fileType = ReadTemplateAsUntitled(m_ctx);
+        fileType = ReplaceRefusedFile(m_ctx, fileType);
         book.Repaint(false);
         book.ViewOption(wbview::kViewStored109, false);
         book.MousePointer(pointer);
@@ -220,8 +218,7 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
         return;
     }
     message(later ? LoadResString(8) : unknownVersionText(major), ui::Icon::Exclamation);
-    if (!m_ctx.OpenCaseKept)
-        fileType = ReadTemplateAsUntitled(m_ctx);
+    fileType = ReplaceRefusedFile(m_ctx, fileType);
     book.MousePointer(pointer);
     book.ViewOption(wbview::kViewStored109, false);
     m_ctx.FileRejected = true;
