@@ -49,14 +49,6 @@ protected:
             grid.typeKey(key);
         }
     }
-    static QPushButton* button(QWidget* window, const QString& caption) {
-        for (QPushButton* b : window->findChildren<QPushButton*>()) {
-            if (b->text() == caption) {
-                return b;
-            }
-        }
-        return nullptr;
-    }
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> texts;
         for (const ui::MessageBox& box : ui.messages()) {
@@ -267,21 +259,8 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
         }
         return nullptr;
     };
-    // A click, or a double-click, on a cell of a grid.
-    const auto clickCell = [](wbview::F1Book* grid, int row, int col, bool twice) {
-        ASSERT_NE(grid, nullptr);
-        const wbview::TwipsRect r = grid->RangeToTwips(row, col, row, col);
-        ASSERT_GT(r.height, 0) << "the line is out of view";
-        QWidget* viewport = grid->findChild<QAbstractScrollArea*>()->viewport();
-        const QPoint centre(wb::twipsToPixels(r.left + r.width / 2),
-                            wb::twipsToPixels(r.top + r.height / 2));
-        if (twice)
-            QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
-        else
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
-    };
     // The preparer chooses a line of the screen's grid.
-    const auto clickLine = [&](int row, int col) { clickCell(gridOf(screen()), row, col, false); };
+    const auto clickLine = [&](int row, int col) { clickCell(gridOf(screen()), row, col); };
     // A click on the state death tax dialog's box showing an amount.
     const auto clickBox = [&](const QString& shown) {
         for (QLineEdit* box : screen()->findChildren<QLineEdit*>()) {

@@ -81,13 +81,6 @@ protected:
         return sheets;
     }
     bool buttonShown() { return !main().btnRecalcTrust->isHidden(); }
-    std::vector<std::string> messagesSince(std::size_t first) {
-        std::vector<std::string> texts;
-        for (std::size_t i = first; i < ui.messages().size(); ++i) {
-            texts.push_back(ui.messages()[i].text);
-        }
-        return texts;
-    }
 };
 
 // A fixture of oldcases/ copied into a folder, where opening and saving it leave the fixture

@@ -5,9 +5,7 @@
 #include "dnmc/case/strings.h"
 #include "dnmc/case/testing/typist.h"
 #include "shellfixture.h"
-#include "wbcore/twips.h"
 
-#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -26,43 +24,6 @@ protected:
             keys += c == '%' ? std::string("{%}") : std::string(1, c);
         }
         return keys;
-    }
-    /// The part of a grid that takes the mouse.
-    static QWidget* viewport(wbview::F1Book& grid) {
-        for (QObject* child : grid.children()) {
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(child)) {
-                return area->viewport();
-            }
-        }
-        return nullptr;
-    }
-    /// The pixel centre of a cell as the grid shows it now.
-    static QPoint centreOf(const wbview::F1Book& grid, int row, int col) {
-        const wbview::TwipsRect r = grid.RangeToTwips(row, col, row, col);
-        return {wb::twipsToPixels(r.left + r.width / 2), wb::twipsToPixels(r.top + r.height / 2)};
-    }
-    static void click(wbview::F1Book& grid, int row, int col) {
-        QTest::mouseClick(viewport(grid), Qt::LeftButton, Qt::NoModifier, centreOf(grid, row, col));
-    }
-    static void doubleClick(wbview::F1Book& grid, int row, int col) {
-        QTest::mouseDClick(viewport(grid), Qt::LeftButton, Qt::NoModifier,
-                           centreOf(grid, row, col));
-    }
-    static QPushButton* button(QWidget* window, const QString& caption) {
-        for (QPushButton* b : window->findChildren<QPushButton*>()) {
-            if (b->text() == caption) {
-                return b;
-            }
-        }
-        return nullptr;
-    }
-    /// The texts of the message boxes shown since `from` of them had been.
-    std::vector<std::string> messagesSince(std::size_t from) const {
-        std::vector<std::string> texts;
-        for (std::size_t i = from; i < ui.messages().size(); ++i) {
-            texts.push_back(ui.messages()[i].text);
-        }
-        return texts;
     }
 };
 
@@ -125,7 +86,7 @@ TEST_F(PerCentEntries, APerCentCellRefusesASignWithItsMessageAndKeepsItsFigure) 
             m.worksheetItem(sheet)->trigger();
             const auto [row, col] = cellOf(c.cell);
             book().workbook().EntrySRC(sheet, row, col, c.before);
-            typist.then([&, row = row, col = col] { click(book(), row, col); })
+            typist.then([&, row = row, col = col] { clickCell(&book(), row, col); })
                 .type(keysOf(c.typed) + "{ENTER}", 60)
                 .then([&, sheet, row = row, col = col] {
                     after = book().workbook().EntrySRC(sheet, row, col);
@@ -134,14 +95,14 @@ TEST_F(PerCentEntries, APerCentCellRefusesASignWithItsMessageAndKeepsItsFigure) 
         } else {
             m.worksheetItem(2)->trigger();
             book().workbook().EntrySRC(29, 134, 5, c.before);
-            typist.then([&] { doubleClick(book(), maritalRow, maritalCol); })
+            typist.then([&] { clickCell(&book(), maritalRow, maritalCol, true); })
                 .then([&] {
                     screen = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
                     ASSERT_NE(screen, nullptr) << "no screen opened";
                     ASSERT_EQ(screen->windowTitle(), "Marital Bequests");
                     grid = screen->findChild<wbview::F1Book*>();
                     ASSERT_NE(grid, nullptr);
-                    click(*grid, 134, 5);
+                    clickCell(grid, 134, 5);
                     ASSERT_EQ(std::pair(grid->ActiveRow(), grid->ActiveCol()), std::pair(134, 5));
                 })
                 .type(keysOf(c.typed) + "{ENTER}", 60)
@@ -178,7 +139,7 @@ TEST_F(PerCentEntries, APayoutRateTypedWithASignNeverReachesTheValuation) {
     const auto enter = [&](const char* name, const std::string& entry) {
         const auto [row, col] = cellOf(name);
         Typist typist(ui, *m.F1Book1);
-        typist.then([&, row = row, col = col] { click(book(), row, col); })
+        typist.then([&, row = row, col = col] { clickCell(&book(), row, col); })
             .type(keysOf(entry) + "{ENTER}", 60);
         ASSERT_TRUE(typist.play()) << name;
     };

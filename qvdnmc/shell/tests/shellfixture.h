@@ -9,10 +9,14 @@
 #include "dnmc/shell/tabstrip.h"
 #include "settings/testing/settingsroot.h"
 #include "uiservices/scripteduiservices.h"
+#include "wbcore/twips.h"
 #include "wbcore/workbook.h"
 #include "wbview/f1book.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -95,6 +99,39 @@ protected:
             }
         });
         poll->start();
+    }
+
+    /// The button of a window by its caption; null when it has none.
+    static QPushButton* button(QWidget* window, const QString& caption) {
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == caption) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+
+    /// A click, or a double-click, on the centre of a cell as a grid shows it now.
+    static void clickCell(wbview::F1Book* grid, int row, int col, bool twice = false) {
+        ASSERT_NE(grid, nullptr);
+        const wbview::TwipsRect r = grid->RangeToTwips(row, col, row, col);
+        ASSERT_GT(r.height, 0) << "the line is out of view";
+        QWidget* viewport = grid->findChild<QAbstractScrollArea*>()->viewport();
+        const QPoint centre(wb::twipsToPixels(r.left + r.width / 2),
+                            wb::twipsToPixels(r.top + r.height / 2));
+        if (twice)
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+        else
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+    }
+
+    /// The texts of the message boxes shown since the first `first` of them.
+    std::vector<std::string> messagesSince(std::size_t first) const {
+        std::vector<std::string> texts;
+        for (std::size_t i = first; i < ui.messages().size(); ++i) {
+            texts.push_back(ui.messages()[i].text);
+        }
+        return texts;
     }
 
     settings::testing::SettingsRoot root;
