@@ -3,6 +3,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/trusts/fullmonths.h"
 #include "wbcore/entry.h"
@@ -201,31 +202,31 @@ constexpr WatchedInput kTrustHRecalcList[] = {
 
 constexpr int kNone = -1;
 constexpr TrustTracking kTracking[] = {
-    {sheets::CRA_One, true, static_cast<int>(CommutationSheet::CRA_One), nullptr, nullptr, nullptr},
-    {sheets::CRA_Two, true, static_cast<int>(CommutationSheet::CRA_Two), nullptr, nullptr, nullptr},
-    {sheets::CRU_One, true, kNone, "dcCRU_OneTDate", "dcCRU_One1stPay", "dCRU_OneMonths"},
-    {sheets::CRU_Two, true, kNone, "dcCRU_TwoTDate", "dcCRU_Two1stPay", "dCRU_TwoMonths"},
-    {sheets::CRU_Trm, false, kNone, "dcCRU_TrmTDate", "dcCRU_Trm1stPay", "dCRU_TrmMonths"},
-    {sheets::CLA_One, true, static_cast<int>(CommutationSheet::CLA_One), nullptr, nullptr, nullptr},
-    {sheets::CLA_Two, true, static_cast<int>(CommutationSheet::CLA_Two), nullptr, nullptr, nullptr},
-    {sheets::CLU_One, true, kNone, "dcCLU_OneTDate", "dcCLU_One1stPay", "dCLU_OneMonths"},
-    {sheets::CLU_Two, true, kNone, "dcCLU_TwoTDate", "dcCLU_Two1stPay", "dCLU_TwoMonths"},
-    {sheets::CLU_Trm, false, kNone, "dcCLU_TrmTDate", "dcCLU_Trm1stPay", "dCLU_TrmMonths"},
-    {sheets::PIF_One, true, kNone, nullptr, nullptr, nullptr},
-    {sheets::PIF_Two, true, kNone, nullptr, nullptr, nullptr},
-    {sheets::GRA_Trm, true, kNone, nullptr, nullptr, nullptr},
-    {sheets::GRU_Trm, true, kNone, "dcGRU_TrmTDate", "dcGRU_Trm1stPay", "dGRU_TrmMonths"},
-    {sheets::PRT, true, kNone, nullptr, nullptr, nullptr},
-    {sheets::RetLifeEstate, true, kNone, nullptr, nullptr, nullptr},
-    {sheets::AnnuPybl_One, true, kNone, nullptr, nullptr, nullptr},
+    {sheets::CRA_One, true, static_cast<int>(CommutationSheet::CRA_One), nullptr},
+    {sheets::CRA_Two, true, static_cast<int>(CommutationSheet::CRA_Two), nullptr},
+    {sheets::CRU_One, true, kNone, "dCRU_OneMonths"},
+    {sheets::CRU_Two, true, kNone, "dCRU_TwoMonths"},
+    {sheets::CRU_Trm, false, kNone, "dCRU_TrmMonths"},
+    {sheets::CLA_One, true, static_cast<int>(CommutationSheet::CLA_One), nullptr},
+    {sheets::CLA_Two, true, static_cast<int>(CommutationSheet::CLA_Two), nullptr},
+    {sheets::CLU_One, true, kNone, "dCLU_OneMonths"},
+    {sheets::CLU_Two, true, kNone, "dCLU_TwoMonths"},
+    {sheets::CLU_Trm, false, kNone, "dCLU_TrmMonths"},
+    {sheets::PIF_One, true, kNone, nullptr},
+    {sheets::PIF_Two, true, kNone, nullptr},
+    {sheets::GRA_Trm, true, kNone, nullptr},
+    {sheets::GRU_Trm, true, kNone, "dGRU_TrmMonths"},
+    {sheets::PRT, true, kNone, nullptr},
+    {sheets::RetLifeEstate, true, kNone, nullptr},
+    {sheets::AnnuPybl_One, true, kNone, nullptr},
 };
 
-std::string cellReference(const wb::Workbook& book, const char* name) {
+std::string cellReference(const wb::Workbook& book, std::string_view name) {
     std::string ref = book.DefinedName(name);
     if (ref.empty()) {
         throw ProgramError(RunTimeError::InvalidCall,
-                           std::string("Invalid procedure call or argument: the workbook name ") +
-                               name + " is not defined");
+                           "Invalid procedure call or argument: the workbook name " +
+                               std::string(name) + " is not defined");
     }
     return ref;
 }
@@ -241,7 +242,7 @@ wb::DaySerial entryAsDate(std::string_view entry) {
     return parsed.number;
 }
 
-wb::DaySerial cellDate(const wb::Workbook& book, int sheet, const char* name) {
+wb::DaySerial cellDate(const wb::Workbook& book, int sheet, std::string_view name) {
     const std::string ref = cellReference(book, name);
     return book.NumberSRC(sheet, GetRow(ref), GetCol(ref));
 }
@@ -295,12 +296,13 @@ void updateMonths(wb::Workbook& book, const TrustTracking& tracking, std::string
     const auto store = [&](wb::DaySerial transDate, wb::DaySerial payDate) {
         book.DefinedName(tracking.months, std::to_string(FullMonthsElapsed(transDate, payDate)));
     };
-    if (address == book.DefinedName(tracking.transDate)) {
-        const wb::DaySerial payDate = cellDate(book, tracking.sheet, tracking.firstPay);
+    const TrustSheet& facts = *trustSheet(tracking.sheet);
+    if (address == book.DefinedName(facts.transferDate)) {
+        const wb::DaySerial payDate = cellDate(book, tracking.sheet, facts.firstPayment);
         store(entryAsDate(entry), payDate);
     }
-    if (address == book.DefinedName(tracking.firstPay)) {
-        const wb::DaySerial transDate = cellDate(book, tracking.sheet, tracking.transDate);
+    if (address == book.DefinedName(facts.firstPayment)) {
+        const wb::DaySerial transDate = cellDate(book, tracking.sheet, facts.transferDate);
         store(transDate, entryAsDate(entry));
     }
 }

@@ -1,5 +1,6 @@
 // The watched inputs of the trust sheets, the month update, and the reset for a new case, on
 // the built template.
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/trusts/trustinputs.h"
 #include "dnmc/trusts/trustreset.h"
 #include "trusttesting.h"
@@ -165,8 +166,9 @@ TEST(MonthUpdate, EachSheetKeepsItsOwnCount) {
     for (int sheet : {14, 15, 16, 20, 21, 22, 26}) {
         const auto tracking = *dnmc::trustTracking(sheet);
         SCOPED_TRACE(tracking.months);
-        t.setEntry(tracking.firstPay, "3/31/2004");
-        dnmc::updateMonths(t.book, tracking, t.book.DefinedName(tracking.transDate), "12/31/2003");
+        const dnmc::TrustSheet& facts = *dnmc::trustSheet(sheet);
+        t.setEntry(std::string(facts.firstPayment), "3/31/2004");
+        dnmc::updateMonths(t.book, tracking, t.book.DefinedName(facts.transferDate), "12/31/2003");
         EXPECT_EQ(t.book.DefinedName(tracking.months), "3");
     }
     // A sheet without a count.

@@ -60,10 +60,8 @@ struct TrustTracking {
     bool marks;
     /// The CommutationSheet whose flag an input of trustHRecalcInputs() sets; -1 for none.
     int commutation;
-    /// The transfer-date and first-payment cells and the months name kept from them; null on
-    /// sheets without a month count.
-    const char* transDate;
-    const char* firstPay;
+    /// The months name kept from the sheet's transfer date and first payment (its TrustSheet's
+    /// cells); null on sheets without a month count.
     const char* months;
 };
 
