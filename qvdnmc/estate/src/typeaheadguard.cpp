@@ -137,8 +137,8 @@ private:
 
 } // namespace
 
-int ExecDroppingTypeahead(QDialog& screen, bool openedByKey, const std::vector<QWidget*>& lines) {
-    if (!openedByKey) {
+int ExecDroppingTypeahead(QDialog& screen, OpenedBy openedBy, const std::vector<QWidget*>& lines) {
+    if (openedBy == OpenedBy::Mouse) {
         return screen.exec();
     }
     const TypeaheadGuard guard(screen, lines);

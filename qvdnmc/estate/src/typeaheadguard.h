@@ -7,6 +7,8 @@
 // its foot. A screen opened by a double-click takes every key.
 #pragma once
 
+#include "dnmc/case/drilldown.h"
+
 #include <vector>
 
 class QDialog;
@@ -21,7 +23,7 @@ inline constexpr const char* kTypeaheadNote =
 
 /// Shows `screen` modally, as QDialog::exec does, and returns its result.
 ///
-/// When `openedByKey` (a key typed on a worksheet line opened it), the screen takes no typed
+/// Opened by a key (a key typed on a worksheet line opened it), the screen takes no typed
 /// key until the preparer chooses a line: a mouse button pressed on one of `lines` (its grid,
 /// its amount boxes) while that is enabled, or an arrow key, which the screen then takes as
 /// usual. Every key before that is dropped, with its release, however long the pauses between
@@ -31,7 +33,7 @@ inline constexpr const char* kTypeaheadNote =
 /// the screen's foot, and the screen is that much taller; then the screen is its own size
 /// again. Keys going to other windows (the help, a message box) are not touched.
 ///
-/// Opened otherwise, the screen takes every key.
-int ExecDroppingTypeahead(QDialog& screen, bool openedByKey, const std::vector<QWidget*>& lines);
+/// Opened with the mouse, the screen takes every key.
+int ExecDroppingTypeahead(QDialog& screen, OpenedBy openedBy, const std::vector<QWidget*>& lines);
 
 } // namespace dnmc::estate

@@ -20,6 +20,7 @@
 
 namespace {
 
+using dnmc::OpenedBy;
 using dnmc::estate::ExecDroppingTypeahead;
 using dnmc::estate::kTypeaheadNote;
 using dnmc::testing::Typist;
@@ -27,11 +28,11 @@ using dnmc::testing::Typist;
 // The window behind: a key or a click opens the dialog, as a worksheet line opens its screen.
 class Behind : public QWidget {
 public:
-    std::function<void(bool byKey)> open;
+    std::function<void(OpenedBy)> open;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { open(true); }
-    void mousePressEvent(QMouseEvent*) override { open(false); }
+    void keyPressEvent(QKeyEvent*) override { open(OpenedBy::Key); }
+    void mousePressEvent(QMouseEvent*) override { open(OpenedBy::Mouse); }
 };
 
 // Counts the key releases that reach a widget.
@@ -72,9 +73,9 @@ protected:
         behind.resize(200, 100);
         behind.setFocusPolicy(Qt::StrongFocus);
         behind.show();
-        behind.open = [this](bool byKey) {
+        behind.open = [this](OpenedBy openedBy) {
             line->setFocus();
-            ExecDroppingTypeahead(dialog, byKey, {line, offLine});
+            ExecDroppingTypeahead(dialog, openedBy, {line, offLine});
         };
     }
 
@@ -195,14 +196,14 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
 
 // The keys that arrived while the dialog was coming on view are dropped like those after.
 TEST_F(TypeaheadTest, KeysWaitingWhenTheDialogIsOnViewAreDropped) {
-    behind.open = [this](bool byKey) {
+    behind.open = [this](OpenedBy openedBy) {
         for (const char c : std::string("75")) {
             QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, c, {}, QString(c)));
         }
         QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, {}));
         QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, '9', {}, "9"));
         line->setFocus();
-        ExecDroppingTypeahead(dialog, byKey, {line});
+        ExecDroppingTypeahead(dialog, openedBy, {line});
     };
     Typist typist(ui, behind);
     typist.type("3", 0).pause(600).then([&] { dialog.accept(); });
