@@ -30,31 +30,31 @@ template <typename F> void EstateScreens::guarded(F&& open) {
     }
 }
 
-void EstateScreens::FuneralAdmin() {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::FuneralAdmin); });
+void EstateScreens::FuneralAdmin(Spouse spouse, OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::FuneralAdmin, spouse, openedBy); });
 }
-void EstateScreens::GrossEstate() {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate); });
+void EstateScreens::GrossEstate(Spouse spouse, OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate, spouse, openedBy); });
 }
-void EstateScreens::GrossEstateSchedule(int schedule, bool survivingSpouse) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate, schedule, survivingSpouse); });
+void EstateScreens::GrossEstateSchedule(int schedule, Spouse spouse, OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().OpenGrossEstateSchedule(schedule, spouse, openedBy); });
 }
-void EstateScreens::Marital() {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::Marital); });
+void EstateScreens::Marital(OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::Marital, Spouse::First, openedBy); });
 }
-void EstateScreens::Charitable() {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::Charitable); });
+void EstateScreens::Charitable(Spouse spouse, OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::Charitable, spouse, openedBy); });
 }
-void EstateScreens::PriorTrans() {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::PriorTrans); });
+void EstateScreens::PriorTrans(Spouse spouse, OpenedBy openedBy) {
+    guarded([&] { loadEstateSub().Open(EstateSchedule::PriorTrans, spouse, openedBy); });
 }
 
-void EstateScreens::State() {
+void EstateScreens::State(OpenedBy openedBy) {
     guarded([&] {
         if (!m_state) {
             m_state = std::make_unique<frmState>(m_ctx, m_owner);
         }
-        m_state->Open();
+        m_state->Open(openedBy);
     });
 }
 

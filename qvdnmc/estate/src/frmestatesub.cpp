@@ -139,11 +139,17 @@ frmEstateSub::~frmEstateSub() = default;
 
 // --- opening -------------------------------------------------------------------------------------
 
-void frmEstateSub::Open(EstateSchedule schedule) {
-    Open(schedule, 0, false);
+void frmEstateSub::Open(EstateSchedule schedule, Spouse spouse, OpenedBy openedBy) {
+    open(schedule, 0, spouse, openedBy);
 }
 
-void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survivingSpouse) {
+void frmEstateSub::OpenGrossEstateSchedule(int schedule, Spouse spouse, OpenedBy openedBy) {
+    const bool named = schedule >= 1 && schedule <= kGrossEstateSchedules;
+    open(EstateSchedule::GrossEstate, named ? kFirstScheduleRow + schedule - 1 : 0, spouse,
+         openedBy);
+}
+
+void frmEstateSub::open(EstateSchedule schedule, int row, Spouse spouse, OpenedBy openedBy) {
     const EstateSubscreen& s = subscreenOf(schedule);
     wbview::F1Book& v = *F1EstVue;
     const bool gross = s.layout == EstateSubscreen::Layout::GrossEstate;
@@ -162,12 +168,13 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
     });
     v.Selection(s.startCell);
     v.SetActiveCell(s.startRow, s.startCol);
-    if (schedule == EstateSchedule::GrossEstate && grossEstateLine >= 1 &&
-        grossEstateLine <= kGrossEstateSchedules) {
-        const int row = kFirstScheduleRow + grossEstateLine - 1;
-        const int col = survivingSpouse ? s.startCol + 1 : s.startCol;
-        v.SetSelection(row, col, row, col);
-        v.SetActiveCell(row, col);
+    // The line the window starts on stands in the column of the spouse whose line opened it
+    // (the surviving spouse's is the next one), so that what is typed there is that spouse's.
+    const int startRow = row != 0 ? row : s.startRow;
+    const int startCol = spouse == Spouse::Surviving ? s.startCol + 1 : s.startCol;
+    if (startRow != s.startRow || startCol != s.startCol) {
+        v.SetSelection(startRow, startCol, startRow, startCol);
+        v.SetActiveCell(startRow, startCol);
     }
     v.ShowActiveCell();
     if (s.layout == EstateSubscreen::Layout::Marital) {
@@ -188,7 +195,7 @@ void frmEstateSub::Open(EstateSchedule schedule, int grossEstateLine, bool survi
     }
     // Keys typed on the worksheet line that opened the window were meant for that line: the
     // window opens with its line active and unchanged, and takes no key until a line is chosen.
-    estate::ExecDroppingTypeahead(*this, m_ctx.DrillDownByKey, {F1EstVue});
+    estate::ExecDroppingTypeahead(*this, openedBy, {F1EstVue});
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {

@@ -5,6 +5,8 @@
 // One window serves the whole run: hidden on OK, re-pointed by the next opener.
 #pragma once
 
+#include "dnmc/case/drilldown.h"
+
 #include <QDialog>
 #include <array>
 
@@ -43,12 +45,15 @@ public:
     frmEstateSub(CaseContext& ctx, QWidget* owner);
     ~frmEstateSub() override;
 
-    /// Points the view at a schedule, lays the window out for it and shows it modally;
-    /// returns when OK has closed it.
-    void Open(EstateSchedule schedule);
-    /// Opens the Gross Estate Detail with the active cell on the line of one of its schedules
-    /// (1 to 9, A to I) in a spouse's column; another number starts where Open does.
-    void Open(EstateSchedule schedule, int grossEstateLine, bool survivingSpouse);
+    /// Points the view at a schedule with its start line active in the spouse's column (the
+    /// marital bequests have the first spouse's only), lays the window out for it and shows it
+    /// modally; returns when OK has closed it. Opened by a key, the window takes no typed key
+    /// until the preparer chooses a line of it (ExecDroppingTypeahead).
+    void Open(EstateSchedule schedule, Spouse spouse, OpenedBy openedBy);
+    /// Opens the Gross Estate Detail as Open does, with the active cell on the line of one of
+    /// its schedules (1 to 9, A to I) in the spouse's column; another number starts where Open
+    /// does.
+    void OpenGrossEstateSchedule(int schedule, Spouse spouse, OpenedBy openedBy);
 
     void SetStandardSubscreen();
     void SetGrossEstateSubscreen();
@@ -78,6 +83,8 @@ protected:
     void reject() override;
 
 private:
+    // Open with the active cell on `row` (0: the schedule's start line) of the spouse's column.
+    void open(EstateSchedule schedule, int row, Spouse spouse, OpenedBy openedBy);
     void setWindowSizeTwips(int width, int height);
     void placeButtons(int top, int okLeft, int helpLeft);
     bool maritalMethodCell(int& row, int& col) const;

@@ -275,7 +275,7 @@ void frmState::buildLayout() {
 
 // --- opening -------------------------------------------------------------------------------------
 
-void frmState::Open() {
+void frmState::Open(OpenedBy openedBy) {
     wbview::F1Book& v = *F1State;
     m_filling = true;
     v.Sheet(kTableSheet);
@@ -322,7 +322,7 @@ void frmState::Open() {
     for (const AmountBox& box : m_boxes) {
         lines.push_back(box.box);
     }
-    estate::ExecDroppingTypeahead(*this, m_ctx.DrillDownByKey, lines);
+    estate::ExecDroppingTypeahead(*this, openedBy, lines);
 }
 
 // --- the method ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dnmc/case/dialogfolder.h"
+#include "dnmc/case/drilldown.h"
 #include "uiservices/uiservices.h"
 
 #include <QDialog>
@@ -41,8 +42,10 @@ public:
     ~frmState() override;
 
     /// Fills the dialog from the open case, sets the table's view and shows the dialog
-    /// modally; returns when OK has hidden it.
-    void Open();
+    /// modally; returns when OK has hidden it. Opened by a key typed on a worksheet line, the
+    /// dialog takes no typed key until the preparer chooses a box or the table
+    /// (ExecDroppingTypeahead).
+    void Open(OpenedBy openedBy);
 
     // Commands of the buttons and options.
     void optStateTaxMeth_Click(int index);

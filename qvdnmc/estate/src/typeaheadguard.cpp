@@ -16,8 +16,11 @@ namespace dnmc::estate {
 
 namespace {
 
-bool isArrowKey(int key) {
-    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+// The keys that move the highlight of a screen: its active cell, or the focus between its
+// boxes.
+bool isMovingKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+           key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
 }
 
 bool within(const QWidget& outer, const QWidget& widget) {
@@ -25,9 +28,10 @@ bool within(const QWidget& outer, const QWidget& widget) {
 }
 
 // Watches the application's events while a screen that a typed key opened is shown: until a
-// line is chosen it drops the keys that go to the screen and shows the note at its foot. It
-// watches on after that, so that the releases of the keys it dropped (and of the key that
-// opened the screen) are dropped too: a key's release goes where its press went.
+// line is chosen it drops the keys that go to the screen but those that move its highlight, and
+// shows the note at its foot. It watches on after that, so that the releases of the keys it
+// dropped (of F2 that chose the line, of the key that opened the screen) are dropped too: a
+// key's release goes where its press went.
 class TypeaheadGuard : public QObject {
 public:
     TypeaheadGuard(QDialog& screen, const std::vector<QWidget*>& lines)
@@ -61,8 +65,15 @@ protected:
             }
             return false;
         case QEvent::KeyPress:
-            return keyPress(static_cast<QKeyEvent&>(*event).key());
         case QEvent::KeyRelease:
+            // A key the program sends (the marital screen's Enter for an arrow key, say) was
+            // not typed ahead.
+            if (!event->spontaneous()) {
+                return false;
+            }
+            if (event->type() == QEvent::KeyPress) {
+                return keyPress(*widget, static_cast<QKeyEvent&>(*event));
+            }
             return !m_taken.contains(static_cast<QKeyEvent*>(event)->key());
         default:
             return false;
@@ -79,17 +90,19 @@ private:
                });
     }
 
-    // Whether the screen drops the key.
-    bool keyPress(int key) {
-        if (m_holding && !isArrowKey(key)) {
-            if (key == Qt::Key_Escape) {
-                m_screen.reject();
-            }
-            return true;
+    // Whether the screen drops the key pressed on `widget`, the widget with the focus.
+    bool keyPress(const QWidget& widget, const QKeyEvent& event) {
+        const int key = event.key();
+        if (!m_holding || isMovingKey(key)) {
+            m_taken.insert(key);
+            return false;
         }
-        lineChosen();
-        m_taken.insert(key);
-        return false;
+        if (key == Qt::Key_F2 && !event.isAutoRepeat() && onLine(widget)) {
+            lineChosen();
+        } else if (key == Qt::Key_Escape) {
+            m_screen.reject();
+        }
+        return true;
     }
 
     void lineChosen() {
@@ -137,8 +150,8 @@ private:
 
 } // namespace
 
-int ExecDroppingTypeahead(QDialog& screen, bool openedByKey, const std::vector<QWidget*>& lines) {
-    if (!openedByKey) {
+int ExecDroppingTypeahead(QDialog& screen, OpenedBy openedBy, const std::vector<QWidget*>& lines) {
+    if (openedBy == OpenedBy::Mouse) {
         return screen.exec();
     }
     const TypeaheadGuard guard(screen, lines);

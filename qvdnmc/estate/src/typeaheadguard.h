@@ -1,11 +1,13 @@
 // Keeping a preparer's typing meant for the worksheet out of the estate screen it opened.
 //
-// A key typed on a drill-down line of the worksheet (a digit, or any key that starts an edit of
-// the line) opens the line's screen, and a preparer typing figures off paper heads down goes on
-// typing for the worksheet: a column of amounts with their Enters, with pauses of any length.
-// Such a screen takes no typed key until the preparer chooses one of its lines, and says so at
-// its foot. A screen opened by a double-click takes every key.
+// A key typed on a drill-down line of the worksheet (a digit, any key that starts an edit of
+// the line, or F2) opens the line's screen, and a preparer typing figures off paper heads down
+// goes on typing for the worksheet: a column of amounts with their Enters or arrow keys, with
+// pauses of any length. Such a screen takes no typed key until the preparer chooses one of its
+// lines, and says so at its foot. A screen opened with the mouse takes every key.
 #pragma once
+
+#include "dnmc/case/drilldown.h"
 
 #include <vector>
 
@@ -14,24 +16,28 @@ class QWidget;
 
 namespace dnmc::estate {
 
-/// The line at the foot of a screen that takes no typed key yet.
+/// The line at the foot of a screen that a key typed on the worksheet opened.
 inline constexpr const char* kTypeaheadNote =
-    "The amount typed on the worksheet was not taken. To type on this screen, click a line or "
-    "press an arrow key.";
+    "Keys typed on the worksheet are not taken here. Click a line, or press F2 to type on the "
+    "highlighted one.";
 
 /// Shows `screen` modally, as QDialog::exec does, and returns its result.
 ///
-/// When `openedByKey` (a key typed on a worksheet line opened it), the screen takes no typed
-/// key until the preparer chooses a line: a mouse button pressed on one of `lines` (its grid,
-/// its amount boxes) while that is enabled, or an arrow key, which the screen then takes as
-/// usual. Every key before that is dropped, with its release, however long the pauses between
-/// keys; but Esc closes the screen by its reject(), as its close box does, and a key that sets
-/// off a shortcut of the screen (F1, its help) still does. A click on a button does what the
-/// button does and chooses no line. Until a line is chosen kTypeaheadNote stands in a line at
-/// the screen's foot, and the screen is that much taller; then the screen is its own size
-/// again. Keys going to other windows (the help, a message box) are not touched.
+/// Opened by a key (a key typed on a worksheet line opened it), the screen takes no typed key
+/// until the preparer chooses a line: a mouse button pressed on one of `lines` (its grid, its
+/// amount boxes) while that is enabled, or F2 while the focus is on one of them. F2 itself types
+/// nothing: the next key goes to the line as on a line chosen by a click, so that an amount
+/// typed then replaces the line's amount. Until then the arrow and page keys go to the screen,
+/// where they move the highlight and choose nothing; every other key is dropped, with its
+/// release, however long the pauses between keys; Esc closes the screen by its reject(), as its
+/// close box does, and a key that sets off a shortcut of the screen (F1, its help) still does.
+/// A click on a button does what the button does and chooses no line. Keys the program sends
+/// itself (not typed ones) go to the screen as usual. Until a line is chosen kTypeaheadNote
+/// stands in a line at the screen's foot, and the screen is that much taller; then the screen
+/// is its own size again. Keys going to other windows (the help, a message box) are not
+/// touched.
 ///
-/// Opened otherwise, the screen takes every key.
-int ExecDroppingTypeahead(QDialog& screen, bool openedByKey, const std::vector<QWidget*>& lines);
+/// Opened with the mouse, the screen takes every key.
+int ExecDroppingTypeahead(QDialog& screen, OpenedBy openedBy, const std::vector<QWidget*>& lines);
 
 } // namespace dnmc::estate

@@ -82,7 +82,7 @@ protected:
                       act();
                       dialog()->btnOK->click();
                   });
-        screens.State();
+        screens.State(OpenedBy::Mouse);
     }
     void setMethod(int method) {
         f.book().DefinedName("dStateDeathTaxMethod", std::to_string(method));

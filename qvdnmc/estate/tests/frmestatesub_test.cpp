@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <optional>
 #include <tuple>
 
 namespace dnmc::testing {
@@ -22,14 +23,33 @@ protected:
     frmEstateSub* window() const { return screens.estateSub(); }
     wbview::F1Book& view() const { return *window()->F1EstVue; }
 
-    /// Opens a schedule, runs `act` while it is shown (after the view has settled), then OK.
-    void open(void (EstateScreens::*opener)(), const std::function<void()>& act) {
+    /// Opens a schedule from a spouse's worksheet line with the mouse, runs `act` while it is
+    /// shown (after the view has settled), then OK.
+    void open(EstateSchedule schedule, const std::function<void()>& act,
+              Spouse spouse = Spouse::First) {
         whileOpen([this] { return window(); },
                   [this, act] {
                       act();
                       window()->cmdOK->click();
                   });
-        (screens.*opener)();
+        const OpenedBy mouse = OpenedBy::Mouse;
+        switch (schedule) {
+        case EstateSchedule::FuneralAdmin:
+            screens.FuneralAdmin(spouse, mouse);
+            break;
+        case EstateSchedule::GrossEstate:
+            screens.GrossEstate(spouse, mouse);
+            break;
+        case EstateSchedule::Marital:
+            screens.Marital(mouse);
+            break;
+        case EstateSchedule::Charitable:
+            screens.Charitable(spouse, mouse);
+            break;
+        case EstateSchedule::PriorTrans:
+            screens.PriorTrans(spouse, mouse);
+            break;
+        }
     }
 
     double maritalMethod() {
@@ -56,22 +76,22 @@ TEST_F(EstateSubTest, EachOpenerPointsTheViewAndLaysOutTheWindow) {
         maritalWidth += marital.colWidth(col);
     }
     struct Case {
-        void (EstateScreens::*opener)();
+        EstateSchedule opener;
         const char* caption;
         int help, sheet, row, col, maxRow, maxCol, fixedCols, fixedRow, fixedRows;
         int viewWidth, viewHeight, buttonsTop, okLeft;
         bool grossEstate, marital;
     };
     const Case cases[] = {
-        {&EstateScreens::FuneralAdmin, "Funeral and Administrative Expenses", 18000, 3, 5, 3, 8, 4,
+        {EstateSchedule::FuneralAdmin, "Funeral and Administrative Expenses", 18000, 3, 5, 3, 8, 4,
          2, 3, 2, 7495, 2040, 2190, 2160, false, false},
-        {&EstateScreens::GrossEstate, "Gross Estate Detail", 14000, 3, 30, 3, 47, 4, 2, 28, 2, 7495,
+        {EstateSchedule::GrossEstate, "Gross Estate Detail", 14000, 3, 30, 3, 47, 4, 2, 28, 2, 7495,
          6000, 6150, 2160, true, false},
-        {&EstateScreens::Marital, "Marital Bequests", 1230, 29, 121, 6, 137, 6, 4, 117, 2,
+        {EstateSchedule::Marital, "Marital Bequests", 1230, 29, 121, 6, 137, 6, 4, 117, 2,
          maritalWidth, maritalHeight, maritalHeight + 150, 2300, false, true},
-        {&EstateScreens::Charitable, "Charitable Bequests", 1220, 3, 11, 3, 12, 4, 2, 9, 2, 7495,
+        {EstateSchedule::Charitable, "Charitable Bequests", 1220, 3, 11, 3, 12, 4, 2, 9, 2, 7495,
          2040, 2190, 2160, false, false},
-        {&EstateScreens::PriorTrans, "Credit for Tax on Prior Transfers", 1240, 3, 23, 3, 26, 4, 2,
+        {EstateSchedule::PriorTrans, "Credit for Tax on Prior Transfers", 1240, 3, 23, 3, 26, 4, 2,
          21, 2, 7495, 2040, 2190, 2160, false, false},
     };
     const frmEstateSub* first = nullptr;
@@ -125,9 +145,56 @@ TEST_F(EstateSubTest, EachOpenerPointsTheViewAndLaysOutTheWindow) {
     EXPECT_TRUE(f.ui.messages().empty());
 }
 
+// A screen opened from the surviving spouse's line starts on the same line of the survivor's
+// column (D), so that what is typed there is the survivor's; from the first spouse's line it
+// starts on the first spouse's (C). The gross estate's schedule digit names the line.
+TEST_F(EstateSubTest, EachScreenStartsOnTheColumnOfTheSpouseWhoseLineOpenedIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> opening;
+        int row, col;
+    };
+    const OpenedBy mouse = OpenedBy::Mouse;
+    const Case cases[] = {
+        {"funeral, first", [&] { screens.FuneralAdmin(Spouse::First, mouse); }, 5, 3},
+        {"funeral, surviving", [&] { screens.FuneralAdmin(Spouse::Surviving, mouse); }, 5, 4},
+        {"gross estate, first", [&] { screens.GrossEstate(Spouse::First, mouse); }, 30, 3},
+        {"gross estate, surviving", [&] { screens.GrossEstate(Spouse::Surviving, mouse); }, 30, 4},
+        {"schedule C, first", [&] { screens.GrossEstateSchedule(3, Spouse::First, OpenedBy::Key); },
+         34, 3},
+        {"schedule I, surviving",
+         [&] { screens.GrossEstateSchedule(9, Spouse::Surviving, OpenedBy::Key); }, 40, 4},
+        {"no schedule 0, surviving",
+         [&] { screens.GrossEstateSchedule(0, Spouse::Surviving, OpenedBy::Key); }, 30, 4},
+        {"charitable, first", [&] { screens.Charitable(Spouse::First, mouse); }, 11, 3},
+        {"charitable, surviving", [&] { screens.Charitable(Spouse::Surviving, mouse); }, 11, 4},
+        {"prior transfers, first", [&] { screens.PriorTrans(Spouse::First, mouse); }, 23, 3},
+        {"prior transfers, surviving", [&] { screens.PriorTrans(Spouse::Surviving, mouse); }, 23,
+         4},
+        {"marital", [&] { screens.Marital(mouse); }, 121, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int row = 0;
+        int col = 0;
+        std::string selection;
+        whileOpen([this] { return window(); },
+                  [&] {
+                      row = view().ActiveRow();
+                      col = view().ActiveCol();
+                      selection = view().Selection();
+                      window()->cmdOK->click();
+                  });
+        c.opening();
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(col, c.col);
+        EXPECT_EQ(selection, wb::cellRefText(c.row, c.col, false));
+    }
+}
+
 TEST_F(EstateSubTest, MaritalOptionsShowTheStoredMethodAndAClickStoresItAtOnce) {
     setMaritalMethod(2);
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         frmEstateSub& w = *window();
         EXPECT_EQ(optionsChecked(), (std::array<bool, 3>{false, true, false}));
 
@@ -152,10 +219,10 @@ TEST_F(EstateSubTest, MaritalOptionsShowTheStoredMethodAndAClickStoresItAtOnce) 
     });
 
     setMaritalMethod(7); // names no option
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         EXPECT_EQ(optionsChecked(), (std::array<bool, 3>{false, false, false}));
     });
-    open(&EstateScreens::GrossEstate,
+    open(EstateSchedule::GrossEstate,
          [&] { EXPECT_FALSE(window()->fraMaritalMethod->isVisible()); });
 }
 
@@ -172,7 +239,7 @@ TEST_F(EstateSubTest, EndedEditsAndRefusedEntries) {
 
     struct Case {
         const char* name;
-        void (EstateScreens::*opener)();
+        EstateSchedule opener;
         int row, col;
         std::string keys;
         std::string entry; // the cell's entry afterwards
@@ -180,23 +247,23 @@ TEST_F(EstateSubTest, EndedEditsAndRefusedEntries) {
         int beeps;
     };
     const Case cases[] = {
-        {"dollar signs removed", &EstateScreens::GrossEstate, 32, 3, "$1,250{ENTER}", "1250", 0, 0},
-        {"a slash without a date format", &EstateScreens::GrossEstate, 32, 3, "1/2{ENTER}", "", 0,
+        {"dollar signs removed", EstateSchedule::GrossEstate, 32, 3, "$1,250{ENTER}", "1250", 0, 0},
+        {"a slash without a date format", EstateSchedule::GrossEstate, 32, 3, "1/2{ENTER}", "", 0,
          1},
-        {"36 characters cut to 35", &EstateScreens::GrossEstate, 32, 3, longDigits + "{ENTER}",
+        {"36 characters cut to 35", EstateSchedule::GrossEstate, 32, 3, longDigits + "{ENTER}",
          wb::plainNumberText(1.2345678901234567e34), 17, 1},
-        {"35 characters pass", &EstateScreens::GrossEstate, 32, 3,
+        {"35 characters pass", EstateSchedule::GrossEstate, 32, 3,
          longDigits.substr(0, 35) + "{ENTER}", wb::plainNumberText(1.2345678901234567e34), 0, 0},
-        {"text in a number cell", &EstateScreens::GrossEstate, 32, 3, "abc{ENTER}", "", 2, 1},
-        {"no formula can be typed", &EstateScreens::GrossEstate, 32, 3, "=5{ENTER}", "5", 0, 0},
-        {"a fraction where whole numbers go", &EstateScreens::GrossEstate, 33, 3, "2.5{ENTER}", "",
+        {"text in a number cell", EstateSchedule::GrossEstate, 32, 3, "abc{ENTER}", "", 2, 1},
+        {"no formula can be typed", EstateSchedule::GrossEstate, 32, 3, "=5{ENTER}", "5", 0, 0},
+        {"a fraction where whole numbers go", EstateSchedule::GrossEstate, 33, 3, "2.5{ENTER}", "",
          3, 1},
-        {"another tag takes the entry", &EstateScreens::GrossEstate, 34, 3, "5{ENTER}", "5", 0, 0},
-        {"locked cells refuse typing", &EstateScreens::GrossEstate, 32, 2, "5",
+        {"another tag takes the entry", EstateSchedule::GrossEstate, 34, 3, "5{ENTER}", "5", 0, 0},
+        {"locked cells refuse typing", EstateSchedule::GrossEstate, 32, 2, "5",
          "Schedule A: real estate", 0, 1},
-        {"Percent2 takes digits and points", &EstateScreens::Marital, 134, 5, "3.555{ENTER}",
+        {"Percent2 takes digits and points", EstateSchedule::Marital, 134, 5, "3.555{ENTER}",
          "3.555", 0, 0},
-        {"Percent2 refuses a comma", &EstateScreens::Marital, 134, 5, "3,5{ENTER}", "", 4, 1},
+        {"Percent2 refuses a comma", EstateSchedule::Marital, 134, 5, "3,5{ENTER}", "", 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +287,7 @@ TEST_F(EstateSubTest, EndedEditsAndRefusedEntries) {
         // Every ended edit marks the case, a refused one too.
         EXPECT_EQ(f.ctx.DirtyFlag, edits);
         if (edits) {
-            f.book().EntrySRC(c.opener == &EstateScreens::Marital ? 29 : 3, c.row, c.col, "");
+            f.book().EntrySRC(c.opener == EstateSchedule::Marital ? 29 : 3, c.row, c.col, "");
         }
     }
 }
@@ -229,7 +296,7 @@ TEST_F(EstateSubTest, GrossEstateOverrideAndF7) {
     const auto colorAt = [&](int row, int col) {
         return f.workbook().cellFormat(3, row, col).font().color;
     };
-    open(&EstateScreens::GrossEstate, [&] {
+    open(EstateSchedule::GrossEstate, [&] {
         wbview::F1Book& v = view();
         // Ending an edit of the surviving spouse's gross estate, unchanged, still warns.
         v.SetActiveCell(30, 4);
@@ -262,7 +329,7 @@ TEST_F(EstateSubTest, GrossEstateOverrideAndF7) {
         EXPECT_FALSE(f.ctx.DirtyFlag);
     });
     const int beeps = f.ui.beepCount();
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         key(view(), wbview::Key::F7);
         EXPECT_EQ(f.ui.beepCount(), beeps);
     });
@@ -279,37 +346,37 @@ TEST_F(EstateSubTest, ResidualEstateAndBypassFollowTheEstate) {
     const auto bypass = [&] { return f.book().NumberSRC(29, 137, 6); };
     struct Step {
         const char* what;
-        void (EstateScreens::*opener)(); // null: typed on the estate tax worksheet
+        std::optional<EstateSchedule> opener; // none: typed on the estate tax worksheet
         int row, col;
         const char* entry;
         double residual, bypass;
     };
-    const auto gross = &EstateScreens::GrossEstate;
+    const auto gross = EstateSchedule::GrossEstate;
     const Step steps[] = {
         {"Schedule A", gross, 32, 3, "12000000", 12000000, 13610000},
         {"Schedule F", gross, 37, 3, "8000000", 20000000, 13610000},
-        {"funeral expenses (line 8)", &EstateScreens::FuneralAdmin, 5, 3, "300000", 19700000,
+        {"funeral expenses (line 8)", EstateSchedule::FuneralAdmin, 5, 3, "300000", 19700000,
          13610000},
         {"1,250,000 more on Schedule F", gross, 37, 3, "9250000", 20950000, 13610000},
-        {"debts (line 9)", nullptr, 9, 4, "400000", 20550000, 13610000},
-        {"mortgages (line 10)", nullptr, 10, 4, "100000", 20450000, 13610000},
-        {"losses (line 12)", nullptr, 12, 4, "50000", 20400000, 13610000},
-        {"charitable bequests (line 13)", &EstateScreens::Charitable, 11, 3, "1000000", 19400000,
+        {"debts (line 9)", std::nullopt, 9, 4, "400000", 20550000, 13610000},
+        {"mortgages (line 10)", std::nullopt, 10, 4, "100000", 20450000, 13610000},
+        {"losses (line 12)", std::nullopt, 12, 4, "50000", 20400000, 13610000},
+        {"charitable bequests (line 13)", EstateSchedule::Charitable, 11, 3, "1000000", 19400000,
          13610000},
-        {"outright to the spouse", &EstateScreens::Marital, 121, 6, "2000000", 17400000, 13610000},
+        {"outright to the spouse", EstateSchedule::Marital, 121, 6, "2000000", 17400000, 13610000},
         {"the survivor's own schedule", gross, 32, 4, "5000000", 17400000, 13610000},
-        {"adjusted taxable gifts (line 25)", nullptr, 25, 4, "3000000", 17400000, 10610000},
-        {"a death in 2025", nullptr, 4, 4, "6/1/2025", 17400000, 10990000},
+        {"adjusted taxable gifts (line 25)", std::nullopt, 25, 4, "3000000", 17400000, 10610000},
+        {"a death in 2025", std::nullopt, 4, 4, "6/1/2025", 17400000, 10990000},
         {"Schedule A sold", gross, 32, 3, "0", 5400000, 10990000},
         {"less left than the debts and bequests", gross, 37, 3, "2000000", 0, 10990000},
-        {"gifts above the exclusion", nullptr, 25, 4, "20000000", 0, 0},
+        {"gifts above the exclusion", std::nullopt, 25, 4, "20000000", 0, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.opener == nullptr) {
+        if (!step.opener) {
             f.book().EntrySRC(2, step.row, step.col, step.entry);
         } else {
-            open(step.opener, [&] {
+            open(*step.opener, [&] {
                 view().SetActiveCell(step.row, step.col);
                 type(view(), std::string(step.entry) + "{ENTER}");
             });
@@ -334,7 +401,7 @@ TEST_F(EstateSubTest, ATypedResidualStaysUntilF7) {
     const auto maritalDeduction = [&] { return f.book().NumberSRC(2, 11, 4); };
     EXPECT_EQ(maritalMethod(), 0);
     EXPECT_EQ(maritalDeduction(), 0) << "no method chosen yet";
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         EXPECT_EQ(optionsChecked(), (std::array<bool, 3>{false, false, false}));
         window()->optMaritalMethod[0]->click();
         EXPECT_EQ(maritalDeduction(), 20000000 - 13610000);
@@ -354,7 +421,7 @@ TEST_F(EstateSubTest, ATypedResidualStaysUntilF7) {
     EXPECT_EQ(f.book().NumberSRC(29, 128, 6), 15000000);
     EXPECT_EQ(f.book().NumberSRC(29, 137, 6), 5000000);
 
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         for (const auto& [row, formula, value] :
              {std::tuple{128, "dc_doMaritalResidual", 21250000.0},
               std::tuple{137, "dc_doMaritalBypass", 13610000.0 - 1000000}}) {
@@ -390,7 +457,7 @@ TEST_F(EstateSubTest, MaritalKeyPath) {
         {125, 6, Up, 125, 6, "+{ENTER}"},  {122, 6, Down, 122, 6, "{ENTER}"},
         {128, 5, Down, 128, 5, "{ENTER}"},
     };
-    open(&EstateScreens::Marital, [&] {
+    open(EstateSchedule::Marital, [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col) + " key " +
                          std::to_string(c.key));
@@ -411,7 +478,7 @@ TEST_F(EstateSubTest, MaritalKeyPath) {
 }
 
 TEST_F(EstateSubTest, DeleteClearsAScheduleLineAndTheTotalFollows) {
-    open(&EstateScreens::GrossEstate, [&] {
+    open(EstateSchedule::GrossEstate, [&] {
         wbview::F1Book& v = view();
         v.SetActiveCell(32, 3);
         type(v, "1250{ENTER}");
@@ -437,7 +504,7 @@ TEST_F(EstateSubTest, F1AndTheCloseBoxOfBothWindows) {
                   window()->close();
                   EXPECT_FALSE(window()->isVisible()) << "the close box closes it";
               });
-    screens.Marital();
+    screens.Marital(OpenedBy::Mouse);
     EXPECT_EQ(calls, (std::vector<std::string>{"ShowHelpContext 1230", "SetMaritalSheet", "Show"}));
 
     calls.clear();
@@ -450,7 +517,7 @@ TEST_F(EstateSubTest, F1AndTheCloseBoxOfBothWindows) {
                   dialog()->close();
                   EXPECT_FALSE(dialog()->isVisible());
               });
-    screens.State();
+    screens.State(OpenedBy::Mouse);
     EXPECT_EQ(calls.front(), "ShowHelpContext 1610");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetStateDeathTaxSheet"), calls.end());
     for (QDialog* window : {static_cast<QDialog*>(window()), static_cast<QDialog*>(dialog())}) {
@@ -462,7 +529,7 @@ TEST_F(EstateSubTest, F1AndTheCloseBoxOfBothWindows) {
 }
 
 TEST_F(EstateSubTest, ClickCollapsesARangeAndEscClosesTheSplash) {
-    open(&EstateScreens::GrossEstate, [&] {
+    open(EstateSchedule::GrossEstate, [&] {
         wbview::F1Book& v = view();
         v.SetSelection(30, 3, 32, 4);
         v.events.CellClick(30, 3);
@@ -503,7 +570,7 @@ TEST_F(EstateSubTest, EscClosesTheWindowOnceNoEditIsOpen) {
                       }
                       openAfterSecondEsc = window()->isVisible();
                   });
-        screens.GrossEstate();
+        screens.GrossEstate(Spouse::First, OpenedBy::Mouse);
         EXPECT_TRUE(openAfterFirstEsc);
         EXPECT_FALSE(openAfterSecondEsc);
         EXPECT_EQ(f.book().NumberSRC(3, row, col), 1500) << "the edit was taken back";
@@ -514,7 +581,7 @@ TEST_F(EstateSubTest, EscClosesTheWindowOnceNoEditIsOpen) {
 
 TEST_F(EstateSubTest, ACaseWithoutTheNamesTheWindowsReadIsReported) {
     f.book().DefinedName("dtStateDthTaxTbl", "");
-    screens.State(); // returns at once: nothing is shown
+    screens.State(OpenedBy::Mouse); // returns at once: nothing is shown
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_EQ(f.ui.messages()[0].title, kAppTitle);
     EXPECT_EQ(f.ui.beepCount(), 1);

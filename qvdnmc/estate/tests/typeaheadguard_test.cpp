@@ -1,6 +1,7 @@
 // The modal showing of a screen that a key typed on the window behind opened: it takes no typed
-// key, whatever the pauses, until a click on one of its lines or an arrow key; Esc closes it,
-// F1 still shows its help, its buttons still work, and a line at its foot says how to go on.
+// key, whatever the pauses, until a click on one of its lines or F2 on the line with the focus;
+// the arrow keys move as usual and choose nothing, Esc closes it, F1 still shows its help, its
+// buttons still work, and a line at its foot says how to go on.
 #include "dnmc/case/formplacement.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/case/testing/typist.h"
@@ -8,18 +9,21 @@
 #include "uiservices/scripteduiservices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
+using dnmc::OpenedBy;
 using dnmc::estate::ExecDroppingTypeahead;
 using dnmc::estate::kTypeaheadNote;
 using dnmc::testing::Typist;
@@ -27,12 +31,19 @@ using dnmc::testing::Typist;
 // The window behind: a key or a click opens the dialog, as a worksheet line opens its screen.
 class Behind : public QWidget {
 public:
-    std::function<void(bool byKey)> open;
+    std::function<void(OpenedBy)> open;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { open(true); }
-    void mousePressEvent(QMouseEvent*) override { open(false); }
+    void keyPressEvent(QKeyEvent*) override { open(OpenedBy::Key); }
+    void mousePressEvent(QMouseEvent*) override { open(OpenedBy::Mouse); }
 };
+
+// Presses a key on the widget with the focus as the keyboard does while the key is held down.
+void pressHeld(Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    QApplication::instance()->notify(QApplication::focusWidget(), &press);
+}
 
 // Counts the key releases that reach a widget.
 class ReleaseCount : public QObject {
@@ -53,7 +64,8 @@ struct WithApplication {
     WithApplication() { dnmc::testing::ensureApplication(); }
 };
 
-// A dialog of 400 by 120 pixels with two lines (the second one disabled) and a button.
+// A dialog of 400 by 120 pixels with two lines (the second one disabled), a button, and a box
+// that takes the focus and is no line.
 class TypeaheadTest : public ::testing::Test, private WithApplication {
 protected:
     TypeaheadTest() {
@@ -68,13 +80,15 @@ protected:
         button->setGeometry(220, 10, 80, 24);
         button->setFocusPolicy(Qt::NoFocus);
         QObject::connect(button, &QPushButton::clicked, [this] { ++buttonClicks; });
+        box = new QCheckBox("Box", &dialog);
+        box->setGeometry(220, 40, 80, 24);
         dnmc::OnHelpKey(dialog, [this] { ++helpShown; });
         behind.resize(200, 100);
         behind.setFocusPolicy(Qt::StrongFocus);
         behind.show();
-        behind.open = [this](bool byKey) {
+        behind.open = [this](OpenedBy openedBy) {
             line->setFocus();
-            ExecDroppingTypeahead(dialog, byKey, {line, offLine});
+            ExecDroppingTypeahead(dialog, openedBy, {line, offLine});
         };
     }
 
@@ -91,15 +105,16 @@ protected:
     QLineEdit* line = nullptr;
     QLineEdit* offLine = nullptr;
     QPushButton* button = nullptr;
+    QCheckBox* box = nullptr;
     ReleaseCount releases;
     int buttonClicks = 0;
     int helpShown = 0;
 };
 
-// Each row: the first key "3" opens the dialog from the window behind (or a click does), then
-// the script. Afterwards: the dialog's line, how many key releases reached it (those of the
-// keys it took), whether the note still stood before the dialog closed, and whether the dialog
-// was still open.
+// Each row: the first key "3" opens the dialog from the window behind (or a click does, or
+// another first key), then the script. Afterwards: the dialog's line, how many key releases
+// reached it (those of the keys it took), whether the note still stood before the dialog
+// closed, and whether the dialog was still open.
 TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
     struct Case {
         const char* name;
@@ -111,15 +126,41 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
         bool open;
         int buttonClicks = 0;
         int helpShown = 0;
+        const char* first = "3";
     };
     const Case cases[] = {
         {"a column of amounts with their Enters", false,
          [](Typist& t) { t.type("75000{ENTER}12000{ENTER}9{TAB}", 60); }, "", 0, true, true},
+        {"a column of amounts with arrow keys", false,
+         [](Typist& t) { t.type("75000{DOWN}12000{DOWN}9{UP}{PGDN}", 60); }, "", 4, true, true},
         {"pauses of any length", false,
          [](Typist& t) { t.type("75", 60).pause(700).type("000", 60).pause(5000).type("12", 60); },
          "", 0, true, true},
-        {"an arrow key chooses the line and is taken", false,
-         [](Typist& t) { t.type("75", 60).pause(600).type("{LEFT}12", 60); }, "12", 3, false, true},
+        {"a pause, an arrow key, an amount", false,
+         [](Typist& t) { t.pause(600).type("{LEFT}12", 60); }, "", 1, true, true},
+        {"F2 chooses the line with the focus and types nothing", false,
+         [](Typist& t) { t.type("75", 60).pause(600).type("{F2}12", 60); }, "12", 2, false, true},
+        {"F2 on a box that is no line chooses nothing", false,
+         [this](Typist& t) {
+             t.then([this] { box->setFocus(); });
+             t.type("{F2}12", 60);
+         },
+         "", 0, true, true},
+        {"F2 that opened the dialog, held down, chooses nothing", false,
+         [](Typist& t) {
+             t.then([] { pressHeld(Qt::Key_F2); }).then([] { pressHeld(Qt::Key_F2); });
+             t.type("12", 60);
+         },
+         "", 0, true, true, 0, 0, "{F2}"},
+        {"a key the program sends goes to the line and chooses nothing", false,
+         [this](Typist& t) {
+             t.then([this] {
+                 QKeyEvent sent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+                 QApplication::sendEvent(line, &sent);
+             });
+             t.type("12", 60);
+         },
+         "5", 0, true, true},
         {"a click on the line chooses it", false,
          [this](Typist& t) {
              t.type("75", 60).then([this] { QTest::mouseClick(line, Qt::LeftButton); });
@@ -155,7 +196,7 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
         if (c.openByClick) {
             typist.then([this] { QTest::mouseClick(&behind, Qt::LeftButton); });
         } else {
-            typist.type("3", 0);
+            typist.type(c.first, 0);
         }
         std::string noteOnView;
         typist.then([&] {
@@ -195,14 +236,16 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
 
 // The keys that arrived while the dialog was coming on view are dropped like those after.
 TEST_F(TypeaheadTest, KeysWaitingWhenTheDialogIsOnViewAreDropped) {
-    behind.open = [this](bool byKey) {
-        for (const char c : std::string("75")) {
-            QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, c, {}, QString(c)));
-        }
-        QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, {}));
-        QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, '9', {}, "9"));
+    behind.open = [this](OpenedBy openedBy) {
+        // Typed keys waiting in the queue, delivered as the keyboard's are.
+        QMetaObject::invokeMethod(
+            this->line, [this] { QTest::keyClicks(line, "75"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this->line, [this] { QTest::keyClick(line, Qt::Key_Return); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this->line, [this] { QTest::keyClick(line, '9'); }, Qt::QueuedConnection);
         line->setFocus();
-        ExecDroppingTypeahead(dialog, byKey, {line});
+        ExecDroppingTypeahead(dialog, openedBy, {line});
     };
     Typist typist(ui, behind);
     typist.type("3", 0).pause(600).then([&] { dialog.accept(); });

@@ -238,7 +238,7 @@ void frmMain::buildMenus() {
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     mnuEditEditF2 = item(
-        mnuEdit, "E&dit", [this] { call(commands.mnuEditEditF2_Click, false); },
+        mnuEdit, "E&dit", [this] { call(commands.mnuEditEditF2_Click, OpenedBy::Mouse); },
         QKeySequence(Qt::Key_F2));
     // Its key runs it through eventFilter, which tells the worksheet that a key chose it.
     mnuEditEditF2->installEventFilter(this);
@@ -308,7 +308,9 @@ void frmMain::fillCalls() {
     commands.mnuFileCurrentFiles_Click = [this](int i) {
         m_caseFiles->mnuFileCurrentFiles_Click(i);
     };
-    commands.mnuEditEditF2_Click = [this](bool byKey) { m_worksheet->mnuEditEditF2_Click(byKey); };
+    commands.mnuEditEditF2_Click = [this](OpenedBy openedBy) {
+        m_worksheet->mnuEditEditF2_Click(openedBy);
+    };
     commands.mnuEditDeOverride_Click = [this] { m_worksheet->mnuEditDeOverride_Click(); };
     commands.mnuEditRecalcTrust_Click = [this] { m_trusts->mnuEditRecalcTrust_Click(); };
     commands.btnRecalcTrust_Click = [this] { m_trusts->btnRecalcTrust_Click(); };
@@ -361,15 +363,15 @@ void frmMain::fillCalls() {
         return m_trusts->RecalcMarkedSheets(sheets);
     };
 
-    c.FuneralAdmin = [this] { m_estate->FuneralAdmin(); };
-    c.GrossEstate = [this] { m_estate->GrossEstate(); };
-    c.GrossEstateSchedule = [this](int schedule, bool surviving) {
-        m_estate->GrossEstateSchedule(schedule, surviving);
+    c.FuneralAdmin = [this](Spouse spouse, OpenedBy by) { m_estate->FuneralAdmin(spouse, by); };
+    c.GrossEstate = [this](Spouse spouse, OpenedBy by) { m_estate->GrossEstate(spouse, by); };
+    c.GrossEstateSchedule = [this](int schedule, Spouse spouse, OpenedBy by) {
+        m_estate->GrossEstateSchedule(schedule, spouse, by);
     };
-    c.Marital = [this] { m_estate->Marital(); };
-    c.Charitable = [this] { m_estate->Charitable(); };
-    c.PriorTrans = [this] { m_estate->PriorTrans(); };
-    c.State = [this] { m_estate->State(); };
+    c.Marital = [this](Spouse, OpenedBy by) { m_estate->Marital(by); };
+    c.Charitable = [this](Spouse spouse, OpenedBy by) { m_estate->Charitable(spouse, by); };
+    c.PriorTrans = [this](Spouse spouse, OpenedBy by) { m_estate->PriorTrans(spouse, by); };
+    c.State = [this](Spouse, OpenedBy by) { m_estate->State(by); };
 }
 
 frmIntro* frmMain::splash() const {
@@ -798,7 +800,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // F2 chose Edit: on a drill-down line the screen it opens is one the preparer was
         // typing at, unlike one opened by the menu chosen with the mouse (the action's trigger).
         if (mnuEditEditF2->isEnabled())
-            call(commands.mnuEditEditF2_Click, true);
+            call(commands.mnuEditEditF2_Click, OpenedBy::Key);
         return true;
     }
     if (watched == m_client) {

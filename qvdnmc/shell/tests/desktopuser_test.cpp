@@ -4,6 +4,7 @@
 // commands of the sheet on view, and a trust sheet printed while marked.
 #include "common/testing/pdftext.h"
 #include "dnmc/case/testing/typist.h"
+#include "dnmc/estate/amounttext.h"
 #include "dnmc/shell/toolbar.h"
 #include "shellfixture.h"
 #include "wbcore/workbookfile.h"
@@ -170,65 +171,77 @@ TEST_F(DesktopUser, F1ShowsTheTopicOfTheSheetOrWindowInFront) {
     EXPECT_EQ(detailContext, 14000);
 }
 
-// A digit on the gross estate opens the detail on the schedule it names: what the user types
-// on that line (once the line is chosen) lands in that schedule, never in the total as an
-// override.
+// A digit typed on a gross estate line opens Gross Estate Detail on the schedule it names (1 to
+// 9: A to I) in that spouse's column; F2 chooses that line, and the amount typed next lands on
+// it, not on the total as an override. Real keys at 60 ms a key, through the screen's guard.
 TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
     struct Case {
         const char* name;
-        char digit;
+        const char* digit;
         int row; // the schedule's line on sheet 3
         int col; // C: the first spouse, D: the surviving spouse
     };
     const Case cases[] = {
-        {"dcGrossEstCalc_H", '3', 34, 3}, // schedule C
-        {"dcGrossEstCalc_W", '9', 40, 4}, // schedule I
+        {"dcGrossEstCalc_H", "3", 34, 3}, // schedule C
+        {"dcGrossEstCalc_W", "9", 40, 4}, // schedule I
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto [row, col] = cellOf(c.name);
         const std::string total = book().FormulaSRC(3, 30, c.col);
         ASSERT_FALSE(total.empty());
         book().SetActiveCell(row, col);
         int activeRow = 0;
         int activeCol = 0;
-        whenModal<QDialog>([&](QDialog* detail) {
-            auto* grid = detail->findChild<wbview::F1Book*>();
+        Typist typist(ui, *m.F1Book1);
+        typist.type(c.digit, 60).then([&] {
+            auto* grid = QApplication::activeModalWidget()->findChild<wbview::F1Book*>();
             activeRow = grid->ActiveRow();
             activeCol = grid->ActiveCol();
-            type(*grid, "20000000{ENTER}");
-            button(detail, "OK")->click();
         });
-        book().typeKey({c.digit, c.digit});
-        EXPECT_EQ(activeRow, c.row) << c.name;
-        EXPECT_EQ(activeCol, c.col) << c.name;
-        EXPECT_EQ(book().NumberSRC(3, c.row, c.col), 20000000) << c.name;
-        EXPECT_EQ(book().FormulaSRC(3, 30, c.col), total) << c.name << ": the total stays a sum";
-        EXPECT_TRUE(ui.messages().empty()) << c.name << ": no override warning";
-        EXPECT_GE(book().NumberRC(row, col), 20000000) << c.name << ": the worksheet follows";
-        EXPECT_FALSE(book().isEditing()) << c.name << ": the digit typed nothing here";
+        typist.type("{F2}20000000{ENTER}", 60).then([&] {
+            button(QApplication::activeModalWidget(), "OK")->click();
+        });
+        ASSERT_TRUE(typist.play());
+        EXPECT_EQ(activeRow, c.row);
+        EXPECT_EQ(activeCol, c.col);
+        EXPECT_EQ(book().NumberSRC(3, c.row, c.col), 20000000);
+        EXPECT_EQ(book().FormulaSRC(3, 30, c.col), total) << "the total stays a sum";
+        EXPECT_TRUE(ui.messages().empty()) << "no override warning";
+        EXPECT_GE(book().NumberRC(row, col), 20000000) << "the worksheet follows";
+        EXPECT_FALSE(book().isEditing()) << "the digit typed nothing here";
     }
 }
 
-// Keys typed on a drill-down line at 60 ms a key, as a preparer types figures off paper heads
-// down: the first key opens the line's screen (a digit on the gross estate, on the schedule it
-// names), which takes no typed key, whatever the pauses, until the preparer clicks one of its
-// lines or presses an arrow key; a line at its foot says so, and Esc closes it. A screen that
-// a double-click opened takes the amount typed next on its first line. Each row: the changes
-// to the screen's amounts (where, before and after) and whether the screen is still open.
+// Keys typed on each drill-down line of both spouses at 60 ms a key, as a preparer types figures
+// off paper heads down, and the mouse. A key typed on the line (the first key of the script; on
+// the gross estate the digit names the schedule) or F2 opens the line's screen, which takes no
+// typed key until the preparer clicks one of its lines or presses F2 on the highlighted one;
+// the arrow keys move the highlight and choose nothing, a line at the foot says so, and Esc
+// closes it. A screen opened with the mouse takes the amount typed next on its start line. Each
+// screen starts on the column of the spouse whose line opened it. For every line and sequence:
+// the screens' amounts that changed ("where: before -> after") and whether the screen was still
+// open.
 TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
     book().DefinedName("dStateDeathTaxMethod", "2"); // a constant amount per spouse
     m.ctx.StateDeathTaxMethod = 2;
-    // The line each screen opens on holds an amount of its own, which a key taken there would
-    // replace: funeral expenses, charitable bequests, prior transfers, schedules C and I of the
-    // gross estate, the marital bequest; and the constant state taxes.
-    for (const auto& [sheet, row, col] : std::vector<std::array<int, 3>>{
-             {3, 5, 3}, {3, 11, 3}, {3, 23, 3}, {3, 34, 3}, {3, 40, 4}, {29, 121, 6}}) {
-        book().NumberSRC(sheet, row, col, 500000);
+    // Every line of the screens holds an amount of its own, which a key taken there would
+    // replace: the funeral expenses, commissions and other expenses of both spouses (338,000
+    // and 220,000 deducted), their charitable bequests, prior transfers and gross estate
+    // schedules, the marital bequests, and the constant state taxes.
+    const int funeral[2][3] = {{28000, 250000, 60000}, {61000, 120000, 39000}};
+    for (int col = 3; col <= 4; ++col) {
+        for (int row = 5; row <= 7; ++row)
+            book().NumberSRC(3, row, col, funeral[col - 3][row - 5]);
+        for (int row : {11, 12, 23, 24, 25, 26, 32, 33, 34, 35, 36, 37, 38, 39, 40})
+            book().NumberSRC(3, row, col, 1000 * row + 100 * col);
     }
+    book().NumberSRC(29, 121, 6, 500000);
+    book().NumberSRC(29, 122, 6, 300000);
     book().DefinedName("dStDthCnst_H", "400000");
     book().DefinedName("dStDthCnst_W", "500000");
     const std::vector<std::string> kNames = {
@@ -259,175 +272,204 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
         }
         return nullptr;
     };
-    // The preparer chooses a line of the screen's grid.
-    const auto clickLine = [&](int row, int col) { clickCell(gridOf(screen()), row, col); };
-    // A click on the state death tax dialog's box showing an amount.
-    const auto clickBox = [&](const QString& shown) {
+    // A click on a line of the screen: a cell of its grid ("EstateSub!C5"), or the state death
+    // tax dialog's amount box of a name.
+    const auto clickLine = [&](const std::string& where) {
+        if (const auto bang = where.find('!'); bang != std::string::npos) {
+            const std::string cell = where.substr(bang + 1);
+            clickCell(gridOf(screen()), std::stoi(cell.substr(1)), cell[0] - 'A' + 1);
+            return;
+        }
+        const std::string shown = FormatAmount(std::stoll(book().DefinedName(where)));
         for (QLineEdit* box : screen()->findChildren<QLineEdit*>()) {
-            if (box->text() == shown) {
+            if (box->isEnabled() && box->text().toStdString() == shown) {
                 QTest::mouseClick(box, Qt::LeftButton);
                 return;
             }
         }
-        ADD_FAILURE() << "no box shows " << shown.toStdString();
+        ADD_FAILURE() << "no box shows " << shown;
     };
-    // A double-click on a line of the worksheet.
-    const auto doubleClick = [&](const char* line) {
-        const auto [row, col] = cellOf(line);
-        clickCell(&book(), row, col, true);
-    };
-    struct Case {
-        const char* line; // the worksheet's drill-down cell
+
+    // The drill-down lines. Where the screen starts when the key "3" opened it (on the gross
+    // estate, schedule C) and when the mouse did (none: the focus of the state death tax
+    // dialog is on its first method, no box); where the arrow keys `down` move the highlight
+    // to; and the line a click chooses.
+    struct Line {
         const char* name;
-        // The key that opens the screen; none: a double-click, or Edit chosen from the menu
-        // with the mouse (byMenu), opens it.
+        const char* byKey;
+        const char* byMouse;
+        const char* down;
+        const char* below;
+        const char* clicked;
+    };
+    const Line lines[] = {
+        {"dcFunAdm706Calc_H", "EstateSub!C5", "EstateSub!C5", "{DOWN}", "EstateSub!C6",
+         "EstateSub!C5"},
+        {"dcFunAdm706Calc_W", "EstateSub!D5", "EstateSub!D5", "{DOWN}", "EstateSub!D6",
+         "EstateSub!D5"},
+        {"dcGrossEstCalc_H", "EstateSub!C34", "EstateSub!C30", "{DOWN}", "EstateSub!C35",
+         "EstateSub!C34"},
+        {"dcGrossEstCalc_W", "EstateSub!D34", "EstateSub!D30", "{DOWN}", "EstateSub!D35",
+         "EstateSub!D34"},
+        {"dcMaritalCalc_H", "EstateGraph!F121", "EstateGraph!F121", "{DOWN}", "EstateGraph!F122",
+         "EstateGraph!F121"},
+        {"dcCharitableCalc_H", "EstateSub!C11", "EstateSub!C11", "{DOWN}", "EstateSub!C12",
+         "EstateSub!C11"},
+        {"dcCharitableCalc_W", "EstateSub!D11", "EstateSub!D11", "{DOWN}", "EstateSub!D12",
+         "EstateSub!D11"},
+        {"dcPriorTransCalc_H", "EstateSub!C23", "EstateSub!C23", "{DOWN}", "EstateSub!C24",
+         "EstateSub!C23"},
+        {"dcPriorTransCalc_W", "EstateSub!D23", "EstateSub!D23", "{DOWN}", "EstateSub!D24",
+         "EstateSub!D23"},
+        {"dcStateCalc_H", nullptr, nullptr, "{DOWN}{DOWN}", "dStDthCnst_H", "dStDthCnst_H"},
+        {"dcStateCalc_W", nullptr, nullptr, "{DOWN}{DOWN}{DOWN}", "dStDthCnst_W", "dStDthCnst_W"},
+    };
+    // The sequences: the opening (the key `first` typed on the worksheet's line, a double-click
+    // on the line, or Edit chosen from the menu), then the script. The amount it types (each
+    // case one of its own) lands on the line `taker` names, or nowhere.
+    enum class Opening { Key, DoubleClick, Menu };
+    enum class Taker { None, ByKey, ByMouse, Below, Clicked };
+    struct Sequence {
+        const char* name;
+        Opening opening;
         const char* first;
-        std::function<void(Typist&)> then;
-        std::vector<std::string> changed; // "where: before -> after"
-        bool open;
-        std::size_t helpShown = 0;
-        bool byMenu = false;
+        std::function<void(Typist&, const Line&, const std::string& amount)> script;
+        Taker taker;
+        bool open = true;
     };
-    const Case cases[] = {
-        {"dcFunAdm706Calc_H",
-         "a column of three amounts with their Enters",
-         "3",
-         [](Typist& t) { t.type("38000{ENTER}185000{ENTER}420000{ENTER}", 60); },
-         {},
-         true},
-        {"dcFunAdm706Calc_W",
-         "a pause of five seconds, then more amounts",
-         "4",
-         [](Typist& t) { t.type("8000{ENTER}", 60).pause(5000).type("12000{TAB}", 60); },
-         {},
-         true},
-        {"dcCharitableCalc_H",
-         "a number with a pause of 0.7 s inside",
-         "3",
-         [](Typist& t) { t.type("75", 60).pause(700).type("000{ENTER}", 60); },
-         {},
-         true},
-        {"dcCharitableCalc_W",
-         "Esc inside the burst",
-         "1",
-         [](Typist& t) { t.type("2{ESC}", 60); },
-         {},
+    const Sequence sequences[] = {
+        {"a column with the arrow key", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string&) {
+             t.type("38000{DOWN}185000{DOWN}420000{DOWN}", 60);
+         },
+         Taker::None},
+        {"a column with Enter", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string&) {
+             t.type("38000{ENTER}185000{ENTER}420000{ENTER}", 60);
+         },
+         Taker::None},
+        {"a pause, the arrow key, an amount", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string& amount) {
+             t.type("38000", 60).pause(600).type("{DOWN}" + amount + "{ENTER}", 60);
+         },
+         Taker::None},
+        {"F2 on the worksheet, then an amount", Opening::Key, "{F2}",
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::None},
+        {"a key, a click on a line, an amount", Opening::Key, "3",
+         [&](Typist& t, const Line& line, const std::string& amount) {
+             t.type("8000", 60).then([&] { clickLine(line.clicked); });
+             t.type(amount + "{ENTER}", 60);
+         },
+         Taker::Clicked},
+        {"a key (the schedule digit), F2, an amount", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string& amount) {
+             t.pause(600).type("{F2}" + amount + "{ENTER}", 60);
+         },
+         Taker::ByKey},
+        {"a key, the arrow keys to another line, F2, an amount", Opening::Key, "3",
+         [](Typist& t, const Line& line, const std::string& amount) {
+             t.type(line.down + ("{F2}" + amount + "{ENTER}"), 60);
+         },
+         Taker::Below},
+        {"a double-click, then an amount", Opening::DoubleClick, nullptr,
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::ByMouse},
+        {"Edit chosen from the menu, then an amount", Opening::Menu, nullptr,
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::ByMouse},
+        {"Esc inside the burst", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string&) { t.type("8{ESC}", 60); }, Taker::None,
          false},
-        {"dcGrossEstCalc_H",
-         "a pause, an arrow, an amount",
-         "3",
-         [](Typist& t) { t.pause(600).type("{DOWN}250000{ENTER}", 60); },
-         {"EstateSub!C35:  -> 250000"},
-         true},
-        {"dcGrossEstCalc_W",
-         "an amount, at once an arrow and an amount",
-         "9",
-         [](Typist& t) { t.type("000{ENTER}{UP}75000{ENTER}", 60); },
-         {"EstateSub!D39:  -> 75000"},
-         true},
-        {"dcMaritalCalc_H",
-         "a double-click, then an amount",
-         nullptr,
-         [](Typist& t) { t.type("5710000{ENTER}", 60); },
-         {"EstateGraph!F121: 500000 -> 5710000"},
-         true},
-        {"dcMaritalCalc_H",
-         "Edit chosen from the menu, then an amount",
-         nullptr,
-         [](Typist& t) { t.type("5720000{ENTER}", 60); },
-         {"EstateGraph!F121: 5710000 -> 5720000"},
-         true,
-         0,
-         true},
-        {"dcMaritalCalc_H",
-         "F2, then an amount",
-         "{F2}",
-         [](Typist& t) { t.type("5730000{ENTER}", 60); },
-         {},
-         true},
-        {"dcPriorTransCalc_H",
-         "an amount, a click on a line, an amount",
-         "2",
-         [&](Typist& t) {
-             t.type("5000{ENTER}", 60).then([&] { clickLine(23, 3); });
-             t.type("1234{ENTER}", 60);
-         },
-         {"EstateSub!C23: 500000 -> 1234"},
-         true},
-        {"dcPriorTransCalc_W",
-         "a click on Help, then the rest of the amount",
-         "2",
-         [&](Typist& t) {
-             t.type("5", 60).then([&] { button(screen(), "Help")->click(); });
-             t.type("000{ENTER}", 60);
-         },
-         {},
-         true,
-         1},
-        {"dcStateCalc_H",
-         "two amounts with their Enters",
-         "1",
-         [](Typist& t) { t.type("000{ENTER}2000{ENTER}", 60); },
-         {},
-         true},
-        {"dcStateCalc_W",
-         "an amount, a click on a box, an amount",
-         "1",
-         [&](Typist& t) {
-             t.type("000{ENTER}", 60).then([&] { clickBox("500,000 "); });
-             t.type("1234{ENTER}", 60);
-         },
-         {"dStDthCnst_W: 500000 -> 1234"},
-         true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + ", " + c.name);
-        const auto [row, col] = cellOf(c.line);
-        book().SetActiveCell(row, col);
-        book().ShowActiveCell();
-        const std::string lineBefore = book().EntryRC(row, col);
-        const std::map<std::string, std::string> before = screenContent();
-        const std::size_t helpBefore = ui.helpRequests().size();
-
-        Typist typist(ui, *m.F1Book1);
-        if (c.first != nullptr)
-            typist.type(c.first, 60);
-        else if (c.byMenu)
-            typist.then([&] { m.mnuEditEditF2->trigger(); });
-        else
-            typist.then([&] { doubleClick(c.line); });
-        std::string note;
-        typist.then([&] {
-            ASSERT_NE(screen(), nullptr) << "no screen opened";
-            if (auto* line = screen()->findChild<QLabel*>("lblTypeahead");
-                line && line->isVisible())
-                note = line->text().toStdString();
-        });
-        c.then(typist);
-        bool open = false;
-        typist.pause(100).then([&] {
-            open = screen() != nullptr;
-            if (open)
-                button(screen(), "OK")->click();
-        });
-        ASSERT_TRUE(typist.play());
-
-        std::vector<std::string> changed;
-        for (const auto& [where, after] : screenContent()) {
-            if (after != before.at(where))
-                changed.push_back(where + ": " + before.at(where) + " -> " + after);
+    const auto takerOf = [](const Line& line, Taker taker) -> const char* {
+        switch (taker) {
+        case Taker::None:
+            return nullptr;
+        case Taker::ByKey:
+            return line.byKey;
+        case Taker::ByMouse:
+            return line.byMouse;
+        case Taker::Below:
+            return line.below;
+        case Taker::Clicked:
+            return line.clicked;
         }
-        EXPECT_EQ(changed, c.changed);
-        EXPECT_EQ(open, c.open);
-        EXPECT_EQ(note, c.first != nullptr
-                            ? "The amount typed on the worksheet was not taken. To type on "
-                              "this screen, click a line or press an arrow key."
-                            : "");
-        EXPECT_EQ(ui.helpRequests().size() - helpBefore, c.helpShown);
-        EXPECT_EQ(book().EntryRC(row, col), lineBefore) << "the worksheet's line";
-        EXPECT_FALSE(book().isEditing());
-        EXPECT_EQ(screen(), nullptr);
-        EXPECT_TRUE(ui.messages().empty()) << messageTexts().front();
+        return nullptr;
+    };
+    int amount = 250000;
+    for (const Line& line : lines) {
+        for (const Sequence& sequence : sequences) {
+            SCOPED_TRACE(std::string(line.name) + ", " + sequence.name);
+            amount += 1000;
+            const auto [row, col] = cellOf(line.name);
+            book().SetActiveCell(row, col);
+            book().ShowActiveCell();
+            const std::string lineBefore = book().EntryRC(row, col);
+            const std::map<std::string, std::string> before = screenContent();
+            const std::size_t messagesBefore = ui.messages().size();
+
+            Typist typist(ui, *m.F1Book1);
+            switch (sequence.opening) {
+            case Opening::Key:
+                typist.type(sequence.first, 60);
+                break;
+            case Opening::DoubleClick:
+                typist.then([&] { clickCell(&book(), row, col, true); });
+                break;
+            case Opening::Menu:
+                typist.then([&] { m.mnuEditEditF2->trigger(); });
+                break;
+            }
+            std::string note;
+            typist.then([&] {
+                ASSERT_NE(screen(), nullptr) << "no screen opened";
+                if (auto* label = screen()->findChild<QLabel*>("lblTypeahead");
+                    label && label->isVisible())
+                    note = label->text().toStdString();
+                // The state death tax dialog keeps the focus where its last showing left it;
+                // each case starts it where its first showing does, on its first method.
+                for (QRadioButton* option : screen()->findChildren<QRadioButton*>()) {
+                    if (option->text() == "State tax equals federal credit for state taxes")
+                        option->setFocus();
+                }
+            });
+            sequence.script(typist, line, std::to_string(amount));
+            bool open = false;
+            typist.pause(100).then([&] {
+                open = screen() != nullptr;
+                if (open)
+                    button(screen(), "OK")->click();
+            });
+            ASSERT_TRUE(typist.play());
+
+            std::vector<std::string> changed;
+            for (const auto& [where, after] : screenContent()) {
+                if (after != before.at(where))
+                    changed.push_back(where + ": " + before.at(where) + " -> " + after);
+            }
+            std::vector<std::string> expected;
+            const char* taker = takerOf(line, sequence.taker);
+            if (taker != nullptr)
+                expected.push_back(std::string(taker) + ": " + before.at(taker) + " -> " +
+                                   std::to_string(amount));
+            EXPECT_EQ(changed, expected);
+            EXPECT_EQ(open, sequence.open);
+            EXPECT_EQ(note, sequence.opening == Opening::Key
+                                ? "Keys typed on the worksheet are not taken here. Click a line, "
+                                  "or press F2 to type on the highlighted one."
+                                : "");
+            EXPECT_EQ(book().EntryRC(row, col), lineBefore) << "the worksheet's line";
+            EXPECT_FALSE(book().isEditing());
+            EXPECT_EQ(screen(), nullptr);
+            // Typing over the gross estate's total, a yellow default, brings the override
+            // warning; nothing else says a word.
+            const bool total = taker != nullptr && (std::string(taker) == "EstateSub!C30" ||
+                                                    std::string(taker) == "EstateSub!D30");
+            EXPECT_EQ(messagesSince(messagesBefore).size(), total ? 1u : 0u)
+                << (messagesSince(messagesBefore).empty() ? ""
+                                                          : messagesSince(messagesBefore).front());
+        }
     }
 }
 

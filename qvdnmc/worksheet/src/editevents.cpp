@@ -25,13 +25,22 @@ constexpr std::string_view kDrillDownTag = "DrillDown";
 constexpr int kEntryTruncatedMessage = 17;
 // The validation tag is read without the spaces around it; a tab stays part of it.
 constexpr std::string_view kTagBlanks = " ";
-} // namespace
 
-void Worksheet::CellEditStarting(bool& cancel) {
+// The active cell's validation tag, read without the spaces around it.
+std::string activeValidationTag(wbview::F1Book& book) {
     std::string rule;
     std::string text;
-    m_book.GetValidation(rule, text);
-    const std::string_view tag = common::trimmed(rule, kTagBlanks);
+    book.GetValidation(rule, text);
+    return std::string(common::trimmed(rule, kTagBlanks));
+}
+} // namespace
+
+bool Worksheet::onDrillDownLine() const {
+    return activeValidationTag(m_book) == kDrillDownTag;
+}
+
+void Worksheet::CellEditStarting(bool& cancel) {
+    const std::string tag = activeValidationTag(m_book);
     if (tag == kPseudoProtected) {
         m_ctx.ui.beep();
         cancel = true;
@@ -40,11 +49,11 @@ void Worksheet::CellEditStarting(bool& cancel) {
     if (tag == kDrillDownTag) {
         cancel = true;
         // The double-click or digit key that started this edit has opened the window already;
-        // any other start of an edit is a key typed on the line, or Edit (F2) by its key or
-        // the mouse.
+        // any other edit of the line the grid starts is a key typed on it (Edit from the menu
+        // opens the window itself).
         const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
         if (m_justDrilled != here) {
-            drillDown(activeReference(), !m_editChosenByMouse);
+            drillDown(activeReference(), OpenedBy::Key);
         }
     }
     m_justDrilled.reset();

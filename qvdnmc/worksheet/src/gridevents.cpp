@@ -85,7 +85,7 @@ void Worksheet::CellClick(int row, int col) {
 void Worksheet::CellDblClick(int row, int col) {
     m_justDrilled.reset();
     const int sheet = m_book.Sheet();
-    if (drillDown(referenceText(m_book.SheetName(sheet), row, col), false)) {
+    if (drillDown(referenceText(m_book.SheetName(sheet), row, col), OpenedBy::Mouse)) {
         m_justDrilled = CellAddress{sheet, row, col};
     }
 }
@@ -128,11 +128,10 @@ void Worksheet::CellKeyDown(int& keyCode, int) {
         const std::string reference = activeReference();
         const bool first = sameCell(reference, m_book.DefinedName("dcGrossEstCalc_H"));
         if (first || sameCell(reference, m_book.DefinedName("dcGrossEstCalc_W"))) {
-            // The detail opens on the schedule the digit names, so what the user types next
-            // lands in that schedule's line and never in the total as an override.
-            openScreen(true, [&] {
-                call(m_ctx.calls.GrossEstateSchedule, keyCode - kDigitZeroKey, !first);
-            });
+            // The detail opens on the schedule the digit names, so that what the user types
+            // there lands in that schedule's line and never in the total as an override.
+            call(m_ctx.calls.GrossEstateSchedule, keyCode - kDigitZeroKey,
+                 first ? Spouse::First : Spouse::Surviving, OpenedBy::Key);
             m_justDrilled = CellAddress{m_book.Sheet(), row, col};
         }
     }

@@ -1,7 +1,6 @@
 // Overridable default formulas: the yellow-cell test, the typed-over and reinstated marks,
 // Reinstate Formula (F7) and Edit (F2).
 #include "dnmc/case/casecontext.h"
-#include "dnmc/case/gridguards.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/worksheet/entryrules.h"
 #include "dnmc/worksheet/sheettables.h"
@@ -97,11 +96,14 @@ void Worksheet::mnuEditDeOverride_Click() {
     });
 }
 
-void Worksheet::mnuEditEditF2_Click(bool byKey) {
+void Worksheet::mnuEditEditF2_Click(OpenedBy openedBy) {
     guarded("mnuEditEditF2_Click", [&] {
-        {
-            m_editChosenByMouse = !byKey;
-            const OnExit chosen([this] { m_editChosenByMouse = false; });
+        // The edit of a drill-down line would open its screen; Edit opens it here, so that
+        // the screen learns whether the key F2 or the mouse chose Edit.
+        if (onDrillDownLine()) {
+            m_justDrilled.reset();
+            drillDown(activeReference(), openedBy);
+        } else {
             m_book.StartEdit();
         }
         m_ctx.YellowCellEditing = false;

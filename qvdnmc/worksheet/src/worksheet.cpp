@@ -123,20 +123,14 @@ bool Worksheet::activeCellLocked() const {
     return locked;
 }
 
-bool Worksheet::drillDown(const std::string& reference, bool byKey) {
+bool Worksheet::drillDown(const std::string& reference, OpenedBy openedBy) {
     for (const DrillDown& d : drillDowns()) {
         if (sameCell(reference, m_book.DefinedName(d.cell))) {
-            openScreen(byKey, m_ctx.calls.*d.opener);
+            call(m_ctx.calls.*d.opener, d.spouse, openedBy);
             return true;
         }
     }
     return false;
-}
-
-void Worksheet::openScreen(bool byKey, const std::function<void()>& open) {
-    m_ctx.DrillDownByKey = byKey;
-    const OnExit cleared([this] { m_ctx.DrillDownByKey = false; });
-    call(open);
 }
 
 // --- command enabling and help ----------------------------------------------------------------

@@ -271,7 +271,7 @@ TEST_F(EditEventsTest, AnEntryTypedOverAfterF2SurvivesTheWarningThatTakesTheFocu
     const std::string factor(worksheet::factorWarningText());
     const Cell ln4 = go("dcCRA_OneLn4");
     book().Recalc();
-    ws.mnuEditEditF2_Click();
+    ws.mnuEditEditF2_Click(OpenedBy::Key);
     ASSERT_TRUE(f.ctx.YellowCellEditing);
     ASSERT_TRUE(book().isEditing());
     key(wbview::Key::End);
@@ -305,7 +305,7 @@ TEST_F(EditEventsTest, AnEntryTypedOverAfterF2SurvivesTheWarningThatTakesTheFocu
 TEST_F(EditEventsTest, NoMessageOfTheEditEndLosesTheEntry) {
     messageBoxesTakeTheFocus();
     go("dcCRA_OneLn4");
-    ws.mnuEditEditF2_Click();
+    ws.mnuEditEditF2_Click(OpenedBy::Key);
     key(wbview::Key::Escape);
     ASSERT_TRUE(f.ctx.YellowCellEditing);
     const std::string factor(worksheet::factorWarningText());
@@ -376,7 +376,7 @@ TEST_F(EditEventsTest, ARefusedEntryLeavesAnOverridableCellAsItWas) {
             const std::string formula = entryOf(cell);
             const wb::Font font = book().cellFormat(cell.row, cell.col).font();
             if (afterF2) {
-                ws.mnuEditEditF2_Click();
+                ws.mnuEditEditF2_Click(OpenedBy::Key);
                 key(wbview::Key::Escape);
                 ASSERT_TRUE(f.ctx.YellowCellEditing);
             }

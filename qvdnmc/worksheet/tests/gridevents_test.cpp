@@ -2,6 +2,8 @@
 #include "dnmc/worksheet/sheettables.h"
 #include "worksheetfixture.h"
 
+#include <array>
+
 namespace dnmc::testing {
 namespace {
 
@@ -99,27 +101,29 @@ TEST_F(GridEventsTest, ExemptionSheetKeysFollowItsOwnBlock) {
     }
 }
 
-// A double-click on a calculated estate cell opens its window; the first spouse's name is
-// compared before the surviving spouse's.
+// A double-click on a calculated estate cell opens its window on the column of the spouse
+// whose line it is; the first spouse's name is compared before the surviving spouse's.
 TEST_F(GridEventsTest, DrillDownByDoubleClick) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"dcFunAdm706Calc_H", "FuneralAdmin"},
-        {"dcFunAdm706Calc_W", "FuneralAdmin"},
-        {"dcGrossEstCalc_H", "GrossEstate"},
-        {"dcGrossEstCalc_W", "GrossEstate"},
-        {"dcMaritalCalc_H", "Marital"},
-        {"dcCharitableCalc_H", "Charitable"},
-        {"dcCharitableCalc_W", "Charitable"},
-        {"dcPriorTransCalc_H", "PriorTrans"},
-        {"dcPriorTransCalc_W", "PriorTrans"},
-        {"dcStateCalc_H", "State"},
-        {"dcStateCalc_W", "State"},
+    const std::array<const char*, 3> cases[] = {
+        {"dcFunAdm706Calc_H", "FuneralAdmin", "first"},
+        {"dcFunAdm706Calc_W", "FuneralAdmin", "surviving"},
+        {"dcGrossEstCalc_H", "GrossEstate", "first"},
+        {"dcGrossEstCalc_W", "GrossEstate", "surviving"},
+        {"dcMaritalCalc_H", "Marital", "first"},
+        {"dcCharitableCalc_H", "Charitable", "first"},
+        {"dcCharitableCalc_W", "Charitable", "surviving"},
+        {"dcPriorTransCalc_H", "PriorTrans", "first"},
+        {"dcPriorTransCalc_W", "PriorTrans", "surviving"},
+        {"dcStateCalc_H", "State", "first"},
+        {"dcStateCalc_W", "State", "surviving"},
     };
-    for (const auto& [name, opener] : cases) {
+    for (const auto& [name, opener, spouse] : cases) {
         calls.clear();
+        openings.clear();
         const Cell c = go(name);
         book().events.CellDblClick(c.row, c.col);
         EXPECT_EQ(calls, std::vector<std::string>{opener}) << name;
+        EXPECT_EQ(openings, std::vector<std::string>{std::string(spouse) + ", mouse"}) << name;
     }
     // The surviving spouse's marital cell, a plain cell and a column past Z open nothing.
     calls.clear();
@@ -143,10 +147,12 @@ TEST_F(GridEventsTest, ADoubleClickOrDigitOpensTheWindowOnceThoughAnEditFollows)
     // A digit on the surviving spouse's cell opens the detail on the schedule it names; the
     // digit then reaches the grid, whose edit the drill-down cell refuses.
     calls.clear();
+    openings.clear();
     const Cell w = go("dcGrossEstCalc_W");
     const std::string beforeW = book().EntryRC(w.row, w.col);
     key('5', '5');
-    EXPECT_EQ(calls, std::vector<std::string>{"GrossEstateSchedule(5, surviving)"});
+    EXPECT_EQ(calls, std::vector<std::string>{"GrossEstateSchedule(5)"});
+    EXPECT_EQ(openings, std::vector<std::string>{"surviving, key"});
     EXPECT_FALSE(book().isEditing());
     EXPECT_EQ(book().EntryRC(w.row, w.col), beforeW);
     // The key 0 opens nothing by itself; an edit that a key or F2 starts opens it.
@@ -161,15 +167,15 @@ TEST_F(GridEventsTest, ADoubleClickOrDigitOpensTheWindowOnceThoughAnEditFollows)
 }
 
 // The screen a drill-down opens learns how: a key typed on the line (a digit on the gross
-// estate, a character, Backspace or Delete starting an edit, Edit (F2)) or a double-click. The
-// case context says so only while the screen opens.
+// estate, a character, Backspace or Delete starting an edit, Edit by its key F2) or the mouse
+// (a double-click, Edit chosen from the menu).
 TEST_F(GridEventsTest, TheScreenADrillDownOpensKnowsWhetherAKeyOpenedIt) {
     struct Case {
         const char* name;
         const char* line;
         std::function<void(const Cell&)> gesture;
         const char* opened;
-        bool byKey;
+        const char* opening;
     };
     const Case cases[] = {
         {"a double-click", "dcCharitableCalc_H",
@@ -177,26 +183,36 @@ TEST_F(GridEventsTest, TheScreenADrillDownOpensKnowsWhetherAKeyOpenedIt) {
              book().events.CellDblClick(c.row, c.col);
              book().StartEdit(); // the grid's edit after the double-click
          },
-         "Charitable", false},
+         "Charitable", "first, mouse"},
         {"a digit on the gross estate", "dcGrossEstCalc_H", [this](const Cell&) { key('4', '4'); },
-         "GrossEstateSchedule(4, first)", true},
+         "GrossEstateSchedule(4)", "first, key"},
         {"a digit elsewhere", "dcFunAdm706Calc_H", [this](const Cell&) { key('3', '3'); },
-         "FuneralAdmin", true},
-        {"Backspace", "dcStateCalc_W", [this](const Cell&) { key(Key::Backspace); }, "State", true},
-        {"Delete", "dcMaritalCalc_H", [this](const Cell&) { key(Key::Delete); }, "Marital", true},
-        {"Edit (F2)", "dcPriorTransCalc_W", [this](const Cell&) { ws.mnuEditEditF2_Click(); },
-         "PriorTrans", true},
+         "FuneralAdmin", "first, key"},
+        {"Backspace", "dcStateCalc_W", [this](const Cell&) { key(Key::Backspace); }, "State",
+         "surviving, key"},
+        {"Delete", "dcMaritalCalc_H", [this](const Cell&) { key(Key::Delete); }, "Marital",
+         "first, key"},
+        {"Edit by its key F2", "dcPriorTransCalc_W",
+         [this](const Cell&) { ws.mnuEditEditF2_Click(OpenedBy::Key); }, "PriorTrans",
+         "surviving, key"},
         {"Edit chosen with the mouse", "dcPriorTransCalc_H",
-         [this](const Cell&) { ws.mnuEditEditF2_Click(false); }, "PriorTrans", false},
+         [this](const Cell&) { ws.mnuEditEditF2_Click(OpenedBy::Mouse); }, "PriorTrans",
+         "first, mouse"},
+        {"Edit chosen with the mouse, the survivor's line", "dcFunAdm706Calc_W",
+         [this](const Cell&) { ws.mnuEditEditF2_Click(OpenedBy::Mouse); }, "FuneralAdmin",
+         "surviving, mouse"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
-        openedByKey.clear();
-        c.gesture(go(c.line));
+        openings.clear();
+        const Cell line = go(c.line);
+        const std::string before = book().EntryRC(line.row, line.col);
+        c.gesture(line);
         EXPECT_EQ(calls, std::vector<std::string>{c.opened});
-        EXPECT_EQ(openedByKey, std::vector<bool>{c.byKey});
-        EXPECT_FALSE(f.ctx.DrillDownByKey);
+        EXPECT_EQ(openings, std::vector<std::string>{c.opening});
+        EXPECT_FALSE(book().isEditing());
+        EXPECT_EQ(book().EntryRC(line.row, line.col), before);
     }
 }
 
@@ -305,7 +321,7 @@ TEST_F(GridEventsTest, LosingTheFocusEndsAnEditOrCancelsAYellowOne) {
 
     const Cell donor = go("dcCRA_OneDonor");
     const std::string formula = book().EntryRC(donor.row, donor.col);
-    ws.mnuEditEditF2_Click();
+    ws.mnuEditEditF2_Click(OpenedBy::Key);
     ASSERT_TRUE(f.ctx.YellowCellEditing);
     key('Q', 'Q');
     book().events.LostFocus();

@@ -155,7 +155,7 @@ TEST_F(OverridesTest, OnlyTheActiveCellIsMarkedWhateverRangeIsSelected) {
 
 TEST_F(OverridesTest, EditF2NotesAYellowCellUntilTheNextF2) {
     go("dcCRA_OneLn4");
-    ws.mnuEditEditF2_Click();
+    ws.mnuEditEditF2_Click(OpenedBy::Key);
     EXPECT_TRUE(book().isEditing());
     EXPECT_TRUE(f.ctx.YellowCellEditing);
     key(wbview::Key::Escape);
@@ -164,7 +164,7 @@ TEST_F(OverridesTest, EditF2NotesAYellowCellUntilTheNextF2) {
     type("4");
     EXPECT_TRUE(f.ctx.YellowCellEditing);
     go("dcCRA_OneRate");
-    ws.mnuEditEditF2_Click();
+    ws.mnuEditEditF2_Click(OpenedBy::Key);
     EXPECT_FALSE(f.ctx.YellowCellEditing);
 }
 

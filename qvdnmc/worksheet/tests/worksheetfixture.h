@@ -1,7 +1,8 @@
 // The worksheet on the built template, as the main window leaves it after its first
 // activation: every sheet configured, sheet 1 current. The calls the worksheet makes out of its
-// folder are recorded in `calls` as "Name" or "Name(arguments)"; keys queued through the
-// keystroke queue go to the grid when the test delivers them.
+// folder are recorded in `calls` as "Name" or "Name(arguments)", and what it tells each estate
+// screen it opens in `openings`; keys queued through the keystroke queue go to the grid when the
+// test delivers them.
 #pragma once
 
 #include "dnmc/case/testing/casefixture.h"
@@ -38,15 +39,14 @@ protected:
         };
         for (const char* name :
              {"FuneralAdmin", "GrossEstate", "Marital", "Charitable", "PriorTrans", "State"}) {
-            opener(name) = [this, name] {
+            opener(name) = [this, name](Spouse spouse, OpenedBy openedBy) {
                 calls.push_back(name);
-                openedByKey.push_back(f.ctx.DrillDownByKey);
+                recordOpening(spouse, openedBy);
             };
         }
-        c.GrossEstateSchedule = [this](int schedule, bool surviving) {
-            calls.push_back("GrossEstateSchedule(" + std::to_string(schedule) +
-                            (surviving ? ", surviving)" : ", first)"));
-            openedByKey.push_back(f.ctx.DrillDownByKey);
+        c.GrossEstateSchedule = [this](int schedule, Spouse spouse, OpenedBy openedBy) {
+            calls.push_back("GrossEstateSchedule(" + std::to_string(schedule) + ")");
+            recordOpening(spouse, openedBy);
         };
         f.ui.setKeyTarget([this](const ui::KeyStroke& key) { book().typeKey(key); });
         ws.SetSheetProperties();
@@ -54,7 +54,7 @@ protected:
         ws.MenuEnableCheck();
     }
 
-    std::function<void()>& opener(const std::string& name) {
+    std::function<void(Spouse, OpenedBy)>& opener(const std::string& name) {
         auto& c = f.ctx.calls;
         if (name == "FuneralAdmin")
             return c.FuneralAdmin;
@@ -67,6 +67,11 @@ protected:
         if (name == "PriorTrans")
             return c.PriorTrans;
         return c.State;
+    }
+
+    void recordOpening(Spouse spouse, OpenedBy openedBy) {
+        openings.push_back(std::string(spouse == Spouse::First ? "first" : "surviving") +
+                           (openedBy == OpenedBy::Key ? ", key" : ", mouse"));
     }
 
     void record(const char* name, bool on) {
@@ -163,8 +168,8 @@ protected:
     CaseFixture f;
     Worksheet ws;
     std::vector<std::string> calls;
-    /// Per estate screen opened: whether the case context said a typed key opened it.
-    std::vector<bool> openedByKey;
+    /// Per estate screen opened: whose line opened it and how ("surviving, key").
+    std::vector<std::string> openings;
     std::function<void()> onTrustDirtCheck;
     bool reinstateEnabled = false;
     bool recalcEnabled = false;

@@ -15,7 +15,7 @@ TEST(CaseCalls, UnsetNamesEveryEmptyEntryInTableOrder) {
 
     calls.Load = [] {};
     calls.TrustDirtCheck = [](const std::string&, const std::string&) {};
-    calls.State = [] {};
+    calls.State = [](dnmc::Spouse, dnmc::OpenedBy) {};
     const std::vector<std::string> left = calls.unset();
     EXPECT_EQ(left.size(), dnmc::kCaseCallCount - 3);
     for (const char* filled : {"Load", "TrustDirtCheck", "State"})

@@ -160,17 +160,17 @@ const std::array<ArrowKeyRule, 30> kArrowKeyRules{{
 }};
 
 const std::array<DrillDown, 11> kDrillDowns{{
-    {"dcFunAdm706Calc_H", &CaseCalls::FuneralAdmin},
-    {"dcFunAdm706Calc_W", &CaseCalls::FuneralAdmin},
-    {"dcGrossEstCalc_H", &CaseCalls::GrossEstate},
-    {"dcGrossEstCalc_W", &CaseCalls::GrossEstate},
-    {"dcMaritalCalc_H", &CaseCalls::Marital},
-    {"dcCharitableCalc_H", &CaseCalls::Charitable},
-    {"dcCharitableCalc_W", &CaseCalls::Charitable},
-    {"dcPriorTransCalc_H", &CaseCalls::PriorTrans},
-    {"dcPriorTransCalc_W", &CaseCalls::PriorTrans},
-    {"dcStateCalc_H", &CaseCalls::State},
-    {"dcStateCalc_W", &CaseCalls::State},
+    {"dcFunAdm706Calc_H", &CaseCalls::FuneralAdmin, Spouse::First},
+    {"dcFunAdm706Calc_W", &CaseCalls::FuneralAdmin, Spouse::Surviving},
+    {"dcGrossEstCalc_H", &CaseCalls::GrossEstate, Spouse::First},
+    {"dcGrossEstCalc_W", &CaseCalls::GrossEstate, Spouse::Surviving},
+    {"dcMaritalCalc_H", &CaseCalls::Marital, Spouse::First},
+    {"dcCharitableCalc_H", &CaseCalls::Charitable, Spouse::First},
+    {"dcCharitableCalc_W", &CaseCalls::Charitable, Spouse::Surviving},
+    {"dcPriorTransCalc_H", &CaseCalls::PriorTrans, Spouse::First},
+    {"dcPriorTransCalc_W", &CaseCalls::PriorTrans, Spouse::Surviving},
+    {"dcStateCalc_H", &CaseCalls::State, Spouse::First},
+    {"dcStateCalc_W", &CaseCalls::State, Spouse::Surviving},
 }};
 
 // Only the sheets that have a trust builder show the "Click Here to Recalc" button: on any

@@ -1,6 +1,8 @@
 // The estate sub-screens and the state death tax dialog, opened from the estate worksheet.
 #pragma once
 
+#include "dnmc/case/drilldown.h"
+
 #include <memory>
 
 class QWidget;
@@ -20,16 +22,20 @@ public:
 
     // Each opener shows its window modally and returns when the user has closed it. The
     // first one loads its window, which then stays, hidden between uses, for the whole run.
-    void FuneralAdmin();
-    void GrossEstate();
+    // `spouse`: whose line of the estate worksheet opened the window; it starts on that
+    // spouse's column. `openedBy`: a window that a key typed on the line opened takes no
+    // typed key until the preparer chooses one of its lines (estate/src/typeaheadguard.h).
+    void FuneralAdmin(Spouse spouse, OpenedBy openedBy);
+    void GrossEstate(Spouse spouse, OpenedBy openedBy);
     /// The Gross Estate Detail with the active cell on the line of schedule 1 to 9 (A to I)
-    /// in the first spouse's or the surviving spouse's column; any other number opens it as
-    /// GrossEstate does.
-    void GrossEstateSchedule(int schedule, bool survivingSpouse);
-    void Marital();
-    void Charitable();
-    void PriorTrans();
-    void State();
+    /// in the spouse's column; any other number opens it as GrossEstate does.
+    void GrossEstateSchedule(int schedule, Spouse spouse, OpenedBy openedBy);
+    /// The marital bequests are the first spouse's alone.
+    void Marital(OpenedBy openedBy);
+    void Charitable(Spouse spouse, OpenedBy openedBy);
+    void PriorTrans(Spouse spouse, OpenedBy openedBy);
+    /// The state death tax dialog shows both spouses' amounts alike.
+    void State(OpenedBy openedBy);
 
     /// The windows once an opener has loaded them; null before.
     frmEstateSub* estateSub() const { return m_estateSub.get(); }

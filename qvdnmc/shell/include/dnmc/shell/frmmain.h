@@ -67,8 +67,8 @@ struct MenuCommands {
     std::function<void()> mnuFilePrint_Click;
     std::function<void()> mnuFileExit_Click;
     std::function<void(int index)> mnuFileCurrentFiles_Click;
-    /// `byKey`: its key F2 chose it, not the mouse.
-    std::function<void(bool byKey)> mnuEditEditF2_Click;
+    /// Whether its key F2 or the mouse chose it.
+    std::function<void(OpenedBy)> mnuEditEditF2_Click;
     std::function<void()> mnuEditDeOverride_Click;
     std::function<void()> mnuEditRecalcTrust_Click;
     /// The "Click Here to Recalc" button.

@@ -9,6 +9,8 @@
 // GrossEstate, Marital, Charitable, PriorTrans and State.
 #pragma once
 
+#include "dnmc/case/drilldown.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -71,10 +73,10 @@ public:
     /// shown, and sets ViewOption23 with Reinstate Formula.
     void MenuEnableCheck();
     /// Edit > Edit (F2): starts the in-cell edit and notes whether it is of a yellow cell.
-    /// `byKey`: the F2 key chose it, not the mouse. On a drill-down line the edit opens the
-    /// line's screen, which then takes the preparer's typing as it does after a key typed on
-    /// the line (DrillDownByKey).
-    void mnuEditEditF2_Click(bool byKey = true);
+    /// `openedBy`: the key F2 or the menu chosen with the mouse. On a drill-down line it opens
+    /// the line's screen instead, telling it so: a screen that F2 opened takes no typed key
+    /// until the preparer chooses one of its lines, as after any key typed on the line.
+    void mnuEditEditF2_Click(OpenedBy openedBy);
     /// Edit > Reinstate Formula (F7, toolbar tool 4): nothing on sheets 1 to 10, 28 and 29;
     /// elsewhere DeOverride and a recalculation.
     void mnuEditDeOverride_Click();
@@ -127,11 +129,11 @@ private:
     // Runs a handler, reporting a failure of the grid in the error report under the handler's
     // routine name.
     void guarded(const char* routine, const std::function<void()>& handler);
-    // Runs the drill-down for a reference text; whether a window was opened. `byKey`: the
-    // preparer was typing on the line (DrillDownByKey), not double-clicking it.
-    bool drillDown(const std::string& reference, bool byKey);
-    // Runs an estate screen's opener with DrillDownByKey saying how the line opened it.
-    void openScreen(bool byKey, const std::function<void()>& open);
+    // Runs the drill-down for a reference text, telling the screen how the line opened it;
+    // whether a window was opened.
+    bool drillDown(const std::string& reference, OpenedBy openedBy);
+    // Whether the active cell is a drill-down line: the grid's edit of it opens its screen.
+    bool onDrillDownLine() const;
     std::string activeReference() const;
     bool activeCellLocked() const;
     const worksheet::OverrideCell* findOverride() const;
@@ -157,9 +159,6 @@ private:
         bool operator==(const CellAddress&) const = default;
     };
     std::optional<CellAddress> m_justDrilled;
-    /// While Edit (F2) chosen with the mouse starts an edit: a drill-down line's screen it
-    /// opens was not opened by a typed key.
-    bool m_editChosenByMouse = false;
     /// True while the grid ends an edit through CellEditEnding or EntryRejected: a loss of the
     /// focus then comes from the program's own message box, not from the user leaving the grid.
     bool m_endingEdit = false;

@@ -13,6 +13,7 @@
 // are spelt throughout its routines and messages.
 #pragma once
 
+#include "dnmc/case/drilldown.h"
 #include "dnmc/case/recentfiles.h"
 #include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
@@ -101,15 +102,18 @@ struct CaseCalls {
         RecalcMarkedTrustSheets;
 
     // --- the estate screens ---
-    std::function<void()> FuneralAdmin;
-    std::function<void()> GrossEstate;
+    // Each opener learns whose line of the estate worksheet opened its screen, on which the
+    // screen starts, and whether a key typed on the line opened it: such a screen takes no
+    // typed key until the preparer chooses one of its lines.
+    std::function<void(Spouse, OpenedBy)> FuneralAdmin;
+    std::function<void(Spouse, OpenedBy)> GrossEstate;
     /// The Gross Estate Detail with the active cell on one schedule's line (1 to 9: schedules
-    /// A to I) of a spouse's column, so that what the user types next lands there.
-    std::function<void(int schedule, bool survivingSpouse)> GrossEstateSchedule;
-    std::function<void()> Marital;
-    std::function<void()> Charitable;
-    std::function<void()> PriorTrans;
-    std::function<void()> State;
+    /// A to I) of a spouse's column, so that what the user types there lands on it.
+    std::function<void(int schedule, Spouse, OpenedBy)> GrossEstateSchedule;
+    std::function<void(Spouse, OpenedBy)> Marital;
+    std::function<void(Spouse, OpenedBy)> Charitable;
+    std::function<void(Spouse, OpenedBy)> PriorTrans;
+    std::function<void(Spouse, OpenedBy)> State;
 };
 
 /// The number of entries of CaseCalls, kept by hand. The check below fails the build when the
@@ -206,11 +210,6 @@ public:
     bool MainFormInitialised = false;
     /// Edit (F2) opened an edit of a yellow input cell.
     bool YellowCellEditing = false;
-    /// While the worksheet's drill-down opens an estate screen: whether the preparer was typing
-    /// on the line (a digit on a gross estate line, or a key or Edit (F2) starting an edit of
-    /// it) rather than double-clicking it. Such a screen takes no typed key until the preparer
-    /// chooses a line of it. False at any other time.
-    bool DrillDownByKey = false;
 
     // --- versions and the evaluation cell ---
     /// The major and minor data version of the last case file checked; 0 until one is.

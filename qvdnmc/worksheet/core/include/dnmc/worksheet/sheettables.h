@@ -103,10 +103,12 @@ inline constexpr int kExemptionSheet = sheets::GSTexempt;
 
 // --- drill-down -------------------------------------------------------------------------------
 
-/// A calculated estate cell (by workbook name) and the opener of its detail window.
+/// A calculated estate cell (by workbook name), the opener of its detail window, and whose
+/// column the cell stands in.
 struct DrillDown {
     std::string_view cell;
-    std::function<void()> CaseCalls::*opener = nullptr;
+    std::function<void(Spouse, OpenedBy)> CaseCalls::*opener = nullptr;
+    Spouse spouse;
 };
 
 /// In the order they are compared, the first spouse's name before the surviving spouse's.
