@@ -1,9 +1,9 @@
 #include "frmestatesub.h"
 
-#include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/cellmarks.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/figurecells.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/standardview.h"
 #include "dnmc/case/strings.h"
@@ -388,18 +388,24 @@ void frmEstateSub::F1EstVue_CellEditEnding(std::string& entry, bool&) {
     if (cutToEntryLength(entry)) {
         estate::exclaim(m_ctx, LoadResString(17));
     }
-    // A per-cent cell takes digits and a point only. The workbook would read "60%" as 0.6 and
-    // its rule would let that pass, so the cell's own refusal answers such an entry here, before
-    // it could override a default.
-    std::string rule;
-    std::string tag;
-    F1EstVue->GetValidation(rule, tag);
-    if (isRefusedPercentEntry(entry, common::trimmed(tag))) {
+    // A per-cent cell refuses here what its own rule would let pass as another figure than
+    // the one meant ("60%" read as 0.6 per cent, a percentage above 100), before it could
+    // override a default; another character gets the cell's own refusal.
+    const FigureFault fault =
+        figureFault(entry, {F1EstVue->Sheet(), F1EstVue->ActiveRow(), F1EstVue->ActiveCol()});
+    if (fault == FigureFault::NotDigits) {
+        std::string rule;
+        std::string tag;
+        F1EstVue->GetValidation(rule, tag);
         int action = 0;
         estate::answerRefusedEntry(m_ctx, *F1EstVue, entry, tag, action);
         if (action != 2) {
             return; // the edit is abandoned: the cell keeps its content
         }
+    } else if (fault != FigureFault::None) {
+        estate::exclaim(m_ctx, std::string(figureFaultMessage(fault)));
+        F1EstVue->CancelEdit();
+        return;
     }
     CheckDefaultOverride();
 }

@@ -2,6 +2,7 @@
 #include "common/trim.h"
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/figurecells.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/strings.h"
 #include "dnmc/case/workbooknames.h"
@@ -76,16 +77,21 @@ void Worksheet::CellEditEnding(std::string& entry) {
         return;
     }
     const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
-    // A per-cent cell takes digits and a point only. The workbook would read "6%" as 0.06 and
-    // its rule would let that pass, so the cell's own refusal answers such an entry here: its
-    // message, and the edit abandoned with the cell as it was.
-    std::string rule;
-    std::string tag;
-    m_book.GetValidation(rule, tag);
-    if (isRefusedPercentEntry(entry, tag)) {
-        const Rejection answer =
-            decideRejection(m_book.workbook(), entry, here.sheet, here.row, here.col, tag);
-        message(answer.message);
+    // A per-cent cell or a fraction line refuses here what its own rule would let pass as
+    // another figure than the one meant ("6%" read as 0.06 per cent, 5 as a probability of
+    // 500 %): the message, and the edit abandoned with the cell as it was. Another character
+    // in a per-cent cell gets the cell's own refusal, as its rule would give it.
+    if (const FigureFault fault = figureFault(entry, {here.sheet, here.row, here.col});
+        fault != FigureFault::None) {
+        if (fault == FigureFault::NotDigits) {
+            std::string rule;
+            std::string tag;
+            m_book.GetValidation(rule, tag);
+            int action = 0;
+            EntryRejected(entry, here.sheet, here.row, here.col, tag, action);
+        } else {
+            message(std::string(figureFaultMessage(fault)));
+        }
         m_book.CancelEdit();
         return;
     }

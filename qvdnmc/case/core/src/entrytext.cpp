@@ -37,9 +37,4 @@ bool hasOnlyDigitsAndPoints(std::string_view entry) {
     return entry.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
-bool isRefusedPercentEntry(std::string_view entry, std::string_view validationText) {
-    const bool percentCell = validationText == "Percent2" || validationText == "RateErr";
-    return percentCell && !hasOnlyDigitsAndPoints(entry);
-}
-
 } // namespace dnmc

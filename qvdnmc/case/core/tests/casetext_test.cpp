@@ -48,35 +48,4 @@ TEST(EntryCleaning, SlashesDollarsAndLongEntries) {
     EXPECT_EQ(accented.size(), 70u);
 }
 
-// A per-cent cell refuses every character but the digits and the point before the workbook
-// reads the entry; other cells, the decimal factors among them, leave it to their own rules.
-TEST(EntryCleaning, PerCentCellsTakeDigitsAndPointsOnly) {
-    struct Case {
-        const char* entry;
-        const char* tag;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"6%", "RateErr", true},
-        {"6 %", "RateErr", true},
-        {"60%", "Percent2", true},
-        {"-6", "Percent2", true},
-        {"1,000", "RateErr", true},
-        {"abc", "Percent2", true},
-        {" 6", "RateErr", true},
-        {"6", "RateErr", false},
-        {"6.25", "Percent2", false},
-        {"1.2.3", "RateErr", false}, // digits and points: the cell's rules judge it
-        {"", "Percent2", false},     // emptied: the cell's rules judge it
-        {"5%", "Decimal4", false},   // a fraction, where 5 % reads as the 0.05 meant
-        {"6%", "TextErr", false},
-        {"6%", "", false},
-        {"6%", " RateErr", false}, // the tag as the workbook holds it, compared exactly
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(dnmc::isRefusedPercentEntry(c.entry, c.tag), c.refused)
-            << "\"" << c.entry << "\" in a cell tagged \"" << c.tag << "\"";
-    }
-}
-
 } // namespace

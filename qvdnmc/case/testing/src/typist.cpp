@@ -1,6 +1,7 @@
 #include "dnmc/case/testing/typist.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -113,11 +114,27 @@ void Typist::next() {
     ++m_running;
     step.act();
     --m_running;
+    if (isDone() && m_loop != nullptr) {
+        m_loop->quit();
+    }
+}
+
+bool Typist::isDone() const {
+    return m_steps.empty() && m_running == 0;
 }
 
 bool Typist::play(int timeoutMs) {
     QTimer::singleShot(1, this, [this] { next(); });
-    return QTest::qWaitFor([this] { return m_steps.empty() && m_running == 0; }, timeoutMs);
+    // An event loop of its own, which the last step ends as it returns: a wait that slept
+    // between its looks would hold back every step's timer by the length of its nap.
+    QEventLoop loop;
+    m_loop = &loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!isDone()) {
+        loop.exec();
+    }
+    m_loop = nullptr;
+    return isDone();
 }
 
 } // namespace dnmc::testing

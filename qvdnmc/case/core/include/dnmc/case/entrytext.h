@@ -1,8 +1,7 @@
 // The cleaning of an ended in-cell edit that every grid of the program applies alike (the
 // main grid, the estate sub-screens' and the state death tax table's): an entry with a
 // misplaced "/" is abandoned, dollar signs go, and an entry is cut to the length the grids
-// take. And the characters a per-cent figure is typed with, which the main grid and the
-// estate sub-screens check before the workbook reads the entry.
+// take. And the characters a decimal figure is typed with.
 #pragma once
 
 #include <cstddef>
@@ -26,15 +25,8 @@ std::string withoutDollars(std::string_view entry);
 bool cutToEntryLength(std::string& entry);
 
 /// Whether every character of an entry is a digit 0 to 9 or a point, the characters a
-/// decimal figure of the "Percent2" to "Decimal6" cells is typed with; true for "".
+/// decimal figure of the "Percent2" to "Decimal6" cells and the per-cent cells
+/// (dnmc/case/figurecells.h) is typed with; true for "".
 bool hasOnlyDigitsAndPoints(std::string_view entry);
-
-/// Whether an entry is to be refused in a cell of this validation text before the workbook
-/// reads it: the cell holds a per-cent figure typed as a number (5.2 for 5.2 per cent: the
-/// tags "Percent2" and "RateErr", the trust sheets' rates, compared exactly) and the entry
-/// holds a character other than the digits and the point (a per-cent sign, a sign, a blank, a
-/// comma, a letter). The workbook reads "6%" as 0.06, which passes the cell's own validation
-/// rule, so that rule alone would store a hundredth of the rate meant.
-bool isRefusedPercentEntry(std::string_view entry, std::string_view validationText);
 
 } // namespace dnmc

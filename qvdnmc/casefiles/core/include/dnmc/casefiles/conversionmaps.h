@@ -12,6 +12,8 @@
 // single copies in copying order. Sheets, rows and columns count from 1.
 #pragma once
 
+#include "dnmc/case/celladdress.h"
+
 #include <array>
 #include <span>
 #include <string>
@@ -70,14 +72,6 @@ struct SheetMap {
 
 /// Every map, in the order the copy passes run them.
 std::span<const SheetMap> conversionMaps();
-
-/// A cell address.
-struct CellAddress {
-    int sheet = 0;
-    int row = 0;
-    int col = 0;
-    friend bool operator==(const CellAddress&, const CellAddress&) = default;
-};
 
 /// One copy of a pass.
 struct Copy {

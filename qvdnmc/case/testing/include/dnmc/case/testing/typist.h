@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+class QEventLoop;
 class QWidget;
 
 namespace dnmc::testing {
@@ -50,12 +51,14 @@ private:
         std::function<void()> act;
     };
     void next();
+    bool isDone() const;
 
     ui::ScriptedUiServices& m_ui;
     QPointer<QWidget> m_idle;
     std::deque<Step> m_steps;
     std::int64_t m_pendingGap = 0;
-    int m_running = 0; // steps under way (one opening a modal window runs on inside it)
+    int m_running = 0;            // steps under way (one opening a modal window runs on inside it)
+    QEventLoop* m_loop = nullptr; // play()'s wait, while it lasts
 };
 
 } // namespace dnmc::testing
