@@ -4,6 +4,7 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/trustsheets.h"
+#include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
@@ -14,6 +15,7 @@
 #include "wbview/f1book.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -121,6 +123,53 @@ std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
     return marked;
 }
 
+// A cell of a trust sheet as the old case held it, by the address the copies write it to.
+struct OldTrustCell {
+    CellAddress to;
+    wb::CellValue value;
+    std::string entry;
+};
+
+// The trust sheets' cells that the conversion of this data version copies, as the old case held
+// them: the copies carry a date as a number, so that text or an empty cell reads 12/30/1899
+// once copied, and only the old case tells which date was no date.
+std::vector<OldTrustCell> oldTrustCells(const wb::Workbook& oldCase, int version) {
+    std::vector<OldTrustCell> cells;
+    for (const Copy& copy : copyPlan(version, true)) {
+        const CellAddress& from = copy.from;
+        if (copy.kind != CopyKind::Name && isTrustSheet(copy.to.sheet) &&
+            from.sheet <= oldCase.SheetCount()) {
+            cells.push_back({copy.to, oldCase.cellValue(from.sheet, from.row, from.col),
+                             oldCase.EntrySRC(from.sheet, from.row, from.col)});
+        }
+    }
+    return cells;
+}
+
+// The trust sheets whose valuation date or first payment the old case held as no date, read
+// where the converted case's names place those dates.
+std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldTrustCell>& old,
+                                             const wb::Workbook& converted) {
+    std::map<int, HeldDate> notDates;
+    for (const TrustSheet& facts : trustSheets()) {
+        for (const auto& [name, what] :
+             {std::pair{facts.transferDate, "valuation date"},
+              std::pair{facts.firstPayment, "date of the first payment"}}) {
+            if (name.empty() || converted.DefinedName(name).empty()) {
+                continue;
+            }
+            const auto [row, col] = NamedCell(converted, name);
+            const auto it =
+                std::ranges::find(old, CellAddress{facts.sheet, row, col}, &OldTrustCell::to);
+            if (it != old.end() && !DateOfValue(it->value)) {
+                notDates.emplace(facts.sheet, HeldDate{what, it->entry});
+                break;
+            }
+        }
+    }
+    return notDates;
+}
+
 // The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
 // the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`), with the
 // value the old case held there.
@@ -170,7 +219,8 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
     RefuseCase(ctx, "This case was saved " + what + ": " + why + ".");
 }
 
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver) {
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver,
+             TrustBasis* basis) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
     std::vector<CellAddress> typed;
@@ -195,6 +245,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         }
 
         const std::vector<int> marked = markedTrustSheets(book.workbook(), iSourceVer);
+        const std::vector<OldTrustCell> oldTrust = oldTrustCells(book.workbook(), iSourceVer);
         const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
 
@@ -221,6 +272,10 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         }
         if (typedOver != nullptr) {
             *typedOver = typedOverLines(F1Temp, typed, keptFormula);
+        }
+        if (basis != nullptr) {
+            basis->marked = marked;
+            basis->notDates = datesThatWereNoDates(oldTrust, book.workbook());
         }
 
         if (method) {
