@@ -92,17 +92,17 @@ std::string lineLabel(const wb::Workbook& book, const CellAddress& at) {
     return label;
 }
 
-// A value as the cell at `at` of `book` shows a number.
+// A value as the cell at `at` of `book` shows a number; an error as its text ("#N/A") and an
+// empty text as "nothing", so that the message never names a blank.
 std::string shownAs(const wb::Workbook& book, const CellAddress& at, const wb::CellValue& value) {
+    if (value.isError()) {
+        return std::string(wb::errorText(value.error()));
+    }
     if (!value.isNumber()) {
-        return value.isText() ? value.text() : std::string();
+        return value.isText() && !value.text().empty() ? value.text() : "nothing";
     }
     const auto format = book.cellNumberFormat(at.sheet, at.row, at.col);
     return format ? format->formatNumber(value.number()) : wb::formatGeneral(value.number());
-}
-
-bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
-    return a.isNumber() && b.isNumber() ? SameFigure(a.number(), b.number()) : a == b;
 }
 
 // The trust sheets of the current layout, carried by the conversion of this data version, that
@@ -192,9 +192,6 @@ std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
     std::vector<FormulaKept> kept;
     for (const auto& [at, before] : typedOver) {
         const wb::CellValue after = converted.cellValue(at.sheet, at.row, at.col);
-        if (sameValue(before, after)) {
-            continue;
-        }
         kept.push_back({at.sheet, lineLabel(converted, at), shownAs(converted, at, before),
                         shownAs(converted, at, after)});
     }

@@ -305,4 +305,33 @@ TEST_F(Convert, TheTrustDatesTheOldCaseHeldAsNoDatesAreTold) {
     }
 }
 
+// Every typed-over line that took its formula again is named, whether or not the formula gives
+// what the case held, each value as the line shows it: a number in the line's format, an error
+// by its text, an empty text as "nothing".
+TEST(FormulasThatTookOver, NamesEveryLineWithWhatItHeldAndWhatItShowsNow) {
+    wb::Workbook book(std::vector<std::string>{"Info"});
+    const struct {
+        const char* label;
+        const char* formula;
+        wb::CellValue held;
+        dnmc::FormulaKept told;
+    } lines[] = {
+        {"Line 6", "0.58716", wb::CellValue::number(0.58716), {1, "Line 6", "0.58716", "0.58716"}},
+        {"Line 8", "0.54876", wb::CellValue::number(0.57809), {1, "Line 8", "0.57809", "0.54876"}},
+        {"Age:", "1/0", wb::CellValue::number(79), {1, "Age", "79", "#DIV/0!"}},
+        {"Donor", "\"\"", wb::CellValue::text("Ann Lee"), {1, "Donor", "Ann Lee", "nothing"}},
+    };
+    std::vector<dnmc::TypedOverLine> typedOver;
+    std::vector<dnmc::FormulaKept> expected;
+    int row = 0;
+    for (const auto& l : lines) {
+        ++row;
+        book.TextSRC(1, row, 1, l.label);
+        book.FormulaSRC(1, row, 3, l.formula);
+        typedOver.push_back({{1, row, 3}, l.held});
+        expected.push_back(l.told);
+    }
+    EXPECT_EQ(dnmc::FormulasThatTookOver(book, typedOver), expected);
+}
+
 } // namespace

@@ -838,6 +838,53 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
     }
 }
 
+// A converted case keeps the worksheets' formula in a line the old case typed over, and names
+// every such line with the value the case held, also where the formula gives that value on
+// opening: on a sheet marked for Recalc Trust the stored sums are stale, and the line's value
+// is another once the sheet is valued. The same case as the earlier version saved it keeps
+// the typed lines, and the message names none of them.
+TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-typed-lines");
+    startShown();
+    const wb::Workbook old = read(fixture("crut-month-end.dnm"));
+    const struct {
+        const char* a1;
+        const char* label;
+    } lines[] = {
+        {"E60", "Line 6 Remainder factor at the rate of line 5"},
+        {"E64", "Line 8 Remainder factor at the rate of line 7"},
+    };
+    wb::Workbook typedOver = read(fixture("crut-month-end.dnm"));
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        ASSERT_FALSE(typedOver.FormulaSRC(14, at.row, at.col).empty());
+        typedOver.NumberSRC(14, at.row, at.col, typedOver.NumberSRC(14, at.row, at.col));
+    }
+    const fs::path saved = folder / "crut-typed-over.dnm";
+    typedOver.WriteFile(saved, wb::kFileTypeWorkbook);
+
+    std::vector<std::string> told = opened(stamped(saved, folder, 2003));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(marked(), std::vector<int>{14});
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        EXPECT_FALSE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        EXPECT_TRUE(holds(told, "\"" + std::string(l.label) +
+                                    "\" takes the worksheet's formula again (the case held " +
+                                    old.TextSRC(14, at.row, at.col)))
+            << told[0];
+    }
+
+    told = opened(saved);
+    ASSERT_EQ(told.size(), 1u);
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        EXPECT_TRUE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        EXPECT_EQ(cell(14, l.a1), old.TextSRC(14, at.row, at.col)) << l.a1;
+        EXPECT_FALSE(holds(told, l.label)) << told[0];
+    }
+}
+
 // The upgraded case with method 1, a typed bypass and no residual gives the figures of a new
 // case in which the same inputs are typed and the residual is emptied (Delete); with the
 // residual the new case computes from the estate, the deduction would be another.

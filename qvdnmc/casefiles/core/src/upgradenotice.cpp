@@ -121,7 +121,9 @@ std::string reasons(int sheet, const TrustSheetChange* change,
         if (kept.sheet == sheet) {
             parts.push_back("\"" + kept.label +
                             "\" takes the worksheet's formula again (the case held " + kept.before +
-                            ", the formula gives " + kept.after + ")");
+                            (kept.before == kept.after ? ", as the formula gives now"
+                                                       : ", the formula gives " + kept.after) +
+                            ")");
         }
     }
     const bool markedWhenSaved = change != nullptr && change->markedWhenSaved;

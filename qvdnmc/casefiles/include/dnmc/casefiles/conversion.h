@@ -56,11 +56,13 @@ struct TypedOverLine {
 bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver = nullptr,
              TrustBasis* basis = nullptr);
 
-/// The lines of `typedOver` whose formula now shows another value in `converted` than the old
-/// case held (SameFigure for numbers), each with its label and both values as the line shows
-/// them, for the message that tells what the conversion changed. Compared once every change
-/// that opening the case makes is made: the months the trust sheets count again change what
-/// their formulas give.
+/// The lines of `typedOver`, each with its label, the value the old case held and the one its
+/// formula shows now in `converted`, as the line shows them, for the message that tells what
+/// the conversion changed: every line, also where the formula gives the value the case held,
+/// since that value no longer stays as typed (on a sheet marked for Recalc Trust, whose
+/// stored sums are stale, the formula's value changes once the sheet is valued). Read once
+/// every change that opening the case makes is made: the months the trust sheets count again
+/// change what their formulas give.
 std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
                                               const std::vector<TypedOverLine>& typedOver);
 

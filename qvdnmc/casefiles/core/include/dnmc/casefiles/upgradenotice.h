@@ -62,9 +62,9 @@ enum class UpgradeKind {
 /// `changedSheets` are the sheets whose figures changed on opening (a refreshed case; a
 /// converted one has no saved figures to compare with, and every sheet of `trustChanges` is
 /// listed); `version` is the case's data version. `formulasKept` (a converted case's) adds its
-/// sheets, each line naming the label, the value the case held and the formula's. "" when no
-/// sheet is to be listed: a trust change of a refreshed sheet whose figures did not change and
-/// that was not marked is no news.
+/// sheets, each line naming the label, the value the case held and the formula's (or that the
+/// formula gives it now). "" when no sheet is to be listed: a trust change of a refreshed sheet
+/// whose figures did not change and that was not marked is no news.
 std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<int>& changedSheets,
                               const std::vector<TrustSheetChange>& trustChanges,
                               const std::vector<FormulaKept>& formulasKept = {});
