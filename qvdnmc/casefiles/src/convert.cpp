@@ -4,6 +4,7 @@
 #include "dnmc/case/newcase.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/trustsheets.h"
+#include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/caserefresh.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/copypasses.h"
@@ -14,6 +15,7 @@
 #include "wbview/f1book.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,17 +92,17 @@ std::string lineLabel(const wb::Workbook& book, const CellAddress& at) {
     return label;
 }
 
-// A value as the cell at `at` of `book` shows a number.
+// A value as the cell at `at` of `book` shows a number; an error as its text ("#N/A") and an
+// empty text as "nothing", so that the message never names a blank.
 std::string shownAs(const wb::Workbook& book, const CellAddress& at, const wb::CellValue& value) {
+    if (value.isError()) {
+        return std::string(wb::errorText(value.error()));
+    }
     if (!value.isNumber()) {
-        return value.isText() ? value.text() : std::string();
+        return value.isText() && !value.text().empty() ? value.text() : "nothing";
     }
     const auto format = book.cellNumberFormat(at.sheet, at.row, at.col);
     return format ? format->formatNumber(value.number()) : wb::formatGeneral(value.number());
-}
-
-bool sameValue(const wb::CellValue& a, const wb::CellValue& b) {
-    return a.isNumber() && b.isNumber() ? SameFigure(a.number(), b.number()) : a == b;
 }
 
 // The trust sheets of the current layout, carried by the conversion of this data version, that
@@ -119,6 +121,53 @@ std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
         }
     }
     return marked;
+}
+
+// A cell of a trust sheet as the old case held it, by the address the copies write it to.
+struct OldTrustCell {
+    CellAddress to;
+    wb::CellValue value;
+    std::string entry;
+};
+
+// The trust sheets' cells that the conversion of this data version copies, as the old case held
+// them: the copies carry a date as a number, so that text or an empty cell reads 12/30/1899
+// once copied, and only the old case tells which date was no date.
+std::vector<OldTrustCell> oldTrustCells(const wb::Workbook& oldCase, int version) {
+    std::vector<OldTrustCell> cells;
+    for (const Copy& copy : copyPlan(version, true)) {
+        const CellAddress& from = copy.from;
+        if (copy.kind != CopyKind::Name && isTrustSheet(copy.to.sheet) &&
+            from.sheet <= oldCase.SheetCount()) {
+            cells.push_back({copy.to, oldCase.cellValue(from.sheet, from.row, from.col),
+                             oldCase.EntrySRC(from.sheet, from.row, from.col)});
+        }
+    }
+    return cells;
+}
+
+// The trust sheets whose valuation date or first payment the old case held as no date, read
+// where the converted case's names place those dates.
+std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldTrustCell>& old,
+                                             const wb::Workbook& converted) {
+    std::map<int, HeldDate> notDates;
+    for (const TrustSheet& facts : trustSheets()) {
+        for (const auto& [name, what] :
+             {std::pair{facts.transferDate, "valuation date"},
+              std::pair{facts.firstPayment, "date of the first payment"}}) {
+            if (name.empty() || converted.DefinedName(name).empty()) {
+                continue;
+            }
+            const auto [row, col] = NamedCell(converted, name);
+            const auto it =
+                std::ranges::find(old, CellAddress{facts.sheet, row, col}, &OldTrustCell::to);
+            if (it != old.end() && !DateOfValue(it->value)) {
+                notDates.emplace(facts.sheet, HeldDate{what, it->entry});
+                break;
+            }
+        }
+    }
+    return notDates;
 }
 
 // The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
@@ -143,9 +192,6 @@ std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
     std::vector<FormulaKept> kept;
     for (const auto& [at, before] : typedOver) {
         const wb::CellValue after = converted.cellValue(at.sheet, at.row, at.col);
-        if (sameValue(before, after)) {
-            continue;
-        }
         kept.push_back({at.sheet, lineLabel(converted, at), shownAs(converted, at, before),
                         shownAs(converted, at, after)});
     }
@@ -170,7 +216,8 @@ void OlderCaseFailed(CaseContext& ctx, int version, OlderCaseStep step, const st
     RefuseCase(ctx, "This case was saved " + what + ": " + why + ".");
 }
 
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver) {
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver,
+             TrustBasis* basis) {
     wbview::F1Book& book = ctx.F1Book1;
     std::vector<SkippedName> skipped;
     std::vector<CellAddress> typed;
@@ -195,6 +242,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         }
 
         const std::vector<int> marked = markedTrustSheets(book.workbook(), iSourceVer);
+        const std::vector<OldTrustCell> oldTrust = oldTrustCells(book.workbook(), iSourceVer);
         const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
 
@@ -221,6 +269,10 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         }
         if (typedOver != nullptr) {
             *typedOver = typedOverLines(F1Temp, typed, keptFormula);
+        }
+        if (basis != nullptr) {
+            basis->marked = marked;
+            basis->notDates = datesThatWereNoDates(oldTrust, book.workbook());
         }
 
         if (method) {

@@ -140,9 +140,10 @@ std::vector<TrustSheetChange> CaseFiles::trustSheetsRead(const TrustBasis& basis
 // A case of an older data version is converted into the current worksheets. The tables its
 // trust sheets were valued on are read before the copies, which carry no list of the table
 // chosen for May and June 1999; a sheet whose old case names no valuation date takes them
-// from the converted case. The conversion never changes FileDataVerMajor, so a case is
-// converted only once. A conversion that fails has put the template in the case's place,
-// said why and rejected the file.
+// from the converted case. The conversion reads what else its copies do not carry: the sheets
+// the old case marked and the dates it held that were no dates. The conversion never changes
+// FileDataVerMajor, so a case is converted only once. A conversion that fails has put the
+// template in the case's place, said why and rejected the file.
 void CaseFiles::convertOlderCase(int version) {
     TrustBasis basis;
     try {
@@ -152,7 +153,7 @@ void CaseFiles::convertOlderCase(int version) {
         return;
     }
     std::vector<TypedOverLine> typedOver;
-    if (!Convert(m_ctx, version, &typedOver)) {
+    if (!Convert(m_ctx, version, &typedOver, &basis)) {
         return;
     }
     try {

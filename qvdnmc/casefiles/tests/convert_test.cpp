@@ -1,12 +1,15 @@
 // Convert on the main window's grid: an old case file read into F1Book1 and converted against
 // the built template, with the template reload through the case context's Load.
 #include "dnmc/case/testing/casefixture.h"
+#include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/testing/oldcase.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -43,9 +46,9 @@ protected:
         f.ctx.CurrentFile = oldCase.string();
     }
 
-    void convert(int version) {
+    void convert(int version, dnmc::TrustBasis* basis = nullptr) {
         int v = version;
-        dnmc::Convert(f.ctx, v);
+        dnmc::Convert(f.ctx, v, nullptr, basis);
         EXPECT_EQ(v, version);
         EXPECT_EQ(fileBytes(oldCase), oldBytes) << "the old file was written";
     }
@@ -246,12 +249,89 @@ TEST_F(Convert, TheTrustSheetsTheOldCaseMarkedStayMarked) {
         SCOPED_TRACE(std::to_string(c.version) + " sheet " + std::to_string(c.sheet));
         openOldCase(c.version);
         f.book().workbook().TextSRC(c.sheet, 35, 3, "Recalculation Needed!!");
-        convert(c.version);
+        dnmc::TrustBasis basis;
+        convert(c.version, &basis);
         for (int sheet = 11; sheet <= 32; ++sheet) {
             const bool marked = f.book().TextSRC(sheet, 35, 3) == "Recalculation Needed!!";
             EXPECT_EQ(marked, c.marked && sheet == c.sheet) << "sheet " << sheet;
         }
+        // Told, as the copies carry no note.
+        EXPECT_EQ(basis.marked, c.marked ? std::vector<int>{c.sheet} : std::vector<int>{});
     }
+}
+
+// A trust date the old case held as no date (text, nothing, a serial of no year) is copied as a
+// number that reads as a date, 12/30/1899 for text and nothing: the conversion tells which
+// sheet's date it was and what the case held, the valuation date before the first payment. A
+// sheet the version's maps do not carry is not read.
+TEST_F(Convert, TheTrustDatesTheOldCaseHeldAsNoDatesAreTold) {
+    using Write = std::function<void(wb::Workbook&, int, int, int)>;
+    const Write soon = [](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); };
+    const Write nothing = [](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, ""); };
+    const Write late = [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e7); };
+    const struct {
+        int version;
+        std::vector<std::pair<const char*, Write>> dates;
+        std::map<int, dnmc::HeldDate> told;
+        double copied; // what the first date's cell holds once converted
+    } cases[] = {
+        {2003, {{"dcCRA_TwoTDate", soon}}, {{12, {"valuation date", "soon"}}}, 0},
+        {97, {{"dcCRU_One1stPay", nothing}}, {{14, {"date of the first payment", ""}}}, 0},
+        {2000, {{"dcCLU_OneTDate", late}}, {{20, {"valuation date", "10000000"}}}, 1e7},
+        {2003,
+         {{"dcCLU_Trm1stPay", soon}, {"dcCLU_TrmTDate", nothing}},
+         {{22, {"valuation date", ""}}},
+         0},
+        {98, {{"dcPRT_TDate", soon}}, {{27, {"valuation date", "soon"}}}, 0},
+        {97, {{"dcPRT_TDate", soon}}, {}, -1},             // not in a case of 97
+        {2003, {{"dcRetLifeEstate_TDate", soon}}, {}, -1}, // carried by no copy
+    };
+    const wb::Workbook templ = dnmc::testing::readTemplate();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + c.dates.front().first);
+        openOldCase(c.version);
+        for (const auto& [name, write] : c.dates) {
+            const std::string ref = templ.DefinedName(name);
+            write(f.book().workbook(), dnmc::SheetOfReference(templ, ref), dnmc::GetRow(ref),
+                  dnmc::GetCol(ref));
+        }
+        dnmc::TrustBasis basis;
+        convert(c.version, &basis);
+        EXPECT_EQ(basis.notDates, c.told);
+        if (c.copied >= 0) {
+            const auto [row, col] = dnmc::NamedCell(f.book().workbook(), c.dates.front().first);
+            EXPECT_EQ(f.book().NumberSRC(c.told.begin()->first, row, col), c.copied);
+        }
+    }
+}
+
+// Every typed-over line that took its formula again is named, whether or not the formula gives
+// what the case held, each value as the line shows it: a number in the line's format, an error
+// by its text, an empty text as "nothing".
+TEST(FormulasThatTookOver, NamesEveryLineWithWhatItHeldAndWhatItShowsNow) {
+    wb::Workbook book(std::vector<std::string>{"Info"});
+    const struct {
+        const char* label;
+        const char* formula;
+        wb::CellValue held;
+        dnmc::FormulaKept told;
+    } lines[] = {
+        {"Line 6", "0.58716", wb::CellValue::number(0.58716), {1, "Line 6", "0.58716", "0.58716"}},
+        {"Line 8", "0.54876", wb::CellValue::number(0.57809), {1, "Line 8", "0.57809", "0.54876"}},
+        {"Age:", "1/0", wb::CellValue::number(79), {1, "Age", "79", "#DIV/0!"}},
+        {"Donor", "\"\"", wb::CellValue::text("Ann Lee"), {1, "Donor", "Ann Lee", "nothing"}},
+    };
+    std::vector<dnmc::TypedOverLine> typedOver;
+    std::vector<dnmc::FormulaKept> expected;
+    int row = 0;
+    for (const auto& l : lines) {
+        ++row;
+        book.TextSRC(1, row, 1, l.label);
+        book.FormulaSRC(1, row, 3, l.formula);
+        typedOver.push_back({{1, row, 3}, l.held});
+        expected.push_back(l.told);
+    }
+    EXPECT_EQ(dnmc::FormulasThatTookOver(book, typedOver), expected);
 }
 
 } // namespace

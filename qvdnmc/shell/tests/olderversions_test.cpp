@@ -546,9 +546,9 @@ TEST_F(CasesKeptWhole, ACaseWhoseSheetsStandElsewhereIsRefused) {
     }
 }
 
-// A trust date that is text, an error or a serial of no year the program counts opens as any
-// case opens, with one message at most and no error report; Recalc Trust then refuses the
-// sheet, naming the date as typed.
+// A trust date that is text, an error, a serial of no year the program counts or a date too far
+// ahead to count the months to it opens as any case opens, with one message at most and no
+// error report; Recalc Trust then refuses the sheet, naming the date as typed.
 TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
     const fs::path folder = common::testing::freshFolder("shell-cases-odd-dates");
     startShown();
@@ -582,6 +582,8 @@ TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
         {"late", serial(1e7), "\"10000000\""},
         {"early", serial(-700000), "\"-700000\""},
         {"huge", serial(1e300), "\"1E+300\""},
+        // A date the program takes when typed, with more months to it than are counted.
+        {"far", serial(2958465), "12/31/9999"},
     };
     for (const fs::path& saved : {earlier, current}) {
         for (const auto& o : odd) {
@@ -612,7 +614,7 @@ TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
 // --- trust sheets whose stored figures cannot pass for valued ----------------------------------
 
 // Cases from before with a trust sheet whose stored figures do not stand as valued: marked
-// when it was saved (and converted, whose copies carry no note), dated with a serial of no
+// when it was saved (and converted, whose copies carry no note, said so), dated with a serial of no
 // year, or with line 5 typed over where the formula, once the months are counted again, gives
 // another rate. Each opens with the sheet marked and the button shown, one plain message at
 // most, and is valued, refused or named as its row says.
@@ -681,7 +683,10 @@ TEST_F(CasesKeptWhole, TrustSheetsWhoseFiguresCannotPassForValuedOpenMarked) {
         {"the same stamped 2003 and converted",
          [&] { return stamped(fixture("clut-two-marked.dnm"), folder, 2003); },
          {21},
-         {},
+         {"- Charitable Lead Unitrust - Two Lives: it was marked \"Recalculation Needed!!\" when "
+          "saved and stays marked until Recalc Trust values it.",
+          "A sheet marked \"Recalculation Needed!!\" shows its figures from before until Recalc "
+          "Trust (F9) values it again."},
          twoLivesMarked},
         {"a unitrust valued on the serial 10,000,000",
          undated,
@@ -732,6 +737,151 @@ TEST_F(CasesKeptWhole, TrustSheetsWhoseFiguresCannotPassForValuedOpenMarked) {
         EXPECT_EQ(marked(), c.marked);
         EXPECT_TRUE(buttonShown());
         c.then(told);
+    }
+}
+
+// A trust date that is no date (empty, or text), or a first payment too far after the valuation
+// date to count the months to it, in a case of the earlier version as it was saved and stamped
+// 2003: the case opens with the sheet marked and named once, saying what the case held where
+// the converted sheet no longer shows it (the copy reads 12/30/1899), and a printout leaves the
+// sheet's report out rather than print its stored figures.
+TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-no-date");
+    startShown();
+    const CellWrite empty{[](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, ""); },
+                          {}};
+    const CellWrite soon{[](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); },
+                         {}};
+    const CellWrite far{
+        [](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, "12/31/9999"); }, {}};
+    const char* const kNotADate = ": its valuation date is not a date (";
+    const struct {
+        const char* file;
+        const char* name; // the date's cell
+        const CellWrite& write;
+        int sheet;
+        // The sheet's line up to its last words, as the case opens as saved; what the converted
+        // case's line says of the date it held.
+        std::string line;
+        std::string held;
+        const char* tab;
+        Report report;
+    } cases[] = {
+        {"crat-2015.dnm",
+         "dcCRA_TwoTDate",
+         empty,
+         12,
+         std::string("- Charitable Remainder Annuity Trust - Two Lives") + kNotADate,
+         "the case left it empty; ",
+         "Charitable Trusts",
+         {"Charitable Remainder Annuity Trusts", "Lives of Two Individuals"}},
+        {"crat-2015.dnm",
+         "dcCRA_OneTDate",
+         soon,
+         11,
+         std::string("- Charitable Remainder Annuity Trust - One Life") + kNotADate,
+         "the case held \"soon\"; ",
+         "Charitable Trusts",
+         {"Charitable Remainder Annuity Trusts", "Life of One Individual"}},
+        {"trust-lists.dnm",
+         "dcCLA_OneTDate",
+         soon,
+         17,
+         std::string("- Charitable Lead Annuity Trust - One Life") + kNotADate,
+         "the case held \"soon\"; ",
+         "Charitable Trusts",
+         {"Charitable Lead Annuity Trusts", "Life of One Individual"}},
+        {"prt-2024.dnm",
+         "dcPRT_TDate",
+         soon,
+         27,
+         std::string("- Personal Residence Trust") + kNotADate,
+         "the case held \"soon\"; ",
+         "Grantor Trusts",
+         {"", "Personal Residence Trust"}},
+        {"crut-month-end.dnm",
+         "dcCRU_One1stPay",
+         far,
+         14,
+         "- Charitable Remainder Unitrust - One Life: its date of the first payment, 12/31/9999, "
+         "lies too far after its valuation date to count the months between them (",
+         "",
+         "Charitable Trusts",
+         {"Charitable Remainder Unitrusts", "Life of One Individual"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool converted : {false, true}) {
+            const std::string tag = std::string(c.name) + (converted ? "-2003" : "-2005");
+            SCOPED_TRACE(tag);
+            const fs::path saved = withCell(fixture(c.file), folder, c.name, tag, c.write);
+            const std::vector<std::string> told =
+                opened(converted ? stamped(saved, folder, 2003) : saved);
+            ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.back());
+            const std::string line =
+                c.line + (converted ? c.held : "") + "Recalc Trust values the sheet once a";
+            EXPECT_TRUE(holds(told, line)) << told[0];
+            const std::string title = c.line.substr(0, c.line.find(':') + 1);
+            const auto first = told[0].find(title);
+            EXPECT_EQ(told[0].find(title, first + 1), std::string::npos) << told[0];
+            EXPECT_FALSE(holds(told, "Error #")) << told[0];
+            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), kNote);
+            EXPECT_TRUE(buttonShown());
+
+            const std::size_t before = ui.messages().size();
+            const auto pages = print(folder / "no-date.pdf", c.tab, {c.report});
+            const std::vector<std::string> leftOut = messagesSince(before);
+            EXPECT_TRUE(pages.empty());
+            ASSERT_EQ(leftOut.size(), 1u);
+            EXPECT_TRUE(holds(leftOut, "is left out of this printout.")) << leftOut[0];
+            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), kNote);
+        }
+    }
+}
+
+// A converted case keeps the worksheets' formula in a line the old case typed over, and names
+// every such line with the value the case held, also where the formula gives that value on
+// opening: on a sheet marked for Recalc Trust the stored sums are stale, and the line's value
+// is another once the sheet is valued. The same case as the earlier version saved it keeps
+// the typed lines, and the message names none of them.
+TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
+    const fs::path folder = common::testing::freshFolder("shell-cases-typed-lines");
+    startShown();
+    const wb::Workbook old = read(fixture("crut-month-end.dnm"));
+    const struct {
+        const char* a1;
+        const char* label;
+    } lines[] = {
+        {"E60", "Line 6 Remainder factor at the rate of line 5"},
+        {"E64", "Line 8 Remainder factor at the rate of line 7"},
+    };
+    wb::Workbook typedOver = read(fixture("crut-month-end.dnm"));
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        ASSERT_FALSE(typedOver.FormulaSRC(14, at.row, at.col).empty());
+        typedOver.NumberSRC(14, at.row, at.col, typedOver.NumberSRC(14, at.row, at.col));
+    }
+    const fs::path saved = folder / "crut-typed-over.dnm";
+    typedOver.WriteFile(saved, wb::kFileTypeWorkbook);
+
+    std::vector<std::string> told = opened(stamped(saved, folder, 2003));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(marked(), std::vector<int>{14});
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        EXPECT_FALSE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        EXPECT_TRUE(holds(told, "\"" + std::string(l.label) +
+                                    "\" takes the worksheet's formula again (the case held " +
+                                    old.TextSRC(14, at.row, at.col)))
+            << told[0];
+    }
+
+    told = opened(saved);
+    ASSERT_EQ(told.size(), 1u);
+    for (const auto& l : lines) {
+        const wb::CellRef at = wb::readCellRef(l.a1).value();
+        EXPECT_TRUE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        EXPECT_EQ(cell(14, l.a1), old.TextSRC(14, at.row, at.col)) << l.a1;
+        EXPECT_FALSE(holds(told, l.label)) << told[0];
     }
 }
 

@@ -13,13 +13,18 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace ui {
 
@@ -32,6 +37,83 @@ QString qs(const std::string& text) {
 /// The room a window manager's title bar takes besides the title: the window's icon and its
 /// close box, with their margins (pixels).
 constexpr int kTitleBarRoom = 120;
+
+/// The height a window manager's frame adds to a window (pixels): the allowance Qt itself makes
+/// when it places a dialog whose frame it does not know yet.
+constexpr int kFrameHeight = 40;
+
+/// The fewest lines of a message that stay in view, however small the screen.
+constexpr int kFewestLinesInView = 3;
+
+/// A message box that fits the screen it is shown on. A message that would make the box taller
+/// than the screen's available height shows in a scrolling area of the box's width, at its first
+/// line, and the box is made short enough that its buttons stay in view; any other message shows
+/// as the plain QMessageBox does.
+class FittingMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // QMessageBox sizes itself to its text as it is shown (on a layout request), and QDialog
+        // then places it on the screen: the size is worked out first, so that a box too tall is
+        // cut down before it is placed.
+        QEvent sizeToText(QEvent::LayoutRequest);
+        QMessageBox::event(&sizeToText);
+        fitScreen();
+        QMessageBox::showEvent(event);
+    }
+
+private:
+    void fitScreen() {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const int room = screen()->availableGeometry().height() - kFrameHeight;
+        if (m_scroll != nullptr || grid == nullptr || label == nullptr || height() <= room) {
+            return;
+        }
+        grid->setGeometry(rect());
+        const int besideText = height() - label->height();
+        const int inView =
+            std::max(room - besideText, label->fontMetrics().lineSpacing() * kFewestLinesInView);
+
+        // The text as the box's own label shows it, in the same place, but scrolling.
+        auto* text = new QLabel(label->text());
+        text->setTextFormat(label->textFormat());
+        text->setWordWrap(label->wordWrap());
+        text->setAlignment(label->alignment());
+        text->setTextInteractionFlags(label->textInteractionFlags());
+        text->setOpenExternalLinks(label->openExternalLinks());
+        text->setContentsMargins(label->contentsMargins());
+        m_scroll = new QScrollArea;
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setWidget(text);
+        // The box's own background behind the text, as behind its label.
+        m_scroll->viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+        m_scroll->setFixedSize(label->width() + m_scroll->verticalScrollBar()->sizeHint().width(),
+                               inView);
+
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+        label->hide();
+        grid->addWidget(m_scroll, row, column, rowSpan, columnSpan);
+        // Shown now, not once the event loop runs, so that the box is sized with it; what the
+        // box's other rows take beside the text may differ by a few pixels from before.
+        m_scroll->show();
+        QEvent sizeAgain(QEvent::LayoutRequest);
+        QMessageBox::event(&sizeAgain);
+        if (height() > room) {
+            m_scroll->setFixedHeight(
+                std::max(inView - (height() - room), label->fontMetrics().lineSpacing()));
+        }
+    }
+
+    QScrollArea* m_scroll = nullptr;
+};
 
 QMessageBox::StandardButton standardButton(Answer answer) {
     switch (answer) {
@@ -175,8 +257,8 @@ void QtUiServices::setHelpFolders(std::vector<std::string> folders) {
 }
 
 Answer QtUiServices::messageBox(const MessageBox& box) {
-    QMessageBox dialog(messageIcon(box.icon), qs(box.title), qs(box.text), QMessageBox::NoButton,
-                       m_owner);
+    FittingMessageBox dialog(messageIcon(box.icon), qs(box.title), qs(box.text),
+                             QMessageBox::NoButton, m_owner);
     std::vector<Answer> offered = answersOf(box.buttons);
     std::map<QAbstractButton*, Answer> answerOf;
     for (Answer answer : offered) {

@@ -10,12 +10,15 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace ui;
 namespace fs = std::filesystem;
@@ -128,6 +132,64 @@ TEST_F(QtUi, MessageBoxShowsItsRequestAndGivesTheButtonChosen) {
                              DefaultButton::Second}),
               Answer::No);
     EXPECT_EQ(defaultButton.remove('&'), "No");
+}
+
+// A message taller than the screen keeps its first lines and its buttons in view and lets the
+// rest scroll; an ordinary message is the plain box. Either way the box lies within the
+// screen's available area and its OK button (and Enter) answers.
+TEST_F(QtUi, AMessageTallerThanTheScreenScrollsWithItsButtonsInView) {
+    QtUiServices ui;
+    std::string tall = "This case of data version 2003 has been converted:\r";
+    for (int line = 1; line <= 120; ++line) {
+        tall += "\r- Sheet " + std::to_string(line) +
+                ": the months to the first payment counted as Table F reads them (3, where the "
+                "case had 2); marked \"Recalculation Needed!!\".";
+    }
+    const struct {
+        const char* what;
+        std::string text;
+        bool scrolls;
+        bool byEnter;
+    } cases[] = {
+        {"a tall message, OK clicked", tall, true, false},
+        {"a tall message, Enter pressed", tall, true, true},
+        {"a short message", "Unable to save to file", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool checked = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            // Once the events its showing posted have run, which could size it again.
+            QTest::qWait(100);
+            const QRect screen = box->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box->frameGeometry()))
+                << box->frameGeometry().height() << " in " << screen.height();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+            const auto* scroll = box->findChild<QScrollArea*>();
+            EXPECT_EQ(scroll != nullptr, c.scrolls);
+            if (scroll != nullptr) {
+                // At its first line, holding the whole message, which runs on below.
+                EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+                EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+                const auto* text = qobject_cast<const QLabel*>(scroll->widget());
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->text(), QString::fromStdString(c.text));
+                EXPECT_TRUE(text->isVisibleTo(box));
+            } else {
+                EXPECT_TRUE(box->findChild<QLabel*>("qt_msgbox_label")->isVisibleTo(box));
+            }
+            EXPECT_EQ(box->text(), QString::fromStdString(c.text));
+            checked = true;
+            if (c.byEnter) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                ok->click();
+            }
+        });
+        EXPECT_EQ(ui.messageBox({c.text, "Dunmarrow", Buttons::OK, Icon::Information}), Answer::OK);
+        EXPECT_TRUE(checked);
+    }
 }
 
 TEST_F(QtUi, SaveDialogTakesItsSettingsAndAddsTheDefaultExtension) {

@@ -113,14 +113,17 @@ std::optional<NamedPlace> placeOf(const wb::Workbook& book, std::string_view nam
 }
 
 std::optional<wb::DaySerial> dateAt(const wb::Workbook& book, const NamedPlace& at) {
-    const wb::CellValue value = book.cellValue(at.sheet, at.row, at.col);
+    return DateOfValue(book.cellValue(at.sheet, at.row, at.col));
+}
+
+} // namespace
+
+std::optional<wb::DaySerial> DateOfValue(const wb::CellValue& value) {
     if (!value.isNumber() || !wb::dateFromSerial(value.number())) {
         return std::nullopt;
     }
     return value.number();
 }
-
-} // namespace
 
 std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name) {
     const std::optional<NamedPlace> at = placeOf(book, name);

@@ -93,8 +93,18 @@ std::string reasons(int sheet, const TrustSheetChange* change,
     std::vector<std::string> parts;
     if (change != nullptr) {
         if (!change->noDate.empty()) {
-            parts.push_back("its " + change->noDate +
-                            " is not a date (Recalc Trust values the sheet once a date is typed)");
+            // A converted case's copy shows another value than the case held: say what it held.
+            const std::string held = !change->held ? ""
+                                     : change->held->empty()
+                                         ? "the case left it empty; "
+                                         : "the case held \"" + *change->held + "\"; ";
+            parts.push_back("its " + change->noDate + " is not a date (" + held +
+                            "Recalc Trust values the sheet once a date is typed)");
+        }
+        if (!change->tooFar.empty()) {
+            parts.push_back("its date of the first payment, " + change->tooFar +
+                            ", lies too far after its valuation date to count the months between "
+                            "them (Recalc Trust values the sheet once a nearer date is typed)");
         }
         if (change->tableBefore != change->tableAfter) {
             parts.push_back("valued on " + change->tableAfter +
@@ -111,8 +121,15 @@ std::string reasons(int sheet, const TrustSheetChange* change,
         if (kept.sheet == sheet) {
             parts.push_back("\"" + kept.label +
                             "\" takes the worksheet's formula again (the case held " + kept.before +
-                            ", the formula gives " + kept.after + ")");
+                            (kept.before == kept.after ? ", as the formula gives now"
+                                                       : ", the formula gives " + kept.after) +
+                            ")");
         }
+    }
+    const bool markedWhenSaved = change != nullptr && change->markedWhenSaved;
+    if (markedWhenSaved) {
+        parts.push_back("it was marked \"Recalculation Needed!!\" when saved and stays marked "
+                        "until Recalc Trust values it");
     }
     if (parts.empty()) {
         parts.push_back(correction(sheet));
@@ -121,7 +138,7 @@ std::string reasons(int sheet, const TrustSheetChange* change,
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += (i == 0 ? "" : "; ") + parts[i];
     }
-    if (change != nullptr && change->marked) {
+    if (change != nullptr && change->marked && !markedWhenSaved) {
         text += "; marked \"Recalculation Needed!!\"";
     }
     return text;

@@ -122,4 +122,45 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
     EXPECT_EQ(converted.find("Recalc Trust (F9)"), std::string::npos);
 }
 
+// What a converted case's line says of what the sheet no longer shows: the date it held that
+// was no date (its copy reads 12/30/1899), a first payment too far ahead to count the months to
+// it, the mark it was saved with (said once, with the note on marked sheets), and each line that
+// took its formula again, with the value the case held whether or not the formula gives it now.
+TEST(UpgradeNotice, AConvertedCaseSaysWhatItsSheetsNoLongerShow) {
+    const std::vector<dnmc::TrustSheetChange> trusts = {
+        {.sheet = 11, .noDate = "valuation date", .marked = true, .held = "soon"},
+        {.sheet = 12, .noDate = "valuation date", .marked = true, .held = ""},
+        {.sheet = 14, .marked = true, .tooFar = "12/31/9999"},
+        {.sheet = 21, .marked = true, .markedWhenSaved = true},
+    };
+    const std::vector<dnmc::FormulaKept> kept = {
+        {14, "Line 6 Remainder factor at the rate of line 5", "0.58716", "0.58716"},
+        {14, "Line 8 Remainder factor at the rate of line 7", "0.57809", "0.57810"},
+        {21, "Age at the nearest birthday", "79", "69"},
+    };
+    EXPECT_EQ(dnmc::UpgradeNoticeText(dnmc::UpgradeKind::Converted, 2003, {}, trusts, kept),
+              "This case of data version 2003 has been converted into the current worksheets. "
+              "On these sheets it differs from the case as it was saved:\r"
+              "\r- Charitable Remainder Annuity Trust - One Life: its valuation date is not a "
+              "date (the case held \"soon\"; Recalc Trust values the sheet once a date is "
+              "typed); marked \"Recalculation Needed!!\"."
+              "\r- Charitable Remainder Annuity Trust - Two Lives: its valuation date is not a "
+              "date (the case left it empty; Recalc Trust values the sheet once a date is "
+              "typed); marked \"Recalculation Needed!!\"."
+              "\r- Charitable Remainder Unitrust - One Life: its date of the first payment, "
+              "12/31/9999, lies too far after its valuation date to count the months between "
+              "them (Recalc Trust values the sheet once a nearer date is typed); \"Line 6 "
+              "Remainder factor at the rate of line 5\" takes the worksheet's formula again (the "
+              "case held 0.58716, as the formula gives now); \"Line 8 Remainder factor at the "
+              "rate of line 7\" takes the worksheet's formula again (the case held 0.57809, the "
+              "formula gives 0.57810); marked \"Recalculation Needed!!\"."
+              "\r- Charitable Lead Unitrust - Two Lives: \"Age at the nearest birthday\" takes "
+              "the worksheet's formula again (the case held 79, the formula gives 69); it was "
+              "marked \"Recalculation Needed!!\" when saved and stays marked until Recalc Trust "
+              "values it."
+              "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from before "
+              "until Recalc Trust (F9) values it again."
+              "\r\rThe case counts as changed: save it to keep the new figures.");
+}
+
 } // namespace

@@ -53,9 +53,8 @@ bool after(const wb::CivilDate& a, const wb::CivilDate& b) {
     return std::tie(a.year, a.month, a.day) > std::tie(b.year, b.month, b.day);
 }
 
-} // namespace
-
-std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
+// The whole months from the start of TransDate to the end of PayDate, however many.
+long monthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
     const double trans = std::floor(TransDate);
     const double pay = std::floor(PayDate);
     const wb::CivilDate t = civil(trans);
@@ -70,9 +69,26 @@ std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
     if (after(monthsLater(t, months), end)) {
         --months;
     }
-    if (months > std::numeric_limits<std::int16_t>::max()) {
+    return months;
+}
+
+constexpr long kMostMonths = std::numeric_limits<std::int16_t>::max();
+
+} // namespace
+
+std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
+    const long months = monthsElapsed(TransDate, PayDate);
+    if (months > kMostMonths) {
         throw ProgramError(RunTimeError::Overflow,
                            "Overflow: " + std::to_string(months) + " months");
+    }
+    return static_cast<std::int16_t>(months);
+}
+
+std::optional<std::int16_t> CountableMonths(wb::DaySerial TransDate, wb::DaySerial PayDate) {
+    const long months = monthsElapsed(TransDate, PayDate);
+    if (months > kMostMonths) {
+        return std::nullopt;
     }
     return static_cast<std::int16_t>(months);
 }

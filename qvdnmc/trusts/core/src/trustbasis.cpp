@@ -6,8 +6,10 @@
 #include "dnmc/trusts/fullmonths.h"
 #include "dnmc/trusts/trustinputs.h"
 #include "dnmc/trusts/trustvaluation.h"
+#include "wbcore/numberformat.h"
 #include "wbcore/workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -45,15 +47,31 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
         }
         TrustSheetChange change;
         change.sheet = sheet;
+        // The conversion marked it again; its figures were stale when the case was saved.
+        change.markedWhenSaved = std::ranges::find(before.marked, sheet) != before.marked.end();
+        change.marked = change.markedWhenSaved;
         const std::optional<wb::DaySerial> transfer = DateOfCell(book, facts.transferDate);
-        const std::optional<wb::DaySerial> firstPay =
-            facts.firstPayment.empty() ? std::nullopt : DateOfCell(book, facts.firstPayment);
-        if (!transfer) {
+        std::optional<wb::DaySerial> firstPay;
+        if (!facts.firstPayment.empty()) {
+            firstPay = DateOfCell(book, facts.firstPayment);
+        }
+        // The months to the first payment as counted now, on a sheet that counts them.
+        std::optional<std::int16_t> months;
+        if (const auto held = before.notDates.find(sheet); held != before.notDates.end()) {
+            // The copies carried it as a number, which reads as a date now.
+            change.noDate = held->second.what;
+            change.held = held->second.entry;
+        } else if (!transfer) {
             change.noDate = "valuation date";
         } else if (!facts.firstPayment.empty() && !firstPay) {
             change.noDate = "date of the first payment";
+        } else if (counted && firstPay) {
+            months = CountableMonths(*transfer, *firstPay);
+            if (!months) {
+                change.tooFar = wb::shortDateText(*firstPay);
+            }
         }
-        if (!change.noDate.empty()) {
+        if (!change.noDate.empty() || !change.tooFar.empty()) {
             // Nothing can be counted or compared on it, and its figures, valued on a date or
             // none, stand for no valuation of its dates: marked, so that they never pass for
             // valued and a printout leaves its report out until the date is mended.
@@ -69,29 +87,27 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
             change.tableBefore = it->second;
             change.tableAfter = namedText(book, sheet, facts.lifeTable);
         }
-        if (counted && firstPay) {
+        if (months) {
             change.monthsBefore = heldMonths(book, tracking->months);
-            change.monthsAfter = FullMonthsElapsed(*transfer, *firstPay);
+            change.monthsAfter = *months;
             if (change.monthsAfter != change.monthsBefore) {
                 book.DefinedName(tracking->months, std::to_string(change.monthsAfter));
             }
         }
-        if (change.tableBefore == change.tableAfter && change.monthsBefore == change.monthsAfter) {
-            continue;
-        }
+        const bool basisChanged =
+            change.tableBefore != change.tableAfter || change.monthsBefore != change.monthsAfter;
         const bool storesSums = !facts.firstSum.empty();
         const bool inUse = storesSums ? IsTrustSheetValued(book, sheet)
                            : sheet == sheets::PRT
                                ? book.NumberSRC(sheet, kResidenceValueRow, kResidenceValueCol) != 0
                                : true;
-        if (!inUse) {
-            continue;
-        }
-        if (storesSums) {
+        if (basisChanged && inUse && storesSums) {
             book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
             change.marked = true;
         }
-        changes.push_back(std::move(change));
+        if ((basisChanged && inUse) || change.markedWhenSaved) {
+            changes.push_back(std::move(change));
+        }
     }
     return changes;
 }

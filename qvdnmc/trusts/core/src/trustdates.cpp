@@ -4,6 +4,7 @@
 #include "dnmc/case/shortdate.h"
 #include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
+#include "dnmc/trusts/fullmonths.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/workbook.h"
 
@@ -103,6 +104,13 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
             if (payment < valuation) {
                 return refusal("the date of the first payment, " + dateText(payment) +
                                ", comes before " + valuationText);
+            }
+            // The sheet's factor reads the months to the first payment: beyond the count the
+            // program keeps, no months would stand for these dates.
+            if (!CountableMonths(valuation, payment)) {
+                return refusal("the date of the first payment, " + dateText(payment) +
+                               ", lies too far after " + valuationText +
+                               ", to count the months between them");
             }
         }
         const bool twoLives = s.births[1] != nullptr;

@@ -131,4 +131,17 @@ TEST(FullMonthsElapsed, DatesOutsideTheCalendarRaiseOverflow) {
     EXPECT_THROW(dnmc::FullMonthsElapsed(serial(100, 1, 1), serial(9999, 1, 1)), wb::WorkbookError);
 }
 
+// The count that fits 16 bits, and nothing beyond it, where FullMonthsElapsed would overflow.
+TEST(CountableMonths, EndsWhereASixteenBitCountDoes) {
+    const double from = serial(2000, 1, 1);
+    EXPECT_EQ(dnmc::CountableMonths(from, serial(2001, 3, 31)), 15);
+    EXPECT_EQ(dnmc::CountableMonths(from, serial(4730, 7, 31)), 32767);
+    EXPECT_EQ(dnmc::FullMonthsElapsed(from, serial(4730, 7, 31)), 32767);
+    EXPECT_EQ(dnmc::CountableMonths(from, serial(4730, 8, 1)), 32767);
+    EXPECT_EQ(dnmc::CountableMonths(from, serial(4730, 8, 31)), std::nullopt);
+    EXPECT_THROW(dnmc::FullMonthsElapsed(from, serial(4730, 8, 31)), wb::WorkbookError);
+    EXPECT_EQ(dnmc::CountableMonths(serial(2005, 1, 1), serial(9999, 12, 31)), std::nullopt);
+    EXPECT_THROW(dnmc::CountableMonths(-700000, from), wb::WorkbookError);
+}
+
 } // namespace

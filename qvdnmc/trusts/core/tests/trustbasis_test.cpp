@@ -181,6 +181,84 @@ TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarked) {
     }
 }
 
+// What the case held that the sheet no longer shows, or the months cannot count: a date a
+// converted case held as no date (its copy reads 12/30/1899 now), a first payment thousands of
+// years ahead, a sheet the case was saved with marked. Each sheet is marked and returned once,
+// with all it has to tell; a term sheet, which cannot be marked, keeps its months.
+TEST(TrustBasis, WhatTheCaseHeldIsToldWithItsSheet) {
+    using dnmc::TrustSheetChange;
+    const struct {
+        const char* what;
+        std::function<void(RefreshedCase&, dnmc::TrustBasis&)> setUp;
+        std::vector<TrustSheetChange> expected; // the changes of the sheets of `notes`
+        std::vector<int> notes;                 // the sheets whose note is checked
+    } cases[] = {
+        {"a converted valuation date that was text",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.setNumber("dcCRA_TwoTDate", 0);
+             b.notDates[12] = {"valuation date", "soon"};
+         },
+         {{.sheet = 12, .noDate = "valuation date", .marked = true, .held = "soon"}},
+         {12}},
+        {"a converted first payment that was empty",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.setNumber("dcCRU_One1stPay", 0);
+             b.notDates[14] = {"date of the first payment", ""};
+         },
+         {{.sheet = 14, .noDate = "date of the first payment", .marked = true, .held = ""}},
+         {14}},
+        {"a first payment no month count reaches",
+         [](RefreshedCase& c, dnmc::TrustBasis&) { c.setEntry("dcCRU_One1stPay", "12/31/9999"); },
+         {{.sheet = 14, .marked = true, .tooFar = "12/31/9999"}},
+         {14}},
+        {"the same on a term unitrust",
+         [](RefreshedCase& c, dnmc::TrustBasis&) { c.setEntry("dcCRU_Trm1stPay", "12/31/9999"); },
+         {},
+         {16}},
+        {"a sheet marked when saved, never valued",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.book.TextSRC(21, 35, 3, kNote);
+             b.marked = {21};
+         },
+         {{.sheet = 21,
+           .tableBefore = "90CM",
+           .tableAfter = "90CM",
+           .marked = true,
+           .markedWhenSaved = true}},
+         {21}},
+        {"a sheet marked when saved whose table changed too",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.book.TextSRC(11, 35, 3, kNote);
+             b.marked = {11};
+         },
+         {{.sheet = 11,
+           .tableBefore = "90CM",
+           .tableAfter = "2000CM",
+           .marked = true,
+           .markedWhenSaved = true}},
+         {11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefreshedCase book;
+        dnmc::TrustBasis before = earlierBasis(book.book);
+        c.setUp(book, before);
+        std::vector<TrustSheetChange> changes;
+        ASSERT_NO_THROW(changes = dnmc::UpdateTrustBasis(book.book, before));
+        std::erase_if(changes, [&](const TrustSheetChange& t) {
+            return std::ranges::find(c.notes, t.sheet) == c.notes.end();
+        });
+        EXPECT_EQ(changes, c.expected);
+        for (const int sheet : c.notes) {
+            EXPECT_EQ(book.note(sheet), c.expected.empty() ? "" : kNote) << sheet;
+        }
+        // Months are counted on the other sheets only.
+        const auto months = [&](int sheet) { return c.notes == std::vector{sheet} ? "2" : "3"; };
+        EXPECT_EQ(book.book.DefinedName("dCRU_OneMonths"), months(14));
+        EXPECT_EQ(book.book.DefinedName("dCRU_TrmMonths"), months(16));
+    }
+}
+
 TEST(TrustBasis, TheTableTheCaseWasReadWithCounts) {
     RefreshedCase c;
     // 17 valued on 80CNSMT in May 1999 by the sheet's own choice; the list then lost it.

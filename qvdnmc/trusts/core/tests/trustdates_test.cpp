@@ -14,7 +14,8 @@ const std::string kRefusal = "Recalc Trust cannot value this sheet: ";
 const std::string kMend = ". Please correct one of the two dates.";
 
 // Each conflict names both dates with their values; the first payment is checked before the
-// dates of birth, and a sheet whose dates fit together (or that has none to compare) passes.
+// dates of birth, and a sheet whose dates fit together (or that has none to compare) passes. A
+// first payment whose months from the valuation date no count holds is a conflict too.
 TEST(TrustDates, TheFirstConflictNamesBothDates) {
     struct Case {
         const char* name;
@@ -28,6 +29,12 @@ TEST(TrustDates, TheFirstConflictNamesBothDates) {
          {{"dcCRU_OneTDate", "2/1/2025"}, {"dcCRU_One1stPay", "1/15/2025"}},
          "the date of the first payment, 1/15/2025, comes before the valuation date, 2/1/2025"},
         {"a payment on the transfer's day", 14, {{"dcCRU_One1stPay", "2/1/2025"}}, ""},
+        {"a payment more months ahead than are counted",
+         14,
+         {{"dcCRU_One1stPay", "12/31/9999"}},
+         "the date of the first payment, 12/31/9999, lies too far after the valuation date, "
+         "2/1/2025, to count the months between them"},
+        {"the last payment whose months are counted", 26, {{"dcGRU_Trm1stPay", "8/31/4755"}}, ""},
         {"a term unitrust's payment",
          22,
          {{"dcCLU_TrmTDate", "3/1/2025"}, {"dcCLU_Trm1stPay", "2/28/2025"}},

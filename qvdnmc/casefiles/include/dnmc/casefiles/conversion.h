@@ -42,7 +42,10 @@ struct TypedOverLine {
 /// when one of them is something the preparer typed, one message lists the names that were not
 /// carried. The old file is never written. `typedOver`, when given, receives the guarded lines
 /// where a value of the old case of its own (not a formula's) gave way to the template's
-/// formula, with that value, for FormulasThatTookOver.
+/// formula, with that value, for FormulasThatTookOver. `basis`, when given, receives what the
+/// copies do not carry to the trust sheets: the sheets the old case marked (`marked`) and those
+/// whose valuation date or first payment the old case held as no date, with its entry
+/// (`notDates`; the copy writes such a date as the number 0, 12/30/1899).
 ///
 /// On any failure (OlderCaseFailed) F1Book1 holds the template as an untitled case (or, while
 /// File > Open keeps the open case aside, what the conversion left, which File > Open then
@@ -50,13 +53,16 @@ struct TypedOverLine {
 /// was, the old method is not carried, and one message says that the case could not be
 /// converted and which sheet, cell or name failed. Convert then returns false; only a failure
 /// to read the template itself goes to the caller.
-bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver = nullptr);
+bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* typedOver = nullptr,
+             TrustBasis* basis = nullptr);
 
-/// The lines of `typedOver` whose formula now shows another value in `converted` than the old
-/// case held (SameFigure for numbers), each with its label and both values as the line shows
-/// them, for the message that tells what the conversion changed. Compared once every change
-/// that opening the case makes is made: the months the trust sheets count again change what
-/// their formulas give.
+/// The lines of `typedOver`, each with its label, the value the old case held and the one its
+/// formula shows now in `converted`, as the line shows them, for the message that tells what
+/// the conversion changed: every line, also where the formula gives the value the case held,
+/// since that value no longer stays as typed (on a sheet marked for Recalc Trust, whose
+/// stored sums are stale, the formula's value changes once the sheet is valued). Read once
+/// every change that opening the case makes is made: the months the trust sheets count again
+/// change what their formulas give.
 std::vector<FormulaKept> FormulasThatTookOver(const wb::Workbook& converted,
                                               const std::vector<TypedOverLine>& typedOver);
 

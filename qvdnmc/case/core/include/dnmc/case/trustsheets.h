@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wb {
+class CellValue;
 class Workbook;
-}
+} // namespace wb
 
 namespace dnmc {
 
@@ -108,8 +110,19 @@ std::map<int, std::string> TablesValuedOn(const wb::Workbook& book, bool sheetsN
 /// on the sheet the name's definition gives; nothing for text, an error, an empty cell, a
 /// number outside the years 1 to 9999 or a name the workbook does not define.
 std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_view name);
+/// The date a cell's value is, as DateOfCell reads it.
+std::optional<wb::DaySerial> DateOfValue(const wb::CellValue& value);
 
 // --- a case from before -----------------------------------------------------------------------
+
+/// A date of a trust sheet that a case held as no date of the calendar: which date it is
+/// ("valuation date", "date of the first payment") and the entry the cell held ("soon"; ""
+/// for an empty cell).
+struct HeldDate {
+    std::string what;
+    std::string entry;
+    friend bool operator==(const HeldDate&, const HeldDate&) = default;
+};
 
 /// What the trust sheets of a case from before were valued on, read from the case before the
 /// program changed it (TablesValuedOn): the mortality table of each sheet that has one and a
@@ -117,22 +130,39 @@ std::optional<wb::DaySerial> DateOfCell(const wb::Workbook& book, std::string_vi
 /// which bringing it up to date keeps.
 struct TrustBasis {
     std::map<int, std::string> tables;
+    /// Of a converted case, whose copies carry a date as a number (text and an empty cell as 0,
+    /// 12/30/1899): the sheets whose valuation date or first payment the old case held as no
+    /// date, by sheet.
+    std::map<int, HeldDate> notDates{};
+    /// Of a converted case, whose copies carry no note: the sheets the old case had marked
+    /// "Recalculation Needed!!", ascending (the conversion marks them again).
+    std::vector<int> marked{};
 };
 
 /// A trust sheet of a case from before whose stored figures no longer stand as valued once
 /// the case follows the template: they rest on another mortality table or month count than
-/// the template's formulas now give the sheet, or a date they rest on is no date.
+/// the template's formulas now give the sheet, a date they rest on is no date or lies beyond
+/// the months that can be counted, or the case was saved with the sheet marked.
 struct TrustSheetChange {
     int sheet = 0;
     /// The mortality table the sheet was valued on and the one of its valuation date.
-    std::string tableBefore, tableAfter;
+    std::string tableBefore{}, tableAfter{};
     /// The months to the first payment the case held and as counted now (0 on sheets without).
     int monthsBefore = 0, monthsAfter = 0;
     /// The date of the sheet that holds no date of the calendar ("valuation date", "date of
     /// the first payment"); "" while its dates are dates.
-    std::string noDate;
+    std::string noDate{};
     /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
     bool marked = false;
+    /// What the case held in the date `noDate` names, where the sheet no longer shows it (a
+    /// converted case, whose copies carry a date as a number); nothing where the sheet shows it.
+    std::optional<std::string> held{};
+    /// The date of the first payment as the sheet shows it ("12/31/9999") when it lies so far
+    /// after the valuation date that the months between them cannot be counted; "" otherwise.
+    std::string tooFar{};
+    /// Whether the case as saved had the sheet marked (a converted case): its figures were
+    /// stale then already.
+    bool markedWhenSaved = false;
     friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include "wbcore/dateserial.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace dnmc {
 
@@ -16,5 +17,10 @@ namespace dnmc {
 /// than PayDate. Pure: it reads nothing but its arguments. Throws ProgramError 6 (overflow)
 /// for a date outside years 1 to 9999 or a count beyond a 16-bit whole number.
 std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate);
+
+/// FullMonthsElapsed where the count fits a 16-bit whole number; nothing where it does not (a
+/// first payment more than 2,730 years after the valuation date). Throws as FullMonthsElapsed
+/// for a date outside the years 1 to 9999.
+std::optional<std::int16_t> CountableMonths(wb::DaySerial TransDate, wb::DaySerial PayDate);
 
 } // namespace dnmc

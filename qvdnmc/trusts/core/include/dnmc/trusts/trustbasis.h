@@ -23,13 +23,17 @@ namespace dnmc {
 /// (C35) every sheet that stores sums, holds a sum other than "0" (IsTrustSheetValued: a sheet
 /// never valued holds a new case's zeros and is left alone), and now names another table than
 /// `before` gives it or counts other months. A sheet whose valuation date or first payment is
-/// no date of the calendar (text, an error, a number outside the years 1 to 9999) is neither
-/// counted nor compared; one with a builder is marked whether valued or not, since its figures
-/// rest on no valuation of its dates, and Recalc Trust names the date. Returns, ascending, the
-/// sheets in use whose table or month count changed (the valued ones above, and the residence
-/// trust, which stores no sums and whose figures follow its table at once, when it values a
-/// residence) and the sheets marked for a date that is no date (`noDate`). A name missing from
-/// the workbook throws ProgramError 5.
+/// no date of the calendar (text, an error, a number outside the years 1 to 9999; for a
+/// converted case, as the old case held it: `before.notDates`), or whose first payment lies so
+/// far after its valuation date that the months between them cannot be counted
+/// (CountableMonths), is neither counted nor compared; one with a builder is marked whether
+/// valued or not, since its figures rest on no valuation of its dates, and Recalc Trust names
+/// the date. Returns, ascending, the sheets in use whose table or month count changed (the
+/// valued ones above, and the residence trust, which stores no sums and whose figures follow
+/// its table at once, when it values a residence), the sheets marked for a date that is no
+/// date (`noDate`, `held`) or too far (`tooFar`), and the sheets the case was saved with marked
+/// (`before.marked`, `markedWhenSaved`). A name missing from the workbook throws
+/// ProgramError 5.
 std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBasis& before);
 
 /// Whether any trust sheet with a builder is marked "Recalculation Needed!!".

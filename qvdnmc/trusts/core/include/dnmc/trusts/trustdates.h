@@ -18,7 +18,9 @@ namespace dnmc {
 /// that Recalc Trust shows, naming both dates with their values (M/D/YYYY); nothing when the
 /// dates are in order or the sheet has no such dates. A date cell that holds no date of the
 /// calendar (text, an error, a number outside the years 1 to 9999, nothing) is a conflict of
-/// its own, its message naming what the cell holds as typed. The valuation date is checked
+/// its own, its message naming what the cell holds as typed; so is a first payment so far after
+/// the valuation date that the months between them cannot be counted (CountableMonths). The
+/// valuation date is checked
 /// first, then the first payment, then the dates of birth in their order on the sheet. Throws
 /// ProgramError 5 when a date's workbook name is not defined.
 std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet);
