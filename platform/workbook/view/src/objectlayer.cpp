@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <set>
 #include <utility>
@@ -38,9 +39,19 @@ public:
         : QWidget(parent), m_data(std::move(data)) {}
 
 protected:
+    // A paint has no caller to tell of a failure, and an exception out of it would end the
+    // program: a chart whose data cannot be read (memory ran out) shows as a bare frame.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        drawPieChart(painter, rect(), m_data(), 1.0);
+        try {
+            drawPieChart(painter, rect(), m_data(), 1.0);
+        } catch (const std::exception&) {
+            painter.setClipping(false);
+            painter.fillRect(rect(), Qt::white);
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
     }
 
 private:
