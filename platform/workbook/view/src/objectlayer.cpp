@@ -40,17 +40,12 @@ public:
 
 protected:
     // A paint has no caller to tell of a failure, and an exception out of it would end the
-    // program: a chart whose data cannot be read (memory ran out) shows as a bare frame.
+    // program: a paint that fails (memory ran out) leaves what it drew, as the grid's does.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         try {
             drawPieChart(painter, rect(), m_data(), 1.0);
         } catch (const std::exception&) {
-            painter.setClipping(false);
-            painter.fillRect(rect(), Qt::white);
-            painter.setPen(QPen(Qt::black, 0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
 
