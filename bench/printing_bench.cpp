@@ -1,24 +1,34 @@
 // Printing every report of the case: what a preparer waits on after pressing Print with many
-// reports ticked.
+// reports ticked; and painting and printing a chart whatever range a file gives it.
 //
 // BM_PrintAllToPdf ticks every report of every tab at once (the jobs of the six tabs, in tab
 // order) and runs the print run on the template case into one PDF file: the system print
 // dialog, accepted at once with the file it offers, then every job's sheet set-up, print area
 // and pages. Goal: under 2 s median. The counters give the file's size and its page count.
+//
+// BM_PaintChart and BM_PrintChart give the template's estate distribution chart the values
+// range a crafted file may name (its own 7 cells, 100,000 rows, a whole sheet) and paint the
+// chart as its widget does, or print its report to a PDF file. Goal: a few milliseconds each,
+// whatever the range.
 // Linked with benchmark_main; F1Book1 lives on Qt's offscreen platform.
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/printing/printing.h"
 #include "dnmc/printing/printjobs.h"
+#include "wbview/chart.h"
 #include "wbview/f1book.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -73,5 +83,64 @@ void BM_PrintAllToPdf(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
 }
 BENCHMARK(BM_PrintAllToPdf)->Unit(benchmark::kMillisecond);
+
+// The values and labels ranges of the chart benchmarks, by their argument: the template's own,
+// 100,000 rows of numbers and texts, a whole sheet.
+struct ChartRanges {
+    const char* values;
+    const char* labels;
+};
+constexpr ChartRanges kChartRanges[] = {{"$C$32:$C$38", "$B$32:$B$38"},
+                                        {"$Z$1:$Z$100000", "$Y$1:$Y$100000"},
+                                        {"$A$1:$ZZ$1048576", "$A$1:$ZZ$1048576"}};
+constexpr int kLongRows = 100000;
+
+// The template's chart on its sheet, given the ranges of the benchmark's argument; the long
+// ranges hold a slice and a label on every row.
+wb::DrawingObject chartWithRange(dnmc::testing::CaseFixture& f, benchmark::State& state) {
+    wb::Workbook& book = f.workbook();
+    constexpr int sheet = dnmc::sheets::EstateGraph;
+    for (int row = 1; row <= kLongRows; ++row) {
+        book.TextSRC(sheet, row, 25, "Heir " + std::to_string(row));
+        book.NumberSRC(sheet, row, 26, 1000 + row);
+    }
+    wb::ObjectList objects = book.objects(sheet);
+    const wb::ObjectId id = objects.objectId("lstEstateDistribChart");
+    if (id == 0)
+        throw std::runtime_error("the template has no chart");
+    const ChartRanges& ranges = kChartRanges[state.range(0)];
+    objects.object(id).chartValues = ranges.values;
+    objects.object(id).chartLabels = ranges.labels;
+    state.SetLabel(ranges.values);
+    book.objects(sheet, objects);
+    return objects.object(id);
+}
+
+void BM_PaintChart(benchmark::State& state) {
+    dnmc::testing::CaseFixture f;
+    const wb::DrawingObject chart = chartWithRange(f, state);
+    QImage image(360, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        wbview::drawPieChart(painter, image.rect(),
+                             wbview::pieData(f.workbook(), dnmc::sheets::EstateGraph, chart), 1.0);
+    }
+}
+BENCHMARK(BM_PaintChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_PrintChart(benchmark::State& state) {
+    dnmc::testing::CaseFixture f;
+    chartWithRange(f, state);
+    wbview::F1Book& book = f.book();
+    book.Sheet(dnmc::sheets::EstateGraph);
+    book.DefinedName("Print_Area", book.DefinedName("dcEstateDistribChart"));
+    const auto pdf = common::testing::freshFolder("printing-bench") / "chart.pdf";
+    for (auto _ : state) {
+        book.printToFile(pdf);
+        book.FilePrint(false);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
+}
+BENCHMARK(BM_PrintChart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace

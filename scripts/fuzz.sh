@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time (seconds as $1)
-# over its seed corpus; any crash, leak or timeout fails the run.
+# over its seed corpus; any crash, leak, timeout or sanitizer report fails the run, and the
+# input that caused it is kept under build-fuzz/artifacts/ (the failing run prints its path).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$(pwd)"
 seconds="${1:-60}"
+# The build makes every report fatal; these hold whatever the caller's environment says, so a
+# report always halts with a stack, and leaks are always looked for.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 scripts/build.sh fuzz >/dev/null
 shopt -s nullglob
 targets=(build-fuzz/fuzz/fuzz_*)
@@ -16,13 +22,18 @@ for t in "${targets[@]}"; do
     corpus="fuzz/corpus/${name#fuzz_}"
     work="build-fuzz/corpus-work/$name"
     # Crashes, slow and leaking inputs are written beside the logs, never into the sources.
-    artifacts="build-fuzz/artifacts/$name/"
+    artifacts="$root/build-fuzz/artifacts/$name/"
+    log="$root/build-fuzz/$name.log"
     mkdir -p "$work" "$artifacts"
     dirs=("$work")
     [ -d "$corpus" ] && dirs+=("$corpus")
     echo "fuzzing $name for ${seconds}s"
-    "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        -artifact_prefix="$artifacts" \
-        "${dirs[@]}" >"build-fuzz/$name.log" 2>&1 \
-        || { tail -n 60 "build-fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
+    if ! "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts" "${dirs[@]}" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        kept="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)"
+        echo "fuzz target $name failed; its log is $log"
+        echo "the input that failed it: ${kept:-none was written (see the log)}"
+        exit 1
+    fi
 done

@@ -67,10 +67,6 @@ double number(const wb::Workbook& book, int sheet, const char* a1) {
 
 class OlderVersions : public ShellTest {
 protected:
-    void open(const fs::path& file) {
-        ui.queueFileDialog(file.string());
-        main().mnuFileOpen->trigger();
-    }
     std::vector<int> marked() {
         std::vector<int> sheets;
         for (int s = 11; s <= 32; ++s) {
@@ -344,50 +340,6 @@ std::map<std::pair<int, int>, double> figures(const wb::Workbook& book, int shee
 
 class CasesKeptWhole : public OlderVersions {
 protected:
-    // Opens a file as a preparer would, answering No to saving the case before; the messages
-    // the open showed.
-    std::vector<std::string> opened(const fs::path& file) {
-        if (main().ctx.DirtyFlag) {
-            ui.queueAnswer(ui::Answer::No);
-        }
-        const std::size_t before = ui.messages().size() + (main().ctx.DirtyFlag ? 1 : 0);
-        open(file);
-        return messagesSince(before);
-    }
-    // A report of the print dialog: the frame it stands in ("" for none) and its box.
-    struct Report {
-        const char* frame;
-        const char* box;
-    };
-    // File > Print into a PDF of the reports of one tab of the print dialog: its pages' text
-    // (none when nothing printed).
-    std::vector<std::string> print(const fs::path& pdf, const char* tab,
-                                   const std::vector<Report>& reports) {
-        fs::remove(pdf);
-        book().printToFile(pdf);
-        whenModal<QDialog>([&](QDialog* select) {
-            for (QPushButton* b : select->findChildren<QPushButton*>()) {
-                if (b->text() == tab) {
-                    b->click();
-                }
-            }
-            for (QCheckBox* box : select->findChildren<QCheckBox*>()) {
-                const auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
-                const QString title = frame != nullptr ? frame->title() : QString();
-                box->setChecked(std::ranges::any_of(reports, [&](const Report& r) {
-                    return box->text() == r.box && title == r.frame;
-                }));
-            }
-            whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
-            for (QPushButton* b : select->findChildren<QPushButton*>()) {
-                if (b->text() == "Print") {
-                    b->click();
-                }
-            }
-        });
-        main().mnuFilePrint->trigger();
-        return fs::exists(pdf) ? common::testing::pdfTextPages(pdf) : std::vector<std::string>{};
-    }
     // File > Print of the grantor annuity trust's report into a PDF: its pages' text.
     std::vector<std::string> printGrat(const fs::path& pdf) {
         return print(pdf, "Grantor Trusts", {{"", "Grantor Retained Annuity Trust"}});

@@ -3,6 +3,7 @@
 // of the program recorded instead of leaving a process.
 #pragma once
 
+#include "common/testing/pdftext.h"
 #include "common/testing/programfolder.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/shell/frmmain.h"
@@ -15,9 +16,14 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -125,6 +131,57 @@ protected:
             QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
     }
 
+    /// File > Open of a file, chosen in the open dialog.
+    void open(const fs::path& file) {
+        ui.queueFileDialog(file.string());
+        main().mnuFileOpen->trigger();
+    }
+
+    /// File > Open of a file as a preparer opens it, answering No to saving the case open
+    /// before; the messages the open showed.
+    std::vector<std::string> opened(const fs::path& file) {
+        if (main().ctx.DirtyFlag) {
+            ui.queueAnswer(ui::Answer::No);
+        }
+        const std::size_t before = ui.messages().size() + (main().ctx.DirtyFlag ? 1 : 0);
+        open(file);
+        return messagesSince(before);
+    }
+
+    /// A report of the print dialog: the frame it stands in ("" for none) and its box.
+    struct Report {
+        const char* frame;
+        const char* box;
+    };
+    /// File > Print into a PDF of the reports of one tab of the print dialog: its pages' text
+    /// (none when nothing printed).
+    std::vector<std::string> print(const fs::path& pdf, const char* tab,
+                                   const std::vector<Report>& reports) {
+        fs::remove(pdf);
+        book().printToFile(pdf);
+        whenModal<QDialog>([&](QDialog* select) {
+            for (QPushButton* b : select->findChildren<QPushButton*>()) {
+                if (b->text() == tab) {
+                    b->click();
+                }
+            }
+            for (QCheckBox* box : select->findChildren<QCheckBox*>()) {
+                const auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+                const QString title = frame != nullptr ? frame->title() : QString();
+                box->setChecked(std::ranges::any_of(reports, [&](const Report& r) {
+                    return box->text() == r.box && title == r.frame;
+                }));
+            }
+            whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+            for (QPushButton* b : select->findChildren<QPushButton*>()) {
+                if (b->text() == "Print") {
+                    b->click();
+                }
+            }
+        });
+        main().mnuFilePrint->trigger();
+        return fs::exists(pdf) ? common::testing::pdfTextPages(pdf) : std::vector<std::string>{};
+    }
     /// The texts of the message boxes shown since the first `first` of them.
     std::vector<std::string> messagesSince(std::size_t first) const {
         std::vector<std::string> texts;

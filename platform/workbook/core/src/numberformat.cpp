@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace wb {
@@ -164,21 +165,27 @@ DecimalDigits scientificParts(const Section& sec, double magnitude, int& exponen
     return d;
 }
 
-// p/q, q at most maxDenominator, nearest x (x >= 0): the last convergent of x's continued
-// fraction within the bound, or the semiconvergent after it when that is nearer.
+// The largest whole part or numerator a fraction section shows: 15 digits, as many as a double
+// holds exactly. A value whose fraction would need more shows as General.
+constexpr long long kMaxFractionPart = 999'999'999'999'999;
+
+// p/q nearest x (0 <= x <= kMaxFractionPart), with q at most maxDenominator and p at most
+// kMaxFractionPart: the last convergent of x's continued fraction within both bounds, or the
+// semiconvergent after it when that is nearer. Each bound is checked before it is multiplied.
 void nearestFraction(double x, long long maxDenominator, long long& p, long long& q) {
     long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
     double r = x;
     for (int i = 0; i < 64; ++i) {
         const double a = std::floor(r);
-        if (a > 1e15) {
+        if (!(a <= static_cast<double>(kMaxFractionPart))) {
             break;
         }
         const auto ai = static_cast<long long>(a);
-        const long long q2 = q0 + ai * q1;
-        if (q2 > maxDenominator) {
+        if ((q1 > 0 && ai > (maxDenominator - q0) / q1) ||
+            (p1 > 0 && ai > (kMaxFractionPart - p0) / p1)) {
             break;
         }
+        const long long q2 = q0 + ai * q1;
         const long long p2 = p0 + ai * p1;
         p0 = p1, q0 = q1, p1 = p2, q1 = q2;
         const double rest = r - a;
@@ -187,12 +194,15 @@ void nearestFraction(double x, long long maxDenominator, long long& p, long long
         }
         r = 1.0 / rest;
     }
-    if (q1 == 0) { // x beyond any bound: no convergent
-        p = static_cast<long long>(std::llround(x));
+    if (q1 == 0) { // x beyond the bound (the caller keeps it within): no convergent
+        p = std::llround(std::min(x, static_cast<double>(kMaxFractionPart)));
         q = 1;
         return;
     }
-    const long long k = (maxDenominator - q0) / q1;
+    long long k = (maxDenominator - q0) / q1;
+    if (p1 > 0) {
+        k = std::min(k, (kMaxFractionPart - p0) / p1);
+    }
     const long long ps = p0 + k * p1;
     const long long qs = q0 + k * q1;
     const double semiError = std::fabs(x - static_cast<double>(ps) / static_cast<double>(qs));
@@ -212,8 +222,9 @@ struct FractionParts {
     long long denominator = 1;
 };
 
-FractionParts fractionParts(const Section& sec, double magnitude) {
-    FractionParts f;
+// The parts of a magnitude scaled as the section says, or nothing when the whole part or the
+// numerator would pass kMaxFractionPart (and for NaN): the value then shows as General.
+std::optional<FractionParts> fractionParts(const Section& sec, double magnitude) {
     double v = magnitude;
     for (int i = 0; i < sec.scale; ++i) {
         v *= 10.0;
@@ -221,13 +232,22 @@ FractionParts fractionParts(const Section& sec, double magnitude) {
     for (int i = 0; i > sec.scale; --i) {
         v /= 10.0;
     }
+    constexpr double kMax = static_cast<double>(kMaxFractionPart);
+    if (!(v <= kMax)) {
+        return std::nullopt;
+    }
+    FractionParts f;
     const bool hasWhole = !sec.integerPlaceholders.empty();
     const double whole = hasWhole ? std::floor(v) : 0.0;
     const double rest = v - whole;
     f.whole = static_cast<long long>(whole);
     if (sec.fixedDenominator > 0) {
+        const double numerator = std::round(rest * static_cast<double>(sec.fixedDenominator));
+        if (!(numerator <= kMax)) {
+            return std::nullopt;
+        }
         f.denominator = sec.fixedDenominator;
-        f.numerator = std::llround(rest * static_cast<double>(sec.fixedDenominator));
+        f.numerator = static_cast<long long>(numerator);
     } else {
         long long maxDenominator = 1;
         for (std::size_t i = 0; i < sec.denominatorPlaceholders.size() && i < 9; ++i) {
@@ -242,15 +262,13 @@ FractionParts fractionParts(const Section& sec, double magnitude) {
     return f;
 }
 
-// Magnitudes a fraction section shows; larger ones show as General.
-constexpr double kMaxFraction = 1e15;
-
 void appendFractionSection(std::string& out, const Section& sec, double magnitude) {
-    if (!(magnitude < kMaxFraction)) {
+    const std::optional<FractionParts> parts = fractionParts(sec, magnitude);
+    if (!parts) {
         appendGeneral(out, magnitude);
         return;
     }
-    const FractionParts f = fractionParts(sec, magnitude);
+    const FractionParts& f = *parts;
     const bool hasWhole = !sec.integerPlaceholders.empty();
     // With a whole part, a fraction that rounds to nothing shows as blanks, and a whole part of
     // 0 shows only when nothing else does.
@@ -575,9 +593,10 @@ struct NumberFormat::Impl {
                                    : rounded(sec, magnitude))
                 .isZero();
         }
-        if (sec.type == Section::Fraction && magnitude < kMaxFraction) {
-            const FractionParts f = fractionParts(sec, magnitude);
-            return f.whole == 0 && f.numerator == 0;
+        if (sec.type == Section::Fraction) {
+            if (const std::optional<FractionParts> f = fractionParts(sec, magnitude)) {
+                return f->whole == 0 && f->numerator == 0;
+            }
         }
         return magnitude == 0.0;
     }

@@ -241,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"# ?/8", 2.97, "3    ", "fraction: 7.76 eighths round up to a whole"},
         FormatCase{"# ?/16", 1.5, "1 8/16", "fraction: a two-digit fixed denominator"},
         FormatCase{"#,##0 ?/?", 12345.5, "12,345 1/2", "fraction: grouped whole part"},
+        FormatCase{"?/?????????", 5e11, "500000000000/1        ",
+                   "fraction: a whole number with nine denominator digits is itself over 1"},
+        FormatCase{"?/?????????", 5e11 + 0.5, "1000000000001/2        ",
+                   "fraction: the numerator grows only as far as it must"},
+        FormatCase{"?/?", 999999999999999, "999999999999999/1",
+                   "fraction: the largest numerator, 15 digits"},
+        FormatCase{"# ?/?", 1e15, "1E+15", "fraction: a 16-digit whole part shows as General"},
+        FormatCase{"# ?/?%%%%%%%%%%%%%%%%%%", 5e11, "5E+11",
+                   "fraction: 10^36 times too large once the per cents scale it: General"},
+        FormatCase{"?/16", 6e13, "960000000000000/16", "fraction: fixed denominator, 15 digits"},
+        FormatCase{"?/16", 1e14, "1E+14",
+                   "fraction: a fixed denominator whose numerator would pass 15 digits"},
         FormatCase{"0.00 \"a/b\"", 1, "1.00 a/b", "a quoted bar is text"},
         FormatCase{"0/", 1, "1/", "a bar with nothing after it is text"}));
 

@@ -1,6 +1,7 @@
 // Row heights and column widths, and the places of rows and columns they give.
 #include "wbcore/error.h"
 #include "wbcore/sheetview.h"
+#include "wbcore/twips.h"
 #include "workbooktestsupport.h"
 
 #include <algorithm>
@@ -16,6 +17,37 @@ namespace wb {
 namespace {
 
 using test::expectInvalid;
+
+// Twips to the nearest pixel (15 twips a pixel, a half away from zero) over the whole range of
+// the type: a place or size near 2^31 twips converts without passing it.
+TEST(Twips, ConvertToTheNearestPixelOverTheWholeRange) {
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    constexpr int kMinInt = std::numeric_limits<int>::min();
+    const struct {
+        int twips;
+        int pixels;
+    } cases[] = {
+        // the rounding
+        {0, 0},
+        {7, 0},
+        {8, 1},
+        {15, 1},
+        {22, 1},
+        {23, 2},
+        {-7, 0},
+        {-8, -1},
+        {-23, -2},
+        // the ends of an int
+        {kMaxInt, 143165576},
+        {kMaxInt - 8, 143165576},
+        {kMinInt, -143165577},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
+        EXPECT_EQ(twipsToPixels(std::int64_t{c.twips}), c.pixels) << c.twips;
+    }
+    EXPECT_EQ(twipsToPixels(std::numeric_limits<std::int64_t>::max()), 614891469123651720);
+}
 
 TEST(SheetLayout, RowHeightsAndColumnWidthsAreSparseWithDefaults) {
     SheetLayout layout;

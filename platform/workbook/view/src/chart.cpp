@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace wbview {
@@ -36,6 +37,10 @@ std::optional<SheetRange> readRange(const wb::Workbook& book, int sheet, const s
     }
     const auto cells = wb::readRangeRef(ref);
     if (!cells)
+        return std::nullopt;
+    const std::int64_t count = (std::int64_t{cells->row2} - cells->row1 + 1) *
+                               (std::int64_t{cells->col2} - cells->col1 + 1);
+    if (count > kMaxChartCells)
         return std::nullopt;
     range.cells = *cells;
     return range;

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 
 namespace wbview {
@@ -389,6 +390,16 @@ void GridView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter p(viewport());
+    // A paint has no caller to tell of a failure, and an exception out of it would end the
+    // program: a paint that fails (memory ran out) leaves what it drew, and the next one tries
+    // again.
+    try {
+        paintCells(p);
+    } catch (const std::exception&) {
+    }
+}
+
+void GridView::paintCells(QPainter& p) {
     const auto& wbook = m_book.workbook();
     const int sheet = m_book.m_sheet;
     const auto& v = m_book.view();

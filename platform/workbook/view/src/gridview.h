@@ -73,6 +73,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Paints the cells, the selection and the headings in view.
+    void paintCells(QPainter& p);
     // The cell under a point of the viewport: row and column, 0 for none (a heading gives the
     // other one as 0).
     std::pair<int, int> cellAt(const QPoint& point) const;

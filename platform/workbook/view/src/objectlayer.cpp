@@ -2,6 +2,7 @@
 
 #include "bookdata.h"
 #include "gridview.h"
+#include "wbcore/limits.h"
 #include "wbview/chart.h"
 #include "wbview/f1book.h"
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <set>
 #include <utility>
@@ -37,9 +39,14 @@ public:
         : QWidget(parent), m_data(std::move(data)) {}
 
 protected:
+    // A paint has no caller to tell of a failure, and an exception out of it would end the
+    // program: a paint that fails (memory ran out) leaves what it drew, as the grid's does.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        drawPieChart(painter, rect(), m_data(), 1.0);
+        try {
+            drawPieChart(painter, rect(), m_data(), 1.0);
+        } catch (const std::exception&) {
+        }
     }
 
 private:
@@ -212,39 +219,55 @@ void ObjectLayer::sync() {
     const auto& layout = book.layoutOf(sheet);
     const auto& view = book.view();
     const GridView& grid = *book.m_grid;
-    // Where a sheet position (twips from the sheet's top-left corner) shows on one axis: in the
-    // frozen block when it lies in the frozen rows (columns), else in the scrolled part.
+    // Where a sheet position (twips from the sheet's top-left corner) shows on one axis, in
+    // pixels: in the frozen block when it lies in the frozen rows (columns), else in the
+    // scrolled part. Places are worked out in 64 bits: an object's place and size may each
+    // come near 2^31 twips, and a sheet of tall rows passes that.
     struct Axis {
         std::int64_t frozenStart = 0, frozenEnd = 0; // twips of the frozen block on the sheet
         std::int64_t scrollOrigin = 0; // twips of the first scrolled row (column) shown
-        int heading = 0;               // pixels of the heading
-        int scrollStart = 0;           // pixels where the scrolled part starts
+        std::int64_t heading = 0;      // pixels of the heading
+        std::int64_t scrollStart = 0;  // pixels where the scrolled part starts
+        std::int64_t extent = 0;       // twips of the whole sheet
         bool frozen(std::int64_t twips) const { return twips >= frozenStart && twips < frozenEnd; }
-        int place(std::int64_t twips) const {
-            return frozen(twips)
-                       ? heading + twipsToPixels(static_cast<int>(twips - frozenStart))
-                       : scrollStart + twipsToPixels(static_cast<int>(twips - scrollOrigin));
+        std::int64_t place(std::int64_t twips) const {
+            return frozen(twips) ? heading + twipsToPixels(twips - frozenStart)
+                                 : scrollStart + twipsToPixels(twips - scrollOrigin);
+        }
+        // Whether an object from `twips` on, `size` twips long, shows in a viewport `pixels`
+        // long: it begins on the sheet, and some of it lies in view, past the headings and (for
+        // an object of the scrolled part) the frozen block.
+        bool shows(std::int64_t twips, std::int64_t size, int pixels) const {
+            const std::int64_t start = place(twips);
+            const std::int64_t end = start + twipsToPixels(size);
+            const std::int64_t firstFree = frozen(twips) ? heading : scrollStart;
+            return twips < extent && end > start && start < pixels && end > firstFree;
         }
     };
     // `start(i)`: where row (column) i begins on the sheet.
-    const auto axis = [](const auto& start, std::pair<int, int> frozen, int firstShown,
-                         int heading) {
+    const auto axis = [](const auto& start, std::pair<int, int> frozen, int firstShown, int heading,
+                         int last) {
         Axis a;
         a.heading = heading;
         a.frozenStart = start(frozen.first);
         a.frozenEnd = frozen.second < frozen.first ? a.frozenStart : start(frozen.second + 1);
         a.scrollOrigin = start(firstShown);
-        a.scrollStart = heading + twipsToPixels(static_cast<int>(a.frozenEnd - a.frozenStart));
+        a.scrollStart = heading + twipsToPixels(a.frozenEnd - a.frozenStart);
+        a.extent = start(last + 1);
         return a;
     };
-    const Axis across = axis([&](int col) { return layout.colLeft(col); }, grid.frozenCols(),
-                             std::max(view.leftCol, grid.firstScrollCol()), grid.headingWidth());
-    const Axis down = axis([&](int row) { return layout.rowTop(row); }, grid.frozenRows(),
-                           std::max(view.topRow, grid.firstScrollRow()), grid.headingHeight());
+    const Axis across =
+        axis([&](int col) { return layout.colLeft(col); }, grid.frozenCols(),
+             std::max(view.leftCol, grid.firstScrollCol()), grid.headingWidth(), wb::kMaxCols);
+    const Axis down =
+        axis([&](int row) { return layout.rowTop(row); }, grid.frozenRows(),
+             std::max(view.topRow, grid.firstScrollRow()), grid.headingHeight(), wb::kMaxRows);
     const QRect inView = m_viewport->rect();
 
-    // Where each object shows, and whether it shows at all: an object that is hidden, out of
-    // view, or wholly under a later object at the same place (which lies over it) shows not.
+    // Where each object shows, and whether it shows at all: an object that is hidden, off the
+    // sheet, out of view, or wholly under a later object at the same place (which lies over
+    // it) shows not. Only an object that shows is given a place in pixels: some of it lies in
+    // view and it is at most 2^31 twips long, so its place fits an int.
     struct Placed {
         QRect place;
         QRect uncovered; // the part not under the headings or the frozen block, in its own pixels
@@ -255,16 +278,21 @@ void ObjectLayer::sync() {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& p = list[i].position;
         Placed& at = placed[i];
-        at.place = QRect(across.place(p.left), down.place(p.top), twipsToPixels(p.width),
-                         twipsToPixels(p.height));
+        at.shows = list[i].visible && across.shows(p.left, p.width, inView.width()) &&
+                   down.shows(p.top, p.height, inView.height());
+        if (!at.shows)
+            continue;
+        at.place =
+            QRect(static_cast<int>(across.place(p.left)), static_cast<int>(down.place(p.top)),
+                  twipsToPixels(p.width), twipsToPixels(p.height));
         // An object of the scrolled part never covers the headings or the frozen block: the
         // part of it scrolled under them is cut off, as the cells are.
-        const QPoint start(across.frozen(p.left) ? across.heading : across.scrollStart,
-                           down.frozen(p.top) ? down.heading : down.scrollStart);
+        const QPoint start(
+            static_cast<int>(across.frozen(p.left) ? across.heading : across.scrollStart),
+            static_cast<int>(down.frozen(p.top) ? down.heading : down.scrollStart));
         const int cutX = std::max(0, start.x() - at.place.x());
         const int cutY = std::max(0, start.y() - at.place.y());
         at.uncovered = QRect(cutX, cutY, at.place.width() - cutX, at.place.height() - cutY);
-        at.shows = list[i].visible && at.uncovered.isValid() && at.place.intersects(inView);
     }
     std::set<std::array<int, 4>> taken;
     for (std::size_t i = list.size(); i-- > 0;) {

@@ -283,8 +283,9 @@ struct PagePainter {
             sheetLayout.rowTop(rows.back().index) + sheetLayout.rowHeight(rows.back().index);
         for (const auto& object : objects.objects()) {
             const auto& p = object.position;
-            if (!object.visible || p.left >= endX || p.left + p.width <= originX || p.top >= endY ||
-                p.top + p.height <= originY)
+            // In 64 bits: a place and a size may each come near 2^31 twips.
+            if (!object.visible || p.left >= endX || std::int64_t{p.left} + p.width <= originX ||
+                p.top >= endY || std::int64_t{p.top} + p.height <= originY)
                 continue;
             const QRect place(cells.left() + pages.dots(p.left - originX),
                               cells.top() + pages.dots(p.top - originY), pages.dots(p.width),

@@ -107,6 +107,30 @@ TEST(PieChart, DataComesFromTheChartsRangesOnItsSheetOrTheSheetNamed) {
     }
 }
 
+// A range of more than kMaxChartCells cells is not read at all: a file may name a whole sheet,
+// which every paint and print would otherwise read (736 million cells). Up to the bound, every
+// cell is read, labels alike.
+TEST(PieChart, ARangeOfMoreCellsThanTheBoundGivesNoValues) {
+    static_assert(kMaxChartCells == 100);
+    wb::Workbook book({"Graph"});
+    const struct {
+        const char* range;
+        std::size_t values;
+    } cases[] = {
+        {"A1:A100", 100}, {"A1:J10", 100},     {"A1:A101", 0},
+        {"A1:K10", 0},    {"A1:ZZ1048576", 0}, {"Graph!$A$1:$A$100000", 0},
+    };
+    for (const auto& c : cases) {
+        wb::DrawingObject chart;
+        chart.kind = wb::DrawingObject::Kind::Chart;
+        chart.chartValues = c.range;
+        chart.chartLabels = c.range;
+        const PieData data = pieData(book, 1, chart);
+        EXPECT_EQ(data.values.size(), c.values) << c.range;
+        EXPECT_EQ(data.labels.size(), c.values) << c.range;
+    }
+}
+
 TEST_F(GridFixture, AChartOnScreenShowsTheCurrentValuesOfItsRange) {
     auto& b = *book;
     b.NumberRC(2, 1, 1);

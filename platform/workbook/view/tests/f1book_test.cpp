@@ -5,6 +5,7 @@
 #include "common/testing/tempfolder.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
+#include "wbcore/limits.h"
 #include "wbcore/workbookfile.h"
 
 #include <QAbstractScrollArea>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <filesystem>
+#include <limits>
 
 namespace wbview::test {
 namespace {
@@ -1038,6 +1040,47 @@ TEST_F(GridFixture, WidgetsAreMadeOnlyForTheObjectsThatShow) {
     book->ObjectVisible(kLists + 1, true);
     QApplication::processEvents();
     EXPECT_EQ(counter.made, beforeShown + 1);
+}
+
+// Places and sizes near 2^31 twips, which a file may hold for an object of any version: each is
+// worked out without passing an int, an object that begins off the sheet never shows, and one
+// that reaches far past the viewport shows the part in view.
+TEST_F(GridFixture, ObjectsPlacedOrSizedNearTwoToThe31TwipsShowOnlyOnTheSheet) {
+    constexpr wb::Twips kFar = std::numeric_limits<wb::Twips>::max();
+    const auto list = [](int id, wb::ObjectPosition position) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = "lst" + std::to_string(id);
+        o.kind = wb::DrawingObject::Kind::ListBox;
+        o.items = {"One", "Two"};
+        o.value = 1;
+        o.position = position;
+        return o;
+    };
+    wb::ObjectList objects;
+    objects.add(list(1, {1500, 600, kFar, kFar}));          // from column B on, past every edge
+    objects.add(list(2, {kFar - 1, 0, 1800, 600}));         // right of column ZZ
+    objects.add(list(3, {0, kFar - 1, 1800, 600}));         // below the last row
+    objects.add(list(4, {kFar - 5, kFar - 5, kFar, kFar})); // both, and the sums pass 2^31
+    book->workbook().objects(1, objects);
+    QApplication::processEvents();
+    const auto shown = [&] {
+        std::vector<QListWidget*> lists;
+        for (auto* w : book->findChildren<QListWidget*>()) {
+            if (w->isVisibleTo(book.get()))
+                lists.push_back(w);
+        }
+        return lists;
+    };
+    ASSERT_EQ(shown().size(), 1u) << "only the object that begins on the sheet";
+    EXPECT_GT(shown()[0]->width(), book->width()) << "it reaches past the viewport";
+
+    // Scrolled to the last row and column: still the one object, now from above and left.
+    book->TopRow(wb::kMaxRows);
+    book->LeftCol(wb::kMaxCols);
+    QApplication::processEvents();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_LT(shown()[0]->y(), 0);
 }
 
 // --- second views --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -202,6 +203,42 @@ TEST_F(PrintTest, DrawingObjectsOfThePrintAreaPrintAtTheirPlaceAndChoicesAsChose
         return pos - (lineStart == std::string::npos ? 0 : lineStart + 1);
     };
     EXPECT_GT(column("Beta choice"), column("Top"));
+}
+
+// An object placed or sized near 2^31 twips prints, or not, without passing an int: one that
+// begins on the page and reaches far past it prints its choice; those that begin off the page
+// print nothing.
+TEST_F(PrintTest, ObjectsPlacedOrSizedNearTwoToThe31TwipsPrintOnlyOverTheirCells) {
+    auto& b = *book;
+    b.TextRC(1, 1, "Top");
+    b.DefinedName("Print_Area", "$A$1:$F$30");
+    constexpr wb::Twips kFar = std::numeric_limits<wb::Twips>::max();
+    const auto list = [](int id, const char* item, wb::ObjectPosition position) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = "lst" + std::to_string(id);
+        o.kind = wb::DrawingObject::Kind::ListBox;
+        o.items = {item};
+        o.value = 1;
+        o.position = position;
+        return o;
+    };
+    wb::ObjectList objects;
+    objects.add(list(1, "Wide item", {1500, 600, kFar, kFar}));
+    objects.add(list(2, "Right item", {kFar - 1, 600, 1800, 600}));
+    objects.add(list(3, "Low item", {1500, kFar - 1, 1800, 600}));
+    objects.add(list(4, "Far item", {kFar - 5, kFar - 5, kFar, kFar}));
+    b.workbook().objects(1, objects);
+
+    const auto path = pdf();
+    std::filesystem::remove(path);
+    b.printToFile(path);
+    b.FilePrint(false);
+    const std::string text = run("pdftotext -layout '" + path.string() + "' -");
+    std::filesystem::remove(path);
+    EXPECT_NE(text.find("Wide item"), std::string::npos) << text;
+    for (const char* off : {"Right item", "Low item", "Far item"})
+        EXPECT_EQ(text.find(off), std::string::npos) << off;
 }
 
 // On paper as on screen, a list or combo box whose value is no item number (from its linked

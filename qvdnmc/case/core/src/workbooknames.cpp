@@ -1,6 +1,7 @@
 #include "dnmc/case/workbooknames.h"
 
 #include "common/asciicase.h"
+#include "wbcore/limits.h"
 #include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
 
@@ -124,19 +125,30 @@ bool isOrdinaryVisibleFile(const std::filesystem::path& path) {
 } // namespace
 
 int GetRow(std::string_view addr) {
-    const double row = leadingNumber(splitReference(addr).row);
     // The row part is whole in every reference the workbook writes; round half to even, as
-    // the platform's conversion to a whole number did.
-    return static_cast<int>(std::nearbyint(row));
+    // the platform's conversion to a whole number did. A row past a sheet's last names no
+    // cell, and is refused before it is made an int (a hostile file's may pass 2^31).
+    const double row = std::nearbyint(leadingNumber(splitReference(addr).row));
+    if (row > wb::kMaxRows) {
+        throw ProgramError(RunTimeError::InvalidCall, "Invalid procedure call or argument: \"" +
+                                                          std::string(addr) +
+                                                          "\" names a row beyond a sheet's last, " +
+                                                          std::to_string(wb::kMaxRows));
+    }
+    return static_cast<int>(row);
 }
 
 int GetCol(std::string_view addr) {
     const std::string_view letters = splitReference(addr).column;
+    // A letter counts as its capital does (the workbook reads "$d$5" as D5): its code less 64.
+    const auto number = [](char letter) {
+        return (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) - 64;
+    };
     if (letters.size() == 1) {
-        return letters[0] - 64;
+        return number(letters[0]);
     }
     if (letters.size() == 2) {
-        return 26 * (letters[0] - 64) + (letters[1] - 64);
+        return 26 * number(letters[0]) + number(letters[1]);
     }
     return 0;
 }

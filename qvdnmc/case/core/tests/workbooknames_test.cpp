@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -19,8 +21,9 @@ TEST(WorkbookNames, GetRowAndGetColReadTheFirstCell) {
     const RefCase cases[] = {
         {"EstateTax!$C$52", 52, 3}, {"TrustTables!$C$8:$I$118", 8, 3},
         {"Sheet!$AB$7", 7, 28},     {"$ZZ$1", 1, 702},
-        {"EstateTax!$C$", 0, 3},    {"Info!$ABC$4", 4, 0}, // three letters: no column
-        {"'My Sheet'!$A$1", 1, 1},
+        {"EstateTax!$C$", 0, 3},    {"Info!$ABC$4", 4, 0},  // three letters: no column
+        {"'My Sheet'!$A$1", 1, 1},  {"CRU_One!$d$5", 5, 4}, // lower case as capitals
+        {"$aB$7", 7, 28},           {"$ZZ$1048576", 1048576, 702},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -29,17 +32,37 @@ TEST(WorkbookNames, GetRowAndGetColReadTheFirstCell) {
     }
 }
 
-TEST(WorkbookNames, TextsWithoutTwoDollarSignsFailWithError5) {
-    for (const char* text : {"EstateTax!C52", "EstateTax!$C52", "", "no reference"}) {
-        SCOPED_TRACE(text);
+// GetCol fails only where the text cannot be split; GetRow also for a row past a sheet's
+// last, refused before it is made an int: 2^31, 1e11 and a row of 400 digits (infinite as a
+// double) would not fit one.
+TEST(WorkbookNames, TextsWithoutTwoDollarSignsOrWithRowsPastASheetFailWithError5) {
+    const struct {
+        std::string text;
+        std::optional<int> col; // none where the text cannot be split
+    } cases[] = {
+        {"EstateTax!C52", std::nullopt},
+        {"EstateTax!$C52", std::nullopt},
+        {"", std::nullopt},
+        {"no reference", std::nullopt},
+        {"CRU_One!$D$1048577", 4},
+        {"CRU_One!$D$2147483648", 4},
+        {"CRU_One!$D$99999999999", 4},
+        {"$A$" + std::string(400, '9'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         try {
-            dnmc::GetRow(text);
+            dnmc::GetRow(c.text);
             FAIL() << "GetRow accepted it";
         } catch (const dnmc::ProgramError& e) {
             EXPECT_EQ(e.number(), 5);
             EXPECT_EQ(e.source(), "DNMC");
         }
-        EXPECT_THROW(dnmc::GetCol(text), dnmc::ProgramError);
+        if (c.col) {
+            EXPECT_EQ(dnmc::GetCol(c.text), *c.col);
+        } else {
+            EXPECT_THROW(dnmc::GetCol(c.text), dnmc::ProgramError);
+        }
     }
 }
 

@@ -50,10 +50,15 @@ std::optional<std::string> SheetsFault(const wb::Workbook& book,
 
 namespace {
 // Whether a name's definition is a reference to a cell of `sheet`, as the set-up reads it
-// (GetRow and GetCol).
+// (GetRow and GetCol): a text they refuse (a relative reference, a row past the sheet's last)
+// names none.
 bool namesCellOf(const wb::Workbook& book, const std::string& definition, int sheet) {
-    return SheetOfReference(book, definition) == sheet && GetRow(definition) >= 1 &&
-           GetCol(definition) >= 1;
+    try {
+        return SheetOfReference(book, definition) == sheet && GetRow(definition) >= 1 &&
+               GetCol(definition) >= 1;
+    } catch (const ProgramError&) {
+        return false;
+    }
 }
 } // namespace
 

@@ -185,6 +185,9 @@ TEST(DataVersion, ACaseNamesTheCellsTheProgramReads) {
          [&] { return redefined("dcCRU_OneTDate", "CRU_Two!$D$10"); }, crut},
         {"one valuation date a constant", [&] { return redefined("dcCRU_OneTDate", "36526"); },
          crut},
+        // A formula whose first "$...$" pair lies in a text: the set-up reads row 1e11.
+        {"one valuation date past the sheet's last row",
+         [&] { return redefined("dcCRU_OneTDate", "CRU_One!D10&\"$D$99999999999\""); }, crut},
         {"no state death tax method", [&] { return redefined("dStateDeathTaxMethod", ""); },
          "it holds no state death tax method"},
     };

@@ -15,10 +15,13 @@ using Twips = int;
 inline constexpr int kTwipsPerPixel = 15;
 
 /// Logical pixels of a place or size in twips, to the nearest pixel (a half away from zero,
-/// so a size and its negative convert alike).
-template <std::integral T> constexpr T twipsToPixels(T twips) {
-    const T half = kTwipsPerPixel / 2;
-    return twips >= 0 ? (twips + half) / kTwipsPerPixel : -((-twips + half) / kTwipsPerPixel);
+/// so a size and its negative convert alike). Every value of T converts: the whole pixels and
+/// the rest are taken apart, so nothing passes T's range (2^31 - 1 twips included).
+template <std::signed_integral T> constexpr T twipsToPixels(T twips) {
+    constexpr T half = kTwipsPerPixel / 2;
+    const T whole = twips / kTwipsPerPixel;
+    const T rest = twips % kTwipsPerPixel; // of the sign of twips
+    return rest > half ? whole + 1 : rest < -half ? whole - 1 : whole;
 }
 
 /// Logical pixels of a place in twips with any fraction of a pixel dropped (toward zero), as a

@@ -24,10 +24,15 @@ struct PieData {
     std::vector<double> values;
 };
 
+/// The most cells a chart's range is read from. A pie of more slices tells nothing, and a file
+/// may name a whole sheet (736 million cells), which every paint and print would read.
+inline constexpr int kMaxChartCells = 100;
+
 /// The data of a chart object on `sheet` as the workbook holds it now: its caption as the title,
 /// the values of its chartValues range (a cell that holds no number counts 0) and the displayed
-/// texts of its chartLabels range, both read row by row. A range text that does not read, or
-/// that names a sheet the workbook lacks, gives no values (no labels).
+/// texts of its chartLabels range, both read row by row. A range text that does not read, that
+/// names a sheet the workbook lacks, or that spans more than kMaxChartCells cells gives no
+/// values (no labels).
 PieData pieData(const wb::Workbook& book, int sheet, const wb::DrawingObject& chart);
 
 /// The fill of the slice of value `index` (from 0); the colours repeat after the tenth.

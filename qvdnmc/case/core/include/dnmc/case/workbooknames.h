@@ -22,11 +22,13 @@ namespace dnmc {
 /// The row of the first cell of an absolute reference text: the leading number after the
 /// column's "$" (a range's colon ends it), rounded; 0 when nothing follows that "$". The text
 /// before the first "$" (the sheet's name) is not looked at. Throws ProgramError 5 when no
-/// second "$" follows the first one (a relative reference, an empty text, no "$" at all).
+/// second "$" follows the first one (a relative reference, an empty text, no "$" at all), and
+/// when the row passes a sheet's last (wb::kMaxRows).
 int GetRow(std::string_view addr);
 
 /// The column of the first cell of an absolute reference text: A = 1 ... Z = 26, AA = 27 ...
-/// ZZ = 702; 0 for an empty column part or one of more than two characters. Throws as GetRow.
+/// ZZ = 702, the letters in either case; 0 for an empty column part or one of more than two
+/// characters. Throws as GetRow for a text it cannot split.
 int GetCol(std::string_view addr);
 
 /// The sheet that a reference text (a name's definition) names before its "!"
