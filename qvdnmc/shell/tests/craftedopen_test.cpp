@@ -4,7 +4,6 @@
 // version that lack what the program reads by name are refused before any sheet is set up;
 // those that hold thousands of objects open, the grid making widgets for a bounded share of
 // them.
-#include "dnmc/case/strings.h"
 #include "dnmc/casefiles/testing/craftedcase.h"
 #include "dnmc/casefiles/testing/oldcase.h"
 #include "shellfixture.h"
@@ -47,9 +46,8 @@ class CraftedOpen : public ShellTest {
 protected:
     // jones.dnm open with a change typed that is not saved.
     void openJonesChanged() {
-        ui.queueFileDialog(jones);
         main().ctx.DirtyFlag = false;
-        main().mnuFileOpen->trigger();
+        open(jones);
         ASSERT_EQ(main().ctx.CurrentFile, jones);
         book().EntrySRC(1, 9, 3, "Jones, as typed");
         main().ctx.DirtyFlag = true;
@@ -138,16 +136,9 @@ TEST_F(CraftedOpen, EachFileOpensOrIsRefusedWithOneMessageAndTheOpenCaseStays) {
         const wb::WorkbookDocument document = row.file();
         wb::writeWorkbookFile(file, document);
         const std::string bytes = common::testing::readText(file);
-        const std::size_t shown = ui.messages().size();
-        ui.queueAnswer(ui::Answer::No); // the typed change: not saved
-        ui.queueFileDialog(file.string());
-        main().mnuFileOpen->trigger();
+        const std::vector<std::string> told = opened(file); // the typed change: not saved
         QApplication::processEvents();
 
-        std::vector<std::string> told = messagesSince(shown);
-        ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.front(), LoadResString(5));
-        told.erase(told.begin());
         EXPECT_EQ(common::testing::readText(file), bytes) << "the file is left alone";
         if (row.refused) {
             EXPECT_EQ(told, std::vector<std::string>{*row.refused});
