@@ -88,9 +88,9 @@ void CaseFiles::CheckDataVer(int& fileType) {
         const std::vector<std::string_view> names(std::begin(sheets::kNames) + 1,
                                                   std::end(sheets::kNames));
         std::optional<std::string> fault = SheetsFault(book.workbook(), names);
-        // Nor can a case of this version that lacks the cells the program reads by name: it
-        // is refused before any sheet is set up. A case from before takes them from the
-        // template.
+        // Nor can a case of this version that lacks a cell, value or drawing object the
+        // program reads by name: it is refused before any sheet is set up. A case from before
+        // takes them from the template.
         if (!fault && action == DataVersionAction::Accept)
             fault = NamesFault(book.workbook());
         if (fault) {

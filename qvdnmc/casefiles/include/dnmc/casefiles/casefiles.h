@@ -58,8 +58,8 @@ public:
     /// or whose trust sheets were marked tells the preparer in one message and counts as
     /// changed; a case from before that cannot be brought up is refused as below, with a
     /// message that says why (OlderCaseFailed). So is a case of either version whose sheets are
-    /// not the worksheets' (SheetsFault), and one of this version without the cells the program
-    /// reads by name (NamesFault), before any sheet is set up (RefuseCase). A later or
+    /// not the worksheets' (SheetsFault), and one of this version without a name or drawing
+    /// object the program reads (NamesFault), before any sheet is set up (RefuseCase). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
     /// untitled case, fileType receives the template's type and FileRejected is set; while File
     /// > Open keeps the open case aside (ctx.OpenCaseKept) every refusal leaves the workbook and
