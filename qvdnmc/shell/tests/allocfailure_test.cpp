@@ -7,7 +7,9 @@
 //
 // Opening a case of the earlier data version makes four times the allocations of the others,
 // and a run costs what comes before its failure: that sweep fails every kFromBeforeStride-th.
-// DNMC_ALLOC_STRIDE=n makes every sweep fail every n-th (1: every allocation, as the others).
+// Under AddressSanitizer a run costs ten times more, and every sweep fails every
+// kSanitizerStride-th of those. DNMC_ALLOC_STRIDE=n makes every sweep fail every n-th (1:
+// every allocation).
 #include "common/testing/tempfolder.h"
 #include "dnmc/case/strings.h"
 #include "failingnew.h"
@@ -23,6 +25,11 @@ using namespace dnmc::testing;
 namespace {
 
 constexpr long kFromBeforeStride = 29;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerStride = 97;
+#else
+constexpr long kSanitizerStride = 1;
+#endif
 
 // What a command that fails must leave as it was.
 struct CaseState {
@@ -127,6 +134,7 @@ protected:
     void sweep(const std::function<void()>& prepare, const std::function<void()>& command,
                const std::function<void(std::int64_t, const std::vector<std::string>&)>& check,
                long stride = 1) {
+        stride *= kSanitizerStride;
         if (const char* given = std::getenv("DNMC_ALLOC_STRIDE"))
             stride = std::max(1L, std::strtol(given, nullptr, 10));
         for (std::int64_t k = 1;; k += stride) {
