@@ -2,8 +2,9 @@
 // armed with k, the binary's own operator new (failingnew.h) fails the k-th allocation the
 // command makes, for k = 1, 2, ... until the command runs through without meeting it. After
 // each run the program lives and the case is as it was, with its name, its content and its
-// changed mark, and the file on disk is whole: the old one, or the case written in full. The
-// preparer is told at most one message, in plain words ("there is not enough memory").
+// changed mark, on its sheet with its lists shown, and the file on disk is whole: the old one,
+// or the case written in full. The preparer is told at most one message, in plain words
+// ("there is not enough memory").
 //
 // Opening a case of the earlier data version makes four times the allocations of the others,
 // and a run costs what comes before its failure: that sweep fails every kFromBeforeStride-th.
@@ -11,11 +12,13 @@
 // kSanitizerStride-th of those. DNMC_ALLOC_STRIDE=n makes every sweep fail every n-th (1:
 // every allocation).
 #include "common/testing/tempfolder.h"
+#include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
 #include "failingnew.h"
 #include "shellfixture.h"
 #include "wbcore/workbookdocument.h"
 
+#include <QListWidget>
 #include <cstdlib>
 #include <optional>
 
@@ -38,6 +41,8 @@ struct CaseState {
     std::string caption;
     std::vector<std::string> recent;
     wb::WorkbookDocument content;
+    int sheet = 0;
+    int lists = 0; // the list widgets the sheet on view shows
     bool operator==(const CaseState&) const = default;
 };
 
@@ -52,6 +57,8 @@ std::string differences(const CaseState& a, const CaseState& b) {
     differ(a.dirty == b.dirty, "changed mark");
     differ(a.caption == b.caption, "caption (" + b.caption + ")");
     differ(a.recent == b.recent, "recent files");
+    differ(a.sheet == b.sheet, "sheet on view");
+    differ(a.lists == b.lists, "lists shown (" + std::to_string(b.lists) + ")");
     for (std::size_t i = 0; i < std::min(a.content.sheets.size(), b.content.sheets.size()); ++i)
         differ(a.content.sheets[i] == b.content.sheets[i], "sheet " + std::to_string(i + 1));
     differ(a.content == b.content, "content");
@@ -105,6 +112,7 @@ protected:
         main().commands.mnuFileOpen_Click();
         ASSERT_EQ(main().ctx.CurrentFile, jones);
         type("Jones, as typed");
+        main().worksheetItem(sheets::CRA_One)->trigger(); // a sheet with lists
         QCoreApplication::processEvents(); // the window's layout of the case's sheets
     }
 
@@ -123,8 +131,17 @@ protected:
         std::vector<std::string> recent;
         for (const auto& item : main().ctx.recentFiles)
             recent.push_back(item.Caption);
-        return {main().ctx.CurrentFile, main().ctx.DirtyFlag, main().windowTitle().toStdString(),
-                recent, book().workbook().toDocument()};
+        int lists = 0;
+        QWidget* viewport = book().findChild<QAbstractScrollArea*>()->viewport();
+        for (const QListWidget* list : viewport->findChildren<QListWidget*>())
+            lists += list->isVisibleTo(viewport) ? 1 : 0;
+        return {main().ctx.CurrentFile,
+                main().ctx.DirtyFlag,
+                main().windowTitle().toStdString(),
+                recent,
+                book().workbook().toDocument(),
+                book().Sheet(),
+                lists};
     }
 
     // Runs `command` with its k-th allocation failing for k = 1, 2, ... (every `stride`-th,

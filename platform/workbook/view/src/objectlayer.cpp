@@ -146,12 +146,13 @@ void ObjectLayer::renew() {
     reset();
     if (m_waitingForLoop)
         return;
-    m_waitingForLoop = true;
-    // The layer lives as long as the viewport, whose timers die with it.
+    // The layer lives as long as the viewport, whose timers die with it. It waits only once the
+    // timer is set: should that fail, the next sync makes the widgets.
     QTimer::singleShot(0, m_viewport, [this] {
         m_waitingForLoop = false;
         sync();
     });
+    m_waitingForLoop = true;
 }
 
 namespace {
