@@ -65,6 +65,13 @@ Paused::~Paused() {
 
 } // namespace failingnew
 
+// Qt's libraries are built without exceptions: a failure thrown through them skips their
+// clean-ups, and what they had allocated on the way is lost. That is what the test makes
+// happen, thousands of times; leaks whose allocation passed through Qt are not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core\nleak:libQt6Widgets\nleak:libQt6Gui\n";
+}
+
 using failingnew::allocate;
 using failingnew::allocateOrThrow;
 
