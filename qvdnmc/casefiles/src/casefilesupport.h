@@ -23,16 +23,6 @@ private:
     bool m_on = false;
 };
 
-/// Runs a step that must not cut its command short: whatever std::exception it throws is
-/// dropped. For what a command does once its work is done or undone (a message, the menu, the
-/// caption), where a failure has nothing left to spoil and no one left to tell.
-template <typename Step> void carryOn(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 /// A failure in a preparer's words: "there is not enough memory" for std::bad_alloc, the
 /// description of a workbook error, the system's words for a system error, else what().
 std::string PlainReason(const std::exception& error);

@@ -12,9 +12,11 @@
 
 namespace dnmc {
 
-/// Runs a guard's step of giving back; a failure of it is passed over, so that a guard that
-/// ends a scope, failing or not, never throws.
-template <typename Step> void giveBack(Step&& step) noexcept {
+/// Runs a step whose failure must go no further, and passes it over: a guard's giving back (a
+/// guard that ends a scope, failing or not, never throws), or what a command does once its work
+/// is done or undone (a message, the menus, the caption), with nothing left to spoil and no one
+/// left to tell.
+template <typename Step> void carryOn(Step&& step) noexcept {
     try {
         step();
     } catch (...) {
@@ -29,7 +31,7 @@ public:
         m_book.Repaint(on);
     }
     ~RepaintGuard() {
-        giveBack([this] { m_book.Repaint(m_saved); });
+        carryOn([this] { m_book.Repaint(m_saved); });
     }
     RepaintGuard(const RepaintGuard&) = delete;
     RepaintGuard& operator=(const RepaintGuard&) = delete;
@@ -49,7 +51,7 @@ public:
         m_book.UpdateSwitch(m_number, on);
     }
     ~UpdateSwitchGuard() {
-        giveBack([this] { m_book.UpdateSwitch(m_number, m_saved); });
+        carryOn([this] { m_book.UpdateSwitch(m_number, m_saved); });
     }
     UpdateSwitchGuard(const UpdateSwitchGuard&) = delete;
     UpdateSwitchGuard& operator=(const UpdateSwitchGuard&) = delete;
@@ -66,7 +68,7 @@ public:
     explicit SheetGuard(wbview::F1Book& book) : m_book(book), m_saved(book.Sheet()) {}
     ~SheetGuard() {
         // The sheet existed when it was read; only a file read in between could remove it.
-        giveBack([this] { m_book.Sheet(m_saved); });
+        carryOn([this] { m_book.Sheet(m_saved); });
     }
     SheetGuard(const SheetGuard&) = delete;
     SheetGuard& operator=(const SheetGuard&) = delete;
@@ -86,7 +88,7 @@ public:
     ~SheetLimitsGuard() {
         // The values were the grid's own; only a file read in between could have removed the
         // sheet.
-        giveBack([this] {
+        carryOn([this] {
             m_book.Sheet(m_sheet);
             m_book.MaxRow(m_maxRow);
             m_book.FixedRows(m_fixedRows);
@@ -109,7 +111,7 @@ public:
         m_book.MousePointer(wbview::kPointerHourglass);
     }
     ~BusyPointer() {
-        giveBack([this] { m_book.MousePointer(wbview::kPointerArrow); });
+        carryOn([this] { m_book.MousePointer(wbview::kPointerArrow); });
     }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
@@ -130,8 +132,8 @@ public:
         m_book.Repaint(false);
     }
     ~GridFreeze() {
-        giveBack([this] { m_book.Repaint(true); });
-        giveBack([this] { m_book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
+        carryOn([this] { m_book.Repaint(true); });
+        carryOn([this] { m_book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
     }
     GridFreeze(const GridFreeze&) = delete;
     GridFreeze& operator=(const GridFreeze&) = delete;
@@ -147,7 +149,7 @@ class OnExit {
 public:
     explicit OnExit(std::function<void()> step) : m_step(std::move(step)) {}
     // Nothing can be reported from here; the guards after this one still run.
-    ~OnExit() { giveBack(m_step); }
+    ~OnExit() { carryOn(m_step); }
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
 
