@@ -9,7 +9,9 @@
 // BM_OpenCaseWithManyLists opens through File > Open a case of this version that holds
 // thousands of lists its template lacks (on one sheet, or on every sheet), with the main
 // window's set-up of every sheet, and then visits every sheet; placed down the sheet or all at
-// one spot in view. list_widgets counts the list widgets the grid holds for the case at the end.
+// one spot in view, or each at a place of its own in view; BM_OpenCaseWithOptionGroups one of
+// a hundred option groups of ten thousand items, each at a place of its own in view.
+// list_widgets and option_groups count the widgets the grid holds for the case at the end.
 // Goal: well under a second.
 #include "common/testing/programfolder.h"
 #include "dnmc/case/casecontext.h"
@@ -22,6 +24,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QListWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -202,48 +205,88 @@ void BM_SheetSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetSwitch)->Unit(benchmark::kMillisecond);
 
-// Arguments: lists a sheet, on every sheet (1) or on the first only (0), all at one spot (1)
-// or down the sheet one a row (0).
+// Opens `file` through File > Open `state` times, visiting every sheet after each open as the
+// event loop would show them; the case must come in whole, with at least `objects` objects on
+// its first sheet. option_groups and list_widgets count the widgets the grid holds at the end.
+void openAndVisit(benchmark::State& state, const std::string& folder, const std::string& file,
+                  int objects) {
+    RunningProgram program(folder);
+    dnmc::frmMain& window = *program.window;
+    wbview::F1Book& grid = *window.F1Book1;
+    for (auto _ : state) {
+        program.ui.queueFileDialog(file);
+        window.mnuFileOpen->trigger();
+        for (int sheet = 1; sheet <= grid.SheetCount(); ++sheet) {
+            grid.Sheet(sheet);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        // The next open must read the file again, not take it for the open case.
+        window.ctx.CurrentFile.clear();
+        window.ctx.DirtyFlag = false;
+    }
+    if (grid.workbook().objects(1).objects().size() < static_cast<std::size_t>(objects) ||
+        !program.ui.messages().empty())
+        state.SkipWithError("the case was not opened with its objects");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* viewport = grid.findChild<QAbstractScrollArea*>()->viewport();
+    state.counters["list_widgets"] =
+        static_cast<double>(viewport->findChildren<QListWidget*>().size());
+    state.counters["option_groups"] =
+        static_cast<double>(viewport->findChildren<QButtonGroup*>().size());
+}
+
+// Arguments: lists a sheet, on every sheet (1) or on the first only (0), where: down the sheet
+// one a row (0), all at one spot in view (1), or each at a place of its own in view (2), a
+// hundred a line.
 void BM_OpenCaseWithManyLists(benchmark::State& state) {
     const int lists = static_cast<int>(state.range(0));
-    const bool stacked = state.range(2) != 0;
+    const std::int64_t where = state.range(2);
     const std::string folder = scratch("dnmc-bench-lists");
     const std::string file = folder + "/lists.dnm";
     wb::writeWorkbookFile(
         file, dnmc::testing::templateWithLists(state.range(1) != 0 ? 38 : 1, lists, [&](int i) {
-            return wb::ObjectPosition{600, stacked ? 600 : 255 * i, 1800, 600};
-        }));
-    {
-        RunningProgram program(folder);
-        dnmc::frmMain& window = *program.window;
-        wbview::F1Book& grid = *window.F1Book1;
-        for (auto _ : state) {
-            program.ui.queueFileDialog(file);
-            window.mnuFileOpen->trigger();
-            for (int sheet = 1; sheet <= grid.SheetCount(); ++sheet) {
-                grid.Sheet(sheet);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            switch (where) {
+            case 0:
+                return wb::ObjectPosition{600, 255 * i, 1800, 600};
+            case 1:
+                return wb::ObjectPosition{600, 600, 1800, 600};
+            default:
+                return wb::ObjectPosition{600 + 60 * (i % 100), 600 + 45 * (i / 100), 60, 45};
             }
-            // The next open must read the file again, not take it for the open case.
-            window.ctx.CurrentFile.clear();
-            window.ctx.DirtyFlag = false;
-        }
-        if (grid.workbook().objects(1).objects().size() < static_cast<std::size_t>(lists) ||
-            !program.ui.messages().empty())
-            state.SkipWithError("the case was not opened with its lists");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QWidget* viewport = grid.findChild<QAbstractScrollArea*>()->viewport();
-        state.counters["list_widgets"] =
-            static_cast<double>(viewport->findChildren<QListWidget*>().size());
-    }
+        }));
+    openAndVisit(state, folder, file, lists);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_OpenCaseWithManyLists)
     ->Args({0, 0, 0})
     ->Args({10000, 0, 0})
     ->Args({10000, 0, 1})
+    ->Args({10000, 0, 2})
     ->Args({2000, 1, 0})
     ->Args({2000, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Arguments: option groups on the first sheet, each at a place of its own in view, ten a line;
+// items a group.
+void BM_OpenCaseWithOptionGroups(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0));
+    const int items = static_cast<int>(state.range(1));
+    const std::string folder = scratch("dnmc-bench-groups");
+    const std::string file = folder + "/groups.dnm";
+    const auto group = [&](int i) {
+        wb::DrawingObject made;
+        made.name = "optMade" + std::to_string(i);
+        made.kind = wb::DrawingObject::Kind::OptionGroup;
+        for (int item = 1; item <= items; ++item)
+            made.items.push_back("Choice " + std::to_string(item));
+        made.value = 1;
+        made.position = {600 + 600 * (i % 10), 600 + 300 * (i / 10), 600, 300};
+        return made;
+    };
+    wb::writeWorkbookFile(file, dnmc::testing::templateWithObjects(1, groups, group));
+    openAndVisit(state, folder, file, groups);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_OpenCaseWithOptionGroups)->Args({100, 10000})->Unit(benchmark::kMillisecond);
 
 } // namespace

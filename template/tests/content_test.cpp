@@ -26,10 +26,11 @@ std::string readText(const std::filesystem::path& path) {
     return s.str();
 }
 
-/// Lines of a checked-in list, comments and blank lines left out, split into words.
+/// Lines of a checked-in list (a path below template/), comments and blank lines left out, split
+/// into words.
 std::vector<std::vector<std::string>> listFile(const std::string& name) {
     std::vector<std::vector<std::string>> rows;
-    std::istringstream in(readText(templateDir() / "tests" / name));
+    std::istringstream in(readText(templateDir() / name));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') {
@@ -114,19 +115,20 @@ TEST_F(TemplateContentTest, VersionAndEvaluationCells) {
     EXPECT_TRUE(method == "0" || method == "1" || method == "2" || method == "3") << method;
 }
 
-// Every name of the program's tables exists, on the expected sheet and, where the tables fix
-// it, at the expected address.
+// Every name of the program's tables exists, of its kind, on the expected sheet and, where the
+// tables fix it, at the expected address.
 TEST_F(TemplateContentTest, EveryNameOfTheProgramResolves) {
-    const auto rows = listFile("expected_names.txt");
+    const auto rows = listFile("programnames.txt");
     ASSERT_GT(rows.size(), 500u);
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 3u) << row[0];
+        ASSERT_EQ(row.size(), 4u) << row[0];
         const NameEntry* e = name(row[0]);
         if (!e) {
             ADD_FAILURE() << row[0] << " is not defined";
             continue;
         }
         EXPECT_EQ(e->sheet, std::stoi(row[1])) << row[0];
+        EXPECT_EQ(kindText(e->kind), row[3] == "default" ? "default formula" : row[3]) << row[0];
         if (row[2] != "*") {
             const auto expected = parseRange(row[2]);
             ASSERT_TRUE(expected) << row[2];
@@ -137,7 +139,7 @@ TEST_F(TemplateContentTest, EveryNameOfTheProgramResolves) {
             EXPECT_EQ(e->definition, sheet(e->sheet).name + "!" + absoluteA1(e->range)) << row[0];
         }
     }
-    for (const auto& row : listFile("expected_objects.txt")) {
+    for (const auto& row : listFile("programobjects.txt")) {
         const auto& objects = sheet(std::stoi(row[1])).objects;
         const auto it = std::find_if(objects.begin(), objects.end(),
                                      [&](const DrawingObject& o) { return o.name == row[0]; });
@@ -152,7 +154,7 @@ TEST_F(TemplateContentTest, EveryNameOfTheProgramResolves) {
 // The conversion of older cases writes these cells: unguarded ones must be plain inputs,
 // guarded ones must hold the template's default formula (else the old value would win).
 TEST_F(TemplateContentTest, ConversionTargetsFitTheirCopies) {
-    const auto rows = listFile("conversion_targets.txt");
+    const auto rows = listFile("tests/conversion_targets.txt");
     ASSERT_EQ(rows.size(), 319u);
     for (const auto& row : rows) {
         const int index = std::stoi(row[0]);

@@ -17,6 +17,8 @@
 #include <cctype>
 #include <filesystem>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace dnmc {
 
@@ -36,13 +38,21 @@ BusyCursor::BusyCursor() {
 
 BusyCursor::~BusyCursor() {
     if (m_on)
-        QGuiApplication::restoreOverrideCursor();
+        carryOn([] { QGuiApplication::restoreOverrideCursor(); });
+}
+
+std::string PlainReason(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return "there is not enough memory";
+    if (const auto* e = dynamic_cast<const wb::WorkbookError*>(&error))
+        return e->description();
+    if (const auto* e = dynamic_cast<const std::system_error*>(&error))
+        return e->code().message();
+    return error.what();
 }
 
 std::string ErrorText(const std::exception& error, const std::string& path) {
-    std::string description = error.what();
-    if (const auto* e = dynamic_cast<const wb::WorkbookError*>(&error))
-        description = e->description();
+    std::string description = PlainReason(error);
     if (!path.empty() && description.find(path) == std::string::npos)
         description = "\"" + path + "\": " + description;
     return description;
@@ -54,14 +64,17 @@ int ReplaceRefusedFile(CaseContext& ctx, int fileType) {
 
 std::string OpenFailureText(const std::exception& error, const std::string& path) {
     namespace fs = std::filesystem;
-    const std::string name = "\"" + path + "\"";
-    // The read of the file itself tells a lack of memory as a file too large; one that comes
-    // later, while the case is set up, is no fault of the file.
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return name + " cannot be opened: there is not enough memory to set it up.";
     const auto* e = dynamic_cast<const wb::WorkbookError*>(&error);
-    if (e == nullptr)
-        return name + " cannot be opened: " + error.what();
+    if (path.empty() || e == nullptr) {
+        std::string why = PlainReason(error);
+        if (!why.ends_with('.'))
+            why += '.';
+        if (!path.empty())
+            return "\"" + path + "\" cannot be opened: " + why;
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        return why;
+    }
+    const std::string name = "\"" + path + "\"";
     switch (static_cast<wb::ErrorNumber>(e->number())) {
     case wb::ErrorNumber::EmptyFile:
         return name + " is empty: it holds no case.";
@@ -165,22 +178,24 @@ void CaseFiles::reportSaveFailure(const std::string& path, const std::exception&
     message(LoadResString(10) + "\r\n\r\n" + ErrorText(error, path), ui::Icon::Exclamation);
 }
 
+// Save and Save As never let a failure out: one that comes before the file is written leaves
+// the case as it was (its path, its changed mark, the recent files) and is told; once the file
+// is written the case is saved under its path, whatever telling it meets.
 bool CaseFiles::save() {
-    if (isTemplate(m_ctx.CurrentFile))
-        return saveAs();
     try {
+        if (isTemplate(m_ctx.CurrentFile))
+            return saveAs();
         writeCase(m_ctx.CurrentFile);
-    } catch (const std::runtime_error& e) {
-        reportSaveFailure(m_ctx.CurrentFile, e);
+    } catch (const std::exception& e) {
+        carryOn([&] { reportSaveFailure(m_ctx.CurrentFile, e); });
         return false;
     }
-    message(m_ctx.CurrentFile + " " + LoadResString(11), ui::Icon::None);
     m_ctx.DirtyFlag = false;
+    carryOn([&] { message(m_ctx.CurrentFile + " " + LoadResString(11), ui::Icon::None); });
     return true;
 }
 
-bool CaseFiles::saveAs() {
-    const std::string former = m_ctx.CurrentFile;
+std::string CaseFiles::chooseSaveAsPath() {
     for (;;) {
         m_dialog.helpContext = kDialogHelpContext;
         SetupWorksheetDialog("saveas", m_dialog);
@@ -194,37 +209,42 @@ bool CaseFiles::saveAs() {
         try {
             chosen = m_ctx.ui.fileDialog(m_dialog);
         } catch (const ui::CancelError&) {
-            // Cancel: the chosen path stays empty.
-        } catch (const std::runtime_error& e) {
-            // The dialog itself failed: nothing was chosen, so nothing is saved.
-            reportSaveFailure(m_ctx.CurrentFile, e);
-            return false;
+            return {};
         }
-        if (!chosen.empty() && isTemplate(chosen)) {
-            // The template is never written, whatever spelling or link leads to it.
-            message(LoadResString(10), ui::Icon::Exclamation);
-            continue;
-        }
+        if (chosen.empty() || !isTemplate(chosen))
+            return chosen;
+        // The template is never written, whatever spelling or link leads to it.
+        message(LoadResString(10), ui::Icon::Exclamation);
+    }
+}
+
+bool CaseFiles::saveAs() {
+    std::string chosen;
+    try {
+        chosen = chooseSaveAsPath();
         if (chosen.empty()) {
-            m_ctx.CurrentFile = former;
+            // Cancelled: the case keeps its path, and the caption says it again.
             call(m_ctx.calls.UpdateCaption);
             return false;
         }
-        try {
-            writeCase(chosen);
-        } catch (const std::runtime_error& e) {
-            reportSaveFailure(chosen, e);
-            return false;
-        }
-        m_folder.chose(chosen);
-        m_ctx.CurrentFile = chosen;
-        if (!SameFile(chosen, former))
-            DoFileMenu();
-        message(chosen + " " + LoadResString(11), ui::Icon::None);
-        m_ctx.DirtyFlag = false;
-        call(m_ctx.calls.UpdateCaption);
-        return true;
+        writeCase(chosen);
+    } catch (const std::exception& e) {
+        // Nothing was written (the dialog, or the write, failed): the case stays as it was.
+        carryOn([&] { reportSaveFailure(chosen.empty() ? m_ctx.CurrentFile : chosen, e); });
+        return false;
     }
+    // Written: the case is saved under its new path.
+    const std::string former = std::exchange(m_ctx.CurrentFile, std::move(chosen));
+    m_ctx.DirtyFlag = false;
+    const std::string& path = m_ctx.CurrentFile;
+    carryOn([&] { m_folder.chose(path); });
+    carryOn([&] {
+        if (!SameFile(path, former))
+            DoFileMenu();
+    });
+    carryOn([&] { message(path + " " + LoadResString(11), ui::Icon::None); });
+    carryOn([&] { call(m_ctx.calls.UpdateCaption); });
+    return true;
 }
 
 void CaseFiles::mnuFileSave_Click() {

@@ -23,8 +23,12 @@ private:
     bool m_on = false;
 };
 
-/// An error as the save messages show it: its description, the file's path quoted in front of
-/// a description that does not name it.
+/// A failure in a preparer's words: "there is not enough memory" for std::bad_alloc, the
+/// description of a workbook error, the system's words for a system error, else what().
+std::string PlainReason(const std::exception& error);
+
+/// An error as the save messages show it: its plain reason, the file's path quoted in front of
+/// a reason that does not name it.
 std::string ErrorText(const std::exception& error, const std::string& path);
 
 /// The reason given for a file that holds no case of this program, after its quoted path.
@@ -32,8 +36,8 @@ inline constexpr const char* kNotACaseFile = " is not a case file.";
 
 /// Why a file cannot be opened as a case, in a preparer's words: the file's path in quotes and
 /// a plain reason ("is not a case file."), without error numbers or the file format's terms.
-/// The memory running out once the file is read (std::bad_alloc) is told as such, not as a
-/// fault of the file.
+/// The memory running out (std::bad_alloc) is told as such, never as a fault of the file. With
+/// no path (the open failed before a file was chosen), the reason alone.
 std::string OpenFailureText(const std::exception& error, const std::string& path);
 
 /// Puts the template, as an untitled case, in the place of a file the program refused, and

@@ -293,7 +293,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         OlderCaseFailed(ctx, iSourceVer, OlderCaseStep::Convert, e.description());
         return false;
     } catch (const std::exception& e) {
-        OlderCaseFailed(ctx, iSourceVer, OlderCaseStep::Convert, e.what());
+        OlderCaseFailed(ctx, iSourceVer, OlderCaseStep::Convert, PlainReason(e));
         return false;
     }
     reportSkipped(ctx, iSourceVer, skipped);

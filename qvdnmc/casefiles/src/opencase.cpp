@@ -36,16 +36,6 @@ const char* const kDosRefusal = "This data file was created in a DOS version of 
                                 "are no longer readable by Windows versions "
                                 "of the program. ";
 
-// Runs one step of putting the open case back after a failed open. The case is whole before
-// the first such step, and a step that fails (the grid or a window running out of memory)
-// leaves the next ones to run: there is no one above to tell, and the failure has been told.
-template <typename Step> void carryOn(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 std::string unknownVersionText(double major) {
     return "This data file carries the data version " + VersionText(major) +
            ", which this version of the Dunmarrow cannot open.";
@@ -98,9 +88,9 @@ void CaseFiles::CheckDataVer(int& fileType) {
         const std::vector<std::string_view> names(std::begin(sheets::kNames) + 1,
                                                   std::end(sheets::kNames));
         std::optional<std::string> fault = SheetsFault(book.workbook(), names);
-        // Nor can a case of this version that lacks the cells the program reads by name: it
-        // is refused before any sheet is set up. A case from before takes them from the
-        // template.
+        // Nor can a case of this version that lacks a cell, value or drawing object the
+        // program reads by name: it is refused before any sheet is set up. A case from before
+        // takes them from the template.
         if (!fault && action == DataVersionAction::Accept)
             fault = NamesFault(book.workbook());
         if (fault) {
@@ -149,7 +139,7 @@ void CaseFiles::convertOlderCase(int version) {
     try {
         basis.tables = TablesValuedOn(m_ctx.F1Book1.workbook(), false);
     } catch (const std::exception& e) {
-        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
+        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, PlainReason(e));
         return;
     }
     std::vector<TypedOverLine> typedOver;
@@ -163,7 +153,7 @@ void CaseFiles::convertOlderCase(int version) {
         tellOlderCaseChanges(UpgradeKind::Converted, version, {}, trustChanges,
                              FormulasThatTookOver(m_ctx.F1Book1.workbook(), typedOver));
     } catch (const std::exception& e) {
-        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, e.what());
+        OlderCaseFailed(m_ctx, version, OlderCaseStep::Convert, PlainReason(e));
     }
 }
 
@@ -183,13 +173,8 @@ void CaseFiles::refreshOlderCase() {
         book.Recalc();
         tellOlderCaseChanges(UpgradeKind::Refreshed, kEarlierVersionMajor,
                              saved.changedSheets(book), trustChanges, {});
-    } catch (const wb::WorkbookError& e) {
-        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.description());
-    } catch (const std::bad_alloc&) {
-        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh,
-                        "bringing it up to date needs more memory than there is");
     } catch (const std::exception& e) {
-        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, e.what());
+        OlderCaseFailed(m_ctx, kEarlierVersionMajor, OlderCaseStep::Refresh, PlainReason(e));
     }
 }
 
@@ -227,55 +212,61 @@ void CaseFiles::refuseVersion(double major, bool later, int& fileType, int point
 
 // --- File > Open and the recent-file command ----------------------------------------------------
 
+// File > Open and the recent-file command answer every failure, from the prompt on, with one
+// message; the case that was open stays, or comes back whole (openCase).
 void CaseFiles::mnuFileOpen_Click() {
-    const std::string former = m_ctx.CurrentFile;
-    if (m_ctx.DirtyFlag && ProcessDirtyFlag() == "Cancel")
-        return;
     std::string chosen;
     try {
+        const std::string former = m_ctx.CurrentFile;
+        if (m_ctx.DirtyFlag && ProcessDirtyFlag() == "Cancel")
+            return;
         m_dialog.fileName.clear();
         m_dialog.helpContext = 800;
         SetupWorksheetDialog("open", m_dialog);
         m_dialog.mode = ui::FileDialogMode::Open;
         m_dialog.initialFolder = m_folder.startIn(m_ctx.UserDataFolder);
         chosen = m_ctx.ui.fileDialog(m_dialog);
+        if (chosen.empty() || SameFile(chosen, former))
+            return;
+        // The template through another spelling or a link is the template: an untitled case.
+        if (isTemplate(chosen))
+            chosen = m_ctx.TemplatePath;
+        else
+            m_folder.chose(chosen);
+        if (IsDosDataFile(chosen)) {
+            refuseDosFile();
+            return;
+        }
+        openCase(chosen, former, OpenSource::Dialog);
     } catch (const std::exception& e) {
         openFailed(chosen, nullptr, false, e);
-        return;
     }
-    if (chosen.empty() || SameFile(chosen, former))
-        return;
-    // The template through another spelling or a link is the template: an untitled case.
-    if (isTemplate(chosen))
-        chosen = m_ctx.TemplatePath;
-    else
-        m_folder.chose(chosen);
-    if (IsDosDataFile(chosen)) {
-        refuseDosFile();
-        return;
-    }
-    openCase(chosen, former, OpenSource::Dialog);
 }
 
 void CaseFiles::mnuFileCurrentFiles_Click(int index) {
     if (index < 0 || index >= static_cast<int>(m_ctx.recentFiles.size()))
         return;
-    const std::string chosen = RecentFilePath(m_ctx.recentFiles[static_cast<std::size_t>(index)]);
-    if (chosen.empty())
-        return;
-    const std::string former = m_ctx.CurrentFile;
-    if (m_ctx.DirtyFlag && ProcessDirtyFlag() == "Cancel")
-        return;
-    if (!FileExists(chosen)) {
-        message(LoadResString(6), ui::Icon::Exclamation);
-        return;
+    std::string chosen;
+    try {
+        chosen = RecentFilePath(m_ctx.recentFiles[static_cast<std::size_t>(index)]);
+        if (chosen.empty())
+            return;
+        const std::string former = m_ctx.CurrentFile;
+        if (m_ctx.DirtyFlag && ProcessDirtyFlag() == "Cancel")
+            return;
+        if (!FileExists(chosen)) {
+            message(LoadResString(6), ui::Icon::Exclamation);
+            return;
+        }
+        if (IsDosDataFile(chosen)) {
+            // Refused as File > Open refuses it: the open case stays.
+            refuseDosFile();
+            return;
+        }
+        openCase(isTemplate(chosen) ? m_ctx.TemplatePath : chosen, former, OpenSource::RecentFile);
+    } catch (const std::exception& e) {
+        openFailed(chosen, nullptr, false, e);
     }
-    if (IsDosDataFile(chosen)) {
-        // Refused as File > Open refuses it: the open case stays.
-        refuseDosFile();
-        return;
-    }
-    openCase(isTemplate(chosen) ? m_ctx.TemplatePath : chosen, former, OpenSource::RecentFile);
 }
 
 void CaseFiles::openCase(const std::string& path, const std::string& former, OpenSource source) {
@@ -347,8 +338,6 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
             enterNewCaseDates(NewCaseDates::UntitledOpen);
             call(m_ctx.calls.ResetTrustSheets);
         }
-        if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former))
-            DoFileMenu();
         book.Sheet(sheets::Info);
         readStateDeathTaxMethod();
         book.Recalc();
@@ -356,15 +345,23 @@ void CaseFiles::openCase(const std::string& path, const std::string& former, Ope
         book.MousePointer(wbview::kPointerArrow);
         book.Repaint(true);
         book.HelpContextID(1000);
-        call(m_ctx.calls.HideTabStrips);
-        cursor.reset();
-        call(m_ctx.calls.SelectGeneralTab, 0);
-        call(m_ctx.calls.MenuEnableCheck);
-        call(m_ctx.calls.ArmFocusTimer, 10);
     } catch (const std::exception& e) {
         cursor.reset();
         openFailed(path, kept ? &*kept : nullptr, replaced, e);
+        return;
     }
+    // The case is open and set up, and the one that was open goes. What follows is the
+    // window's, which follows the case whatever it meets.
+    kept.reset();
+    carryOn([&] {
+        if (!m_ctx.isUntitled() && !SameFile(m_ctx.CurrentFile, former))
+            DoFileMenu();
+    });
+    carryOn([&] { call(m_ctx.calls.HideTabStrips); });
+    cursor.reset();
+    carryOn([&] { call(m_ctx.calls.SelectGeneralTab, 0); });
+    carryOn([&] { call(m_ctx.calls.MenuEnableCheck); });
+    carryOn([&] { call(m_ctx.calls.ArmFocusTimer, 10); });
 }
 
 std::string CaseFiles::NotACaseFileText(const std::string& path) {

@@ -407,8 +407,7 @@ TEST(Open, ACaseFromBeforeThatCannotBeBroughtUpIsRefusedWhole) {
         std::function<void()> fault;
         const char* why;
     } cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); },
-         "bringing it up to date needs more memory than there is"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "there is not enough memory"},
         {"a missing name",
          [] { throw dnmc::ProgramError(dnmc::RunTimeError::InvalidCall, "no name dcX"); },
          "no name dcX"},
@@ -455,7 +454,7 @@ TEST(Open, FailuresOnTheWayBackLeaveTheOpenCaseWhole) {
     };
     const std::string notUpToDate = "This case was saved by an earlier version of Dunmarrow "
                                     "(data version 2005) and could not be brought up to date: "
-                                    "bringing it up to date needs more memory than there is."
+                                    "there is not enough memory."
                                     "\r\rThe file has not been changed.";
     const struct {
         const char* name;
@@ -518,8 +517,7 @@ TEST(Open, FailuresOnTheWayBackLeaveTheOpenCaseWhole) {
         ASSERT_EQ(texts.size(), 2u) << c.name; // the prompt, then the one message
         const std::string told = c.told.empty()
                                      ? "File cannot be opened.\r\n\r\n\"" + path +
-                                           "\" cannot be opened: there is not enough memory to "
-                                           "set it up."
+                                           "\" cannot be opened: there is not enough memory."
                                      : c.told;
         EXPECT_EQ(texts[1], told) << c.name;
         EXPECT_EQ(b.client(), "Jones, as typed") << c.name;

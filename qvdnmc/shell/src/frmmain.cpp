@@ -535,11 +535,11 @@ void frmMain::Form_Load() {
         int fileType = 0;
         if (!ctx.MainFormInitialised && !ctx.isUntitled()) {
             // The case named on the command line. One that cannot be read (missing, unreadable,
-            // damaged) gets the case files' message naming it and the reason, and the program
-            // goes on with the template as a new case.
+            // damaged, or more than the memory holds) gets the case files' message naming it
+            // and the reason, and the program goes on with the template as a new case.
             try {
                 F1Book1->ReadFile(ctx.CurrentFile, fileType);
-            } catch (const wb::WorkbookError& e) {
+            } catch (const std::exception& e) {
                 m_caseFiles->ShowOpenFailure(ctx.CurrentFile, e);
                 fileType = ReadTemplateAsUntitled(ctx);
             }

@@ -231,8 +231,7 @@ TEST_F(CraftedFiles, EachOpensMarkedOrIsRefusedWithOneMessageAndNothingEndsThePr
                  book.DefinedName("dcCRU_OneTDate", "CRU_One!D10&\"$D$99999999999\"");
              });
          },
-         "This case cannot be opened: it does not name the valuation date of its sheet "
-         "\"CRU_One\".",
+         "This case cannot be opened: its sheet \"CRU_One\" lacks the name dcCRU_OneTDate.",
          {},
          0,
          nullptr},

@@ -324,7 +324,7 @@ void Workbook::ReadFile(const std::filesystem::path& path, int& fileType) {
     std::unique_ptr<Impl> next;
     int type = 0;
     // Whatever a hostile file makes of the reader or the workbook, the caller sees a
-    // WorkbookError: a file that needs more memory than there is is too large.
+    // WorkbookError; memory running out is no fault of a file within the reader's limits.
     try {
         const WorkbookFile file = readWorkbookFile(path);
         type = file.fileType;
@@ -343,8 +343,7 @@ void Workbook::ReadFile(const std::filesystem::path& path, int& fileType) {
     } catch (const WorkbookError&) {
         throw;
     } catch (const std::bad_alloc&) {
-        throw WorkbookError(ErrorNumber::FileTooLarge,
-                            quoted + "opening the file needs more memory than there is");
+        throw;
     } catch (const std::exception& e) {
         throw WorkbookError(ErrorNumber::FileDamaged,
                             quoted + "the file cannot be read (" + e.what() + ")");

@@ -95,7 +95,7 @@ void F1Book::workbookChanged(const wb::WorkbookChange& change) {
     if (change.what == What::Workbook) {
         // A new workbook: its own objects and view settings, no edit of the old one.
         CancelEdit();
-        m_grid->objects().reset();
+        m_grid->objects().renew();
         if (m_attached)
             takeOwnViews();
     }

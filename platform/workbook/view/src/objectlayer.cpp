@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -141,6 +142,19 @@ void ObjectLayer::reset() {
     m_shown.clear();
 }
 
+void ObjectLayer::renew() {
+    reset();
+    if (m_waitingForLoop)
+        return;
+    // The layer lives as long as the viewport, whose timers die with it. It waits only once the
+    // timer is set: should that fail, the next sync makes the widgets.
+    QTimer::singleShot(0, m_viewport, [this] {
+        m_waitingForLoop = false;
+        sync();
+    });
+    m_waitingForLoop = true;
+}
+
 namespace {
 
 // The choice a list, combo box or option group shows: the item's row, -1 for none.
@@ -156,7 +170,28 @@ template <class Widget> void setItems(Widget* w, const std::vector<std::string>&
         w->addItem(QString::fromStdString(item));
 }
 
-void showChoice(QWidget* w, const wb::DrawingObject& object, bool newItems) {
+// The buttons an option group `height` pixels high gets: one squeezed below a pixel would show
+// nothing.
+int optionButtons(const wb::DrawingObject& object, int height) {
+    if (object.kind != Kind::OptionGroup)
+        return 0;
+    return std::min(static_cast<int>(object.items.size()), std::max(height, 0));
+}
+
+// What an object's widget takes of the sheet's share: widgets (its own and an option group's
+// buttons), and the items of a list or combo box.
+struct Share {
+    int widgets = 0;
+    int listItems = 0;
+};
+
+Share shareOf(const wb::DrawingObject& object, int buttons) {
+    const bool list = object.kind == Kind::ListBox || object.kind == Kind::ComboBox;
+    return {1 + buttons, list ? static_cast<int>(object.items.size()) : 0};
+}
+
+// `buttons`: how many of an option group's items get a button.
+void showChoice(QWidget* w, const wb::DrawingObject& object, bool newItems, int buttons) {
     switch (object.kind) {
     case Kind::CheckBox:
         static_cast<QCheckBox*>(w)->setChecked(object.value != 0);
@@ -180,10 +215,11 @@ void showChoice(QWidget* w, const wb::DrawingObject& object, bool newItems) {
         if (newItems) {
             for (auto* b : group->buttons())
                 delete b;
-            for (std::size_t i = 0; i < object.items.size(); ++i) {
-                auto* radio = new QRadioButton(QString::fromStdString(object.items[i]), w);
+            for (int i = 0; i < buttons; ++i) {
+                auto* radio = new QRadioButton(
+                    QString::fromStdString(object.items[static_cast<std::size_t>(i)]), w);
                 w->layout()->addWidget(radio);
-                group->addButton(radio, static_cast<int>(i));
+                group->addButton(radio, i);
             }
         }
         const QSignalBlocker groupBlocker(group);
@@ -209,8 +245,11 @@ void showChoice(QWidget* w, const wb::DrawingObject& object, bool newItems) {
 // A widget is made for an object only once it shows in the viewport, and then kept (hidden
 // while the object is not in view, or its sheet not on view), so that neither a sheet that
 // holds many objects nor a run of settings that places them again makes widgets for objects
-// nobody sees.
+// nobody sees. While the grid does not paint (a set-up going through the sheets) nothing is
+// made or placed: painting again comes back here.
 void ObjectLayer::sync() {
+    if (m_waitingForLoop || !m_book.Repaint())
+        return;
     const int sheet = m_book.Sheet();
     // Read through the const control: the editing access would have the workbook make its
     // index of linked cells anew.
@@ -272,6 +311,7 @@ void ObjectLayer::sync() {
         QRect place;
         QRect uncovered; // the part not under the headings or the frozen block, in its own pixels
         bool shows = false;
+        int buttons = 0; // an option group's
     };
     const auto& list = objects.objects();
     std::vector<Placed> placed(list.size());
@@ -300,13 +340,28 @@ void ObjectLayer::sync() {
         if (placed[i].shows)
             placed[i].shows = taken.insert({r.x(), r.y(), r.width(), r.height()}).second;
     }
+    // The sheet's share of widgets and list items goes to the objects that show, in the order
+    // of the sheet's list; one that would take more than is left shows nothing.
+    Share left{kMaxWidgets, kMaxListItems};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Placed& at = placed[i];
+        if (!at.shows)
+            continue;
+        at.buttons = optionButtons(list[i], at.place.height());
+        const Share share = shareOf(list[i], at.buttons);
+        at.shows = share.widgets <= left.widgets && share.listItems <= left.listItems;
+        if (at.shows) {
+            left.widgets -= share.widgets;
+            left.listItems -= share.listItems;
+        }
+    }
 
     ++m_pass;
     bool anyMade = false;
     m_updating = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const wb::DrawingObject& object = list[i];
-        const auto& [place, uncovered, shows] = placed[i];
+        const auto& [place, uncovered, shows, buttons] = placed[i];
         const int kind = static_cast<int>(object.kind);
         auto it = m_shown.find(object.id);
         if (it != m_shown.end() &&
@@ -335,9 +390,10 @@ void ObjectLayer::sync() {
         }
         {
             const QSignalBlocker blocker(w);
-            showChoice(w, object, shown.items != object.items);
+            showChoice(w, object, shown.items != object.items || shown.buttons != buttons, buttons);
         }
         shown.items = object.items;
+        shown.buttons = buttons;
         w->setGeometry(place);
         if (uncovered.topLeft() == QPoint(0, 0))
             w->clearMask();

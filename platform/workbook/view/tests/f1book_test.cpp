@@ -3,6 +3,7 @@
 
 #include "cellpaint.h"
 #include "common/testing/tempfolder.h"
+#include "objectlayer.h"
 #include "testsupport.h"
 #include "wbcore/error.h"
 #include "wbcore/limits.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <filesystem>
 #include <limits>
@@ -664,6 +666,7 @@ TEST_F(GridFixture, DrawingObjectsShowTheirValuesAndReportAUsersChange) {
     int fileType = 0;
     book->ReadFile(path, fileType);
     std::filesystem::remove(path);
+    QApplication::processEvents(); // a workbook read in gets its widgets from the event loop
 
     EXPECT_EQ(book->ObjectId("lstCRA_OneLifeTable"), 1);
     EXPECT_EQ(book->FirstObject(), 1);
@@ -923,7 +926,8 @@ TEST_F(GridFixture, AValueThatIsNoItemNumberShowsNoChoice) {
         wb::writeWorkbookFile(path, doc);
         int fileType = 0;
         book->ReadFile(path, fileType);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old widgets go
+        QApplication::processEvents(); // the old widgets go, the new ones come
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shown(), value == 3 ? std::vector<int>(3, 2) : none) << value;
     }
     std::filesystem::remove(path);
@@ -1083,6 +1087,109 @@ TEST_F(GridFixture, ObjectsPlacedOrSizedNearTwoToThe31TwipsShowOnlyOnTheSheet) {
     EXPECT_LT(shown()[0]->y(), 0);
 }
 
+// A run of code that goes through the sheets with painting off (a set-up) makes no widget, and
+// the code that reads a workbook in makes none for it: painting again gives the sheet on view
+// its widgets, and a workbook read in gets them once the event loop runs.
+TEST_F(GridFixture, NoWidgetIsMadeWhilePaintingIsOffOrBeforeTheEventLoopTakesANewWorkbook) {
+    const auto checkBox = [](int id) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.kind = wb::DrawingObject::Kind::CheckBox;
+        o.caption = "Include";
+        o.position = {1500, 600 * id, 1800, 300};
+        return o;
+    };
+    wb::ObjectList two;
+    two.add(checkBox(1));
+    two.add(checkBox(2));
+    QWidget* viewport = gridViewport(*book);
+    ChildCounter counter;
+    viewport->installEventFilter(&counter);
+
+    book->Repaint(false);
+    book->workbook().objects(2, two);
+    for (int sheet : {2, 3, 2, 1, 2}) {
+        book->Sheet(sheet);
+        book->MaxRow(500);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(counter.made, 0) << "nothing made while painting is off";
+    book->Repaint(true);
+    EXPECT_EQ(counter.made, 2) << "the sheet on view gets its widgets as painting comes back";
+
+    wb::WorkbookDocument doc = book->workbook().toDocument();
+    doc.sheets[1].objects.add(checkBox(3));
+    const auto path = tempFile("wbview_read_objects.dnm");
+    wb::writeWorkbookFile(path, doc);
+    int fileType = 0;
+    book->ReadFile(path, fileType);
+    std::filesystem::remove(path);
+    book->Sheet(1);
+    book->Sheet(2);
+    EXPECT_EQ(counter.made, 2) << "the read and the code after it make none";
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old ones go
+    EXPECT_EQ(counter.made, 5);
+    EXPECT_EQ(book->findChildren<QCheckBox*>().size(), 3);
+}
+
+// Whatever a sheet holds, the objects of the sheet on view take a bounded share of widgets and
+// list items, in the order of the sheet's list; an option group makes no more buttons than it
+// has rows of pixels, and a choice past them shows none.
+TEST_F(GridFixture, TheSheetOnViewTakesABoundedShareOfWidgetsAndListItems) {
+    using Kind = wb::DrawingObject::Kind;
+    const auto object = [](int id, Kind kind, int items, wb::ObjectPosition at) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.name = "obj" + std::to_string(id);
+        o.kind = kind;
+        for (int i = 1; i <= items; ++i)
+            o.items.push_back("Item " + std::to_string(i));
+        o.value = 2;
+        o.position = at;
+        return o;
+    };
+    // Sheet 1: more check boxes than the share, each at a place of its own in view.
+    constexpr int kBoxes = ObjectLayer::kMaxWidgets + 100;
+    wb::ObjectList boxes;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.add(
+            object(i + 1, Kind::CheckBox, 0, {600 + 75 * (i % 60), 600 + 60 * (i / 60), 75, 60}));
+    // Sheet 2: a group of a thousand items, 30 pixels high, and one that chooses past them.
+    wb::ObjectList groups;
+    groups.add(object(1001, Kind::OptionGroup, 1000, {600, 600, 1800, 450}));
+    wb::DrawingObject far = object(1002, Kind::OptionGroup, 1000, {3000, 600, 1800, 450});
+    far.value = 500;
+    groups.add(far);
+    // Sheet 3: lists of the most items an object holds, one more than the share takes.
+    constexpr int kItems = static_cast<int>(wb::DocumentLimits::maxObjectItems);
+    constexpr int kLists = ObjectLayer::kMaxListItems / kItems + 1;
+    wb::ObjectList lists;
+    for (int i = 0; i < kLists; ++i)
+        lists.add(object(2001 + i, Kind::ListBox, kItems, {600 + 300 * i, 600, 300, 900}));
+    book->workbook().objects(1, boxes);
+    book->workbook().objects(2, groups);
+    book->workbook().objects(3, lists);
+    QApplication::processEvents();
+
+    EXPECT_EQ(book->findChildren<QCheckBox*>().size(), ObjectLayer::kMaxWidgets);
+    book->Sheet(2);
+    const auto buttons = book->findChildren<QButtonGroup*>();
+    ASSERT_EQ(buttons.size(), 2);
+    std::vector<int> checked;
+    for (const QButtonGroup* group : buttons) {
+        EXPECT_EQ(group->buttons().size(), 30);
+        checked.push_back(group->checkedId());
+    }
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<int>{-1, 1})) << "the second item; none for item 500";
+    EXPECT_EQ(book->findChildren<QRadioButton*>().size(), 60);
+    book->Sheet(3);
+    EXPECT_EQ(book->findChildren<QListWidget*>().size(), kLists - 1);
+    for (const QListWidget* list : book->findChildren<QListWidget*>())
+        EXPECT_EQ(list->count(), kItems);
+}
+
 // --- second views --------------------------------------------------------------------------------
 
 class SecondViewTest : public GridFixture {
@@ -1193,6 +1300,8 @@ TEST_F(SecondViewTest, ARecalculationKeepsEachViewsEditObjectsAndSettingsAFileRe
     book->ReadFile(path, fileType);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::filesystem::remove(path);
+    EXPECT_EQ(second->findChild<QCheckBox*>(), nullptr) << "the code that reads makes none";
+    QApplication::processEvents();
     EXPECT_FALSE(book->isEditing());
     EXPECT_FALSE(second->isEditing()) << "an edit of the old workbook ends";
     EXPECT_FALSE(firstBox);

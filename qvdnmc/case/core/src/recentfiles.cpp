@@ -2,7 +2,9 @@
 
 #include "dnmc/case/settingsstore.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace dnmc {
@@ -64,14 +66,13 @@ bool PutOnTopOfRecentFiles(RecentFileItems& items, bool& barVisible, const std::
         if (!SameFile(p, path))
             order.push_back(std::move(p));
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i < order.size()) {
-            items[i].Caption = RecentFilePrefix(static_cast<int>(i)) + order[i];
-            items[i].Visible = true;
-        } else {
-            items[i] = RecentFileItem{};
-        }
+    // Made aside and moved in, so that the list is the old one or the new one, whatever fails.
+    RecentFileItems updated;
+    for (std::size_t i = 0; i < std::min(updated.size(), order.size()); ++i) {
+        updated[i].Caption = RecentFilePrefix(static_cast<int>(i)) + order[i];
+        updated[i].Visible = true;
     }
+    items = std::move(updated);
     barVisible = true;
     return true;
 }

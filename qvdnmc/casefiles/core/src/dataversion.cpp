@@ -1,13 +1,19 @@
 #include "dnmc/casefiles/dataversion.h"
 
 #include "common/asciicase.h"
-#include "dnmc/case/trustsheets.h"
+#include "dnmc/case/newcase.h"
+#include "dnmc/case/programerror.h"
 #include "dnmc/case/version.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
+#include <iterator>
+#include <tuple>
+#include <vector>
 
 namespace dnmc {
 
@@ -49,39 +55,95 @@ std::optional<std::string> SheetsFault(const wb::Workbook& book,
 }
 
 namespace {
-// Whether a name's definition is a reference to a cell of `sheet`, as the set-up reads it
+
+// A name or drawing object that the program reads in a case: a name that refers to a cell or
+// range of its sheet, a name whose definition the program reads (a workbook-level value, or
+// the default formula of a yellow cell of its sheet), or a drawing object of its sheet.
+struct ProgramRead {
+    enum Kind { Reference, Definition, Object };
+    Kind kind;
+    std::string_view name;
+    int sheet; // 0 for a workbook-level value
+};
+
+constexpr ProgramRead kProgramReads[] = {
+#include "programreads.inc"
+};
+
+// The order in which a case's faults are told: sheet by sheet (its names, then its objects),
+// then the workbook-level values.
+const std::vector<ProgramRead>& programReads() {
+    static const std::vector<ProgramRead> ordered = [] {
+        std::vector<ProgramRead> reads(std::begin(kProgramReads), std::end(kProgramReads));
+        const auto rank = [](const ProgramRead& r) {
+            return std::tuple(r.sheet == 0 ? INT_MAX : r.sheet, r.kind == ProgramRead::Object,
+                              r.name);
+        };
+        std::sort(reads.begin(), reads.end(),
+                  [&](const ProgramRead& a, const ProgramRead& b) { return rank(a) < rank(b); });
+        return reads;
+    }();
+    return ordered;
+}
+
+// Whether a name's definition is a reference to a cell of `sheet`, as the program reads it
 // (GetRow and GetCol): a text they refuse (a relative reference, a row past the sheet's last)
 // names none.
 bool namesCellOf(const wb::Workbook& book, const std::string& definition, int sheet) {
+    if (SheetOfReference(book, definition) != sheet)
+        return false;
     try {
-        return SheetOfReference(book, definition) == sheet && GetRow(definition) >= 1 &&
-               GetCol(definition) >= 1;
+        return GetRow(definition) >= 1 && GetCol(definition) >= 1;
     } catch (const ProgramError&) {
         return false;
     }
 }
+
+bool holds(const wb::Workbook& book, const ProgramRead& read) {
+    if (read.kind == ProgramRead::Object) {
+        return read.sheet <= book.SheetCount() && book.objects(read.sheet).objectId(read.name) != 0;
+    }
+    const std::string definition = book.DefinedName(read.name);
+    return read.kind == ProgramRead::Definition ? !definition.empty()
+                                                : namesCellOf(book, definition, read.sheet);
+}
+
+std::string lackText(const wb::Workbook& book, const ProgramRead& read) {
+    const std::string what =
+        std::string(read.kind == ProgramRead::Object ? "the drawing object " : "the name ") +
+        std::string(read.name);
+    if (read.sheet == 0)
+        return "it lacks " + what;
+    return "its sheet \"" + book.SheetName(read.sheet) + "\" lacks " + what;
+}
+
 } // namespace
 
 std::optional<std::string> NamesFault(const wb::Workbook& book) {
-    std::optional<std::string> first;
-    bool any = false;
-    for (const TrustSheet& trust : trustSheets()) {
-        if (namesCellOf(book, book.DefinedName(trust.transferDate), trust.sheet)) {
-            any = true;
-        } else if (!first) {
-            first = "it does not name the valuation date of its sheet \"" +
-                    book.SheetName(trust.sheet) + "\"";
+    const ProgramRead* first = nullptr;
+    bool anyCell = false;
+    for (const ProgramRead& read : programReads()) {
+        if (holds(book, read)) {
+            // The version cells, which the check of the version has read, tell nothing.
+            anyCell = anyCell ||
+                      (read.kind == ProgramRead::Reference && !read.name.starts_with("dvDataVer"));
+        } else if (first == nullptr) {
+            first = &read;
         }
     }
-    if (!book.DefinedName("dStateDeathTaxMethod").empty()) {
-        any = true;
-    } else if (!first) {
-        first = "it holds no state death tax method";
-    }
-    if (!any) {
+    if (!anyCell)
         return "it names none of the cells that Dunmarrow's worksheets read";
+    if (first != nullptr)
+        return lackText(book, *first);
+    // The state death tax method is read as a whole number as the case is set up.
+    try {
+        StateDeathTaxMethodOf(book);
+    } catch (const ProgramError& e) {
+        return "its state death tax method \"" + book.DefinedName("dStateDeathTaxMethod") +
+               (e.number() == RunTimeError::Overflow ? "\" is too large a number"
+                                                     : "\" is no number");
     }
-    return first;
+    return std::nullopt;
 }
 
 std::string VersionText(double value) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -148,10 +149,11 @@ TEST(DataVersion, OnlyKnownVersionsAreAcceptedOrConverted) {
         EXPECT_EQ(dnmc::ClassifyDataVersion(c.major), c.action) << c.major;
 }
 
-// A workbook of the worksheets' sheets holds a case of this version only with the cells the
-// program reads by name as it opens it: the template does; a file with its sheets and no more
-// than the version names holds none of them; one without a single name is told by it.
-TEST(DataVersion, ACaseNamesTheCellsTheProgramReads) {
+// A workbook of the worksheets' sheets holds a case of this version only with what the program
+// reads by name as it opens it and later: the template does; a file with its sheets and no
+// more than the version names holds none of it; one that lacks some is told by the first it
+// lacks, sheet by sheet, and one whose state death tax method is no number by that.
+TEST(DataVersion, ACaseHoldsWhatTheProgramReads) {
     static const wb::WorkbookDocument templ = dnmc::testing::readTemplate().toDocument();
     const auto without = [](std::function<bool(const wb::NameRecord&)> dropped) {
         wb::WorkbookDocument doc = templ;
@@ -163,23 +165,30 @@ TEST(DataVersion, ACaseNamesTheCellsTheProgramReads) {
         book.DefinedName(name, definition);
         return book;
     };
-    const std::string crut = "it does not name the valuation date of its sheet \"CRU_One\"";
+    const auto only = [&](std::function<bool(const std::string&)> kept) {
+        return without([kept](const wb::NameRecord& n) {
+            return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor" && !kept(n.name);
+        });
+    };
+    const std::string crut = "its sheet \"CRU_One\" lacks the name dcCRU_OneTDate";
     const struct {
         const char* name;
         std::function<wb::Workbook()> book;
         std::optional<std::string> fault;
     } cases[] = {
         {"the template", [] { return wb::Workbook::fromDocument(templ); }, std::nullopt},
-        {"only the version names",
+        {"only the version names", [&] { return only([](const std::string&) { return false; }); },
+         "it names none of the cells that Dunmarrow's worksheets read"},
+        {"only the valuation dates and the state death tax method",
          [&] {
-             return without([](const wb::NameRecord& n) {
-                 return n.name != "dvDataVerMajor" && n.name != "dvDataVerMinor";
+             return only([](const std::string& n) {
+                 return n.ends_with("TDate") || n == "dStateDeathTaxMethod";
              });
          },
-         "it names none of the cells that Dunmarrow's worksheets read"},
+         "its sheet \"Info\" lacks the name dcClient"},
         {"no valuation dates",
          [&] { return without([](const wb::NameRecord& n) { return n.name.ends_with("TDate"); }); },
-         "it does not name the valuation date of its sheet \"CRA_One\""},
+         "its sheet \"CRA_One\" lacks the name dcCRA_OneTDate"},
         {"one valuation date missing", [&] { return redefined("dcCRU_OneTDate", ""); }, crut},
         {"one valuation date on another sheet",
          [&] { return redefined("dcCRU_OneTDate", "CRU_Two!$D$10"); }, crut},
@@ -188,12 +197,85 @@ TEST(DataVersion, ACaseNamesTheCellsTheProgramReads) {
         // A formula whose first "$...$" pair lies in a text: the set-up reads row 1e11.
         {"one valuation date past the sheet's last row",
          [&] { return redefined("dcCRU_OneTDate", "CRU_One!D10&\"$D$99999999999\""); }, crut},
+        {"no life-table names",
+         [&] {
+             return without([](const wb::NameRecord& n) {
+                 return n.name.starts_with("dc") && n.name.ends_with("LifeTable");
+             });
+         },
+         "its sheet \"CRA_One\" lacks the name dcCRA_OneLifeTable"},
+        {"no first payments",
+         [&] {
+             return without([](const wb::NameRecord& n) { return n.name.ends_with("1stPay"); });
+         },
+         "its sheet \"CRU_One\" lacks the name dcCRU_One1stPay"},
+        {"no life-table lists",
+         [] {
+             wb::WorkbookDocument doc = templ;
+             for (wb::SheetRecord& sheet : doc.sheets) {
+                 wb::ObjectList kept;
+                 for (const wb::DrawingObject& object : sheet.objects.objects()) {
+                     if (!object.name.ends_with("LifeTable"))
+                         kept.add(object);
+                 }
+                 sheet.objects = kept;
+             }
+             return wb::Workbook::fromDocument(doc);
+         },
+         "its sheet \"CRA_One\" lacks the drawing object lstCRA_OneLifeTable"},
+        {"a stored sum missing", [&] { return redefined("dCRA_OneSigma", ""); },
+         "it lacks the name dCRA_OneSigma"},
         {"no state death tax method", [&] { return redefined("dStateDeathTaxMethod", ""); },
-         "it holds no state death tax method"},
+         "it lacks the name dStateDeathTaxMethod"},
+        {"a state death tax method that is no number",
+         [&] { return redefined("dStateDeathTaxMethod", "two"); },
+         "its state death tax method \"two\" is no number"},
+        {"a state death tax method too large",
+         [&] { return redefined("dStateDeathTaxMethod", "99999999999"); },
+         "its state death tax method \"99999999999\" is too large a number"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dnmc::NamesFault(c.book()), c.fault) << c.name;
     }
+}
+
+// Every name and drawing object of the lists that the template's tests prove counts: a case of
+// the template without it is refused, naming it.
+TEST(DataVersion, EveryNameAndObjectOfTheListsIsChecked) {
+    wb::Workbook book = dnmc::testing::readTemplate();
+    const fs::path folder = fs::path(std::getenv("DNMC_SOURCE_DIR")) / "template";
+    int checked = 0;
+    for (const char* list : {"programnames.txt", "programobjects.txt"}) {
+        std::ifstream in(folder / list);
+        ASSERT_TRUE(in) << list;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream words(line);
+            std::string name;
+            int sheet = 0;
+            words >> name >> sheet;
+            const std::string lacks =
+                " lacks the " +
+                std::string(sheet == 0 || name.starts_with("d") ? "name " : "drawing object ") +
+                name;
+            if (name.starts_with("d")) {
+                const std::string definition = book.DefinedName(name);
+                book.DefinedName(name, "");
+                EXPECT_EQ(dnmc::NamesFault(book).value_or("").ends_with(lacks), true) << name;
+                book.DefinedName(name, definition);
+            } else {
+                wb::ObjectList& objects = book.editObjects(sheet);
+                const wb::DrawingObject object = objects.object(objects.objectId(name));
+                objects.remove(object.id);
+                EXPECT_EQ(dnmc::NamesFault(book).value_or("").ends_with(lacks), true) << name;
+                objects.add(object);
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_EQ(dnmc::NamesFault(book), std::nullopt) << "the template, whole again";
 }
 
 TEST(DataVersion, VersionTextReadsBackAsTheNumber) {

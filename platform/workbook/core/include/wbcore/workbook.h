@@ -263,7 +263,9 @@ public:
     /// separated text (fileType 3, each field read as a typed entry). The new workbook is
     /// built aside and takes the place of this one only when it is complete; on any error
     /// (WorkbookError from the reader: 20012 for an empty file, ...) this workbook is
-    /// untouched. Formulas are recalculated once after the load. Change listeners stay.
+    /// untouched. Memory running out meanwhile passes as std::bad_alloc: the reader bounds
+    /// what a file costs, so a file within its limits is no cause of it. Formulas are
+    /// recalculated once after the load. Change listeners stay.
     void ReadFile(const std::filesystem::path& path, int& fileType);
     /// Exchanges everything the two workbooks hold with `other`, except what belongs to each
     /// object: its change listeners and its source of today's date (cells that read TODAY()

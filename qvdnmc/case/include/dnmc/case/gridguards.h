@@ -1,8 +1,8 @@
 // Guards that put the grid back however the code between them ends, so a failing step never
 // leaves it unpainted, a switch off, the busy pointer up, another sheet current or a sheet's
 // limits changed. Every subsystem that freezes the main window's grid for a piece of work uses
-// these. A guard gives back what it can: one whose step fails does not keep the guards after
-// it from giving back theirs.
+// these. A guard gives back what it can: one whose step fails (the memory running out in the
+// grid) does not keep the guards after it from giving back theirs, nor ends the program.
 #pragma once
 
 #include "wbview/f1book.h"
@@ -12,6 +12,17 @@
 
 namespace dnmc {
 
+/// Runs a step whose failure must go no further, and passes it over: a guard's giving back (a
+/// guard that ends a scope, failing or not, never throws), or what a command does once its work
+/// is done or undone (a message, the menus, the caption), with nothing left to spoil and no one
+/// left to tell.
+template <typename Step> void carryOn(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 /// Sets Repaint (or only notes it) and puts back the value it found.
 class RepaintGuard {
 public:
@@ -19,7 +30,9 @@ public:
     RepaintGuard(wbview::F1Book& book, bool on) : m_book(book), m_saved(book.Repaint()) {
         m_book.Repaint(on);
     }
-    ~RepaintGuard() { m_book.Repaint(m_saved); }
+    ~RepaintGuard() {
+        carryOn([this] { m_book.Repaint(m_saved); });
+    }
     RepaintGuard(const RepaintGuard&) = delete;
     RepaintGuard& operator=(const RepaintGuard&) = delete;
 
@@ -37,7 +50,9 @@ public:
         : m_book(book), m_number(number), m_saved(book.UpdateSwitch(number)) {
         m_book.UpdateSwitch(m_number, on);
     }
-    ~UpdateSwitchGuard() { m_book.UpdateSwitch(m_number, m_saved); }
+    ~UpdateSwitchGuard() {
+        carryOn([this] { m_book.UpdateSwitch(m_number, m_saved); });
+    }
     UpdateSwitchGuard(const UpdateSwitchGuard&) = delete;
     UpdateSwitchGuard& operator=(const UpdateSwitchGuard&) = delete;
 
@@ -52,11 +67,8 @@ class SheetGuard {
 public:
     explicit SheetGuard(wbview::F1Book& book) : m_book(book), m_saved(book.Sheet()) {}
     ~SheetGuard() {
-        try {
-            m_book.Sheet(m_saved);
-        } catch (...) {
-            // The sheet existed when it was read; only a file read in between could remove it.
-        }
+        // The sheet existed when it was read; only a file read in between could remove it.
+        carryOn([this] { m_book.Sheet(m_saved); });
     }
     SheetGuard(const SheetGuard&) = delete;
     SheetGuard& operator=(const SheetGuard&) = delete;
@@ -74,14 +86,13 @@ public:
         : m_book(book), m_sheet(book.Sheet()), m_maxRow(book.MaxRow()),
           m_fixedRows(book.FixedRows()) {}
     ~SheetLimitsGuard() {
-        try {
+        // The values were the grid's own; only a file read in between could have removed the
+        // sheet.
+        carryOn([this] {
             m_book.Sheet(m_sheet);
             m_book.MaxRow(m_maxRow);
             m_book.FixedRows(m_fixedRows);
-        } catch (...) {
-            // The values were the grid's own; only a file read in between could have removed
-            // the sheet.
-        }
+        });
     }
     SheetLimitsGuard(const SheetLimitsGuard&) = delete;
     SheetLimitsGuard& operator=(const SheetLimitsGuard&) = delete;
@@ -99,7 +110,9 @@ public:
     explicit BusyPointer(wbview::F1Book& book) : m_book(book) {
         m_book.MousePointer(wbview::kPointerHourglass);
     }
-    ~BusyPointer() { m_book.MousePointer(wbview::kPointerArrow); }
+    ~BusyPointer() {
+        carryOn([this] { m_book.MousePointer(wbview::kPointerArrow); });
+    }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 
@@ -119,8 +132,8 @@ public:
         m_book.Repaint(false);
     }
     ~GridFreeze() {
-        m_book.Repaint(true);
-        m_book.UpdateSwitch(wbview::kUpdateBulkChange, true);
+        carryOn([this] { m_book.Repaint(true); });
+        carryOn([this] { m_book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
     }
     GridFreeze(const GridFreeze&) = delete;
     GridFreeze& operator=(const GridFreeze&) = delete;
@@ -135,13 +148,8 @@ private:
 class OnExit {
 public:
     explicit OnExit(std::function<void()> step) : m_step(std::move(step)) {}
-    ~OnExit() {
-        try {
-            m_step();
-        } catch (...) {
-            // Nothing can be reported from here; the guards after this one still run.
-        }
-    }
+    // Nothing can be reported from here; the guards after this one still run.
+    ~OnExit() { carryOn(m_step); }
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
 

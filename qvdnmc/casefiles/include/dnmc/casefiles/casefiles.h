@@ -7,15 +7,19 @@
 // commands reach the main window and the other subsystems only through ctx.calls.
 //
 // What the commands promise about a case:
-// - A save never damages the previous file (the write is atomic). A failed write is reported
-//   with its reason, and CurrentFile, the caption, the recent-file list and DirtyFlag stay as
-//   they were.
+// - No failure ends Save, Save As, File > Open or the recent-file command: each answers every
+//   std::exception in one message in plain words ("there is not enough memory"), or says
+//   nothing once its work is done (a failure telling "saved." or setting up the menus).
+// - A save never damages the previous file (the write is atomic). A save that fails before the
+//   file is written (the dialog, the write, the memory running out) is reported with its
+//   reason, and the case, CurrentFile, the caption, the recent-file list and DirtyFlag stay as
+//   they were; once the file is written the case is saved under its path.
 // - A file that cannot be opened (missing, unreadable, damaged, not a workbook, another kind of
 //   file, a case of a version this program cannot open, a workbook of the worksheets' sheets
-//   without the cells the program reads by name, or a case whose set-up fails, the memory
-//   running out included) is reported in one message naming it and the reason, and the case
-//   that was open stays open, unchanged: its content, CurrentFile, DirtyFlag, the caption and
-//   the commands.
+//   without the names the program reads, or a case whose set-up fails, the memory running out
+//   included) is reported in one message naming it and the reason, and the case that was open
+//   stays open, unchanged: its content, CurrentFile, DirtyFlag, the caption and the commands.
+//   So does a failure of the prompt or the dialog before a file is chosen.
 // - DirtyFlag is cleared only by a save or when the case is actually replaced; a command that
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
@@ -54,8 +58,8 @@ public:
     /// or whose trust sheets were marked tells the preparer in one message and counts as
     /// changed; a case from before that cannot be brought up is refused as below, with a
     /// message that says why (OlderCaseFailed). So is a case of either version whose sheets are
-    /// not the worksheets' (SheetsFault), and one of this version without the cells the program
-    /// reads by name (NamesFault), before any sheet is set up (RefuseCase). A later or
+    /// not the worksheets' (SheetsFault), and one of this version without a name or drawing
+    /// object the program reads (NamesFault), before any sheet is set up (RefuseCase). A later or
     /// unknown version, and any other type, is refused: the template takes its place as an
     /// untitled case, fileType receives the template's type and FileRejected is set; while File
     /// > Open keeps the open case aside (ctx.OpenCaseKept) every refusal leaves the workbook and
@@ -121,6 +125,9 @@ private:
 
     bool save();
     bool saveAs();
+    /// The Save As dialog until it gives a path that is not the template's (which it refuses
+    /// with string 10); "" when cancelled. Throws what the dialog throws otherwise.
+    std::string chooseSaveAsPath();
     void writeCase(const std::string& path);
     void reportSaveFailure(const std::string& path, const std::exception& error);
     void newCase();

@@ -34,7 +34,8 @@ bool SameFile(const std::string& a, const std::string& b);
 /// Puts `path` at the top of the list: a path already listed moves up (the items above it move
 /// down one place, those below it stay), a new one pushes the others down and the fourth drops
 /// out. Items are renumbered "&1  " to "&4  " and shown, and so is the separator. Nothing
-/// changes when `path` is the file of the first item. Returns whether anything changed.
+/// changes when `path` is the file of the first item. Returns whether anything changed. A
+/// failure (the memory running out) leaves the list as it was.
 bool PutOnTopOfRecentFiles(RecentFileItems& items, bool& barVisible, const std::string& path);
 
 /// Fills the recent-file items from "File1" to "File4" of the RecentFiles key, from the

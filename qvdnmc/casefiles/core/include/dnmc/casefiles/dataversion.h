@@ -40,12 +40,16 @@ std::optional<std::string> SheetsFault(const wb::Workbook& book,
                                        std::span<const std::string_view> names);
 
 /// Why a workbook of the worksheets' sheets holds no case of the current data version: the
-/// program reads some cells of every case by their names as it opens and sets it up, so each
-/// trust sheet's valuation date must be named as a cell of its own sheet and the state death
-/// tax method defined. "it names none of the cells that Dunmarrow's worksheets read" when none
-/// of them is; otherwise the first that lacks: "it does not name the valuation date of its
-/// sheet "CRU_One"", "it holds no state death tax method". Nothing for a whole case. A case of
-/// the earlier data version needs no such check: its refresh gives it the names it lacks.
+/// program reads cells, ranges, values and drawing objects of every case by their names (the
+/// lists template/programnames.txt and programobjects.txt, which the template's tests prove),
+/// so each must be there: a name of a sheet as a reference to a cell or range of that sheet, a
+/// workbook-level value defined, a drawing object on its sheet; and the state death tax method
+/// must read as a whole number. "it names none of the cells that Dunmarrow's worksheets read"
+/// when no name of a sheet is there; otherwise the first that lacks, sheet by sheet and then
+/// the values: "its sheet "CRA_One" lacks the name dcCRA_OneTDate", "its sheet "CRA_One"
+/// lacks the drawing object lstCRA_OneLifeTable", "it lacks the name dCRA_OneSigma", "its
+/// state death tax method "two" is no number". Nothing for a whole case. A case of the earlier
+/// data version needs no such check: its refresh gives it what it lacks.
 std::optional<std::string> NamesFault(const wb::Workbook& book);
 
 /// The shortest text that reads back as `value` ("2006", "97.5", "2005.01").
