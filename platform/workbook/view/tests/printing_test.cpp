@@ -230,12 +230,7 @@ TEST_F(PrintTest, ObjectsPlacedOrSizedNearTwoToThe31TwipsPrintOnlyOverTheirCells
     objects.add(list(4, "Far item", {kFar - 5, kFar - 5, kFar, kFar}));
     b.workbook().objects(1, objects);
 
-    const auto path = pdf();
-    std::filesystem::remove(path);
-    b.printToFile(path);
-    b.FilePrint(false);
-    const std::string text = run("pdftotext -layout '" + path.string() + "' -");
-    std::filesystem::remove(path);
+    const std::string text = run("pdftotext -layout '" + printArea().string() + "' -");
     EXPECT_NE(text.find("Wide item"), std::string::npos) << text;
     for (const char* off : {"Right item", "Low item", "Far item"})
         EXPECT_EQ(text.find(off), std::string::npos) << off;

@@ -76,21 +76,21 @@ constexpr long kMostMonths = std::numeric_limits<std::int16_t>::max();
 
 } // namespace
 
-std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
-    const long months = monthsElapsed(TransDate, PayDate);
-    if (months > kMostMonths) {
-        throw ProgramError(RunTimeError::Overflow,
-                           "Overflow: " + std::to_string(months) + " months");
-    }
-    return static_cast<std::int16_t>(months);
-}
-
 std::optional<std::int16_t> CountableMonths(wb::DaySerial TransDate, wb::DaySerial PayDate) {
     const long months = monthsElapsed(TransDate, PayDate);
     if (months > kMostMonths) {
         return std::nullopt;
     }
     return static_cast<std::int16_t>(months);
+}
+
+std::int16_t FullMonthsElapsed(wb::DaySerial TransDate, wb::DaySerial PayDate) {
+    if (const std::optional<std::int16_t> months = CountableMonths(TransDate, PayDate)) {
+        return *months;
+    }
+    throw ProgramError(RunTimeError::Overflow,
+                       "Overflow: " + std::to_string(monthsElapsed(TransDate, PayDate)) +
+                           " months");
 }
 
 } // namespace dnmc
