@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -793,8 +794,9 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
 // A converted case keeps the worksheets' formula in a line the old case typed over, and names
 // every such line with the value the case held, also where the formula gives that value on
 // opening: on a sheet marked for Recalc Trust the stored sums are stale, and the line's value
-// is another once the sheet is valued. The same case as the earlier version saved it keeps
-// the typed lines, and the message names none of them.
+// is another once the sheet is valued. A line that held text is named by its text, one that
+// held a number too long to write out as General shows it. The same case as the earlier
+// version saved it keeps the typed lines, and the message names none of them.
 TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     const fs::path folder = common::testing::freshFolder("shell-cases-typed-lines");
     startShown();
@@ -802,15 +804,27 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     const struct {
         const char* a1;
         const char* label;
+        std::optional<wb::CellValue> held; // the formula's value typed over where none
+        std::string told;                  // as the message names it; "" as the line shows it
     } lines[] = {
-        {"E60", "Line 6 Remainder factor at the rate of line 5"},
-        {"E64", "Line 8 Remainder factor at the rate of line 7"},
+        {"E60", "Line 6 Remainder factor at the rate of line 5", {}, ""},
+        {"E64", "Line 8 Remainder factor at the rate of line 7", {}, ""},
+        {"E62", "Line 7 Next table payout rate (line 5 + 0.002)", wb::CellValue::text("about 0.05"),
+         "\"about 0.05\""},
+        {"E58", "Line 5 Table payout rate at or below line 4", wb::CellValue::number(1e300),
+         "1E+300"},
     };
     wb::Workbook typedOver = read(fixture("crut-month-end.dnm"));
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         ASSERT_FALSE(typedOver.FormulaSRC(14, at.row, at.col).empty());
-        typedOver.NumberSRC(14, at.row, at.col, typedOver.NumberSRC(14, at.row, at.col));
+        const wb::CellValue held =
+            l.held.value_or(wb::CellValue::number(typedOver.NumberSRC(14, at.row, at.col)));
+        if (held.isText()) {
+            typedOver.TextSRC(14, at.row, at.col, held.text());
+        } else {
+            typedOver.NumberSRC(14, at.row, at.col, held.number());
+        }
     }
     const fs::path saved = folder / "crut-typed-over.dnm";
     typedOver.WriteFile(saved, wb::kFileTypeWorkbook);
@@ -821,9 +835,10 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         EXPECT_FALSE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        const std::string value = l.told.empty() ? old.TextSRC(14, at.row, at.col) : l.told;
         EXPECT_TRUE(holds(told, "\"" + std::string(l.label) +
                                     "\" takes the worksheet's formula again (the case held " +
-                                    old.TextSRC(14, at.row, at.col)))
+                                    value + ","))
             << told[0];
     }
 
@@ -832,7 +847,7 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         EXPECT_TRUE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
-        EXPECT_EQ(cell(14, l.a1), old.TextSRC(14, at.row, at.col)) << l.a1;
+        EXPECT_EQ(cell(14, l.a1), typedOver.TextSRC(14, at.row, at.col)) << l.a1;
         EXPECT_FALSE(holds(told, l.label)) << told[0];
     }
 }
