@@ -162,9 +162,8 @@ std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldCell>& old,
                                              const wb::Workbook& converted) {
     std::map<int, HeldDate> notDates;
     for (const TrustSheet& facts : trustSheets()) {
-        for (const auto& [name, what] :
-             {std::pair{facts.transferDate, "valuation date"},
-              std::pair{facts.firstPayment, "date of the first payment"}}) {
+        for (const auto& [name, what] : {std::pair{facts.transferDate, kValuationDate},
+                                         std::pair{facts.firstPayment, kFirstPaymentDate}}) {
             if (name.empty() || converted.DefinedName(name).empty()) {
                 continue;
             }
@@ -172,7 +171,7 @@ std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldCell>& old,
             const auto it =
                 std::ranges::find(old, CellAddress{facts.sheet, row, col}, &OldCell::to);
             if (it != old.end() && !DateOfValue(it->value)) {
-                notDates.emplace(facts.sheet, HeldDate{what, it->entry});
+                notDates.emplace(facts.sheet, HeldDate{std::string(what), it->entry});
                 break;
             }
         }
