@@ -333,7 +333,7 @@ void frmState::Open(OpenedBy openedBy) {
     for (const AmountBox& box : m_boxes) {
         lines.push_back(box.box);
     }
-    estate::ExecDroppingTypeahead(*this, openedBy, lines);
+    estate::ExecDroppingTypeahead(*this, m_ctx.ui, openedBy, lines);
 }
 
 // --- the method ----------------------------------------------------------------------------------
