@@ -6,7 +6,13 @@
 #               [GUI] [NEEDS_TEMPLATE] [TIMEOUT <s>] [INCLUDES <dir>...] [DEPENDS <target>...]
 #               [DEFINITIONS <def>...])
 #   Builds a GoogleTest executable into build/tests and registers it with ctest as one test
-#   (the GoogleTest runner prints each case). Every test has a timeout so a hang fails fast.
+#   (the GoogleTest runner prints each case). Every test has a timeout so a hang fails fast:
+#   TIMEOUT <s> (120 unless given) is the limit of the normal build, at least five times what
+#   the test takes there on a quiet machine; DNMC_TEST_TIMEOUT_SCALE multiplies every limit,
+#   for a build whose code runs slower (the sanitizer preset sets it).
+#   SHARDS <n> registers the executable as n tests, <name>_0 to <name>_<n-1>, that ctest runs
+#            side by side (and starts first); each gets DNMC_TEST_SHARD=<i>/<n> and does its
+#            share of the work.
 #   GUI      the test opens widgets: built only with DNMC_GUI, run headless on the offscreen
 #            platform without Qt's stack dump on a crash.
 #   NEEDS_TEMPLATE  the test reads the built template DNMC.BDF, so it builds after it.
@@ -27,9 +33,18 @@ if(DNMC_TESTS)
     find_package(GTest REQUIRED)
 endif()
 
+set(DNMC_TEST_TIMEOUT_SCALE 1 CACHE STRING
+    "Multiplies every test's time limit (the sanitizer preset's code runs several times slower)")
+
+# A test's limit in this build: its limit in the normal build times the scale.
+function(dnmc_scaled_timeout out seconds)
+    math(EXPR scaled "${seconds} * ${DNMC_TEST_TIMEOUT_SCALE}")
+    set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # The options that tests and benchmarks share: what the target needs besides its sources.
 macro(dnmc_parse_target_args prefix)
-    cmake_parse_arguments(${prefix} "GUI;NEEDS_TEMPLATE" "TIMEOUT"
+    cmake_parse_arguments(${prefix} "GUI;NEEDS_TEMPLATE" "TIMEOUT;SHARDS"
                           "LABELS;SOURCES;LIBS;INCLUDES;DEPENDS;DEFINITIONS" ${ARGN})
 endmacro()
 
@@ -61,7 +76,6 @@ function(dnmc_add_test name)
     dnmc_apply_target_args(${name} T)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set(env "DNMC_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
             "DNMC_BIN_DIR=${DNMC_BIN_DIR}"
             "DNMC_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -69,10 +83,22 @@ function(dnmc_add_test name)
     if(T_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "QTEST_DISABLE_STACK_DUMP=1")
     endif()
-    set_tests_properties(${name} PROPERTIES
-        LABELS "${T_LABELS}"
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "${env}")
+    dnmc_scaled_timeout(timeout ${T_TIMEOUT})
+    if(NOT T_SHARDS)
+        add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${T_LABELS}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
+        return()
+    endif()
+    # The shards are the longest tests: ctest starts them first, so none is left to run alone
+    # at the end.
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE ${last})
+        add_test(NAME ${name}_${i} COMMAND ${name} --gtest_color=no)
+        set_tests_properties(${name}_${i} PROPERTIES
+            LABELS "${T_LABELS}" TIMEOUT ${timeout} COST 1000
+            ENVIRONMENT "${env};DNMC_TEST_SHARD=${i}/${T_SHARDS}")
+    endforeach()
 endfunction()
 
 function(dnmc_add_bench name)

@@ -13,5 +13,10 @@ packages=(
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+# Two test runs on one machine take turns here rather than fail on apt's lock, and apt waits
+# for any other user of its lock (an upgrade running in the background) too.
+exec 9>"${TMPDIR:-/tmp}/dunmarrow-deps.lock"
+flock 9
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+$SUDO "${apt[@]}" update -qq
+$SUDO "${apt[@]}" install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

@@ -23,7 +23,8 @@ using detail::Key;
 
 /// Hive files larger than this are read only up to it (a hand-made giant file must not take
 /// the program's memory); what lies beyond counts as damage. No write makes a hive larger.
-constexpr std::size_t kMaxHiveFileSize = 64u << 20;
+/// It is kMaxHiveFileSize, but in a test that sets a smaller one.
+std::size_t g_maxHiveFileSize = kMaxHiveFileSize;
 
 constexpr std::uint32_t kWriteRights = kKeySetValue | kKeyCreateSubKey | kKeyCreateLink;
 
@@ -101,7 +102,7 @@ Key& load(Hive& hive, Reading reading = Reading::WhenChanged) {
     hive.damaged = false;
     detail::FileContent content;
     if (stamp.exists) {
-        content = detail::readRegularFile(path, kMaxHiveFileSize);
+        content = detail::readRegularFile(path, g_maxHiveFileSize);
     }
     hive.readError = stamp.exists ? content.error : 0;
     if (!stamp.exists || content.error != 0) {
@@ -181,7 +182,7 @@ bool keepDamagedCopy(const Hive& hive) {
     if (::linkat(AT_FDCWD, hive.path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return true;
     }
-    detail::FileContent original = detail::readRegularFile(hive.path, kMaxHiveFileSize);
+    detail::FileContent original = detail::readRegularFile(hive.path, g_maxHiveFileSize);
     return original.error == 0 && detail::writeFile(copy, original.bytes, 0600) == 0;
 }
 
@@ -189,7 +190,7 @@ bool keepDamagedCopy(const Hive& hive) {
 /// would pass the size limit is refused with kRegistryQuotaLimit. On failure the copy is read
 /// anew from the file, so the change that could not be stored is gone from memory too.
 Status save(Hive& hive) {
-    std::optional<std::string> text = detail::serializeHive(*hive.root, kMaxHiveFileSize);
+    std::optional<std::string> text = detail::serializeHive(*hive.root, g_maxHiveFileSize);
     Status status = kSuccess;
     if (!text) {
         status = kRegistryQuotaLimit;
@@ -477,7 +478,7 @@ Status setValue(HKey key, const std::string& name, std::uint32_t type, const std
         return status;
     }
     // Data that alone passes the limit is refused before it is copied.
-    if (size > kMaxHiveFileSize) {
+    if (size > g_maxHiveFileSize) {
         return kRegistryQuotaLimit;
     }
     std::vector<std::uint8_t> bytes;
@@ -625,6 +626,10 @@ std::string settingsRoot() {
         home = entry != nullptr ? entry->pw_dir : "/";
     }
     return std::string(home) + "/.config/dunmarrow/registry";
+}
+
+void setMaxHiveFileSizeForTests(std::size_t bytes) {
+    g_maxHiveFileSize = bytes == 0 ? kMaxHiveFileSize : bytes;
 }
 
 void resetForTests() {

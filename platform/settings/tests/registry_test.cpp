@@ -38,8 +38,9 @@ std::string readString(HKey hive, const std::string& path, const std::string& na
     return value;
 }
 
-/// The most the store reads of a hive file.
-constexpr std::size_t kMaxHiveFileSize = 64u << 20;
+/// The size limit the tests of the limit set, in place of the store's 64 MiB: every check
+/// of the store reads the one limit, and texts that reach this one are quick to make.
+constexpr std::size_t kTestLimit = 256u << 10;
 
 std::vector<std::string> subkeys(HKey key) {
     std::vector<std::string> names;
@@ -380,7 +381,7 @@ TEST_F(Registry, HostileHiveFilesAreReadWithinBoundsOrRefusedWithoutWaiting) {
          [&] {
              writeText(hive, sound);
              // A hole (no disk used) up to past the limit, then a value the store must not read.
-             std::filesystem::resize_file(hive, kMaxHiveFileSize + 4096);
+             std::filesystem::resize_file(hive, kTestLimit + 4096);
              std::ofstream(hive, std::ios::app | std::ios::binary) << beyond;
          },
          "yes", kSuccess},
@@ -390,6 +391,7 @@ TEST_F(Registry, HostileHiveFilesAreReadWithinBoundsOrRefusedWithoutWaiting) {
          "<no key>", kAccessDenied},
         {"a folder", [&] { std::filesystem::create_directory(hive); }, "<no key>", kAccessDenied},
     };
+    setMaxHiveFileSizeForTests(kTestLimit);
     common::testing::runWithMemoryLimit(rlim_t{1} << 30, [&] {
         for (const Case& c : cases) {
             std::filesystem::remove_all(m_root);
@@ -413,7 +415,7 @@ TEST_F(Registry, HostileHiveFilesAreReadWithinBoundsOrRefusedWithoutWaiting) {
             EXPECT_EQ(readString(HKEY_CURRENT_USER, "Software\\QVN", "Kept"), "yes");
             EXPECT_LT(std::filesystem::file_size(hive), 4096u);
             EXPECT_EQ(std::filesystem::file_size(hive + ".damaged"),
-                      kMaxHiveFileSize + 4096 + beyond.size());
+                      kTestLimit + 4096 + beyond.size());
         }
     });
 }
@@ -436,17 +438,19 @@ TEST_F(Registry, AHiveFileItCannotReadIsNeverReplacedByAPartialCopy) {
 }
 
 TEST_F(Registry, NoWriteMakesAHiveLargerThanTheStoreReads) {
-    common::testing::runWithMemoryLimit(rlim_t{2} << 30, [&] {
+    setMaxHiveFileSizeForTests(kTestLimit);
+    common::testing::runWithMemoryLimit(rlim_t{1} << 30, [&] {
         HKey key = 0;
         ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &key), kSuccess);
         ASSERT_EQ(setString(key, "Small", "kept"), kSuccess);
         const std::string before = readText(hiveFile("HKEY_CURRENT_USER"));
 
-        // 22 MiB of binary data take about 70 MiB as text.
-        std::vector<std::uint8_t> blob(22u << 20, 0xab);
+        // Binary data of a third of the limit take more than the limit as text (about 3.2
+        // characters a byte).
+        std::vector<std::uint8_t> blob(kTestLimit / 3, 0xab);
         EXPECT_EQ(setValue(key, "Blob", kRegBinary, blob.data(), std::uint32_t(blob.size())),
                   kRegistryQuotaLimit);
-        blob.resize(kMaxHiveFileSize + 1);
+        blob.resize(kTestLimit + 1);
         EXPECT_EQ(setValue(key, "Blob", kRegBinary, blob.data(), std::uint32_t(blob.size())),
                   kRegistryQuotaLimit)
             << "data alone past the limit";
@@ -459,10 +463,10 @@ TEST_F(Registry, NoWriteMakesAHiveLargerThanTheStoreReads) {
         // is one it reads back whole.
         ASSERT_EQ(setString(key, "Big", ""), kSuccess);
         const std::size_t base = std::filesystem::file_size(hiveFile("HKEY_CURRENT_USER"));
-        std::string big(kMaxHiveFileSize - base, 'x');
+        std::string big(kTestLimit - base, 'x');
         EXPECT_EQ(setString(key, "Big", big + "x"), kRegistryQuotaLimit);
         ASSERT_EQ(setString(key, "Big", big), kSuccess);
-        EXPECT_EQ(std::filesystem::file_size(hiveFile("HKEY_CURRENT_USER")), kMaxHiveFileSize);
+        EXPECT_EQ(std::filesystem::file_size(hiveFile("HKEY_CURRENT_USER")), kTestLimit);
         closeKey(key);
         resetForTests();
         ASSERT_EQ(createKey(HKEY_CURRENT_USER, kAppKey, kKeyAllAccess, &key), kSuccess);

@@ -15,6 +15,7 @@
 #include "wbview/f1book.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -92,17 +93,25 @@ std::string lineLabel(const wb::Workbook& book, const CellAddress& at) {
     return label;
 }
 
-// A value as the cell at `at` of `book` shows a number; an error as its text ("#N/A") and an
-// empty text as "nothing", so that the message never names a blank.
+// From this size on a number's format would write digits that no double holds (it keeps 15
+// significant ones), up to the 309 of the largest: such a number is shown as General shows it.
+constexpr double kLargestWrittenOut = 1e15;
+
+// A value as the cell at `at` of `book` shows a number (one of 1e15 or more as General does,
+// so that a line of the message stays a line); a text in quotes, an error as its text ("#N/A")
+// and an empty text as "nothing", so that the message never names a blank.
 std::string shownAs(const wb::Workbook& book, const CellAddress& at, const wb::CellValue& value) {
     if (value.isError()) {
         return std::string(wb::errorText(value.error()));
     }
     if (!value.isNumber()) {
-        return value.isText() && !value.text().empty() ? value.text() : "nothing";
+        return value.isText() && !value.text().empty() ? "\"" + value.text() + "\"" : "nothing";
     }
     const auto format = book.cellNumberFormat(at.sheet, at.row, at.col);
-    return format ? format->formatNumber(value.number()) : wb::formatGeneral(value.number());
+    if (!format || std::fabs(value.number()) >= kLargestWrittenOut) {
+        return wb::formatGeneral(value.number());
+    }
+    return format->formatNumber(value.number());
 }
 
 // The trust sheets of the current layout, carried by the conversion of this data version, that
@@ -123,22 +132,23 @@ std::vector<int> markedTrustSheets(const wb::Workbook& oldCase, int version) {
     return marked;
 }
 
-// A cell of a trust sheet as the old case held it, by the address the copies write it to.
-struct OldTrustCell {
+// A cell of the old case as it held it, by the address the copies write it to.
+struct OldCell {
     CellAddress to;
     wb::CellValue value;
     std::string entry;
 };
 
-// The trust sheets' cells that the conversion of this data version copies, as the old case held
-// them: the copies carry a date as a number, so that text or an empty cell reads 12/30/1899
-// once copied, and only the old case tells which date was no date.
-std::vector<OldTrustCell> oldTrustCells(const wb::Workbook& oldCase, int version) {
-    std::vector<OldTrustCell> cells;
+// The cells that pass 1 of the conversion of this data version copies to the addresses
+// `wanted` picks, as the old case held them: a copy carries a number as a number, so that text
+// or an empty cell reads 0 once copied (12/30/1899 in a date cell), and only the old case tells
+// what it held.
+template <class Wanted>
+std::vector<OldCell> oldCells(const wb::Workbook& oldCase, int version, const Wanted& wanted) {
+    std::vector<OldCell> cells;
     for (const Copy& copy : copyPlan(version, true)) {
         const CellAddress& from = copy.from;
-        if (copy.kind != CopyKind::Name && isTrustSheet(copy.to.sheet) &&
-            from.sheet <= oldCase.SheetCount()) {
+        if (copy.kind != CopyKind::Name && wanted(copy.to) && from.sheet <= oldCase.SheetCount()) {
             cells.push_back({copy.to, oldCase.cellValue(from.sheet, from.row, from.col),
                              oldCase.EntrySRC(from.sheet, from.row, from.col)});
         }
@@ -148,21 +158,20 @@ std::vector<OldTrustCell> oldTrustCells(const wb::Workbook& oldCase, int version
 
 // The trust sheets whose valuation date or first payment the old case held as no date, read
 // where the converted case's names place those dates.
-std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldTrustCell>& old,
+std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldCell>& old,
                                              const wb::Workbook& converted) {
     std::map<int, HeldDate> notDates;
     for (const TrustSheet& facts : trustSheets()) {
-        for (const auto& [name, what] :
-             {std::pair{facts.transferDate, "valuation date"},
-              std::pair{facts.firstPayment, "date of the first payment"}}) {
+        for (const auto& [name, what] : {std::pair{facts.transferDate, kValuationDate},
+                                         std::pair{facts.firstPayment, kFirstPaymentDate}}) {
             if (name.empty() || converted.DefinedName(name).empty()) {
                 continue;
             }
             const auto [row, col] = NamedCell(converted, name);
             const auto it =
-                std::ranges::find(old, CellAddress{facts.sheet, row, col}, &OldTrustCell::to);
+                std::ranges::find(old, CellAddress{facts.sheet, row, col}, &OldCell::to);
             if (it != old.end() && !DateOfValue(it->value)) {
-                notDates.emplace(facts.sheet, HeldDate{what, it->entry});
+                notDates.emplace(facts.sheet, HeldDate{std::string(what), it->entry});
                 break;
             }
         }
@@ -170,16 +179,14 @@ std::map<int, HeldDate> datesThatWereNoDates(const std::vector<OldTrustCell>& ol
     return notDates;
 }
 
-// The guarded cells where the old case held a value of its own (pass 1's `typed`, read into
-// the scratch workbook) and the template's formula stayed (pass 2's `keptFormula`), with the
-// value the old case held there.
-std::vector<TypedOverLine> typedOverLines(const wb::Workbook& scratch,
-                                          const std::vector<CellAddress>& typed,
+// The guarded cells where the old case held a value of its own (pass 1's `typed`, as the old
+// case held them) and the template's formula stayed (pass 2's `keptFormula`), with that value.
+std::vector<TypedOverLine> typedOverLines(const std::vector<OldCell>& typed,
                                           const std::vector<CellAddress>& keptFormula) {
     std::vector<TypedOverLine> lines;
     for (const CellAddress& at : keptFormula) {
-        if (std::find(typed.begin(), typed.end(), at) != typed.end()) {
-            lines.push_back({at, scratch.cellValue(at.sheet, at.row, at.col)});
+        if (const auto it = std::ranges::find(typed, at, &OldCell::to); it != typed.end()) {
+            lines.push_back({at, it->value});
         }
     }
     return lines;
@@ -242,9 +249,15 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
         }
 
         const std::vector<int> marked = markedTrustSheets(book.workbook(), iSourceVer);
-        const std::vector<OldTrustCell> oldTrust = oldTrustCells(book.workbook(), iSourceVer);
+        const std::vector<OldCell> oldTrust =
+            oldCells(book.workbook(), iSourceVer,
+                     [](const CellAddress& to) { return isTrustSheet(to.sheet); });
         const auto notInOldCase = Convert_2(book.workbook(), F1Temp, true, iSourceVer, &typed);
         skipped.insert(skipped.end(), notInOldCase.begin(), notInOldCase.end());
+        const std::vector<OldCell> oldTyped =
+            oldCells(book.workbook(), iSourceVer, [&typed](const CellAddress& to) {
+                return std::ranges::find(typed, to) != typed.end();
+            });
 
         // Reload the template as a new case through the main window's load routine.
         const std::string oldFile = ctx.CurrentFile;
@@ -268,7 +281,7 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
             book.workbook().TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
         }
         if (typedOver != nullptr) {
-            *typedOver = typedOverLines(F1Temp, typed, keptFormula);
+            *typedOver = typedOverLines(oldTyped, keptFormula);
         }
         if (basis != nullptr) {
             basis->marked = marked;

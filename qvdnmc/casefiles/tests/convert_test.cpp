@@ -4,7 +4,9 @@
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/casefiles/conversion.h"
 #include "dnmc/casefiles/testing/oldcase.h"
+#include "wbcore/numberformat.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -305,9 +307,46 @@ TEST_F(Convert, TheTrustDatesTheOldCaseHeldAsNoDatesAreTold) {
     }
 }
 
+// A line the old case typed over is named by what the old case held there, read before the
+// copy, which carries a number line as a number (a text as 0): a text by its text, a number too
+// long to write out as General shows it.
+TEST_F(Convert, ATypedOverLineIsNamedByWhatTheOldCaseHeld) {
+    const dnmc::CellAddress line{14, 54, 5}; // CRU_One's Table F factor, a number line
+    const struct {
+        const char* what;
+        wb::CellValue held;
+        std::string told;
+    } cases[] = {
+        {"a text", wb::CellValue::text("about 0.9"), "\"about 0.9\""},
+        {"a number of 301 digits", wb::CellValue::number(1e300), "1E+300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OldCaseOptions options;
+        options.typedOver = true;
+        openOldCase(2003, options);
+        if (c.held.isText()) {
+            f.book().workbook().TextSRC(line.sheet, line.row, line.col, c.held.text());
+        } else {
+            f.book().workbook().NumberSRC(line.sheet, line.row, line.col, c.held.number());
+        }
+        int version = 2003;
+        std::vector<dnmc::TypedOverLine> typedOver;
+        ASSERT_TRUE(dnmc::Convert(f.ctx, version, &typedOver));
+        const auto it = std::ranges::find(typedOver, line, &dnmc::TypedOverLine::at);
+        ASSERT_NE(it, typedOver.end());
+        EXPECT_EQ(it->held, c.held);
+        const auto kept = dnmc::FormulasThatTookOver(f.book().workbook(), {*it});
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].label, "Line 3 Table F factor (frequency, months to the first payment)");
+        EXPECT_EQ(kept[0].before, c.told);
+    }
+}
+
 // Every typed-over line that took its formula again is named, whether or not the formula gives
-// what the case held, each value as the line shows it: a number in the line's format, an error
-// by its text, an empty text as "nothing".
+// what the case held, each value as the line shows it: a number in the line's format (one too
+// long to write out as General shows it), a text in quotes, an error by its text, an empty
+// text as "nothing".
 TEST(FormulasThatTookOver, NamesEveryLineWithWhatItHeldAndWhatItShowsNow) {
     wb::Workbook book(std::vector<std::string>{"Info"});
     const struct {
@@ -315,11 +354,22 @@ TEST(FormulasThatTookOver, NamesEveryLineWithWhatItHeldAndWhatItShowsNow) {
         const char* formula;
         wb::CellValue held;
         dnmc::FormulaKept told;
+        const char* format = "";
     } lines[] = {
         {"Line 6", "0.58716", wb::CellValue::number(0.58716), {1, "Line 6", "0.58716", "0.58716"}},
         {"Line 8", "0.54876", wb::CellValue::number(0.57809), {1, "Line 8", "0.57809", "0.54876"}},
         {"Age:", "1/0", wb::CellValue::number(79), {1, "Age", "79", "#DIV/0!"}},
-        {"Donor", "\"\"", wb::CellValue::text("Ann Lee"), {1, "Donor", "Ann Lee", "nothing"}},
+        {"Donor", "\"\"", wb::CellValue::text("Ann Lee"), {1, "Donor", "\"Ann Lee\"", "nothing"}},
+        {"Line 1",
+         "2500000",
+         wb::CellValue::number(1e300),
+         {1, "Line 1", "1E+300", "2,500,000"},
+         "#,##0"},
+        {"Line 2",
+         "-1E+15",
+         wb::CellValue::number(999999999999999),
+         {1, "Line 2", "999,999,999,999,999", "-1E+15"},
+         "#,##0"},
     };
     std::vector<dnmc::TypedOverLine> typedOver;
     std::vector<dnmc::FormulaKept> expected;
@@ -328,6 +378,9 @@ TEST(FormulasThatTookOver, NamesEveryLineWithWhatItHeldAndWhatItShowsNow) {
         ++row;
         book.TextSRC(1, row, 1, l.label);
         book.FormulaSRC(1, row, 3, l.formula);
+        if (*l.format != '\0') {
+            book.cellNumberFormat(1, row, 3, wb::NumberFormat::parse(l.format));
+        }
         typedOver.push_back({{1, row, 3}, l.held});
         expected.push_back(l.told);
     }

@@ -195,7 +195,7 @@ void frmEstateSub::open(EstateSchedule schedule, int row, Spouse spouse, OpenedB
     }
     // Keys typed on the worksheet line that opened the window were meant for that line: the
     // window opens with its line active and unchanged, and takes no key until a line is chosen.
-    estate::ExecDroppingTypeahead(*this, openedBy, {F1EstVue});
+    estate::ExecDroppingTypeahead(*this, m_ctx.ui, openedBy, {F1EstVue});
 }
 
 void frmEstateSub::setWindowSizeTwips(int width, int height) {

@@ -316,13 +316,24 @@ void frmState::Open(OpenedBy openedBy) {
     v.ViewOption(wbview::kViewStored109, false);
     v.ViewOption(wbview::kViewStored110, false);
     v.LeftCol(3);
+    // Each showing starts on one box, wherever the last showing left the focus, so that F2
+    // chooses the same box every time: the first amount box of the method chosen, or, for a
+    // method that reads no amount, its option.
+    const int method = m_ctx.StateDeathTaxMethod;
+    QWidget* start = optStateTaxMeth[method == 3 ? 3 : 0];
+    if (method == 1) {
+        start = txtStDthBaseAdj_H;
+    } else if (method == 2) {
+        start = txtStDthCnst_H;
+    }
+    start->setFocus();
     // Keys typed on the worksheet line that opened the dialog were meant for that line: none
     // changes anything here until the preparer chooses a box or a line of the table.
     std::vector<QWidget*> lines{F1State};
     for (const AmountBox& box : m_boxes) {
         lines.push_back(box.box);
     }
-    estate::ExecDroppingTypeahead(*this, openedBy, lines);
+    estate::ExecDroppingTypeahead(*this, m_ctx.ui, openedBy, lines);
 }
 
 // --- the method ----------------------------------------------------------------------------------

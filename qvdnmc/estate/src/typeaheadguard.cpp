@@ -1,6 +1,7 @@
 #include "typeaheadguard.h"
 
 #include "dnmc/case/formplacement.h"
+#include "uiservices/uiservices.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace dnmc::estate {
@@ -27,16 +29,17 @@ bool within(const QWidget& outer, const QWidget& widget) {
     return &outer == &widget || outer.isAncestorOf(&widget);
 }
 
-// Watches the application's events while a screen that a typed key opened is shown: until a
-// line is chosen it drops the keys that go to the screen but those that move its highlight, and
-// shows the note at its foot. It watches on after that, so that the releases of the keys it
-// dropped (of F2 that chose the line, of the key that opened the screen) are dropped too: a
-// key's release goes where its press went.
+// Watches the application's events while a screen that a typed key opened is shown: in the
+// first burst it drops every key that goes to the screen but Esc; after the keyboard's rest it
+// drops those keys but the ones that move the highlight until a line is chosen; and it shows
+// the note at the screen's foot meanwhile. It watches on after that, so that the releases of the
+// keys it dropped (of F2 that chose the line, of the key that opened the screen) are dropped
+// too: a key's release goes where its press went.
 class TypeaheadGuard : public QObject {
 public:
-    TypeaheadGuard(QDialog& screen, const std::vector<QWidget*>& lines)
-        : m_screen(screen), m_minimum(screen.minimumSize()), m_maximum(screen.maximumSize()),
-          m_size(screen.size()) {
+    TypeaheadGuard(QDialog& screen, const ui::UiServices& ui, const std::vector<QWidget*>& lines)
+        : m_screen(screen), m_ui(ui), m_minimum(screen.minimumSize()),
+          m_maximum(screen.maximumSize()), m_size(screen.size()), m_lastKeyAt(ui.now()) {
         for (QWidget* line : lines) {
             m_lines.emplace_back(line);
         }
@@ -60,8 +63,17 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (m_holding && onLine(*widget)) {
+            if (m_stage != Stage::Chosen && onLine(*widget)) {
                 lineChosen();
+            }
+            return false;
+        case QEvent::ShortcutOverride:
+            // Asked before a key sets off a shortcut (F1): in the first burst the key is taken
+            // as an ordinary one, which its press then drops. The program sends no key through
+            // the shortcuts, so this one was typed.
+            if (inBurst(static_cast<QKeyEvent&>(*event))) {
+                event->accept();
+                return true;
             }
             return false;
         case QEvent::KeyPress:
@@ -74,6 +86,10 @@ protected:
             if (event->type() == QEvent::KeyPress) {
                 return keyPress(*widget, static_cast<QKeyEvent&>(*event));
             }
+            // A release moves the keyboard too: the X server's repeats of a held key, when they
+            // carry no repeat flag, come as a release and a press at once, and the press must
+            // not read as one after a rest.
+            m_lastKeyAt = m_ui.now();
             return !m_taken.contains(static_cast<QKeyEvent*>(event)->key());
         default:
             return false;
@@ -81,6 +97,13 @@ protected:
     }
 
 private:
+    // Where the showing stands.
+    enum class Stage {
+        Burst,   // from the opening key until the keyboard rests: every key dropped but Esc
+        Holding, // rested, no line chosen: the moving keys go to the screen, F2 chooses a line
+        Chosen,  // a line chosen by F2 or a click: every key goes to the screen
+    };
+
     // Whether `widget` belongs to a line the screen can take typing on now: a disabled grid
     // or box takes none, and the keys would go on to whatever holds the focus.
     bool onLine(const QWidget& widget) const {
@@ -90,10 +113,28 @@ private:
                });
     }
 
+    // Whether a key pressed now falls in the first burst: the keyboard has not rested since the
+    // screen opened, or the key is a repeat of one held down.
+    bool inBurst(const QKeyEvent& event) const {
+        return m_stage == Stage::Burst &&
+               (event.isAutoRepeat() || m_ui.now() - m_lastKeyAt < kTypeaheadRestMs);
+    }
+
     // Whether the screen drops the key pressed on `widget`, the widget with the focus.
     bool keyPress(const QWidget& widget, const QKeyEvent& event) {
         const int key = event.key();
-        if (!m_holding || isMovingKey(key)) {
+        const bool burst = inBurst(event);
+        m_lastKeyAt = m_ui.now();
+        if (burst) {
+            if (key == Qt::Key_Escape) {
+                m_screen.reject();
+            }
+            return true;
+        }
+        if (m_stage == Stage::Burst) {
+            m_stage = Stage::Holding;
+        }
+        if (m_stage == Stage::Chosen || isMovingKey(key)) {
             m_taken.insert(key);
             return false;
         }
@@ -106,7 +147,7 @@ private:
     }
 
     void lineChosen() {
-        m_holding = false;
+        m_stage = Stage::Chosen;
         removeNote();
     }
 
@@ -139,22 +180,25 @@ private:
     }
 
     QDialog& m_screen;
+    const ui::UiServices& m_ui;
     std::vector<QPointer<QWidget>> m_lines;
     const QSize m_minimum;
     const QSize m_maximum;
     const QSize m_size;
-    bool m_holding = true;
-    std::set<int> m_taken; // the keys whose presses went to the screen
+    Stage m_stage = Stage::Burst;
+    std::int64_t m_lastKeyAt; // when a key last went down, repeated or came up (the clock's ms)
+    std::set<int> m_taken;    // the keys whose presses went to the screen
     QPointer<QLabel> m_note;
 };
 
 } // namespace
 
-int ExecDroppingTypeahead(QDialog& screen, OpenedBy openedBy, const std::vector<QWidget*>& lines) {
+int ExecDroppingTypeahead(QDialog& screen, const ui::UiServices& ui, OpenedBy openedBy,
+                          const std::vector<QWidget*>& lines) {
     if (openedBy == OpenedBy::Mouse) {
         return screen.exec();
     }
-    const TypeaheadGuard guard(screen, lines);
+    const TypeaheadGuard guard(screen, ui, lines);
     return screen.exec();
 }
 

@@ -1,7 +1,7 @@
 // The state death tax dialog through the real window on the built template: opening from the
-// case, the four methods, the six amount boxes, OK, Help and the refocus timer, Insert and
-// Delete at the table's limits, the order checks of the Taxable Amount column and the range of
-// a typed Rate on Excess.
+// case and the box each showing starts on, the four methods, the six amount boxes, OK, Help and
+// the refocus timer, Insert and Delete at the table's limits, the order checks of the Taxable
+// Amount column and the range of a typed Rate on Excess.
 #include "dnmc/estate/statetable.h"
 #include "dnmc/estate/testing/tablesnapshot.h"
 #include "estatetesting.h"
@@ -288,6 +288,34 @@ TEST_F(StateDialogTest, ArrowsMoveThroughTheDialogOutsideTypingMode) {
         EXPECT_EQ(d.txtStDthCnst_W->text(), "0 ");
         EXPECT_FALSE(d.isVisible());
     });
+}
+
+// Each showing starts with the focus on one box, whichever the showing before left it on: the
+// first amount box of the method chosen, or, for a method that reads no amount, its option.
+TEST_F(StateDialogTest, EachShowingStartsOnTheFirstAmountBoxOfItsMethod) {
+    struct Case {
+        int method;
+        std::function<QWidget*(frmState&)> left;  // where the showing before leaves the focus
+        std::function<QWidget*(frmState&)> start; // where the next one starts
+    };
+    const Case cases[] = {
+        {1, [](frmState& d) { return d.F1State; }, [](frmState& d) { return d.txtStDthBaseAdj_H; }},
+        {1, [](frmState& d) { return d.txtStDthTaxCr_W; },
+         [](frmState& d) { return d.txtStDthBaseAdj_H; }},
+        {2, [](frmState& d) { return d.txtStDthCnst_W; },
+         [](frmState& d) { return d.txtStDthCnst_H; }},
+        {0, [](frmState& d) { return d.btnOK; }, [](frmState& d) { return d.optStateTaxMeth[0]; }},
+        {3, [](frmState& d) { return d.optStateTaxMeth[0]; },
+         [](frmState& d) { return d.optStateTaxMeth[3]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        setMethod(c.method);
+        open([&] { c.left(*dialog())->setFocus(); });
+        QWidget* started = nullptr;
+        open([&] { started = dialog()->focusWidget(); });
+        EXPECT_EQ(started, c.start(*dialog()));
+    }
 }
 
 // In the table Esc takes back an open edit first; with none open it closes the dialog as its

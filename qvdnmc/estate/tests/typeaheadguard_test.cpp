@@ -1,7 +1,9 @@
-// The modal showing of a screen that a key typed on the window behind opened: it takes no typed
-// key, whatever the pauses, until a click on one of its lines or F2 on the line with the focus;
-// the arrow keys move as usual and choose nothing, Esc closes it, F1 still shows its help, its
-// buttons still work, and a line at its foot says how to go on.
+// The modal showing of a screen that a key typed on the window behind opened: it drops every key
+// but Esc, which closes it, until the keyboard has rested for half a second on the virtual
+// clock, held keys and their repeats included; then it takes no typed key, whatever the pauses,
+// until F2 on the line with the focus, while the arrow keys move as usual and choose nothing and
+// F1 shows its help. A click on one of its lines chooses it at any time, its buttons still
+// work, and a line at its foot says how to go on.
 #include "dnmc/case/formplacement.h"
 #include "dnmc/case/testing/casefixture.h"
 #include "dnmc/case/testing/typist.h"
@@ -88,7 +90,7 @@ protected:
         behind.show();
         behind.open = [this](OpenedBy openedBy) {
             line->setFocus();
-            ExecDroppingTypeahead(dialog, openedBy, {line, offLine});
+            ExecDroppingTypeahead(dialog, ui, openedBy, {line, offLine});
         };
     }
 
@@ -127,12 +129,36 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
         int buttonClicks = 0;
         int helpShown = 0;
         const char* first = "3";
+        int firstHeldMs = 0; // the first key held down so long, its repeats unflagged
     };
+    constexpr int rest = dnmc::estate::kTypeaheadRestMs;
     const Case cases[] = {
+        // In the burst that opened it, the dialog drops every key but Esc.
         {"a column of amounts with their Enters", false,
          [](Typist& t) { t.type("75000{ENTER}12000{ENTER}9{TAB}", 60); }, "", 0, true, true},
-        {"a column of amounts with arrow keys", false,
-         [](Typist& t) { t.type("75000{DOWN}12000{DOWN}9{UP}{PGDN}", 60); }, "", 4, true, true},
+        {"a column of amounts with arrow keys and F2", false,
+         [](Typist& t) { t.type("75000{DOWN}{F2}12000{DOWN}9{UP}{PGDN}", 60); }, "", 0, true, true},
+        {"F2 a moment short of the rest", false,
+         [](Typist& t) { t.type("75", 60).pause(rest - 1).type("{F2}12", 0); }, "", 0, true, true},
+        {"F2 held down, its repeats flagged", false,
+         [](Typist& t) { t.hold("{F2}", 60, 700, true).type("12", 60); }, "", 0, true, true},
+        {"F2 held down, its repeats unflagged, each a release and a press", false,
+         [](Typist& t) { t.hold("{F2}", 60, 700, false).type("12", 60); }, "", 0, true, true},
+        {"F2 three times 100 ms apart", false,
+         [](Typist& t) { t.type("{F2}{F2}{F2}", 100).type("12", 60); }, "", 0, true, true},
+        {"F2 that opened the dialog, held down, chooses nothing", false,
+         [](Typist& t) { t.type("12", 60); }, "", 0, true, true, 0, 0, "{F2}", 1500},
+        {"a repeat, however late, chooses nothing", false,
+         [](Typist& t) {
+             t.pause(2 * rest).then([] { pressHeld(Qt::Key_F2); });
+             t.type("12", 60);
+         },
+         "", 0, true, true},
+        {"F1 in the burst shows no help", false, [](Typist& t) { t.type("75{F1}12", 60); }, "", 0,
+         true, true},
+        {"Esc closes the dialog", false, [](Typist& t) { t.type("75{ESC}", 60); }, "", 0, true,
+         false},
+        // After the rest: the arrow keys move, F2 on a line chooses it, F1 shows the help.
         {"pauses of any length", false,
          [](Typist& t) { t.type("75", 60).pause(700).type("000", 60).pause(5000).type("12", 60); },
          "", 0, true, true},
@@ -140,28 +166,22 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
          [](Typist& t) { t.pause(600).type("{LEFT}12", 60); }, "", 1, true, true},
         {"F2 chooses the line with the focus and types nothing", false,
          [](Typist& t) { t.type("75", 60).pause(600).type("{F2}12", 60); }, "12", 2, false, true},
+        {"F2 just at the rest", false,
+         [](Typist& t) { t.type("75", 60).pause(rest).type("{F2}12", 0); }, "12", 2, false, true},
+        {"a rest, then the arrow keys and F2 at a typist's pace", false,
+         [](Typist& t) { t.pause(600).type("{DOWN}{UP}{F2}12", 60); }, "12", 4, false, true},
         {"F2 on a box that is no line chooses nothing", false,
          [this](Typist& t) {
              t.then([this] { box->setFocus(); });
-             t.type("{F2}12", 60);
+             t.pause(600).type("{F2}12", 60);
          },
          "", 0, true, true},
-        {"F2 that opened the dialog, held down, chooses nothing", false,
-         [](Typist& t) {
-             t.then([] { pressHeld(Qt::Key_F2); }).then([] { pressHeld(Qt::Key_F2); });
-             t.type("12", 60);
-         },
-         "", 0, true, true, 0, 0, "{F2}"},
-        {"a key the program sends goes to the line and chooses nothing", false,
-         [this](Typist& t) {
-             t.then([this] {
-                 QKeyEvent sent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
-                 QApplication::sendEvent(line, &sent);
-             });
-             t.type("12", 60);
-         },
-         "5", 0, true, true},
-        {"a click on the line chooses it", false,
+        {"F1 after a rest shows the help and chooses no line", false,
+         [](Typist& t) { t.pause(600).type("{F1}12", 60); }, "", 0, true, true, 0, 1},
+        {"Esc after a rest closes the dialog", false,
+         [](Typist& t) { t.pause(600).type("{ESC}", 60); }, "", 0, true, false},
+        // Whenever it comes, a click on a line chooses it; a button does what it does.
+        {"a click on the line in the burst chooses it", false,
          [this](Typist& t) {
              t.type("75", 60).then([this] { QTest::mouseClick(line, Qt::LeftButton); });
              t.type("12", 60);
@@ -176,15 +196,20 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
         {"a click on a line that takes no typing chooses nothing", false,
          [this](Typist& t) {
              t.type("75", 60).then([this] { QTest::mouseClick(offLine, Qt::LeftButton); });
-             t.type("12", 60);
+             t.pause(600).type("12", 60);
          },
          "", 0, true, true},
-        {"F1 shows the help and chooses no line", false, [](Typist& t) { t.type("75{F1}12", 60); },
-         "", 0, true, true, 0, 1},
-        {"Esc closes the dialog", false, [](Typist& t) { t.type("75{ESC}", 60); }, "", 0, true,
-         false},
+        {"a key the program sends goes to the line and chooses nothing", false,
+         [this](Typist& t) {
+             t.then([this] {
+                 QKeyEvent sent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+                 QApplication::sendEvent(line, &sent);
+             });
+             t.type("12", 60);
+         },
+         "5", 0, true, true},
         {"opened by a click, the dialog takes every key", true,
-         [](Typist& t) { t.type("75000", 60); }, "75000", 5, false, true},
+         [](Typist& t) { t.type("75000", 0); }, "75000", 5, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +220,8 @@ TEST_F(TypeaheadTest, ADialogThatATypedKeyOpenedTakesNoKeyUntilALineIsChosen) {
         Typist typist(ui, behind);
         if (c.openByClick) {
             typist.then([this] { QTest::mouseClick(&behind, Qt::LeftButton); });
+        } else if (c.firstHeldMs > 0) {
+            typist.hold(c.first, 0, c.firstHeldMs, false);
         } else {
             typist.type(c.first, 0);
         }
@@ -245,7 +272,7 @@ TEST_F(TypeaheadTest, KeysWaitingWhenTheDialogIsOnViewAreDropped) {
         QMetaObject::invokeMethod(
             this->line, [this] { QTest::keyClick(line, '9'); }, Qt::QueuedConnection);
         line->setFocus();
-        ExecDroppingTypeahead(dialog, openedBy, {line});
+        ExecDroppingTypeahead(dialog, ui, openedBy, {line});
     };
     Typist typist(ui, behind);
     typist.type("3", 0).pause(600).then([&] { dialog.accept(); });

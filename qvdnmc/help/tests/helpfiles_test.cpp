@@ -1,7 +1,8 @@
 // The help files and the navigator's pages as the build leaves them in the program folder, read
 // the way the help viewer reads them: every help context the program sets has its topic, the
-// navigator's tour is where it asks for it, Contents and Search find the topics, and the two
-// pages open in a browser without anything from outside.
+// navigator's tour is where it asks for it, Contents and Search find the topics, the detail
+// screens' topics word the note at their foot as the screens do, and the two pages open in a
+// browser without anything from outside.
 #include "common/testing/programfolder.h"
 #include "dnmc/worksheet/sheettables.h"
 #include "uiservices/helpfile.h"
@@ -197,6 +198,20 @@ TEST(HelpFiles, SearchFindsTheTopicsForAPreparersWords) {
             << "searching \"" << c.key << "\" does not find the topic " << c.context;
     }
     EXPECT_EQ(file->search("").size(), file->topics().size());
+}
+
+// The topic of each screen that a drill-down line of the estate tax worksheet opens says what
+// the line at the screen's foot says when a key typed on the worksheet opened it, in its words.
+TEST(HelpFiles, EachDetailScreensTopicWordsTheNoteAtItsFoot) {
+    const std::string note = "Keys typed on the worksheet are not taken here. Click a line, or "
+                             "press F2 to type on the highlighted one.";
+    const std::optional<ui::HelpFile> file = loadHelp(kProgramHelp);
+    ASSERT_TRUE(file);
+    for (const std::int32_t context : {18000, 14000, 1230, 1220, 1240, 1610}) {
+        const ui::HelpTopic* topic = file->topic(context);
+        ASSERT_NE(topic, nullptr) << context;
+        EXPECT_NE(topic->text.find(note), std::string::npos) << "topic " << context;
+    }
 }
 
 TEST(HelpFiles, PresentationPagesStandAlone) {

@@ -84,7 +84,8 @@ std::vector<printing::PrintJob> Printing::jobsToPrint() {
     // A trust sheet marked "Recalculation Needed!!" still shows the sums of its earlier
     // inputs: it is worked out again first, so that no report rests on them. One that cannot
     // be (its dates out of order, a failure) would print those sums: its report is left out
-    // and the preparer told why, before anything prints.
+    // and the preparer told why, before anything prints. So is a term unitrust's whose factor
+    // reads months its dates do not give, which no recalculation mends.
     const std::vector<TrustSheetRefusal> refused =
         m_ctx.calls.RecalcMarkedTrustSheets(sheetsOf(m_printJobs));
     const auto isRefused = [&refused](const printing::PrintJob& job) {

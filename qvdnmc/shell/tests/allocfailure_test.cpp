@@ -11,6 +11,10 @@
 // Under AddressSanitizer a run costs ten times more, and every sweep fails every
 // kSanitizerStride-th of those. DNMC_ALLOC_STRIDE=n makes every sweep fail every n-th (1:
 // every allocation).
+//
+// ctest runs the binary as shards side by side: with DNMC_TEST_SHARD=i/n, a sweep takes the
+// i-th of every n of its values of k (counting from 0), so the n shards together take every
+// one, and each shard still fails allocations from the first phase of a command to its last.
 #include "common/testing/tempfolder.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/strings.h"
@@ -19,6 +23,7 @@
 #include "wbcore/workbookdocument.h"
 
 #include <QListWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -28,6 +33,21 @@ using namespace dnmc::testing;
 namespace {
 
 constexpr long kFromBeforeStride = 29;
+
+// Which of the sweeps' values of k this run takes: every `count`-th from the `index`-th.
+struct Shard {
+    long index = 0;
+    long count = 1;
+};
+
+Shard shardOfThisRun() {
+    const char* given = std::getenv("DNMC_TEST_SHARD");
+    Shard shard;
+    if (given == nullptr || std::sscanf(given, "%ld/%ld", &shard.index, &shard.count) != 2 ||
+        shard.count < 1 || shard.index < 0 || shard.index >= shard.count)
+        return {};
+    return shard;
+}
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kSanitizerStride = 97;
 #else
@@ -145,7 +165,8 @@ protected:
     }
 
     // Runs `command` with its k-th allocation failing for k = 1, 2, ... (every `stride`-th,
-    // unless DNMC_ALLOC_STRIDE says otherwise) until it runs through, `prepare` before each run
+    // unless DNMC_ALLOC_STRIDE says otherwise; of those, the shard's share) until it runs
+    // through, `prepare` before each run
     // (the answers it may take). `check` looks at each run that met its failure, with the
     // messages it showed, and puts back what a run that got through its work changed.
     void sweep(const std::function<void()>& prepare, const std::function<void()>& command,
@@ -154,7 +175,8 @@ protected:
         stride *= kSanitizerStride;
         if (const char* given = std::getenv("DNMC_ALLOC_STRIDE"))
             stride = std::max(1L, std::strtol(given, nullptr, 10));
-        for (std::int64_t k = 1;; k += stride) {
+        const Shard shard = shardOfThisRun();
+        for (std::int64_t k = 1 + shard.index * stride;; k += shard.count * stride) {
             prepare();
             const std::size_t shown = ui.messages().size();
             failingnew::arm(k);

@@ -172,8 +172,9 @@ TEST_F(DesktopUser, F1ShowsTheTopicOfTheSheetOrWindowInFront) {
 }
 
 // A digit typed on a gross estate line opens Gross Estate Detail on the schedule it names (1 to
-// 9: A to I) in that spouse's column; F2 chooses that line, and the amount typed next lands on
-// it, not on the total as an override. Real keys at 60 ms a key, through the screen's guard.
+// 9: A to I) in that spouse's column; after a rest, F2 chooses that line, and the amount typed
+// next lands on it, not on the total as an override. Real keys at 60 ms a key, through the
+// screen's guard.
 TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
@@ -201,7 +202,7 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
             activeRow = grid->ActiveRow();
             activeCol = grid->ActiveCol();
         });
-        typist.type("{F2}20000000{ENTER}", 60).then([&] {
+        typist.pause(600).type("{F2}20000000{ENTER}", 60).then([&] {
             button(QApplication::activeModalWidget(), "OK")->click();
         });
         ASSERT_TRUE(typist.play());
@@ -217,13 +218,16 @@ TEST_F(DesktopUser, TheAmountTypedAfterADigitLandsInTheScheduleItNames) {
 
 // Keys typed on each drill-down line of both spouses at 60 ms a key, as a preparer types figures
 // off paper heads down, and the mouse. A key typed on the line (the first key of the script; on
-// the gross estate the digit names the schedule) or F2 opens the line's screen, which takes no
-// typed key until the preparer clicks one of its lines or presses F2 on the highlighted one;
-// the arrow keys move the highlight and choose nothing, a line at the foot says so, and Esc
-// closes it. A screen opened with the mouse takes the amount typed next on its start line. Each
-// screen starts on the column of the spouse whose line opened it. For every line and sequence:
-// the screens' amounts that changed ("where: before -> after") and whether the screen was still
-// open.
+// the gross estate the digit names the schedule) or F2 opens the line's screen, which drops
+// every key but Esc (which closes it) until the keyboard has rested for half a second, F2 and
+// a held key's repeats among them, flagged as repeats or not; after the rest it takes no typed
+// key until the preparer presses F2 on the highlighted line, while the arrow keys move the
+// highlight and choose nothing. A click on a line chooses it at any time, and a line at the
+// foot says how to go on. A screen opened with the mouse takes the amount typed next on its
+// start line. Each screen starts on the column of the spouse whose line opened it, the state
+// death tax dialog on its first amount box. For every line and sequence: every amount of the
+// screens before and after (those that changed as "where: before -> after") and whether the
+// screen was still open.
 TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
     frmMain& m = startShown();
     m.worksheetItem(2)->trigger();
@@ -291,9 +295,9 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
     };
 
     // The drill-down lines. Where the screen starts when the key "3" opened it (on the gross
-    // estate, schedule C) and when the mouse did (none: the focus of the state death tax
-    // dialog is on its first method, no box); where the arrow keys `down` move the highlight
-    // to; and the line a click chooses.
+    // estate, schedule C) and when the mouse did (the state death tax dialog on the first
+    // amount box of its method, the constant amounts); where the arrow keys `down` move the
+    // highlight to; and the line a click chooses.
     struct Line {
         const char* name;
         const char* byKey;
@@ -321,13 +325,14 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
          "EstateSub!C23"},
         {"dcPriorTransCalc_W", "EstateSub!D23", "EstateSub!D23", "{DOWN}", "EstateSub!D24",
          "EstateSub!D23"},
-        {"dcStateCalc_H", nullptr, nullptr, "{DOWN}{DOWN}", "dStDthCnst_H", "dStDthCnst_H"},
-        {"dcStateCalc_W", nullptr, nullptr, "{DOWN}{DOWN}{DOWN}", "dStDthCnst_W", "dStDthCnst_W"},
+        {"dcStateCalc_H", "dStDthCnst_H", "dStDthCnst_H", "{DOWN}", "dStDthCnst_W", "dStDthCnst_H"},
+        {"dcStateCalc_W", "dStDthCnst_H", "dStDthCnst_H", "{DOWN}", "dStDthCnst_W", "dStDthCnst_W"},
     };
-    // The sequences: the opening (the key `first` typed on the worksheet's line, a double-click
-    // on the line, or Edit chosen from the menu), then the script. The amount it types (each
-    // case one of its own) lands on the line `taker` names, or nowhere.
-    enum class Opening { Key, DoubleClick, Menu };
+    // The sequences: the opening (the key `first` typed on the worksheet's line or held down
+    // on it for 0.7 s, its repeats flagged or not; a double-click on the line; Edit chosen from
+    // the menu), then the script. The amount it types (each case one of its own) lands on the
+    // line `taker` names, or nowhere.
+    enum class Opening { Key, HeldFlagged, HeldUnflagged, DoubleClick, Menu };
     enum class Taker { None, ByKey, ByMouse, Below, Clicked };
     struct Sequence {
         const char* name;
@@ -353,8 +358,24 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
              t.type("38000", 60).pause(600).type("{DOWN}" + amount + "{ENTER}", 60);
          },
          Taker::None},
+        {"the arrow key and F2 inside a typed column", Opening::Key, "3",
+         [](Typist& t, const Line&, const std::string&) {
+             t.type("38000{DOWN}{F2}185000{DOWN}420000{DOWN}", 60);
+         },
+         Taker::None},
         {"F2 on the worksheet, then an amount", Opening::Key, "{F2}",
          [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::None},
+        {"F2 held, its repeats flagged, then an amount", Opening::HeldFlagged, "{F2}",
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::None},
+        {"F2 held, its repeats unflagged, then an amount", Opening::HeldUnflagged, "{F2}",
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+         Taker::None},
+        {"F2 three times 100 ms apart, then an amount", Opening::Key, "{F2}",
+         [](Typist& t, const Line&, const std::string& amount) {
+             t.type("{F2}{F2}", 100).type(amount + "{ENTER}", 60);
+         },
          Taker::None},
         {"a key, a click on a line, an amount", Opening::Key, "3",
          [&](Typist& t, const Line& line, const std::string& amount) {
@@ -362,18 +383,18 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
              t.type(amount + "{ENTER}", 60);
          },
          Taker::Clicked},
-        {"a key (the schedule digit), F2, an amount", Opening::Key, "3",
+        {"a key (the schedule digit), a rest, F2, an amount", Opening::Key, "3",
          [](Typist& t, const Line&, const std::string& amount) {
              t.pause(600).type("{F2}" + amount + "{ENTER}", 60);
          },
          Taker::ByKey},
-        {"a key, the arrow keys to another line, F2, an amount", Opening::Key, "3",
+        {"a key, a rest, the arrow keys to another line, F2, an amount", Opening::Key, "3",
          [](Typist& t, const Line& line, const std::string& amount) {
-             t.type(line.down + ("{F2}" + amount + "{ENTER}"), 60);
+             t.pause(600).type(line.down + ("{F2}" + amount + "{ENTER}"), 60);
          },
          Taker::Below},
-        {"a double-click, then an amount", Opening::DoubleClick, nullptr,
-         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
+        {"a double-click, then an amount at once", Opening::DoubleClick, nullptr,
+         [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 0); },
          Taker::ByMouse},
         {"Edit chosen from the menu, then an amount", Opening::Menu, nullptr,
          [](Typist& t, const Line&, const std::string& amount) { t.type(amount + "{ENTER}", 60); },
@@ -414,6 +435,10 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
             case Opening::Key:
                 typist.type(sequence.first, 60);
                 break;
+            case Opening::HeldFlagged:
+            case Opening::HeldUnflagged:
+                typist.hold(sequence.first, 60, 700, sequence.opening == Opening::HeldFlagged);
+                break;
             case Opening::DoubleClick:
                 typist.then([&] { clickCell(&book(), row, col, true); });
                 break;
@@ -427,12 +452,6 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
                 if (auto* label = screen()->findChild<QLabel*>("lblTypeahead");
                     label && label->isVisible())
                     note = label->text().toStdString();
-                // The state death tax dialog keeps the focus where its last showing left it;
-                // each case starts it where its first showing does, on its first method.
-                for (QRadioButton* option : screen()->findChildren<QRadioButton*>()) {
-                    if (option->text() == "State tax equals federal credit for state taxes")
-                        option->setFocus();
-                }
             });
             sequence.script(typist, line, std::to_string(amount));
             bool open = false;
@@ -455,10 +474,11 @@ TEST_F(DesktopUser, KeysTypedOnADrillDownLineWaitForALineOfTheScreen) {
                                    std::to_string(amount));
             EXPECT_EQ(changed, expected);
             EXPECT_EQ(open, sequence.open);
-            EXPECT_EQ(note, sequence.opening == Opening::Key
-                                ? "Keys typed on the worksheet are not taken here. Click a line, "
-                                  "or press F2 to type on the highlighted one."
-                                : "");
+            const bool byKey =
+                sequence.opening != Opening::DoubleClick && sequence.opening != Opening::Menu;
+            EXPECT_EQ(note, byKey ? "Keys typed on the worksheet are not taken here. Click a line, "
+                                    "or press F2 to type on the highlighted one."
+                                  : "");
             EXPECT_EQ(book().EntryRC(row, col), lineBefore) << "the worksheet's line";
             EXPECT_FALSE(book().isEditing());
             EXPECT_EQ(screen(), nullptr);

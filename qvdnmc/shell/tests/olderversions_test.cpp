@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -547,9 +548,17 @@ TEST_F(CasesKeptWhole, OddTrustDatesGiveOnePlainAnswer) {
                 const std::vector<std::string> told = opened(file);
                 EXPECT_EQ(main().ctx.CurrentFile, file.string());
                 EXPECT_LE(told.size(), 1u);
+                // The message may name the entry the date cell holds, and nothing else of it.
+                std::vector<std::string> rest = told;
+                for (std::string& text : rest) {
+                    const std::string held = std::string("the case held ") + o.typed;
+                    if (const auto at = text.find(held); at != std::string::npos) {
+                        text.erase(at, held.size());
+                    }
+                }
                 for (const char* never :
                      {"Error #", "#N/A", "#VALUE!", "Overflow", "valued on #"}) {
-                    EXPECT_FALSE(holds(told, never)) << never << ": " << told.front();
+                    EXPECT_FALSE(holds(rest, never)) << never << ": " << told.front();
                 }
                 main().worksheetItem(14)->trigger();
                 const std::size_t before = ui.messages().size();
@@ -643,8 +652,9 @@ TEST_F(CasesKeptWhole, TrustSheetsWhoseFiguresCannotPassForValuedOpenMarked) {
         {"a unitrust valued on the serial 10,000,000",
          undated,
          {14},
-         {"- Charitable Remainder Unitrust - One Life: its valuation date is not a date (Recalc "
-          "Trust values the sheet once a date is typed); marked \"Recalculation Needed!!\"."},
+         {"- Charitable Remainder Unitrust - One Life: its valuation date is not a date (the case "
+          "held \"10000000\"; Recalc Trust values the sheet once a date is typed); marked "
+          "\"Recalculation Needed!!\"."},
          undatedLeftOut},
         {"the same stamped 2003 and converted",
          [&] { return stamped(undated(), folder, 2003); },
@@ -694,10 +704,13 @@ TEST_F(CasesKeptWhole, TrustSheetsWhoseFiguresCannotPassForValuedOpenMarked) {
 
 // A trust date that is no date (empty, or text), or a first payment too far after the valuation
 // date to count the months to it, in a case of the earlier version as it was saved and stamped
-// 2003: the case opens with the sheet marked and named once, saying what the case held where
-// the converted sheet no longer shows it (the copy reads 12/30/1899), and a printout leaves the
-// sheet's report out rather than print its stored figures.
-TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
+// 2003: the case opens with the sheet named once, saying what the case held and, converted,
+// what it reads now (the copy reads 12/30/1899). A sheet with a builder is marked, and a printout
+// leaves its report out rather than print its stored figures. A term sheet has no builder to
+// mark: a term annuity's figures do not rest on the date and print; a term unitrust keeps the
+// months its Table F factor reads, and a printout leaves its report out while its dates do not
+// give them.
+TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateNamesItsSheetOnce) {
     const fs::path folder = common::testing::freshFolder("shell-cases-no-date");
     startShown();
     const CellWrite empty{[](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, ""); },
@@ -706,16 +719,36 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
                          {}};
     const CellWrite far{
         [](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, "12/31/9999"); }, {}};
-    const char* const kNotADate = ": its valuation date is not a date (";
+    // A term unitrust's first payment, typed over a date 6 months after the valuation date.
+    const auto sixMonthsThen = [](const char* entry) {
+        return CellWrite{[entry](wb::Workbook& b, int s, int r, int c) {
+                             b.EntrySRC(s, r, c, entry);
+                             b.DefinedName(s == 16 ? "dCRU_TrmMonths" : "dCLU_TrmMonths", "6");
+                         },
+                         {}};
+    };
+    const CellWrite emptyAt6 = sixMonthsThen(""), soonAt6 = sixMonthsThen("soon"),
+                    farAt6 = sixMonthsThen("12/31/9999");
+    const std::string notADate = ": its valuation date is not a date (";
+    const std::string paymentNotADate = ": its date of the first payment is not a date (";
+    const std::string tooFar = ": its date of the first payment, 12/31/9999, lies too far after "
+                               "its valuation date to count the months between them (";
+    const std::string recalc = "Recalc Trust values the sheet once a";
+    const std::string keeps6 = "its Table F factor keeps the 6 months to the first payment that "
+                               "the case held, and a printout leaves the sheet out until a ";
+    const std::string reads6 = "Its Table F factor (line 3) reads 6 months to the first payment";
     const struct {
         const char* file;
         const char* name; // the date's cell
         const CellWrite& write;
         int sheet;
-        // The sheet's line up to its last words, as the case opens as saved; what the converted
-        // case's line says of the date it held.
+        // The sheet's line up to the clause on what the case held, that clause as the case
+        // opens as saved ("" for none), and what it says then.
         std::string line;
         std::string held;
+        std::string then;
+        bool marked;  // a sheet with a builder
+        bool leftOut; // out of a printout
         const char* tab;
         Report report;
     } cases[] = {
@@ -723,43 +756,101 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
          "dcCRA_TwoTDate",
          empty,
          12,
-         std::string("- Charitable Remainder Annuity Trust - Two Lives") + kNotADate,
-         "the case left it empty; ",
+         "- Charitable Remainder Annuity Trust - Two Lives" + notADate,
+         "the case left it empty",
+         recalc,
+         true,
+         true,
          "Charitable Trusts",
          {"Charitable Remainder Annuity Trusts", "Lives of Two Individuals"}},
         {"crat-2015.dnm",
          "dcCRA_OneTDate",
          soon,
          11,
-         std::string("- Charitable Remainder Annuity Trust - One Life") + kNotADate,
-         "the case held \"soon\"; ",
+         "- Charitable Remainder Annuity Trust - One Life" + notADate,
+         "the case held \"soon\"",
+         recalc,
+         true,
+         true,
          "Charitable Trusts",
          {"Charitable Remainder Annuity Trusts", "Life of One Individual"}},
         {"trust-lists.dnm",
          "dcCLA_OneTDate",
          soon,
          17,
-         std::string("- Charitable Lead Annuity Trust - One Life") + kNotADate,
-         "the case held \"soon\"; ",
+         "- Charitable Lead Annuity Trust - One Life" + notADate,
+         "the case held \"soon\"",
+         recalc,
+         true,
+         true,
          "Charitable Trusts",
          {"Charitable Lead Annuity Trusts", "Life of One Individual"}},
         {"prt-2024.dnm",
          "dcPRT_TDate",
          soon,
          27,
-         std::string("- Personal Residence Trust") + kNotADate,
-         "the case held \"soon\"; ",
+         "- Personal Residence Trust" + notADate,
+         "the case held \"soon\"",
+         recalc,
+         true,
+         true,
          "Grantor Trusts",
          {"", "Personal Residence Trust"}},
         {"crut-month-end.dnm",
          "dcCRU_One1stPay",
          far,
          14,
-         "- Charitable Remainder Unitrust - One Life: its date of the first payment, 12/31/9999, "
-         "lies too far after its valuation date to count the months between them (",
+         "- Charitable Remainder Unitrust - One Life" + tooFar,
          "",
+         recalc,
+         true,
+         true,
          "Charitable Trusts",
          {"Charitable Remainder Unitrusts", "Life of One Individual"}},
+        {"estate-2024.dnm",
+         "dcCRU_Trm1stPay",
+         emptyAt6,
+         16,
+         "- Charitable Remainder Unitrust - Term of Years" + paymentNotADate,
+         "the case left it empty",
+         keeps6 + "date is typed).",
+         false,
+         true,
+         "Charitable Trusts",
+         {"Charitable Remainder Unitrusts", "Term of Years"}},
+        {"estate-2024.dnm",
+         "dcCLU_Trm1stPay",
+         soonAt6,
+         22,
+         "- Charitable Lead Unitrust - Term of Years" + paymentNotADate,
+         "the case held \"soon\"",
+         keeps6 + "date is typed).",
+         false,
+         true,
+         "Charitable Trusts",
+         {"Charitable Lead Unitrusts", "Term of Years"}},
+        {"estate-2024.dnm",
+         "dcCRU_Trm1stPay",
+         farAt6,
+         16,
+         "- Charitable Remainder Unitrust - Term of Years" + tooFar,
+         "",
+         keeps6 + "nearer date is typed).",
+         false,
+         true,
+         "Charitable Trusts",
+         {"Charitable Remainder Unitrusts", "Term of Years"}},
+        {"estate-2024.dnm",
+         "dcCRA_TrmTDate",
+         soon,
+         13,
+         "- Charitable Remainder Annuity Trust - Term of Years" + notADate,
+         "the case held \"soon\"",
+         "its figures do not rest on that date).",
+         false,
+         false,
+         "Charitable Trusts",
+         {"Charitable Remainder Annuity Trusts", "Term of Years"}},
     };
     for (const auto& c : cases) {
         for (const bool converted : {false, true}) {
@@ -769,23 +860,30 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
             const std::vector<std::string> told =
                 opened(converted ? stamped(saved, folder, 2003) : saved);
             ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.back());
-            const std::string line =
-                c.line + (converted ? c.held : "") + "Recalc Trust values the sheet once a";
-            EXPECT_TRUE(holds(told, line)) << told[0];
+            std::string held = c.held;
+            if (!held.empty()) {
+                held += converted ? ", which reads 12/30/1899 once converted; " : "; ";
+            }
+            EXPECT_TRUE(holds(told, c.line + held + c.then)) << told[0];
             const std::string title = c.line.substr(0, c.line.find(':') + 1);
             const auto first = told[0].find(title);
             EXPECT_EQ(told[0].find(title, first + 1), std::string::npos) << told[0];
             EXPECT_FALSE(holds(told, "Error #")) << told[0];
-            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), kNote);
-            EXPECT_TRUE(buttonShown());
+            const std::string note = c.marked ? kNote : "";
+            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), note);
+            EXPECT_EQ(buttonShown(), c.marked);
 
             const std::size_t before = ui.messages().size();
             const auto pages = print(folder / "no-date.pdf", c.tab, {c.report});
             const std::vector<std::string> leftOut = messagesSince(before);
-            EXPECT_TRUE(pages.empty());
-            ASSERT_EQ(leftOut.size(), 1u);
-            EXPECT_TRUE(holds(leftOut, "is left out of this printout.")) << leftOut[0];
-            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), kNote);
+            EXPECT_EQ(pages.empty(), c.leftOut);
+            ASSERT_EQ(leftOut.size(), c.leftOut ? 1u : 0u);
+            if (c.leftOut) {
+                EXPECT_TRUE(holds(leftOut, "is left out of this printout.")) << leftOut[0];
+                EXPECT_EQ(holds(leftOut, reads6), !c.marked) << leftOut[0];
+                EXPECT_FALSE(holds(leftOut, "Recalc Trust") && !c.marked) << leftOut[0];
+            }
+            EXPECT_EQ(book().TextSRC(c.sheet, 35, 3), note);
         }
     }
 }
@@ -793,8 +891,9 @@ TEST_F(CasesKeptWhole, ATrustDateThatIsNoDateMarksItsSheetAndNamesItOnce) {
 // A converted case keeps the worksheets' formula in a line the old case typed over, and names
 // every such line with the value the case held, also where the formula gives that value on
 // opening: on a sheet marked for Recalc Trust the stored sums are stale, and the line's value
-// is another once the sheet is valued. The same case as the earlier version saved it keeps
-// the typed lines, and the message names none of them.
+// is another once the sheet is valued. A line that held text is named by its text, one that
+// held a number too long to write out as General shows it. The same case as the earlier
+// version saved it keeps the typed lines, and the message names none of them.
 TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     const fs::path folder = common::testing::freshFolder("shell-cases-typed-lines");
     startShown();
@@ -802,15 +901,27 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     const struct {
         const char* a1;
         const char* label;
+        std::optional<wb::CellValue> held; // the formula's value typed over where none
+        std::string told;                  // as the message names it; "" as the line shows it
     } lines[] = {
-        {"E60", "Line 6 Remainder factor at the rate of line 5"},
-        {"E64", "Line 8 Remainder factor at the rate of line 7"},
+        {"E60", "Line 6 Remainder factor at the rate of line 5", {}, ""},
+        {"E64", "Line 8 Remainder factor at the rate of line 7", {}, ""},
+        {"E62", "Line 7 Next table payout rate (line 5 + 0.002)", wb::CellValue::text("about 0.05"),
+         "\"about 0.05\""},
+        {"E58", "Line 5 Table payout rate at or below line 4", wb::CellValue::number(1e300),
+         "1E+300"},
     };
     wb::Workbook typedOver = read(fixture("crut-month-end.dnm"));
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         ASSERT_FALSE(typedOver.FormulaSRC(14, at.row, at.col).empty());
-        typedOver.NumberSRC(14, at.row, at.col, typedOver.NumberSRC(14, at.row, at.col));
+        const wb::CellValue held =
+            l.held.value_or(wb::CellValue::number(typedOver.NumberSRC(14, at.row, at.col)));
+        if (held.isText()) {
+            typedOver.TextSRC(14, at.row, at.col, held.text());
+        } else {
+            typedOver.NumberSRC(14, at.row, at.col, held.number());
+        }
     }
     const fs::path saved = folder / "crut-typed-over.dnm";
     typedOver.WriteFile(saved, wb::kFileTypeWorkbook);
@@ -821,9 +932,10 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         EXPECT_FALSE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
+        const std::string value = l.told.empty() ? old.TextSRC(14, at.row, at.col) : l.told;
         EXPECT_TRUE(holds(told, "\"" + std::string(l.label) +
                                     "\" takes the worksheet's formula again (the case held " +
-                                    old.TextSRC(14, at.row, at.col)))
+                                    value + ","))
             << told[0];
     }
 
@@ -832,7 +944,7 @@ TEST_F(CasesKeptWhole, ConvertedLinesTypedOverWithTheirFormulasValuesAreNamed) {
     for (const auto& l : lines) {
         const wb::CellRef at = wb::readCellRef(l.a1).value();
         EXPECT_TRUE(book().FormulaSRC(14, at.row, at.col).empty()) << l.a1;
-        EXPECT_EQ(cell(14, l.a1), old.TextSRC(14, at.row, at.col)) << l.a1;
+        EXPECT_EQ(cell(14, l.a1), typedOver.TextSRC(14, at.row, at.col)) << l.a1;
         EXPECT_FALSE(holds(told, l.label)) << told[0];
     }
 }

@@ -1,7 +1,8 @@
 // Rates and shares typed key by key as a preparer types them, through the main window's own
-// handlers: every per-cent cell takes a figure of digits and a point and refuses a per-cent
-// sign; every fraction line refuses a figure above 1; the marital percentage refuses one above
-// 100. A refusal shows its message and leaves the cell as it was.
+// handlers: every per-cent cell refuses a per-cent sign, and every one but the GST tax rate takes
+// a figure of digits and a point only; every fraction line refuses a figure below 0 or above 1;
+// the marital percentage refuses one above 100. A refusal shows its message and leaves the cell
+// as it was.
 #include "dnmc/case/figurecells.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/testing/typist.h"
@@ -19,7 +20,7 @@ using namespace dnmc::testing;
 namespace {
 
 const std::string kSign = "Please type the figure without the % sign: 6 for 6 per cent.";
-const std::string kFraction = "Please type a decimal fraction of at most 1: 0.05 for 5 per cent.";
+const std::string kFraction = "Please type a decimal fraction from 0 to 1: 0.05 for 5 per cent.";
 const std::string kPercentage = "Please enter a percentage from 0 to 100.";
 const std::string kRate = "Please enter a rate above 0 and at most 100 per cent.";
 const std::string kGstMaximum = "Gift tax rate can not exceed maximum";
@@ -215,9 +216,71 @@ TEST_F(PerCentEntries, EveryRateAndShareTakesOnlyTheFigureMeant) {
     }
 }
 
+// The ends of a fraction typed over every fraction line, each over what the template gives it:
+// a figure below 0 (-0.5) or above 1 (1.2) is refused with one message, and the cell is as it
+// was; -0, 0 and 1 are taken, with the warning of a default typed over where the line has one.
+// Then a rate typed over the GST tax rate of 2025 (40), itself over a rate typed before (35): the
+// rate is read as the workbook reads any number, so "+40", " 40" and "40 " are 40, taken as a
+// rate typed over; "40%" is refused with the per-cent message and the 35 stays; "-6" gets the
+// cell's own refusal, which puts the year's rate back. Each row: the cell before and after and
+// the messages.
+TEST_F(PerCentEntries, AFractionLineTakesFrom0To1AndTheGstRateAnyFormOfANumber) {
+    startShown();
+    struct Row {
+        const char* typed;
+        const char* after; // null: as it was
+        std::string message;
+    };
+    const std::string over = "+"; // the warning of a default typed over, where the cell has one
+    const Row fractionRows[] = {
+        {"-0.5", nullptr, kFraction}, {"-0", "0", over}, {"0", "0", over}, {"1", "1", over},
+        {"1.2", nullptr, kFraction},
+    };
+    const auto row = [&](const CellAddress& cell, const std::string& before, const Row& r,
+                         const std::string& after, const std::string& message) {
+        const std::string where = std::string(sheets::kNames[cell.sheet]) + "!" +
+                                  static_cast<char>('A' + cell.col - 1) + std::to_string(cell.row);
+        SCOPED_TRACE(where + " holding " + before + ", typed \"" + r.typed + "\"");
+        const std::size_t shown = ui.messages().size();
+        const Typed typed = typeOnWorksheet(cell, nullptr, r.typed);
+        EXPECT_EQ(typed.after, after);
+        EXPECT_FALSE(typed.editing);
+        EXPECT_EQ(messagesSince(shown),
+                  message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+    };
+    for (const CellAddress& cell : fractionLines()) {
+        const std::string start = book().workbook().EntrySRC(cell.sheet, cell.row, cell.col);
+        const std::string warning = typingOverMessage(cell);
+        for (const Row& r : fractionRows) {
+            book().workbook().EntrySRC(cell.sheet, cell.row, cell.col, start);
+            row(cell, start, r, r.after != nullptr ? r.after : start,
+                r.message == over ? warning : r.message);
+        }
+        book().workbook().EntrySRC(cell.sheet, cell.row, cell.col, start);
+    }
+
+    const CellAddress gstRate{sheets::TotalGST, 5, 3};
+    typeOnWorksheet({sheets::TotalGST, 2, 3}, nullptr, "2025");
+    const std::string yearsRate = book().workbook().EntrySRC(gstRate.sheet, 5, 3);
+    ASSERT_EQ(book().NumberSRC(gstRate.sheet, 5, 3), 40);
+    const Row gstRows[] = {
+        {"+40", "40", over},
+        {" 40", "40", over},
+        {"40 ", "40", over},
+        {"40%", nullptr, kSign},
+        {"-6", yearsRate.c_str(), kGstMaximum},
+    };
+    for (const Row& r : gstRows) {
+        typeOnWorksheet(gstRate, nullptr, "35");
+        ASSERT_EQ(book().workbook().EntrySRC(gstRate.sheet, 5, 3), "35");
+        row(gstRate, "35", r, r.after != nullptr ? r.after : "35",
+            r.message == over ? typingOverMessage(gstRate) : r.message);
+    }
+}
+
 // A per-cent cell refuses every other character but the digits and the point with the cell's
-// own message, as the last round of rules did for the rates; the GST tax rate's own refusal
-// puts the year's rate back.
+// own message, as the last round of rules did for the rates; the GST tax rate's own rule refuses
+// a rate below 0 and puts the year's rate back.
 TEST_F(PerCentEntries, AnotherCharacterGetsTheCellsOwnRefusal) {
     startShown();
     const CellAddress payout{sheets::CRU_One, 52, 5};

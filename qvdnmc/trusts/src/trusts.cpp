@@ -144,11 +144,16 @@ std::vector<TrustSheetRefusal> Trusts::RecalcMarkedSheets(const std::vector<int>
     std::vector<TrustSheetRefusal> refused;
     for (auto it = sheets.begin(); it != sheets.end(); ++it) {
         const int sheet = *it;
-        if (std::find(sheets.begin(), it, sheet) != it || !hasBuilder(sheet) || !isMarked(sheet)) {
+        if (std::find(sheets.begin(), it, sheet) != it) {
             continue;
         }
         std::optional<std::string> why;
-        if (const std::optional<DateRefusal> dates = dateRefusal(sheet)) {
+        if (!hasBuilder(sheet)) {
+            // No Recalc Trust mends a term unitrust's factor: only its dates do.
+            why = keptMonthsFault(sheet);
+        } else if (!isMarked(sheet)) {
+            continue;
+        } else if (const std::optional<DateRefusal> dates = dateRefusal(sheet)) {
             why = dates->message;
         } else {
             why = recalcSheet(sheet);
@@ -172,6 +177,14 @@ std::optional<Trusts::DateRefusal> Trusts::dateRefusal(int sheet) const {
         return DateRefusal{failureText(e.number(), e.source(), e.description()), false};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Trusts::keptMonthsFault(int sheet) const {
+    try {
+        return KeptMonthsFault(m_ctx.F1Book1.workbook(), sheet);
+    } catch (const wb::WorkbookError& e) {
+        return ErrorReportText(e, "PrintSheets");
+    }
 }
 
 std::optional<std::string> Trusts::recalcSheet(int sheet) {

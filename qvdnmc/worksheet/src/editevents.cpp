@@ -78,9 +78,10 @@ void Worksheet::CellEditEnding(std::string& entry) {
     }
     const CellAddress here{m_book.Sheet(), m_book.ActiveRow(), m_book.ActiveCol()};
     // A per-cent cell or a fraction line refuses here what its own rule would let pass as
-    // another figure than the one meant ("6%" read as 0.06 per cent, 5 as a probability of
-    // 500 %): the message, and the edit abandoned with the cell as it was. Another character
-    // in a per-cent cell gets the cell's own refusal, as its rule would give it.
+    // another figure than the one meant ("6%" read as 0.06 per cent, 5 or -0.5 as a
+    // probability): the message, and the edit abandoned with the cell as it was. Another
+    // character in a per-cent cell of digits only gets the cell's own refusal, as its rule
+    // would give it.
     if (const FigureFault fault = figureFault(entry, {here.sheet, here.row, here.col});
         fault != FigureFault::None) {
         if (fault == FigureFault::NotDigits) {

@@ -8,6 +8,7 @@
 // Threading: none; everything runs on the one UI thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,5 +143,12 @@ std::string settingsRoot();
 /// Forgets every cached hive and open handle, so the next call reads the files anew.
 /// Tests call it after moving the root.
 void resetForTests();
+
+/// The most the store reads of a hive file, and the largest file a write may make.
+inline constexpr std::size_t kMaxHiveFileSize = std::size_t{64} << 20;
+
+/// Makes `bytes` the store's limit in place of kMaxHiveFileSize (0 puts that back), so that a
+/// test reaches the limit with small texts; every read, write and check uses it.
+void setMaxHiveFileSizeForTests(std::size_t bytes);
 
 } // namespace settings

@@ -273,7 +273,9 @@ TEST_F(QtUi, TimersFireOnceInOrderUnlessCancelled) {
     TimerId cancelled = ui.startTimer(20, [&] { fired.push_back(20); });
     ui.startTimer(1, [&] { fired.push_back(1); });
     ui.cancelTimer(cancelled);
-    QTest::qWait(120);
+    // Waits for the last timer however busy the machine, not for a fixed time: the cancelled
+    // one was due before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired.size() >= 2; }, 60000));
     EXPECT_EQ(fired, (std::vector<int>{1, 40}));
 }
 
@@ -283,7 +285,7 @@ TEST_F(QtUi, NowCountsTheMillisecondsTheTimersRunOn) {
     const std::int64_t start = ui.now();
     std::int64_t firedAt = -1;
     ui.startTimer(40, [&] { firedAt = ui.now(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firedAt >= 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firedAt >= 0; }, 60000));
     // A coarse timer may fire a few per cent early.
     EXPECT_GE(firedAt - start, 36);
     EXPECT_GE(ui.now(), firedAt);

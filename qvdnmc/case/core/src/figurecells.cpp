@@ -19,9 +19,13 @@ constexpr int C = 3, D = 4, E = 5;
 constexpr bool AtMost100 = true;
 constexpr bool ByItsRule = false;
 
+// The GST tax rate. Its rule reads the rate as the workbook reads any number ("+40", " 40" as
+// 40) and takes at most the year's rate; a refused rate puts the year's rate back, so that a
+// rate typed before goes. Only a per-cent sign is refused here.
+constexpr CellAddress kGstRate{TotalGST, 5, C};
+
 // The trust sheets' rates (their rule, RateErr, takes above 0 and at most 100), the marital
-// percentage of the marital screen (Percent2: any figure of two places) and the GST tax rate
-// (its rule takes at most the year's rate).
+// percentage of the marital screen (Percent2: any figure of two places) and the GST tax rate.
 constexpr PerCentCell kPerCentCells[] = {
     {{CRA_One, 44, D}, ByItsRule},       {{CRA_Two, 48, D}, ByItsRule},
     {{CRA_Trm, 44, D}, ByItsRule},       {{CRU_One, 46, D}, ByItsRule},
@@ -101,7 +105,7 @@ FigureFault figureFault(std::string_view entry, const CellAddress& cell) {
         if (entry.find('%') != std::string_view::npos) {
             return FigureFault::PerCentSign;
         }
-        if (!hasOnlyDigitsAndPoints(entry)) {
+        if (perCent->cell != kGstRate && !hasOnlyDigitsAndPoints(entry)) {
             return FigureFault::NotDigits;
         }
         const std::optional<double> figure = figureOf(entry);
@@ -110,7 +114,8 @@ FigureFault figureFault(std::string_view entry, const CellAddress& cell) {
     }
     if (isFractionLine(cell)) {
         const std::optional<double> figure = figureOf(entry);
-        return figure && *figure > 1 ? FigureFault::AboveOne : FigureFault::None;
+        return figure && (*figure < 0 || *figure > 1) ? FigureFault::NotFraction
+                                                      : FigureFault::None;
     }
     return FigureFault::None;
 }
@@ -124,8 +129,8 @@ std::string_view figureFaultMessage(FigureFault fault) {
         return "Please type the figure without the % sign: 6 for 6 per cent.";
     case FigureFault::AboveHundred:
         return "Please enter a percentage from 0 to 100.";
-    case FigureFault::AboveOne:
-        return "Please type a decimal fraction of at most 1: 0.05 for 5 per cent.";
+    case FigureFault::NotFraction:
+        return "Please type a decimal fraction from 0 to 1: 0.05 for 5 per cent.";
     }
     throw ProgramError(RunTimeError::InvalidCall,
                        "unknown figure fault " + std::to_string(static_cast<int>(fault)));

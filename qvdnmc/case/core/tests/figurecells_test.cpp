@@ -25,9 +25,10 @@ std::string nameOf(const CellAddress& c) {
            std::to_string(c.row);
 }
 
-// A per-cent cell refuses a per-cent sign and every other character but the digits and the
-// point; the marital percentage, whose own rule takes any figure, refuses one above 100. A
-// fraction line reads the entry as the workbook does and refuses a figure above 1. Every
+// A per-cent cell refuses a per-cent sign, and every other character but the digits and the
+// point except on the GST tax rate, whose own rule reads a rate as the workbook reads a number;
+// the marital percentage, whose own rule takes any figure, refuses one above 100. A fraction
+// line reads the entry as the workbook does and refuses a figure below 0 or above 1. Every
 // other cell, an annuity factor among them, leaves the entry to its own rule.
 TEST(CellAddresss, WhatEachKindOfCellRefuses) {
     const CellAddress payout{CRU_One, 52, 5};
@@ -46,10 +47,17 @@ TEST(CellAddresss, WhatEachKindOfCellRefuses) {
         {payout, "6 %", PerCentSign},
         {marital, "60%", PerCentSign},
         {gstRate, "40%", PerCentSign},
+        {gstRate, "40 %", PerCentSign},
         {payout, "-6", NotDigits},
         {payout, " 6", NotDigits},
-        {gstRate, "1,000", NotDigits},
+        {payout, "+6", NotDigits},
         {marital, "abc", NotDigits},
+        {gstRate, "+40", None}, // 40 to the workbook and to the cell's own rule
+        {gstRate, " 40", None},
+        {gstRate, "40 ", None},
+        {gstRate, "-6", None}, // its own rule refuses it
+        {gstRate, "1,000", None},
+        {gstRate, "abc", None},
         {payout, "6", None},
         {payout, "150", None}, // its own rule refuses it, with its own message
         {gstRate, "150", None},
@@ -61,12 +69,18 @@ TEST(CellAddresss, WhatEachKindOfCellRefuses) {
         {exhaustion, "0.05", None},
         {exhaustion, "1", None},
         {exhaustion, "6%", None}, // the 0.06 meant
-        {exhaustion, "150%", AboveOne},
-        {exhaustion, "5", AboveOne},
-        {exhaustion, "5.6", AboveOne},
-        {exhaustion, "1.000001", AboveOne},
-        {exhaustion, "1e1", AboveOne},
-        {exhaustion, "1.2.3", AboveOne},
+        {exhaustion, "0", None},
+        {exhaustion, "-0", None},
+        {exhaustion, "150%", NotFraction},
+        {exhaustion, "5", NotFraction},
+        {exhaustion, "5.6", NotFraction},
+        {exhaustion, "1.000001", NotFraction},
+        {exhaustion, "1e1", NotFraction},
+        {exhaustion, "1.2.3", NotFraction},
+        {exhaustion, "-0.5", NotFraction},
+        {exhaustion, "-0.000001", NotFraction},
+        {exhaustion, "-6%", NotFraction},
+        {exhaustion, "-1e-9", NotFraction},
         {exhaustion, "", None},
         {exhaustion, "abc", None}, // the cell's own rule refuses text
         {annuityFactor, "12.5", None},
@@ -77,7 +91,7 @@ TEST(CellAddresss, WhatEachKindOfCellRefuses) {
         EXPECT_EQ(dnmc::figureFault(c.entry, c.cell), c.fault)
             << "\"" << c.entry << "\" typed into " << nameOf(c.cell);
     }
-    for (const FigureFault refusal : {PerCentSign, AboveHundred, AboveOne}) {
+    for (const FigureFault refusal : {PerCentSign, AboveHundred, NotFraction}) {
         EXPECT_FALSE(dnmc::figureFaultMessage(refusal).empty());
     }
     EXPECT_TRUE(dnmc::figureFaultMessage(None).empty());

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace dnmc::testing {
 
@@ -48,6 +50,14 @@ Qt::Key qtKeyOf(int keyCode) {
     }
 }
 
+// The Qt key and the text of a keystroke.
+std::pair<int, QString> qtKeyOf(const ui::KeyStroke& key) {
+    if (key.character != 0) {
+        return {QTest::asciiToKey(key.character), QString(QChar::fromLatin1(key.character))};
+    }
+    return {qtKeyOf(key.keyCode), QString()};
+}
+
 } // namespace
 
 Typist::Typist(ui::ScriptedUiServices& ui, QWidget& idle) : m_ui(ui), m_idle(&idle) {}
@@ -75,6 +85,33 @@ Typist& Typist::type(const std::string& keys, int gapMs) {
         m_steps.back().gapMs += gapMs;
     }
     return *this;
+}
+
+Typist& Typist::hold(const std::string& key, int gapMs, int heldMs, bool flagged) {
+    const std::vector<ui::KeyStroke> keys = ui::parseKeys(key);
+    if (keys.size() != 1) {
+        throw std::invalid_argument("the typist holds one key, not \"" + key + "\"");
+    }
+    const auto [code, text] = qtKeyOf(keys.front());
+    // Sends the key's press or release to the widget the keys go to now, as the keyboard does:
+    // spontaneous, after the shortcuts had their look at a press.
+    const auto send = [this, code, text](bool press, bool repeat) {
+        if (QWidget* widget = target()) {
+            QTest::simulateEvent(widget, press, code, Qt::NoModifier, text, repeat);
+        }
+    };
+    pause(gapMs).then([send] { send(true, false); });
+    int at = kRepeatDelayMs;
+    int last = 0;
+    for (; at < heldMs; last = at, at += kRepeatIntervalMs) {
+        pause(at - last).then([send, flagged] {
+            if (!flagged) {
+                send(false, false);
+            }
+            send(true, flagged);
+        });
+    }
+    return pause(heldMs - last).then([send] { send(false, false); });
 }
 
 Typist& Typist::pause(int ms) {

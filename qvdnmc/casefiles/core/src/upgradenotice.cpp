@@ -1,6 +1,7 @@
 #include "dnmc/casefiles/upgradenotice.h"
 
 #include "dnmc/case/sheets.h"
+#include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "wbcore/workbook.h"
 
@@ -88,23 +89,47 @@ std::string correction(int sheet) {
     }
 }
 
+// What a sheet whose date is no date, or too far, keeps until `date` ("a date", "a nearer
+// date") is typed: a sheet with a builder is valued then; a term sheet has none, and keeps its
+// figures, a term unitrust the months its factor reads, which a printout may leave out.
+std::string untilTyped(const TrustSheetChange& change, const std::string& date) {
+    const TrustSheet* facts = trustSheet(change.sheet);
+    if (facts != nullptr && facts->builder) {
+        return "Recalc Trust values the sheet once " + date + " is typed";
+    }
+    if (change.monthsKept.empty()) {
+        return "its figures do not rest on that date";
+    }
+    return "its Table F factor keeps the " + change.monthsKept +
+           (change.monthsKept == "1" ? " month" : " months") +
+           " to the first payment that the case held" +
+           (change.leftOut ? ", and a printout leaves the sheet out until " + date + " is typed"
+                           : "");
+}
+
 std::string reasons(int sheet, const TrustSheetChange* change,
                     const std::vector<FormulaKept>& formulasKept) {
     std::vector<std::string> parts;
     if (change != nullptr) {
         if (!change->noDate.empty()) {
-            // A converted case's copy shows another value than the case held: say what it held.
-            const std::string held = !change->held ? ""
-                                     : change->held->empty()
-                                         ? "the case left it empty; "
-                                         : "the case held \"" + *change->held + "\"; ";
+            // What the case held there, and what a converted case's copy shows in its place.
+            std::string held;
+            if (change->held) {
+                held = change->held->empty() ? "the case left it empty"
+                                             : "the case held \"" + *change->held + "\"";
+                if (!change->shown.empty()) {
+                    held += ", which reads " + change->shown + " once converted";
+                }
+                held += "; ";
+            }
             parts.push_back("its " + change->noDate + " is not a date (" + held +
-                            "Recalc Trust values the sheet once a date is typed)");
+                            untilTyped(*change, "a date") + ")");
         }
         if (!change->tooFar.empty()) {
             parts.push_back("its date of the first payment, " + change->tooFar +
                             ", lies too far after its valuation date to count the months between "
-                            "them (Recalc Trust values the sheet once a nearer date is typed)");
+                            "them (" +
+                            untilTyped(*change, "a nearer date") + ")");
         }
         if (change->tableBefore != change->tableAfter) {
             parts.push_back("valued on " + change->tableAfter +
@@ -195,21 +220,28 @@ std::string UpgradeNoticeText(UpgradeKind kind, int version, const std::vector<i
         listed.insert(kept.sheet);
     }
     bool anyMarked = false;
+    bool anyDate = false;
     for (const TrustSheetChange& change : trustChanges) {
         // A converted case has no saved figures to compare with: the sheets whose basis
-        // changed are all news.
-        if (change.marked || kind == UpgradeKind::Converted) {
+        // changed are all news. A date that is no date, or too far, is news on any sheet,
+        // whose figures may be those it was saved with.
+        const bool dateToMend = !change.noDate.empty() || !change.tooFar.empty();
+        if (change.marked || kind == UpgradeKind::Converted || dateToMend) {
             listed.insert(change.sheet);
         }
         anyMarked = anyMarked || change.marked;
+        anyDate = anyDate || dateToMend;
     }
     if (listed.empty()) {
         return {};
     }
     std::string text =
         kind == UpgradeKind::Refreshed
-            ? "This case was saved by an earlier version of Dunmarrow. It now follows the "
-              "current worksheets, and these figures differ from those it was saved with:\r"
+            ? std::string("This case was saved by an earlier version of Dunmarrow. It now follows "
+                          "the current worksheets, and ") +
+                  (anyDate ? "on these sheets its figures differ from those it was saved with, "
+                             "or a date needs mending:\r"
+                           : "these figures differ from those it was saved with:\r")
             : "This case of data version " + std::to_string(version) +
                   " has been converted into the current worksheets. On these sheets it "
                   "differs from the case as it was saved:\r";

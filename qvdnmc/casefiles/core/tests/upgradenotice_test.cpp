@@ -86,22 +86,34 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
          .monthsBefore = 0,
          .monthsAfter = 0,
          .noDate = "date of the first payment",
-         .marked = true},
+         .marked = true,
+         .held = ""},
+        // Term sheets, which have no builder to mark: told, their figures unchanged.
+        {.sheet = 13, .noDate = "valuation date", .held = "soon"},
+        {.sheet = 16, .tooFar = "12/31/9999", .monthsKept = "6", .leftOut = true},
     };
     const std::string text =
         dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {11, 27, 34}, trusts);
     EXPECT_EQ(text, "This case was saved by an earlier version of Dunmarrow. It now follows the "
-                    "current worksheets, and these figures differ from those it was saved "
-                    "with:\r"
+                    "current worksheets, and on these sheets its figures differ from those it "
+                    "was saved with, or a date needs mending:\r"
                     "\r- Charitable Remainder Annuity Trust - One Life: valued on 2000CM, the "
                     "mortality table of its valuation date (it was valued on 90CM); marked "
                     "\"Recalculation Needed!!\"."
+                    "\r- Charitable Remainder Annuity Trust - Term of Years: its valuation date "
+                    "is not a date (the case held \"soon\"; its figures do not rest on that "
+                    "date)."
                     "\r- Charitable Remainder Unitrust - One Life: the months to the first "
                     "payment counted as Table F reads them (3, where the case had 2); marked "
                     "\"Recalculation Needed!!\"."
+                    "\r- Charitable Remainder Unitrust - Term of Years: its date of the first "
+                    "payment, 12/31/9999, lies too far after its valuation date to count the "
+                    "months between them (its Table F factor keeps the 6 months to the first "
+                    "payment that the case held, and a printout leaves the sheet out until a "
+                    "nearer date is typed)."
                     "\r- Charitable Lead Unitrust - One Life: its date of the first payment is "
-                    "not a date (Recalc Trust values the sheet once a date is typed); marked "
-                    "\"Recalculation Needed!!\"."
+                    "not a date (the case left it empty; Recalc Trust values the sheet once a "
+                    "date is typed); marked \"Recalculation Needed!!\"."
                     "\r- Personal Residence Trust: valued on 2010CM, the mortality table of its "
                     "valuation date (it was valued on 90CM)."
                     "\r- Total Cost of GST: the inclusion ratio is 1 less the applicable "
@@ -109,6 +121,17 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
                     "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from "
                     "before until Recalc Trust (F9) values it again."
                     "\r\rThe case counts as changed: save it to keep the new figures.");
+
+    // Without a date to mend, the figures alone are news.
+    const std::string figures =
+        dnmc::UpgradeNoticeText(UpgradeKind::Refreshed, 2005, {11, 27, 34}, {trusts[0]});
+    EXPECT_EQ(figures.rfind("This case was saved by an earlier version of Dunmarrow. It now "
+                            "follows the current worksheets, and these figures differ from those "
+                            "it was saved with:\r\r- Charitable Remainder Annuity Trust - One "
+                            "Life: valued on 2000CM",
+                            0),
+              0u)
+        << figures;
 
     // Nothing changed and nothing marked: no message. A refreshed trust sheet whose figures
     // stayed is no news; a converted one is, since nothing was compared.
@@ -124,14 +147,35 @@ TEST(UpgradeNotice, NamesEachSheetOnceWithWhyItChanged) {
 
 // What a converted case's line says of what the sheet no longer shows: the date it held that
 // was no date (its copy reads 12/30/1899), a first payment too far ahead to count the months to
-// it, the mark it was saved with (said once, with the note on marked sheets), and each line that
-// took its formula again, with the value the case held whether or not the formula gives it now.
+// it, what a term sheet keeps meanwhile, the mark it was saved with (said once, with the note on
+// marked sheets), and each line that took its formula again, with the value the case held
+// whether or not the formula gives it now.
 TEST(UpgradeNotice, AConvertedCaseSaysWhatItsSheetsNoLongerShow) {
     const std::vector<dnmc::TrustSheetChange> trusts = {
-        {.sheet = 11, .noDate = "valuation date", .marked = true, .held = "soon"},
-        {.sheet = 12, .noDate = "valuation date", .marked = true, .held = ""},
+        {.sheet = 11,
+         .noDate = "valuation date",
+         .marked = true,
+         .held = "soon",
+         .shown = "12/30/1899"},
+        {.sheet = 12,
+         .noDate = "valuation date",
+         .marked = true,
+         .held = "",
+         .shown = "12/30/1899"},
         {.sheet = 14, .marked = true, .tooFar = "12/31/9999"},
+        {.sheet = 16,
+         .noDate = "date of the first payment",
+         .held = "",
+         .shown = "12/30/1899",
+         .monthsKept = "1",
+         .leftOut = true},
+        {.sheet = 19, .noDate = "valuation date", .held = "10000000"},
         {.sheet = 21, .marked = true, .markedWhenSaved = true},
+        {.sheet = 22,
+         .noDate = "date of the first payment",
+         .held = "soon",
+         .shown = "12/30/1899",
+         .monthsKept = "0"},
     };
     const std::vector<dnmc::FormulaKept> kept = {
         {14, "Line 6 Remainder factor at the rate of line 5", "0.58716", "0.58716"},
@@ -142,11 +186,11 @@ TEST(UpgradeNotice, AConvertedCaseSaysWhatItsSheetsNoLongerShow) {
               "This case of data version 2003 has been converted into the current worksheets. "
               "On these sheets it differs from the case as it was saved:\r"
               "\r- Charitable Remainder Annuity Trust - One Life: its valuation date is not a "
-              "date (the case held \"soon\"; Recalc Trust values the sheet once a date is "
-              "typed); marked \"Recalculation Needed!!\"."
+              "date (the case held \"soon\", which reads 12/30/1899 once converted; Recalc "
+              "Trust values the sheet once a date is typed); marked \"Recalculation Needed!!\"."
               "\r- Charitable Remainder Annuity Trust - Two Lives: its valuation date is not a "
-              "date (the case left it empty; Recalc Trust values the sheet once a date is "
-              "typed); marked \"Recalculation Needed!!\"."
+              "date (the case left it empty, which reads 12/30/1899 once converted; Recalc Trust "
+              "values the sheet once a date is typed); marked \"Recalculation Needed!!\"."
               "\r- Charitable Remainder Unitrust - One Life: its date of the first payment, "
               "12/31/9999, lies too far after its valuation date to count the months between "
               "them (Recalc Trust values the sheet once a nearer date is typed); \"Line 6 "
@@ -154,10 +198,19 @@ TEST(UpgradeNotice, AConvertedCaseSaysWhatItsSheetsNoLongerShow) {
               "case held 0.58716, as the formula gives now); \"Line 8 Remainder factor at the "
               "rate of line 7\" takes the worksheet's formula again (the case held 0.57809, the "
               "formula gives 0.57810); marked \"Recalculation Needed!!\"."
+              "\r- Charitable Remainder Unitrust - Term of Years: its date of the first payment "
+              "is not a date (the case left it empty, which reads 12/30/1899 once converted; its "
+              "Table F factor keeps the 1 month to the first payment that the case held, and a "
+              "printout leaves the sheet out until a date is typed)."
+              "\r- Charitable Lead Annuity Trust - Term of Years: its valuation date is not a "
+              "date (the case held \"10000000\"; its figures do not rest on that date)."
               "\r- Charitable Lead Unitrust - Two Lives: \"Age at the nearest birthday\" takes "
               "the worksheet's formula again (the case held 79, the formula gives 69); it was "
               "marked \"Recalculation Needed!!\" when saved and stays marked until Recalc Trust "
               "values it."
+              "\r- Charitable Lead Unitrust - Term of Years: its date of the first payment is "
+              "not a date (the case held \"soon\", which reads 12/30/1899 once converted; its "
+              "Table F factor keeps the 0 months to the first payment that the case held)."
               "\r\rA sheet marked \"Recalculation Needed!!\" shows its figures from before "
               "until Recalc Trust (F9) values it again."
               "\r\rThe case counts as changed: save it to keep the new figures.");

@@ -4,6 +4,7 @@
 #include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/trusts/fullmonths.h"
+#include "dnmc/trusts/trustdates.h"
 #include "dnmc/trusts/trustinputs.h"
 #include "dnmc/trusts/trustvaluation.h"
 #include "wbcore/numberformat.h"
@@ -26,6 +27,11 @@ std::string namedText(const wb::Workbook& book, int sheet, std::string_view name
     return book.TextSRC(sheet, row, col);
 }
 
+std::string namedEntry(const wb::Workbook& book, int sheet, std::string_view name) {
+    const auto [row, col] = NamedCell(book, name);
+    return book.EntrySRC(sheet, row, col);
+}
+
 // The months a name holds; -1 when it holds no whole number.
 int heldMonths(const wb::Workbook& book, std::string_view name) {
     const std::string text = book.DefinedName(name);
@@ -42,9 +48,6 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
         const int sheet = facts.sheet;
         const auto tracking = trustTracking(sheet);
         const bool counted = tracking && tracking->months != nullptr;
-        if (!facts.builder && !counted) {
-            continue;
-        }
         TrustSheetChange change;
         change.sheet = sheet;
         // The conversion marked it again; its figures were stale when the case was saved.
@@ -58,13 +61,20 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
         // The months to the first payment as counted now, on a sheet that counts them.
         std::optional<std::int16_t> months;
         if (const auto held = before.notDates.find(sheet); held != before.notDates.end()) {
-            // The copies carried it as a number, which reads as a date now.
+            // The copies carried it as a number, which reads as a date now (12/30/1899 for text
+            // and an empty cell).
             change.noDate = held->second.what;
             change.held = held->second.entry;
+            const auto copied = change.noDate == kValuationDate ? transfer : firstPay;
+            if (copied) {
+                change.shown = wb::shortDateText(*copied);
+            }
         } else if (!transfer) {
-            change.noDate = "valuation date";
+            change.noDate = kValuationDate;
+            change.held = namedEntry(book, sheet, facts.transferDate);
         } else if (!facts.firstPayment.empty() && !firstPay) {
-            change.noDate = "date of the first payment";
+            change.noDate = kFirstPaymentDate;
+            change.held = namedEntry(book, sheet, facts.firstPayment);
         } else if (counted && firstPay) {
             months = CountableMonths(*transfer, *firstPay);
             if (!months) {
@@ -72,14 +82,21 @@ std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBa
             }
         }
         if (!change.noDate.empty() || !change.tooFar.empty()) {
-            // Nothing can be counted or compared on it, and its figures, valued on a date or
-            // none, stand for no valuation of its dates: marked, so that they never pass for
-            // valued and a printout leaves its report out until the date is mended.
+            // Nothing can be counted or compared on it. A sheet with a builder holds figures
+            // that, valued on a date or none, stand for no valuation of its dates: marked, so
+            // that they never pass for valued and a printout leaves its report out until the
+            // date is mended. A term sheet has no builder to mend it, and a mark would stay for
+            // good: it keeps what its figures rest on and is told, and a term unitrust's report,
+            // whose factor then reads months its dates do not give, is left out of a printout
+            // until a date is typed.
             if (facts.builder) {
                 book.TextSRC(sheet, kRecalcNoteRow, kRecalcNoteCol, kRecalcNote);
                 change.marked = true;
-                changes.push_back(std::move(change));
+            } else {
+                change.monthsKept = KeptMonths(book, sheet);
+                change.leftOut = KeptMonthsFault(book, sheet).has_value();
             }
+            changes.push_back(std::move(change));
             continue;
         }
         if (const auto it = before.tables.find(sheet);

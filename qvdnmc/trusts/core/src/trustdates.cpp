@@ -5,11 +5,14 @@
 #include "dnmc/case/trustsheets.h"
 #include "dnmc/case/workbooknames.h"
 #include "dnmc/trusts/fullmonths.h"
+#include "dnmc/trusts/trustinputs.h"
 #include "wbcore/dateserial.h"
 #include "wbcore/workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 namespace dnmc {
@@ -74,12 +77,39 @@ std::string refusal(const std::string& conflict) {
            ". Please correct one of the two dates.";
 }
 
-// The refusal of a date cell that holds no date, naming what it holds as typed.
-std::string noDate(const std::string& what, const DateCell& cell) {
-    return "Recalc Trust cannot value this sheet: " + what +
-           (cell.typed.empty() ? " is empty" : ", \"" + cell.typed + "\", is not a date") +
-           ". Please type a date (M/D/YYYY).";
+constexpr const char* kTypeADate = ". Please type a date (M/D/YYYY).";
+
+// A date cell that holds no date, named with what it holds as typed.
+std::string notADate(const std::string& what, const DateCell& cell) {
+    return what + (cell.typed.empty() ? " is empty" : ", \"" + cell.typed + "\", is not a date");
 }
+
+// The refusal of a date cell that holds no date.
+std::string noDate(const std::string& what, const DateCell& cell) {
+    return "Recalc Trust cannot value this sheet: " + notADate(what, cell) + kTypeADate;
+}
+
+std::string tooFar(double payment, double valuation) {
+    return "the date of the first payment, " + dateText(payment) +
+           ", lies too far after the valuation date, " + dateText(valuation) +
+           ", to count the months between them";
+}
+
+// "6 months", "1 month".
+std::string monthsText(const std::string& count) {
+    return count + (count == "1" ? " month" : " months");
+}
+
+// The term unitrusts, which no builder values: their Table F factor (line 3) reads the months
+// to the first payment that the program keeps from their dates (their TrustTracking's name).
+struct TermFactor {
+    int sheet;
+    const char* factor;
+};
+constexpr TermFactor kTermFactors[] = {
+    {CRU_Trm, "dcCRU_TrmLn3"},
+    {CLU_Trm, "dcCLU_TrmLn3"},
+};
 
 } // namespace
 
@@ -108,9 +138,7 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
             // The sheet's factor reads the months to the first payment: beyond the count the
             // program keeps, no months would stand for these dates.
             if (!CountableMonths(valuation, payment)) {
-                return refusal("the date of the first payment, " + dateText(payment) +
-                               ", lies too far after " + valuationText +
-                               ", to count the months between them");
+                return refusal(tooFar(payment, valuation));
             }
         }
         const bool twoLives = s.births[1] != nullptr;
@@ -135,6 +163,48 @@ std::optional<std::string> TrustDateConflict(const wb::Workbook& book, int sheet
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::string KeptMonths(const wb::Workbook& book, int sheet) {
+    const auto* term = std::ranges::find(kTermFactors, sheet, &TermFactor::sheet);
+    if (term == std::end(kTermFactors)) {
+        return {};
+    }
+    const auto [row, col] = NamedCell(book, term->factor);
+    if (book.FormulaSRC(sheet, row, col).empty()) {
+        return {};
+    }
+    return book.DefinedName(trustTracking(sheet)->months);
+}
+
+std::optional<std::string> KeptMonthsFault(const wb::Workbook& book, int sheet) {
+    const std::string months = KeptMonths(book, sheet);
+    if (months.empty()) {
+        return std::nullopt;
+    }
+    const std::string reads = "Its Table F factor (line 3) reads " + monthsText(months) +
+                              " to the first payment, which its dates do not give: ";
+    const TrustSheet& facts = *trustSheet(sheet);
+    const DateCell valuation = dateOf(book, sheet, facts.transferDate);
+    if (!valuation.date) {
+        return reads + notADate("the valuation date", valuation) + kTypeADate;
+    }
+    const DateCell payment = dateOf(book, sheet, facts.firstPayment);
+    if (!payment.date) {
+        return reads + notADate("the date of the first payment", payment) + kTypeADate;
+    }
+    const std::optional<std::int16_t> count = CountableMonths(*valuation.date, *payment.date);
+    if (!count) {
+        return reads + tooFar(*payment.date, *valuation.date) +
+               ". Please type a nearer date (M/D/YYYY).";
+    }
+    if (std::to_string(*count) == months) {
+        return std::nullopt;
+    }
+    return reads + "the valuation date, " + dateText(*valuation.date) +
+           ", and the date of the first payment, " + dateText(*payment.date) + ", give " +
+           monthsText(std::to_string(*count)) +
+           ". Typing either date (M/D/YYYY) counts the months again.";
 }
 
 } // namespace dnmc

@@ -122,31 +122,39 @@ TEST(TrustBasis, ACaseThatKnewTheLaterTablesOnlyCountsItsMonthsAgain) {
 
 // A sheet whose valuation date or first payment is no date of the calendar is neither counted
 // nor compared, but its stored figures stand for no valuation: a sheet with a builder is
-// marked, valued or not, and says which date it is; a term sheet, which cannot be marked, only
-// keeps its months. The case opens, and Recalc Trust names the date when asked to value it.
-TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarked) {
+// marked, valued or not, and says which date it is and what it holds; a term sheet, which
+// cannot be marked, is told with the months its factor keeps, or with none where its figures
+// rest on no date. The case opens, and Recalc Trust names the date when asked to value it.
+TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarkedOrTold) {
     const struct {
         const char* what;
+        const char* entry; // as the cell holds it
         std::function<void(wb::Workbook&, int sheet, int row, int col)> write;
     } odd[] = {
-        {"text", [](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); }},
-        {"an error", [](wb::Workbook& b, int s, int r, int c) { b.FormulaSRC(s, r, c, "NA()"); }},
-        {"a serial past 9999",
+        {"text", "soon", [](wb::Workbook& b, int s, int r, int c) { b.TextSRC(s, r, c, "soon"); }},
+        {"an error", "=NA()",
+         [](wb::Workbook& b, int s, int r, int c) { b.FormulaSRC(s, r, c, "NA()"); }},
+        {"a serial past 9999", "10000000",
          [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e7); }},
-        {"a serial before the year 1",
+        {"a serial before the year 1", "-700000",
          [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, -700000); }},
-        {"1e300", [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e300); }},
+        {"1e300", "1E+300",
+         [](wb::Workbook& b, int s, int r, int c) { b.NumberSRC(s, r, c, 1e300); }},
+        {"nothing", "", [](wb::Workbook& b, int s, int r, int c) { b.EntrySRC(s, r, c, ""); }},
     };
     const struct {
         int sheet;
         const char* name;
-        const char* noDate; // "" where the sheet cannot be marked
-        const char* months; // the months name, and what it keeps
+        const char* noDate;
+        const char* months; // the months name, which keeps what the case held
+        bool marked;        // a builder's sheet; else told with the months its factor keeps
     } dates[] = {
-        {14, "dcCRU_OneTDate", "valuation date", "dCRU_OneMonths"},
-        {14, "dcCRU_One1stPay", "date of the first payment", "dCRU_OneMonths"},
-        {12, "dcCRA_TwoTDate", "valuation date", nullptr}, // never valued
-        {16, "dcCRU_Trm1stPay", "", "dCRU_TrmMonths"},
+        {14, "dcCRU_OneTDate", "valuation date", "dCRU_OneMonths", true},
+        {14, "dcCRU_One1stPay", "date of the first payment", "dCRU_OneMonths", true},
+        {12, "dcCRA_TwoTDate", "valuation date", nullptr, true}, // never valued
+        {16, "dcCRU_Trm1stPay", "date of the first payment", "dCRU_TrmMonths", false},
+        {16, "dcCRU_TrmTDate", "valuation date", "dCRU_TrmMonths", false},
+        {13, "dcCRA_TrmTDate", "valuation date", nullptr, false},
     };
     for (const auto& o : odd) {
         for (const auto& d : dates) {
@@ -160,20 +168,15 @@ TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarked) {
             const auto it =
                 std::find_if(changes.begin(), changes.end(),
                              [&](const dnmc::TrustSheetChange& t) { return t.sheet == d.sheet; });
-            if (*d.noDate == '\0') {
-                EXPECT_EQ(it, changes.end());
-                EXPECT_EQ(c.note(d.sheet), "");
-            } else {
-                ASSERT_NE(it, changes.end());
-                EXPECT_EQ(*it, (dnmc::TrustSheetChange{.sheet = d.sheet,
-                                                       .tableBefore = "",
-                                                       .tableAfter = "",
-                                                       .monthsBefore = 0,
-                                                       .monthsAfter = 0,
-                                                       .noDate = d.noDate,
-                                                       .marked = true}));
-                EXPECT_EQ(c.note(d.sheet), kNote);
+            ASSERT_NE(it, changes.end());
+            dnmc::TrustSheetChange expected{
+                .sheet = d.sheet, .noDate = d.noDate, .marked = d.marked, .held = o.entry};
+            if (d.sheet == 16) {
+                expected.monthsKept = "2";
+                expected.leftOut = true;
             }
+            EXPECT_EQ(*it, expected);
+            EXPECT_EQ(c.note(d.sheet), d.marked ? kNote : "");
             if (d.months != nullptr) {
                 EXPECT_EQ(c.book.DefinedName(d.months), "2");
             }
@@ -183,8 +186,10 @@ TEST(TrustBasis, ASheetWhoseDateIsNoDateIsMarked) {
 
 // What the case held that the sheet no longer shows, or the months cannot count: a date a
 // converted case held as no date (its copy reads 12/30/1899 now), a first payment thousands of
-// years ahead, a sheet the case was saved with marked. Each sheet is marked and returned once,
-// with all it has to tell; a term sheet, which cannot be marked, keeps its months.
+// years ahead, a sheet the case was saved with marked. Each sheet is returned once, with all it
+// has to tell, and marked where it has a builder; a term sheet, which cannot be marked, keeps
+// its figures, and a term unitrust the months its factor reads, which a printout leaves out
+// where its dates give others.
 TEST(TrustBasis, WhatTheCaseHeldIsToldWithItsSheet) {
     using dnmc::TrustSheetChange;
     const struct {
@@ -198,14 +203,22 @@ TEST(TrustBasis, WhatTheCaseHeldIsToldWithItsSheet) {
              c.setNumber("dcCRA_TwoTDate", 0);
              b.notDates[12] = {"valuation date", "soon"};
          },
-         {{.sheet = 12, .noDate = "valuation date", .marked = true, .held = "soon"}},
+         {{.sheet = 12,
+           .noDate = "valuation date",
+           .marked = true,
+           .held = "soon",
+           .shown = "12/30/1899"}},
          {12}},
         {"a converted first payment that was empty",
          [](RefreshedCase& c, dnmc::TrustBasis& b) {
              c.setNumber("dcCRU_One1stPay", 0);
              b.notDates[14] = {"date of the first payment", ""};
          },
-         {{.sheet = 14, .noDate = "date of the first payment", .marked = true, .held = ""}},
+         {{.sheet = 14,
+           .noDate = "date of the first payment",
+           .marked = true,
+           .held = "",
+           .shown = "12/30/1899"}},
          {14}},
         {"a first payment no month count reaches",
          [](RefreshedCase& c, dnmc::TrustBasis&) { c.setEntry("dcCRU_One1stPay", "12/31/9999"); },
@@ -213,8 +226,46 @@ TEST(TrustBasis, WhatTheCaseHeldIsToldWithItsSheet) {
          {14}},
         {"the same on a term unitrust",
          [](RefreshedCase& c, dnmc::TrustBasis&) { c.setEntry("dcCRU_Trm1stPay", "12/31/9999"); },
-         {},
+         {{.sheet = 16, .tooFar = "12/31/9999", .monthsKept = "2", .leftOut = true}},
          {16}},
+        {"a term unitrust's converted first payment that was text",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.setNumber("dcCRU_Trm1stPay", 0);
+             b.notDates[16] = {"date of the first payment", "soon"};
+         },
+         {{.sheet = 16,
+           .noDate = "date of the first payment",
+           .held = "soon",
+           .shown = "12/30/1899",
+           .monthsKept = "2",
+           .leftOut = true}},
+         {16}},
+        {"the same where the case counted the months 12/30/1899 gives",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.setNumber("dcCLU_Trm1stPay", 0);
+             b.notDates[22] = {"date of the first payment", "soon"};
+         },
+         {{.sheet = 22,
+           .noDate = "date of the first payment",
+           .held = "soon",
+           .shown = "12/30/1899",
+           .monthsKept = "0",
+           .leftOut = false}},
+         {22}},
+        {"a term unitrust whose Table F factor is typed over",
+         [](RefreshedCase& c, dnmc::TrustBasis&) {
+             c.setEntry("dcCLU_Trm1stPay", "");
+             c.setNumber("dcCLU_TrmLn3", 0.95);
+         },
+         {{.sheet = 22, .noDate = "date of the first payment", .held = ""}},
+         {22}},
+        {"a term annuity's converted valuation date that was empty",
+         [](RefreshedCase& c, dnmc::TrustBasis& b) {
+             c.setNumber("dcCLA_TrmTDate", 0);
+             b.notDates[19] = {"valuation date", ""};
+         },
+         {{.sheet = 19, .noDate = "valuation date", .held = "", .shown = "12/30/1899"}},
+         {19}},
         {"a sheet marked when saved, never valued",
          [](RefreshedCase& c, dnmc::TrustBasis& b) {
              c.book.TextSRC(21, 35, 3, kNote);
@@ -249,8 +300,8 @@ TEST(TrustBasis, WhatTheCaseHeldIsToldWithItsSheet) {
             return std::ranges::find(c.notes, t.sheet) == c.notes.end();
         });
         EXPECT_EQ(changes, c.expected);
-        for (const int sheet : c.notes) {
-            EXPECT_EQ(book.note(sheet), c.expected.empty() ? "" : kNote) << sheet;
+        for (const TrustSheetChange& change : c.expected) {
+            EXPECT_EQ(book.note(change.sheet), change.marked ? kNote : "") << change.sheet;
         }
         // Months are counted on the other sheets only.
         const auto months = [&](int sheet) { return c.notes == std::vector{sheet} ? "2" : "3"; };

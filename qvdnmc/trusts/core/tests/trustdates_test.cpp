@@ -125,4 +125,80 @@ TEST(TrustDates, ACellThatHoldsNoDateIsNamedAsTyped) {
     }
 }
 
+// A term unitrust has no builder to refuse it: its report is left out of a printout while its
+// Table F factor reads months its two dates do not give, the message saying why and what to
+// type. A factor typed over reads no months, and every other sheet has none to read.
+TEST(TrustDates, ATermUnitrustsFactorMustReadTheMonthsItsDatesGive) {
+    const std::string reads6 = "Its Table F factor (line 3) reads 6 months to the first payment, "
+                               "which its dates do not give: ";
+    const struct {
+        const char* name;
+        int sheet;
+        std::vector<std::pair<const char*, const char*>> entries; // names and entries
+        const char* months;                                       // the months name holds
+        const char* kept;                                         // the months the factor reads
+        std::string fault;                                        // "" for none
+    } cases[] = {
+        {"a new case", 16, {}, "0", "0", ""},
+        {"the months its dates give", 22, {{"dcCLU_Trm1stPay", "7/1/2005"}}, "6", "6", ""},
+        {"a first payment that is text",
+         16,
+         {{"dcCRU_Trm1stPay", "soon"}},
+         "6",
+         "6",
+         reads6 + "the date of the first payment, \"soon\", is not a date. Please type a date "
+                  "(M/D/YYYY)."},
+        {"an empty valuation date",
+         22,
+         {{"dcCLU_TrmTDate", ""}},
+         "6",
+         "6",
+         reads6 + "the valuation date is empty. Please type a date (M/D/YYYY)."},
+        {"a first payment no count reaches",
+         16,
+         {{"dcCRU_Trm1stPay", "12/31/9999"}},
+         "6",
+         "6",
+         reads6 + "the date of the first payment, 12/31/9999, lies too far after the valuation "
+                  "date, 1/1/2005, to count the months between them. Please type a nearer date "
+                  "(M/D/YYYY)."},
+        {"dates that count other months",
+         16,
+         {{"dcCRU_Trm1stPay", "12/30/1899"}},
+         "6",
+         "6",
+         reads6 + "the valuation date, 1/1/2005, and the date of the first payment, "
+                  "12/30/1899, give 0 months. Typing either date (M/D/YYYY) counts the months "
+                  "again."},
+        {"one month",
+         22,
+         {{"dcCLU_Trm1stPay", "soon"}},
+         "1",
+         "1",
+         "Its Table F factor (line 3) reads 1 month to the first payment, which its dates do "
+         "not give: the date of the first payment, \"soon\", is not a date. Please type a date "
+         "(M/D/YYYY)."},
+        {"line 3 typed over",
+         16,
+         {{"dcCRU_Trm1stPay", "soon"}, {"dcCRU_TrmLn3", "0.95"}},
+         "6",
+         "",
+         ""},
+        {"a unitrust with a builder", 14, {{"dcCRU_One1stPay", "soon"}}, "6", "", ""},
+        {"a term annuity", 13, {{"dcCRA_TrmTDate", "soon"}}, "6", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateBook t;
+        for (const char* months : {"dCRU_TrmMonths", "dCLU_TrmMonths", "dCRU_OneMonths"}) {
+            t.book.DefinedName(months, c.months);
+        }
+        for (const auto& [name, entry] : c.entries) {
+            t.setEntry(name, entry);
+        }
+        EXPECT_EQ(dnmc::KeptMonths(t.book, c.sheet), c.kept);
+        EXPECT_EQ(dnmc::KeptMonthsFault(t.book, c.sheet).value_or(""), c.fault);
+    }
+}
+
 } // namespace

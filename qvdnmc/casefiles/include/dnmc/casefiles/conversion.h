@@ -18,7 +18,8 @@ class CaseContext;
 
 /// A guarded cell where the old case held a value of its own (typed over a default, or an
 /// input of an older layout) and the conversion left the template's formula, with the value
-/// the old case held there.
+/// the old case held there, read from the old case (a copy carries a text of a number line as
+/// 0).
 struct TypedOverLine {
     CellAddress at;
     wb::CellValue held;
@@ -57,7 +58,8 @@ bool Convert(CaseContext& ctx, int& iSourceVer, std::vector<TypedOverLine>* type
              TrustBasis* basis = nullptr);
 
 /// The lines of `typedOver`, each with its label, the value the old case held and the one its
-/// formula shows now in `converted`, as the line shows them, for the message that tells what
+/// formula shows now in `converted`, as the line shows them (a text in quotes, a number of 1e15
+/// or more as the General format shows it), for the message that tells what
 /// the conversion changed: every line, also where the formula gives the value the case held,
 /// since that value no longer stays as typed (on a sheet marked for Recalc Trust, whose
 /// stored sums are stale, the formula's value changes once the sheet is valued). Read once

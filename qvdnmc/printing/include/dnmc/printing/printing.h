@@ -36,8 +36,9 @@ public:
 
     /// The print run: first Recalc Trust on every trust sheet of the jobs that is marked
     /// "Recalculation Needed!!" (RecalcMarkedTrustSheets); the report of a sheet it cannot
-    /// value is left out, each with a message that names it and says why (nothing prints when
-    /// no other report is left). Then every other job of PrintJobs is printed in order through
+    /// value, or of a term unitrust whose factor reads months its dates do not give, is left
+    /// out, each with a message that names it and says why (nothing prints when no other
+    /// report is left). Then every other job of PrintJobs is printed in order through
     /// F1Book1 into one print document, whose printer the system print dialog chooses before
     /// the first job. Cancelling that dialog ends the run without printing. A failure (the
     /// date completed is empty or no date, a print range the workbook does not define, the

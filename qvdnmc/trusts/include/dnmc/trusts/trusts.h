@@ -57,7 +57,9 @@ public:
     /// stays. Used before printing, so that no report shows the sums of earlier inputs. Shows
     /// no message: a sheet whose dates are out of order, or whose builder fails, stays marked
     /// and is returned with the message Recalc Trust would show, so that the print run can
-    /// leave its report out and say why.
+    /// leave its report out and say why. A term unitrust, which has no builder, is returned
+    /// while its Table F factor reads months that its dates do not give, with why and what to
+    /// type (KeptMonthsFault).
     std::vector<TrustSheetRefusal> RecalcMarkedSheets(const std::vector<int>& sheets);
 
     /// The commutation values of a stem ("CRA_One", "CRA_Two", "CLA_One", "CLA_Two"); see
@@ -80,6 +82,8 @@ private:
     /// Runs the sheet's builder; on a failure the sheet stays marked and the error report is
     /// returned, for the caller to show.
     std::optional<std::string> recalcSheet(int sheet);
+    /// KeptMonthsFault of the sheet, or the error report of a name it cannot read.
+    std::optional<std::string> keptMonthsFault(int sheet) const;
     void markSheet(int sheet);
     bool isMarked(int sheet) const;
     static std::string failureText(int number, const std::string& source,

@@ -1,6 +1,6 @@
 // A private settings root for a test of code that uses the settings store: the store's hives
-// and the desktop's data folder point into a fresh folder, the store forgets what it had read,
-// and everything goes when the test is done.
+// and the desktop's data folder point into a fresh folder, the store forgets what it had read
+// and takes its own size limit, and everything goes when the test is done.
 #pragma once
 
 #include "common/testing/tempfolder.h"
@@ -18,8 +18,12 @@ public:
         ::setenv("DNMC_SETTINGS_ROOT", registry().c_str(), 1);
         ::setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
         settings::resetForTests();
+        settings::setMaxHiveFileSizeForTests(0);
     }
-    ~SettingsRoot() { settings::resetForTests(); }
+    ~SettingsRoot() {
+        settings::resetForTests();
+        settings::setMaxHiveFileSizeForTests(0);
+    }
     SettingsRoot(const SettingsRoot&) = delete;
     SettingsRoot& operator=(const SettingsRoot&) = delete;
 

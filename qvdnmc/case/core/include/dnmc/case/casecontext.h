@@ -97,7 +97,8 @@ struct CaseCalls {
     std::function<void(const std::string&, const std::string&)> TrustDirtCheck;
     /// Recalc Trust on each of these sheets (from 1) that is marked "Recalculation Needed!!",
     /// so that a report printed from it rests on its current inputs. Shows no message: returns
-    /// the marked sheets it did not value (their sums are stale), in the order given.
+    /// the marked sheets it did not value (their sums are stale), and the term unitrusts whose
+    /// Table F factor reads months their dates do not give, in the order given, each with why.
     std::function<std::vector<TrustSheetRefusal>(const std::vector<int>& sheets)>
         RecalcMarkedTrustSheets;
 

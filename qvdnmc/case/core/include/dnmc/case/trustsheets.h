@@ -115,6 +115,11 @@ std::optional<wb::DaySerial> DateOfValue(const wb::CellValue& value);
 
 // --- a case from before -----------------------------------------------------------------------
 
+/// The words that name a trust sheet's two dates where the program tells of them ("its valuation
+/// date is not a date").
+inline constexpr std::string_view kValuationDate = "valuation date";
+inline constexpr std::string_view kFirstPaymentDate = "date of the first payment";
+
 /// A date of a trust sheet that a case held as no date of the calendar: which date it is
 /// ("valuation date", "date of the first payment") and the entry the cell held ("soon"; ""
 /// for an empty cell).
@@ -142,7 +147,8 @@ struct TrustBasis {
 /// A trust sheet of a case from before whose stored figures no longer stand as valued once
 /// the case follows the template: they rest on another mortality table or month count than
 /// the template's formulas now give the sheet, a date they rest on is no date or lies beyond
-/// the months that can be counted, or the case was saved with the sheet marked.
+/// the months that can be counted, or the case was saved with the sheet marked. A sheet without
+/// a builder is one too where its valuation date or first payment is no date or too far.
 struct TrustSheetChange {
     int sheet = 0;
     /// The mortality table the sheet was valued on and the one of its valuation date.
@@ -154,8 +160,8 @@ struct TrustSheetChange {
     std::string noDate{};
     /// Whether the sheet was marked "Recalculation Needed!!" (its stored sums no longer hold).
     bool marked = false;
-    /// What the case held in the date `noDate` names, where the sheet no longer shows it (a
-    /// converted case, whose copies carry a date as a number); nothing where the sheet shows it.
+    /// What the case held in the date `noDate` names, as typed ("soon"; "" for an empty cell):
+    /// of a converted case, whose copies carry a date as a number, as the old case held it.
     std::optional<std::string> held{};
     /// The date of the first payment as the sheet shows it ("12/31/9999") when it lies so far
     /// after the valuation date that the months between them cannot be counted; "" otherwise.
@@ -163,6 +169,17 @@ struct TrustSheetChange {
     /// Whether the case as saved had the sheet marked (a converted case): its figures were
     /// stale then already.
     bool markedWhenSaved = false;
+    /// Where `held` is told: the date the copy made of it, as the sheet shows it now
+    /// ("12/30/1899" for text or an empty cell); "" where the copy is no date either.
+    std::string shown{};
+    /// Of a sheet without a builder whose date is no date or too far (`noDate`, `tooFar`), which
+    /// no mark can tell and no Recalc Trust values: the months to the first payment that its
+    /// Table F factor keeps reading, as the case held them ("6"); "" where its figures rest on
+    /// no date.
+    std::string monthsKept{};
+    /// Whether a printout leaves the report of that sheet out, its factor reading months that
+    /// its dates do not give, until a date is typed.
+    bool leftOut = false;
     friend bool operator==(const TrustSheetChange&, const TrustSheetChange&) = default;
 };
 

@@ -54,14 +54,17 @@ enum class UpgradeKind {
 
 /// The message after opening a case from before whose figures changed or whose trust sheets
 /// were marked for Recalc Trust: one line per such sheet (by its title, ascending) with the
-/// reasons, those of `trustChanges` (a date that is no date, with what a converted case held
-/// there; a first payment too far ahead to count its months; the mortality table of its
-/// valuation date, the months to the first payment) first, then the lines that took their
+/// reasons, those of `trustChanges` (a date that is no date, with what the case held there and
+/// what a converted case's copy reads; a first payment too far ahead to count its months; with
+/// either, how the sheet is valued once a date is typed, or on a term sheet, which has no
+/// builder, what it keeps meanwhile and whether a printout leaves it out; the mortality table of
+/// its valuation date, the months to the first payment) first, then the lines that took their
 /// formula again, then a mark the case was saved with, else what the worksheets corrected on
 /// that sheet; a sheet marked on opening says so last.
 /// `changedSheets` are the sheets whose figures changed on opening (a refreshed case; a
 /// converted one has no saved figures to compare with, and every sheet of `trustChanges` is
-/// listed); `version` is the case's data version. `formulasKept` (a converted case's) adds its
+/// listed, as is a sheet of any case whose date is no date or too far); `version` is the case's
+/// data version. `formulasKept` (a converted case's) adds its
 /// sheets, each line naming the label, the value the case held and the formula's (or that the
 /// formula gives it now). "" when no sheet is to be listed: a trust change of a refreshed sheet
 /// whose figures did not change and that was not marked is no news.

@@ -28,12 +28,15 @@ namespace dnmc {
 /// far after its valuation date that the months between them cannot be counted
 /// (CountableMonths), is neither counted nor compared; one with a builder is marked whether
 /// valued or not, since its figures rest on no valuation of its dates, and Recalc Trust names
-/// the date. Returns, ascending, the sheets in use whose table or month count changed (the
-/// valued ones above, and the residence trust, which stores no sums and whose figures follow
-/// its table at once, when it values a residence), the sheets marked for a date that is no
-/// date (`noDate`, `held`) or too far (`tooFar`), and the sheets the case was saved with marked
-/// (`before.marked`, `markedWhenSaved`). A name missing from the workbook throws
-/// ProgramError 5.
+/// the date. A term sheet (13, 16, 19, 22, 31), which has no builder, is not marked (no Recalc
+/// Trust would take the mark away): it keeps its figures, and a term unitrust the months its
+/// Table F factor reads (`monthsKept`, KeptMonths), which a printout leaves out while its dates
+/// do not give them (`leftOut`, KeptMonthsFault). Returns, ascending, the sheets in use whose
+/// table or month count changed (the valued ones above, and the residence trust, which stores
+/// no sums and whose figures follow its table at once, when it values a residence), every
+/// sheet with a date that is no date (`noDate`, `held`, `shown`) or too far (`tooFar`), and the
+/// sheets the case was saved with marked (`before.marked`, `markedWhenSaved`). A name missing
+/// from the workbook throws ProgramError 5.
 std::vector<TrustSheetChange> UpdateTrustBasis(wb::Workbook& book, const TrustBasis& before);
 
 /// Whether any trust sheet with a builder is marked "Recalculation Needed!!".

@@ -32,6 +32,15 @@ public:
 
     /// Types keys (the keystroke queue's notation), each `gapMs` after the step before it.
     Typist& type(const std::string& keys, int gapMs);
+    /// Holds one key (the keystroke queue's notation, "{F2}" or "7") down for `heldMs`, its
+    /// press `gapMs` after the step before it, as a keyboard does: from kRepeatDelayMs on it
+    /// repeats every kRepeatIntervalMs, then it comes up. A repeat carries the repeat flag when
+    /// `flagged`; without it, it comes as an X server's repeats may: the key let go and pressed
+    /// again at once, neither marked.
+    Typist& hold(const std::string& key, int gapMs, int heldMs, bool flagged);
+    static constexpr int kRepeatDelayMs = 500;
+    static constexpr int kRepeatIntervalMs = 40;
+
     /// Lets `ms` go by on the virtual clock before the next step.
     Typist& pause(int ms);
     /// Runs `act` as the next step, with no time going by (a click, a look at a window).
