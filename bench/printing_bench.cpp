@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -170,12 +171,15 @@ BENCHMARK(BM_PrintChart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void addCharts(dnmc::testing::CaseFixture& f, int count) {
     wb::Workbook& book = f.workbook();
     fillChartCells(book, 100);
-    const auto [row, col] =
-        std::pair(f.rowOf("dcEstateDistribChart"), f.colOf("dcEstateDistribChart"));
     const wb::SheetLayout& layout = book.sheetLayout(kSheet);
-    const auto left = static_cast<wb::Twips>(layout.colLeft(col));
-    const auto top = static_cast<wb::Twips>(layout.rowTop(row));
+    const auto left = static_cast<wb::Twips>(layout.colLeft(f.colOf("dcEstateDistribChart")));
+    const auto top = static_cast<wb::Twips>(layout.rowTop(f.rowOf("dcEstateDistribChart")));
     wb::ObjectList objects = book.objects(kSheet);
+    wb::ObjectId id = 1;
+    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
+        for (const wb::DrawingObject& object : book.objects(sheet).objects())
+            id = std::max(id, object.id + 1);
+    }
     for (int i = 0; i < count; ++i) {
         wb::DrawingObject chart;
         chart.kind = wb::DrawingObject::Kind::Chart;
@@ -184,8 +188,10 @@ void addCharts(dnmc::testing::CaseFixture& f, int count) {
         chart.chartValues = "$Z$1:$Z$100";
         chart.chartLabels = "$Y$1:$Y$100";
         chart.position = {left + 30 * (i % 100), top + 60 * (i / 100), 30, 60};
-        book.addObject(kSheet, chart);
+        chart.id = id++;
+        objects.add(std::move(chart));
     }
+    book.objects(kSheet, std::move(objects));
 }
 
 constexpr int kMoreCharts = 9990;

@@ -91,15 +91,23 @@ void addList(wb::Workbook& book, int sheet, wb::ObjectPosition place) {
 }
 
 // `count` objects made by `make` put on `sheet` before the objects it holds, which follow in
-// their order with ids anew: the objects a file adds come first in the sheet's list.
+// their order: the objects a file adds come first in the sheet's list.
 void addObjectsFirst(wb::Workbook& book, int sheet, int count,
                      const std::function<wb::DrawingObject(int)>& make) {
-    const std::vector<wb::DrawingObject> own = book.objects(sheet).objects();
-    book.objects(sheet, {});
-    for (int i = 0; i < count; ++i)
-        book.addObject(sheet, make(i));
-    for (const wb::DrawingObject& object : own)
-        book.addObject(sheet, object);
+    wb::ObjectId id = 1;
+    for (int s = 1; s <= book.SheetCount(); ++s) {
+        for (const wb::DrawingObject& object : book.objects(s).objects())
+            id = std::max(id, object.id + 1);
+    }
+    wb::ObjectList objects;
+    for (int i = 0; i < count; ++i) {
+        wb::DrawingObject made = make(i);
+        made.id = id++;
+        objects.add(std::move(made));
+    }
+    for (const wb::DrawingObject& object : book.objects(sheet).objects())
+        objects.add(object);
+    book.objects(sheet, std::move(objects));
 }
 
 // The chart of the estate distribution, read from book.
