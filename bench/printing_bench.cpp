@@ -10,13 +10,14 @@
 // range a crafted file may name (its own 7 cells, 100,000 rows, a whole sheet, 100 labels of
 // 60 KB each) and paint the chart as its widget does, or print its report to a PDF file.
 // BM_RepaintSheetOfCharts and BM_PrintSheetOfCharts give the chart's sheet 9,990 charts more,
-// each of 100 values and 100 labels at a place of its own over the chart's report: the grid
-// shows them and repaints, or the report prints to a PDF file. Goal: a few milliseconds each,
-// whatever the ranges and however many charts.
-// Linked with benchmark_main; F1Book1 lives on Qt's offscreen platform.
+// listed before it, each of 100 values and 100 labels at a place of its own over the chart's
+// report: the grid shows them and repaints, or the report prints to a PDF file. Goal: a few
+// milliseconds each, whatever the ranges and however many charts. Linked with benchmark_main;
+// F1Book1 lives on Qt's offscreen platform.
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/testing/casefixture.h"
+#include "dnmc/casefiles/testing/craftedcase.h"
 #include "dnmc/printing/printing.h"
 #include "dnmc/printing/printjobs.h"
 #include "wbview/chart.h"
@@ -105,22 +106,16 @@ constexpr int kLongLabels = 100;
 
 constexpr int kSheet = dnmc::sheets::EstateGraph;
 
-// Numbers in Z and labels in Y of the chart's sheet on every one of `rows` rows, and labels of
-// 60 KB in X of the first kLongLabels.
-void fillChartCells(wb::Workbook& book, int rows) {
-    for (int row = 1; row <= rows; ++row) {
+// The template's chart on its sheet, given the ranges of the benchmark's argument; the long
+// ranges hold a slice and a label on every row, the first 100 rows of X labels of 60 KB.
+wb::DrawingObject chartWithRange(dnmc::testing::CaseFixture& f, benchmark::State& state) {
+    wb::Workbook& book = f.workbook();
+    for (int row = 1; row <= kLongRows; ++row) {
         book.TextSRC(kSheet, row, 25, "Heir " + std::to_string(row));
         book.NumberSRC(kSheet, row, 26, 1000 + row);
     }
     for (int row = 1; row <= kLongLabels; ++row)
-        book.TextSRC(kSheet, row, 24, std::string(60 * 1024, 'a' + row % 26));
-}
-
-// The template's chart on its sheet, given the ranges of the benchmark's argument; the long
-// ranges hold a slice and a label on every row.
-wb::DrawingObject chartWithRange(dnmc::testing::CaseFixture& f, benchmark::State& state) {
-    wb::Workbook& book = f.workbook();
-    fillChartCells(book, kLongRows);
+        book.TextSRC(kSheet, row, 24, std::string(60 * 1024, static_cast<char>('a' + row % 26)));
     wb::ObjectList objects = book.objects(kSheet);
     const wb::ObjectId id = objects.objectId("lstEstateDistribChart");
     if (id == 0)
@@ -165,40 +160,11 @@ void BM_PrintChart(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintChart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The chart's sheet with `count` charts more, each of the 100 numbers of Z1:Z100 with the labels
-// of Y1:Y100, a hundred a line over the chart's report: each at a place of its own in view once
-// the grid shows the report.
-void addCharts(dnmc::testing::CaseFixture& f, int count) {
-    wb::Workbook& book = f.workbook();
-    fillChartCells(book, 100);
-    const wb::SheetLayout& layout = book.sheetLayout(kSheet);
-    const auto left = static_cast<wb::Twips>(layout.colLeft(f.colOf("dcEstateDistribChart")));
-    const auto top = static_cast<wb::Twips>(layout.rowTop(f.rowOf("dcEstateDistribChart")));
-    wb::ObjectList objects = book.objects(kSheet);
-    wb::ObjectId id = 1;
-    for (int sheet = 1; sheet <= book.SheetCount(); ++sheet) {
-        for (const wb::DrawingObject& object : book.objects(sheet).objects())
-            id = std::max(id, object.id + 1);
-    }
-    for (int i = 0; i < count; ++i) {
-        wb::DrawingObject chart;
-        chart.kind = wb::DrawingObject::Kind::Chart;
-        chart.name = "chtMade" + std::to_string(i);
-        chart.caption = "Made";
-        chart.chartValues = "$Z$1:$Z$100";
-        chart.chartLabels = "$Y$1:$Y$100";
-        chart.position = {left + 30 * (i % 100), top + 60 * (i / 100), 30, 60};
-        chart.id = id++;
-        objects.add(std::move(chart));
-    }
-    book.objects(kSheet, std::move(objects));
-}
-
 constexpr int kMoreCharts = 9990;
 
 void BM_RepaintSheetOfCharts(benchmark::State& state) {
     dnmc::testing::CaseFixture f;
-    addCharts(f, kMoreCharts);
+    dnmc::testing::addChartsFirst(f.workbook(), kMoreCharts);
     wbview::F1Book& book = f.book();
     book.resize(1000, 700);
     book.show();
@@ -215,7 +181,7 @@ BENCHMARK(BM_RepaintSheetOfCharts)->Unit(benchmark::kMillisecond);
 
 void BM_PrintSheetOfCharts(benchmark::State& state) {
     dnmc::testing::CaseFixture f;
-    addCharts(f, kMoreCharts);
+    dnmc::testing::addChartsFirst(f.workbook(), kMoreCharts);
     printChartReport(f, state);
 }
 BENCHMARK(BM_PrintSheetOfCharts)->Unit(benchmark::kMillisecond);

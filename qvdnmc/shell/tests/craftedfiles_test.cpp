@@ -9,6 +9,7 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/trustsheets.h"
+#include "dnmc/casefiles/testing/craftedcase.h"
 #include "shellfixture.h"
 #include "wbcore/limits.h"
 #include "wbcore/numberformat.h"
@@ -90,26 +91,6 @@ void addList(wb::Workbook& book, int sheet, wb::ObjectPosition place) {
     book.addObject(sheet, list);
 }
 
-// `count` objects made by `make` put on `sheet` before the objects it holds, which follow in
-// their order: the objects a file adds come first in the sheet's list.
-void addObjectsFirst(wb::Workbook& book, int sheet, int count,
-                     const std::function<wb::DrawingObject(int)>& make) {
-    wb::ObjectId id = 1;
-    for (int s = 1; s <= book.SheetCount(); ++s) {
-        for (const wb::DrawingObject& object : book.objects(s).objects())
-            id = std::max(id, object.id + 1);
-    }
-    wb::ObjectList objects;
-    for (int i = 0; i < count; ++i) {
-        wb::DrawingObject made = make(i);
-        made.id = id++;
-        objects.add(std::move(made));
-    }
-    for (const wb::DrawingObject& object : book.objects(sheet).objects())
-        objects.add(object);
-    book.objects(sheet, std::move(objects));
-}
-
 // The chart of the estate distribution, read from book.
 wb::DrawingObject& estateChart(wb::ObjectList& objects) {
     return objects.object(objects.objectId("lstEstateDistribChart"));
@@ -189,27 +170,8 @@ TEST_F(CraftedFiles, EachOpensMarkedOrIsRefusedWithOneMessageAndNothingEndsThePr
          }},
         {"9,990 charts of 100 cells over the estate distribution chart, listed before it",
          [&] {
-             return crafted(folder, "charts-9990", [](wb::Workbook& book) {
-                 constexpr int sheet = sheets::EstateGraph;
-                 for (int row = 1; row <= 100; ++row) {
-                     book.NumberSRC(sheet, row, 26, row);
-                     book.TextSRC(sheet, row, 25, "Heir " + std::to_string(row));
-                 }
-                 const std::string area = book.DefinedName("dcEstateDistribChart");
-                 const wb::SheetLayout& layout = book.sheetLayout(sheet);
-                 const auto left = static_cast<wb::Twips>(layout.colLeft(GetCol(area)));
-                 const auto top = static_cast<wb::Twips>(layout.rowTop(GetRow(area)));
-                 addObjectsFirst(book, sheet, 9990, [&](int i) {
-                     wb::DrawingObject chart;
-                     chart.kind = wb::DrawingObject::Kind::Chart;
-                     chart.name = "chtMade" + std::to_string(i);
-                     chart.caption = "Made";
-                     chart.chartValues = "$Z$1:$Z$100";
-                     chart.chartLabels = "$Y$1:$Y$100";
-                     chart.position = {left + 30 * (i % 100), top + 60 * (i / 100), 30, 60};
-                     return chart;
-                 });
-             });
+             return crafted(folder, "charts-9990",
+                            [](wb::Workbook& book) { addChartsFirst(book, 9990); });
          },
          std::nullopt,
          {},
