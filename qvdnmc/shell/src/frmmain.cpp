@@ -464,6 +464,14 @@ bool frmMain::CheckBDF() {
     if (major != kVersionMajor || minor != kVersionMinor) {
         return fail(LoadResString(21), true);
     }
+    // The template's own objects take their sheet's share of what the grid shows and prints
+    // first, in every case: no object a file adds takes the place of one the program reads.
+    std::vector<std::pair<int, std::string>> own;
+    for (int sheet = 1; sheet <= F1Book1->SheetCount(); ++sheet) {
+        for (const wb::DrawingObject& object : F1Book1->workbook().objects(sheet).objects())
+            own.emplace_back(sheet, object.name);
+    }
+    F1Book1->setLeadingObjects(std::move(own));
     return true;
 }
 

@@ -9,12 +9,17 @@
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/trustsheets.h"
+#include "dnmc/casefiles/testing/craftedcase.h"
 #include "shellfixture.h"
 #include "wbcore/limits.h"
 #include "wbcore/numberformat.h"
 #include "wbcore/workbook.h"
 #include "wbcore/workbookfile.h"
 
+#include <QAbstractScrollArea>
+#include <QListWidget>
+#include <QRadioButton>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -84,6 +89,11 @@ void addList(wb::Workbook& book, int sheet, wb::ObjectPosition place) {
     list.value = 1;
     list.position = place;
     book.addObject(sheet, list);
+}
+
+// The chart of the estate distribution, read from book.
+wb::DrawingObject& estateChart(wb::ObjectList& objects) {
+    return objects.object(objects.objectId("lstEstateDistribChart"));
 }
 
 class CraftedFiles : public ShellTest {
@@ -157,6 +167,137 @@ TEST_F(CraftedFiles, EachOpensMarkedOrIsRefusedWithOneMessageAndNothingEndsThePr
                  print(folder / "chart.pdf", "Estate Tax", {{"", "Estate Distribution Pie Chart"}});
              ASSERT_EQ(pages.size(), 1u);
              EXPECT_NE(pages[0].find("Estate Distribution"), std::string::npos) << pages[0];
+         }},
+        {"9,990 charts of 100 cells over the estate distribution chart, listed before it",
+         [&] {
+             return crafted(folder, "charts-9990",
+                            [](wb::Workbook& book) { addChartsFirst(book, 9990); });
+         },
+         std::nullopt,
+         {},
+         0,
+         [&] {
+             show(sheets::EstateGraph, 30);
+             const auto pages = print(folder / "charts.pdf", "Estate Tax",
+                                      {{"", "Estate Distribution Pie Chart"}});
+             ASSERT_EQ(pages.size(), 1u);
+             EXPECT_NE(pages[0].find("Estate Distribution"), std::string::npos)
+                 << "the template's chart is drawn first";
+         }},
+        {"a chart of 100 labels of 60 KB",
+         [&] {
+             return crafted(folder, "chart-long-labels", [](wb::Workbook& book) {
+                 for (int row = 1; row <= 100; ++row) {
+                     book.NumberSRC(sheets::EstateGraph, row, 26, row);
+                     book.TextSRC(sheets::EstateGraph, row, 25,
+                                  std::string(60 * 1024, static_cast<char>('a' + row % 26)));
+                 }
+                 wb::ObjectList objects = book.objects(sheets::EstateGraph);
+                 estateChart(objects).chartValues = "$Z$1:$Z$100";
+                 estateChart(objects).chartLabels = "$Y$1:$Y$100";
+                 book.objects(sheets::EstateGraph, objects);
+             });
+         },
+         std::nullopt,
+         {},
+         0,
+         [&] {
+             show(sheets::EstateGraph, 35);
+             const auto pages = print(folder / "labels.pdf", "Estate Tax",
+                                      {{"", "Estate Distribution Pie Chart"}});
+             ASSERT_EQ(pages.size(), 1u);
+             EXPECT_NE(pages[0].find("Estate Distribution"), std::string::npos) << pages[0];
+         }},
+        {"100 option groups of 10,000 items listed before the charitable trust's own lists",
+         [&] {
+             return crafted(folder, "groups-first", [](wb::Workbook& book) {
+                 // Each at a place of its own over the sheet's lists, in view with them, and 19
+                 // pixels high: 25 of them, with their buttons, would take the whole share.
+                 const wb::SheetLayout& layout = book.sheetLayout(sheets::CRA_One);
+                 const auto left = static_cast<wb::Twips>(layout.colLeft(2));
+                 const auto top = static_cast<wb::Twips>(layout.rowTop(40));
+                 addObjectsFirst(book, sheets::CRA_One, 100, [&](int i) {
+                     wb::DrawingObject group;
+                     group.kind = wb::DrawingObject::Kind::OptionGroup;
+                     group.name = "optMade" + std::to_string(i);
+                     for (int item = 1; item <= 10000; ++item)
+                         group.items.push_back("Choice " + std::to_string(item));
+                     group.value = 1;
+                     group.position = {left + 90 * (i % 10), top + 60 * (i / 10), 600, 285};
+                     return group;
+                 });
+             });
+         },
+         std::nullopt,
+         {},
+         0,
+         [&] {
+             show(sheets::CRA_One, 1);
+             show(sheets::CRA_One, 40);
+             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             QWidget* viewport = book().findChild<QAbstractScrollArea*>()->viewport();
+             const auto lists = viewport->findChildren<QListWidget*>();
+             const auto shown = [&](const char* item) {
+                 return std::ranges::any_of(lists, [&](const QListWidget* list) {
+                     return list->isVisible() && list->count() > 0 && list->item(0)->text() == item;
+                 });
+             };
+             EXPECT_TRUE(shown("Annual")) << "the payments made";
+             EXPECT_TRUE(shown("End of period")) << "the timing of the payments";
+             EXPECT_LE(viewport->findChildren<QRadioButton*>().size(), 500);
+         }},
+        {"the rates report over 100,010 rows, its headings over 100,000 rows of 32,767 twips",
+         [&] {
+             return crafted(folder, "rates-100010-rows", [](wb::Workbook& book) {
+                 book.SetRowHeight(sheets::UnifRate, 1, 100010, 32767);
+                 book.DefinedName("dcUnifRateRpt", "UnifRate!$A$1:$H$100010");
+                 book.DefinedName("dcUnifRateHead1", "UnifRate!$B$2:$I$100001");
+                 book.DefinedName("dcUnifRateHead2", "UnifRate!$B$32:$F$100031");
+                 book.DefinedName("dcUnifRateHead3", "UnifRate!$B$45:$D$100044");
+             });
+         },
+         "This case cannot be opened: its sheet \"UnifRate\" has the name dcUnifRateHead1 over "
+         "B2:I100001, where Dunmarrow's worksheets have it within B2:I3.",
+         {},
+         0,
+         nullptr},
+        {"the main worksheet's report over the whole sheet",
+         [&] {
+             return crafted(folder, "estate-whole-sheet", [](wb::Workbook& book) {
+                 book.DefinedName("dcEstateRpt", "EstateTax!$A$1:$ZZ$1048576");
+             });
+         },
+         "its sheet \"EstateTax\" has the name dcEstateRpt over A1:ZZ1048576, where Dunmarrow's "
+         "worksheets have it within A1:E48.",
+         {},
+         0,
+         nullptr},
+        {"a state death tax table of the 1,000 rows a table file loads",
+         [&] {
+             return crafted(folder, "state-table-1000", [](wb::Workbook& book) {
+                 constexpr int sheet = sheets::MaxCredStTax;
+                 for (int row = 52; row <= 1051; ++row) {
+                     for (int col = 3; col <= 5; ++col)
+                         book.cellFormat(sheet, row, col, book.cellFormat(sheet, 53, col));
+                     book.NumberSRC(sheet, row, 3, 1000.0 * (row - 52));
+                     book.NumberSRC(sheet, row, 4, 0.01);
+                     book.NumberSRC(sheet, row, 5, 10.0 * (row - 52));
+                 }
+                 book.DefinedName("dtStateDthTaxTbl", "MaxCredStTax!$C$52:$E$1051");
+                 book.DefinedName("dcStDthTblCol1", "MaxCredStTax!$C$52:$C$1051");
+                 book.DefinedName("dcStateTable_Rpt", "MaxCredStTax!$B$48:$E$1051");
+             });
+         },
+         std::nullopt,
+         {},
+         0,
+         [&] {
+             const auto pages = print(folder / "state-table.pdf", "Estate Tax",
+                                      {{"", "State Death/Inheritance Tax Table"}});
+             ASSERT_GT(pages.size(), 10u);
+             for (const std::string& page : pages)
+                 EXPECT_NE(page.find("Taxable Amount"), std::string::npos) << "its headings";
+             EXPECT_NE(pages.back().find("999,000"), std::string::npos) << pages.back();
          }},
         {"a chart of 100,000 rows on each trust sheet",
          [&] {

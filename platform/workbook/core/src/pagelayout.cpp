@@ -96,13 +96,14 @@ PageLayout layOutPages(const PageLayoutInput& input) {
     }
     layout.headingWidth = layout.dots(input.headingWidth);
     layout.headingHeight = layout.dots(input.headingHeight);
-    const auto dots = [&](const PrintLine& line) { return layout.dots(line.size); };
+    // Places are added up in 64 bits: a range may run to a million rows of 32,767 twips.
+    const auto dots = [&](const PrintLine& line) -> std::int64_t { return layout.dots(line.size); };
 
     // The columns in page-wide strips, each the columns [first, end).
     std::vector<std::pair<std::size_t, std::size_t>> strips;
     for (std::size_t i = 0; i < cols.size();) {
         std::size_t j = i;
-        int used = layout.headingWidth;
+        std::int64_t used = layout.headingWidth;
         while (j < cols.size() && (j == i || used + dots(cols[j]) <= width)) {
             used += dots(cols[j]);
             ++j;
@@ -120,18 +121,26 @@ PageLayout layOutPages(const PageLayoutInput& input) {
         do {
             PrintedPage page;
             page.span = input.body;
-            const int firstRowHeight = ri < rows.size() ? dots(rows[ri]) : 0;
+            const std::int64_t firstRowHeight = ri < rows.size() ? dots(rows[ri]) : 0;
             if (firstPage && input.goOnAt &&
-                input.goOnAt->top + layout.headingHeight + firstRowHeight <= input.goOnAt->bottom) {
+                std::int64_t{input.goOnAt->top} + layout.headingHeight + firstRowHeight <=
+                    input.goOnAt->bottom) {
                 page.newPage = false;
                 page.span = *input.goOnAt;
             }
             firstPage = false;
+            std::int64_t y = std::int64_t{page.span.top} + layout.headingHeight;
+            // A heading is repeated where it leaves the page room for a row of its own.
             const TitleBlock* repeated = titleAbove(titles, ri);
-            int y = page.span.top + layout.headingHeight;
             if (repeated) {
-                for (std::size_t k = repeated->first; k <= repeated->last; ++k)
-                    y += dots(rows[k]);
+                const std::int64_t room = page.span.bottom - firstRowHeight;
+                std::int64_t below = y;
+                for (std::size_t k = repeated->first; k <= repeated->last && below <= room; ++k)
+                    below += dots(rows[k]);
+                if (below <= room)
+                    y = below;
+                else
+                    repeated = nullptr;
             }
             std::size_t rj = ri;
             while (rj < rows.size() && (rj == ri || y + dots(rows[rj]) <= page.span.bottom)) {
@@ -144,15 +153,17 @@ PageLayout layOutPages(const PageLayoutInput& input) {
                     rj = t.first;
             }
 
-            for (int x = input.left + layout.headingWidth;
+            // A strip and a run end about the page's room (one column or row at most past it),
+            // so every place on the page fits an int.
+            for (std::int64_t x = std::int64_t{input.left} + layout.headingWidth;
                  const PrintLine& c : std::span(cols).subspan(c1, c2 - c1)) {
-                page.cols.push_back({c.index, x, dots(c)});
+                page.cols.push_back({c.index, static_cast<int>(x), layout.dots(c.size)});
                 x += dots(c);
             }
-            int top = page.span.top + layout.headingHeight;
+            std::int64_t top = std::int64_t{page.span.top} + layout.headingHeight;
             const auto addRows = [&](std::size_t from, std::size_t to) {
                 for (const PrintLine& r : std::span(rows).subspan(from, to - from)) {
-                    page.rows.push_back({r.index, top, dots(r)});
+                    page.rows.push_back({r.index, static_cast<int>(top), layout.dots(r.size)});
                     top += dots(r);
                 }
             };
@@ -160,7 +171,7 @@ PageLayout layOutPages(const PageLayoutInput& input) {
                 addRows(repeated->first, repeated->last + 1);
             page.titleRows = page.rows.size();
             addRows(ri, rj);
-            page.end = top;
+            page.end = static_cast<int>(top);
             layout.pages.push_back(std::move(page));
             ri = rj;
         } while (ri < rows.size());

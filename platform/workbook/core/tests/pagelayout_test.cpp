@@ -252,6 +252,15 @@ TEST(PageLayout, PagesOfAPrint) {
          1,
          {"new 0-900 | c1@100 >600 | r1@0 r3@300 r4@600 >900",
           "new 0-900 | c1@100 >600 | r5@0 >300"}},
+        {"a heading that leaves no room for a row of the page's own is not repeated",
+         with(page(rows(5), cols(1, 500)),
+              [](auto& in) {
+                  in.rows[1].size = 700; // row 2: 700 + 300 of a row below it pass 900
+                  in.titles = {{2, 2}};
+              }),
+         1,
+         {"new 0-900 | c1@100 >600 | r1@0 >300", "new 0-900 | c1@100 >600 | r2@0 >700",
+          "new 0-900 | c1@100 >600 | r3@0 r4@300 r5@600 >900"}},
         {"a repeated heading and the column headings on a print that goes on",
          with(page(rows(6), cols(1, 500)),
               [](auto& in) {
@@ -274,6 +283,22 @@ TEST(PageLayout, PagesOfAPrint) {
         for (const PrintedPage& p : layout.pages)
             pages.push_back(describe(p));
         EXPECT_EQ(pages, c.pages);
+    }
+}
+
+// A range of 100,010 rows of the greatest height, under a heading of 100,000 of them (as a
+// file may define its names): the heights add up far past 2^31 dots at 1200 dots an inch, each
+// row goes on a page of its own, and no page repeats the heading, which would leave no room.
+TEST(PageLayout, AnyNumberOfRowsOfAnyHeightLaysOutInPlacesOnThePage) {
+    constexpr int kRows = 100010;
+    PageLayoutInput in = page(lines(1, kRows, 32767), lines(1, 2, 500));
+    in.dotsPerInch = 1200; // a row: 27,306 dots
+    in.titles = {{2, 100001}};
+    const PageLayout layout = layOutPages(in);
+    ASSERT_EQ(layout.pages.size(), static_cast<std::size_t>(kRows));
+    for (const int index : {1, 2, 100001, 100002, kRows}) {
+        EXPECT_EQ(describe(layout.pages[static_cast<std::size_t>(index - 1)]),
+                  "new 0-900 | c1@100 c2@517 >934 | r" + std::to_string(index) + "@0 >27306");
     }
 }
 

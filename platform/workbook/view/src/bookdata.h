@@ -1,10 +1,11 @@
 // What every view of one workbook shares: the workbook itself, the title under which Attach
-// finds it, and the views that show it.
+// finds it, the views that show it, and the objects that lead each sheet's share.
 #pragma once
 
 #include "wbcore/workbook.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +32,18 @@ public:
     void removeView(F1Book* view);
     const std::vector<F1Book*>& views() const { return m_views; }
 
+    /// The objects that take their sheet's share first, by sheet and name
+    /// (F1Book::setLeadingObjects).
+    const std::set<std::pair<int, std::string>>& leadingObjects() const { return m_leading; }
+    void setLeadingObjects(std::set<std::pair<int, std::string>> objects) {
+        m_leading = std::move(objects);
+    }
+
 private:
     wb::Workbook m_workbook;
     std::string m_title;
     std::vector<F1Book*> m_views;
+    std::set<std::pair<int, std::string>> m_leading;
 };
 
 } // namespace wbview

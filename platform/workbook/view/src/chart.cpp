@@ -46,6 +46,25 @@ std::optional<SheetRange> readRange(const wb::Workbook& book, int sheet, const s
     return range;
 }
 
+int cellCount(const std::optional<SheetRange>& range) {
+    return range ? (range->cells.row2 - range->cells.row1 + 1) *
+                       (range->cells.col2 - range->cells.col1 + 1)
+                 : 0;
+}
+
+// A text cut to its first `chars` characters (UTF-8), whole characters only.
+std::string firstChars(std::string text, std::size_t chars) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A byte that begins a character: not one that goes on the one before.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == chars) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
 // Calls fn(sheet, row, col) for the cells of a range, row by row.
 template <typename Fn> void forEachCell(const SheetRange& range, Fn&& fn) {
     for (int row = range.cells.row1; row <= range.cells.row2; ++row) {
@@ -58,7 +77,7 @@ template <typename Fn> void forEachCell(const SheetRange& range, Fn&& fn) {
 
 PieData pieData(const wb::Workbook& book, int sheet, const wb::DrawingObject& chart) {
     PieData data;
-    data.title = chart.caption;
+    data.title = firstChars(chart.caption, kMaxChartTextChars);
     if (const auto values = readRange(book, sheet, chart.chartValues)) {
         forEachCell(*values, [&](int s, int row, int col) {
             const wb::CellValue value = book.cellValue(s, row, col);
@@ -67,10 +86,34 @@ PieData pieData(const wb::Workbook& book, int sheet, const wb::DrawingObject& ch
     }
     if (const auto labels = readRange(book, sheet, chart.chartLabels)) {
         forEachCell(*labels, [&](int s, int row, int col) {
-            data.labels.push_back(book.TextSRC(s, row, col));
+            data.labels.push_back(firstChars(book.TextSRC(s, row, col), kMaxChartTextChars));
         });
     }
     return data;
+}
+
+int chartCells(const wb::Workbook& book, int sheet, const wb::DrawingObject& chart) {
+    return cellCount(readRange(book, sheet, chart.chartValues)) +
+           cellCount(readRange(book, sheet, chart.chartLabels));
+}
+
+std::vector<wb::ObjectId> drawnCharts(const wb::Workbook& book, int sheet,
+                                      const std::vector<const wb::DrawingObject*>& objects) {
+    std::vector<wb::ObjectId> drawn;
+    int charts = 0;
+    int cellsLeft = kMaxSheetChartCells;
+    for (const wb::DrawingObject* object : objects) {
+        if (object->kind != wb::DrawingObject::Kind::Chart || !object->visible)
+            continue;
+        if (++charts > kMaxSheetCharts)
+            break;
+        const int cells = chartCells(book, sheet, *object);
+        if (cells <= cellsLeft) {
+            cellsLeft -= cells;
+            drawn.push_back(object->id);
+        }
+    }
+    return drawn;
 }
 
 QColor pieSliceColor(int index) {
@@ -131,26 +174,40 @@ void drawPieChart(QPainter& painter, const QRect& rect, const PieData& data, dou
                QString::fromStdString(percent->formatNumber(s.share * 100)) + QLatin1Char('%');
     };
     const int swatch = line * 2 / 3;
-    int legendWidth = 0;
-    for (const Slice& s : slices)
-        legendWidth =
-            std::max(legendWidth, swatch + pad + metrics.horizontalAdvance(legendText(s)));
     const int legendHeight = static_cast<int>(slices.size()) * line;
+    // The pie with a legend `legendWidth` wide beside it, or with the legend below it.
+    const auto pieWith = [&](bool beside, int legendWidth) {
+        QRect pieArea = area;
+        if (beside)
+            pieArea.setRight(area.right() - legendWidth - pad);
+        else
+            pieArea.setBottom(area.bottom() - legendHeight - pad);
+        const int side = std::max(0, std::min(pieArea.width(), pieArea.height()));
+        return QRect(pieArea.left() + (pieArea.width() - side) / 2,
+                     pieArea.top() + (pieArea.height() - side) / 2, side, side);
+    };
+    // A legend taller than the chart is cut at its frame: only the lines that show there, the
+    // legend beside the pie or below it, are measured and drawn.
+    const int besideTop = area.top() + (area.height() - legendHeight) / 2;
+    const int belowTop = pieWith(false, 0).bottom() + pad;
+    const auto shows = [&](int top, std::size_t i) {
+        const int y = top + static_cast<int>(i) * line;
+        return y + line > rect.top() && y <= rect.bottom();
+    };
+    int legendWidth = 0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (shows(besideTop, i) || shows(belowTop, i))
+            legendWidth = std::max(legendWidth,
+                                   swatch + pad + metrics.horizontalAdvance(legendText(slices[i])));
+    }
 
     // The legend goes where it leaves the pie the larger circle.
     const int besideSide = std::min(area.width() - legendWidth - pad, area.height());
     const int belowSide = std::min(area.width(), area.height() - legendHeight - pad);
     const bool beside = besideSide >= belowSide;
-    QRect pieArea = area;
-    if (beside)
-        pieArea.setRight(area.right() - legendWidth - pad);
-    else
-        pieArea.setBottom(area.bottom() - legendHeight - pad);
-    const int side = std::max(0, std::min(pieArea.width(), pieArea.height()));
-    const QRect pie(pieArea.left() + (pieArea.width() - side) / 2,
-                    pieArea.top() + (pieArea.height() - side) / 2, side, side);
+    const QRect pie = pieWith(beside, legendWidth);
     const QPoint legend =
-        beside ? QPoint(pie.right() + 2 * pad, area.top() + (area.height() - legendHeight) / 2)
+        beside ? QPoint(pie.right() + 2 * pad, besideTop)
                : QPoint(area.left() + (area.width() - legendWidth) / 2, pie.bottom() + pad);
 
     // QPainter's angles are sixteenths of a degree counter-clockwise from three o'clock.
@@ -175,13 +232,14 @@ void drawPieChart(QPainter& painter, const QRect& rect, const PieData& data, dou
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     painter.setFont(font);
-    int y = legend.y();
-    for (const Slice& s : slices) {
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (!shows(legend.y(), i))
+            continue;
+        const int y = legend.y() + static_cast<int>(i) * line;
         const QRect box(legend.x(), y + (line - swatch) / 2, swatch, swatch);
-        painter.fillRect(box, pieSliceColor(s.index));
+        painter.fillRect(box, pieSliceColor(slices[i].index));
         painter.drawText(QRect(box.right() + pad, y, legendWidth, line),
-                         Qt::AlignLeft | Qt::AlignVCenter, legendText(s));
-        y += line;
+                         Qt::AlignLeft | Qt::AlignVCenter, legendText(slices[i]));
     }
     painter.restore();
 }

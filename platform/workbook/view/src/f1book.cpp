@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 namespace wbview {
@@ -997,6 +998,32 @@ wb::ObjectId F1Book::FirstObject() const {
 }
 wb::ObjectId F1Book::NextObject(wb::ObjectId id) const {
     return objectsOf(m_sheet).nextObject(id);
+}
+void F1Book::setLeadingObjects(std::vector<std::pair<int, std::string>> objects) {
+    data().setLeadingObjects(
+        {std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end())});
+    changed(); // every view shares its objects anew
+}
+
+std::vector<const wb::DrawingObject*> F1Book::objectsInShareOrder(int sheet) const {
+    const auto& list = objectsOf(sheet).objects();
+    std::vector<bool> leads(list.size());
+    const auto& leading = data().leadingObjects();
+    for (auto it = leading.lower_bound({sheet, ""}); it != leading.end() && it->first == sheet;
+         ++it) {
+        const auto first = std::ranges::find(list, it->second, &wb::DrawingObject::name);
+        if (first != list.end())
+            leads[static_cast<std::size_t>(first - list.begin())] = true;
+    }
+    std::vector<const wb::DrawingObject*> order;
+    order.reserve(list.size());
+    for (const bool first : {true, false}) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (leads[i] == first)
+                order.push_back(&list[i]);
+        }
+    }
+    return order;
 }
 
 // --- page setup ----------------------------------------------------------------------------------

@@ -340,15 +340,24 @@ void ObjectLayer::sync() {
         if (placed[i].shows)
             placed[i].shows = taken.insert({r.x(), r.y(), r.width(), r.height()}).second;
     }
-    // The sheet's share of widgets and list items goes to the objects that show, in the order
-    // of the sheet's list; one that would take more than is left shows nothing.
+    // The sheet's share of widgets and list items goes to the objects that show, the leading
+    // ones (the template's) first, then in the order of the sheet's list; one that would take
+    // more than is left shows nothing, and so does a chart that the sheet's charts leave
+    // undrawn.
+    const std::vector<const wb::DrawingObject*> order = book.objectsInShareOrder(sheet);
+    const std::vector<wb::ObjectId> charts = drawnCharts(book.workbook(), sheet, order);
     Share left{kMaxWidgets, kMaxListItems};
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (const wb::DrawingObject* object : order) {
+        const auto i = static_cast<std::size_t>(object - list.data());
         Placed& at = placed[i];
         if (!at.shows)
             continue;
-        at.buttons = optionButtons(list[i], at.place.height());
-        const Share share = shareOf(list[i], at.buttons);
+        if (object->kind == Kind::Chart && std::ranges::find(charts, object->id) == charts.end()) {
+            at.shows = false;
+            continue;
+        }
+        at.buttons = optionButtons(*object, at.place.height());
+        const Share share = shareOf(*object, at.buttons);
         at.shows = share.widgets <= left.widgets && share.listItems <= left.listItems;
         if (at.shows) {
             left.widgets -= share.widgets;

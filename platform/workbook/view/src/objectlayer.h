@@ -8,8 +8,9 @@
 // workbook in (its objects get their widgets once the event loop runs again); the objects of
 // the sheet on view take at most kMaxWidgets widgets (an option group's buttons counted with
 // it, and no more buttons than the group has rows of pixels) and their lists and combo boxes
-// at most kMaxListItems items. Qt's cost of a widget grows with the number of its siblings,
-// so thousands of them would stall the program for minutes.
+// at most kMaxListItems items, the leading objects (the template's) first; of its charts, those
+// the sheet draws (drawnCharts) show. Qt's cost of a widget grows with the number of its
+// siblings, so thousands of them would stall the program for minutes.
 #pragma once
 
 #include "wbcore/drawingobject.h"

@@ -190,6 +190,7 @@ struct PagePainter {
     int sheet = 0;
     const wb::SheetLayout& sheetLayout; // the sheet's own twips, where the objects lie
     const wb::ObjectList& objects;
+    std::vector<wb::ObjectId> charts; // the sheet's charts that are drawn (drawnCharts)
     std::function<const wb::CellFormat&(int, int)> formatOf;
     const wb::PageLayout& pages;
     int left = 0; // the left edge of the row headings
@@ -262,11 +263,11 @@ struct PagePainter {
         }
     }
 
-    // The visible drawing objects over the page's own rows (below any headings it repeats),
-    // placed in sheet twips from the page's first cell and scaled like the cells; cut at the
-    // page's cells. Whether an object lies over the page, and the row it begins in, are
-    // decided in sheet twips, where an object that begins on a row boundary begins in that
-    // row.
+    // The visible drawing objects over the page's own rows (below any headings it repeats), of
+    // the charts those the sheet draws, placed in sheet twips from the page's first cell and
+    // scaled like the cells; cut at the page's cells. Whether an object lies over the page, and the
+    // row it begins in, are decided in sheet twips, where an object that begins on a row boundary
+    // begins in that row.
     void paintObjects(const wb::PrintedPage& page) {
         const std::span<const Band> cols = page.cols;
         const std::span<const Band> rows = std::span(page.rows).subspan(page.titleRows);
@@ -286,6 +287,9 @@ struct PagePainter {
             // In 64 bits: a place and a size may each come near 2^31 twips.
             if (!object.visible || p.left >= endX || std::int64_t{p.left} + p.width <= originX ||
                 p.top >= endY || std::int64_t{p.top} + p.height <= originY)
+                continue;
+            if (object.kind == wb::DrawingObject::Kind::Chart &&
+                std::ranges::find(charts, object.id) == charts.end())
                 continue;
             const QRect place(cells.left() + pages.dots(p.left - originX),
                               cells.top() + pages.dots(p.top - originY), pages.dots(p.width),
@@ -455,6 +459,7 @@ bool F1Book::FilePrint(bool showDialog) {
         .sheet = m_sheet,
         .sheetLayout = layout,
         .objects = objectsOf(m_sheet),
+        .charts = drawnCharts(workbook(), m_sheet, objectsInShareOrder(m_sheet)),
         .formatOf = [this](int row, int col) -> const wb::CellFormat& {
             return formatAt(m_sheet, row, col);
         },

@@ -131,6 +131,81 @@ TEST(PieChart, ARangeOfMoreCellsThanTheBoundGivesNoValues) {
     }
 }
 
+// A title or label is read as its first kMaxChartTextChars characters, whole ones: a label of
+// 60 KB would take seconds to measure at every paint.
+TEST(PieChart, TitlesAndLabelsAreCutToWhatALegendLineShows) {
+    static_assert(kMaxChartTextChars == 200);
+    wb::Workbook book({"Graph"});
+    const std::string plain(300, 'x');
+    std::string accented; // 250 characters of two bytes each
+    for (int i = 0; i < 250; ++i)
+        accented += "\u00e9";
+    book.TextSRC(1, 1, 1, plain);
+    book.TextSRC(1, 2, 1, accented);
+    book.TextSRC(1, 3, 1, std::string(200, 'y'));
+    wb::DrawingObject chart;
+    chart.kind = wb::DrawingObject::Kind::Chart;
+    chart.caption = std::string(60 * 1024, 't');
+    chart.chartValues = "B1:B3";
+    chart.chartLabels = "A1:A3";
+    const PieData data = pieData(book, 1, chart);
+    EXPECT_EQ(data.title, std::string(200, 't'));
+    ASSERT_EQ(data.labels.size(), 3u);
+    EXPECT_EQ(data.labels[0], std::string(200, 'x'));
+    EXPECT_EQ(data.labels[1], accented.substr(0, 400)) << "200 whole characters";
+    EXPECT_EQ(data.labels[2], std::string(200, 'y'));
+}
+
+// Of a sheet's visible charts, in the order they take the sheet's share, the first
+// kMaxSheetCharts are drawn, each where its cells (values and labels read) fit what the ones
+// before left of kMaxSheetChartCells; a range read as none costs nothing.
+TEST(PieChart, TheChartsOfASheetReadABoundedShareOfCells) {
+    static_assert(kMaxSheetCharts == 10 && kMaxSheetChartCells == 400);
+    wb::Workbook book({"Graph", "Other"});
+    const auto chart = [](int id, const char* values, const char* labels, bool visible = true) {
+        wb::DrawingObject o;
+        o.id = id;
+        o.kind = wb::DrawingObject::Kind::Chart;
+        o.chartValues = values;
+        o.chartLabels = labels;
+        o.visible = visible;
+        return o;
+    };
+    wb::DrawingObject list;
+    list.id = 99;
+    list.kind = wb::DrawingObject::Kind::ListBox;
+    const struct {
+        const char* name;
+        std::vector<wb::DrawingObject> objects;
+        std::vector<wb::ObjectId> drawn;
+    } cases[] = {
+        {"the template's chart", {chart(1, "C32:C38", "B32:B38")}, {1}},
+        {"two of 199 and 200 cells, a third that would pass the share, one that fits",
+         {chart(1, "A1:A100", "B1:B99"), chart(2, "Other!A1:J10", "Other!B1:B100"),
+          chart(3, "A1:A100", "B1:B100"), chart(4, "A1:A1", "")},
+         {1, 2, 4}},
+        {"ranges read as none cost nothing", {chart(1, "A1:A101", "A1:ZZ1048576")}, {1}},
+        {"hidden charts and other objects take no share",
+         {chart(1, "A1:A100", "B1:B100", false), list, chart(2, "A1:A100", "B1:B100"),
+          chart(3, "A1:A100", "B1:B100")},
+         {2, 3}},
+        {"past the tenth chart none is drawn",
+         [&] {
+             std::vector<wb::DrawingObject> many;
+             for (int id = 1; id <= 12; ++id)
+                 many.push_back(chart(id, "A1", "B1"));
+             return many;
+         }(),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        std::vector<const wb::DrawingObject*> order;
+        for (const wb::DrawingObject& o : c.objects)
+            order.push_back(&o);
+        EXPECT_EQ(drawnCharts(book, 1, order), c.drawn) << c.name;
+    }
+}
+
 TEST_F(GridFixture, AChartOnScreenShowsTheCurrentValuesOfItsRange) {
     auto& b = *book;
     b.NumberRC(2, 1, 1);

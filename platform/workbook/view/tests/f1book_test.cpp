@@ -1134,8 +1134,8 @@ TEST_F(GridFixture, NoWidgetIsMadeWhilePaintingIsOffOrBeforeTheEventLoopTakesANe
 }
 
 // Whatever a sheet holds, the objects of the sheet on view take a bounded share of widgets and
-// list items, in the order of the sheet's list; an option group makes no more buttons than it
-// has rows of pixels, and a choice past them shows none.
+// list items, the leading objects first and then in the order of the sheet's list; an option
+// group makes no more buttons than it has rows of pixels, and a choice past them shows none.
 TEST_F(GridFixture, TheSheetOnViewTakesABoundedShareOfWidgetsAndListItems) {
     using Kind = wb::DrawingObject::Kind;
     const auto object = [](int id, Kind kind, int items, wb::ObjectPosition at) {
@@ -1143,6 +1143,7 @@ TEST_F(GridFixture, TheSheetOnViewTakesABoundedShareOfWidgetsAndListItems) {
         o.id = id;
         o.name = "obj" + std::to_string(id);
         o.kind = kind;
+        o.caption = o.name;
         for (int i = 1; i <= items; ++i)
             o.items.push_back("Item " + std::to_string(i));
         o.value = 2;
@@ -1188,6 +1189,26 @@ TEST_F(GridFixture, TheSheetOnViewTakesABoundedShareOfWidgetsAndListItems) {
     EXPECT_EQ(book->findChildren<QListWidget*>().size(), kLists - 1);
     for (const QListWidget* list : book->findChildren<QListWidget*>())
         EXPECT_EQ(list->count(), kItems);
+
+    // The leading objects (the template's, in the program) come first, past the others.
+    book->Sheet(1);
+    const auto shown = [&](const std::string& caption) {
+        return std::ranges::any_of(book->findChildren<QCheckBox*>(), [&](const QCheckBox* box) {
+            return box->isVisible() && box->text().toStdString() == caption;
+        });
+    };
+    const std::string last = "obj" + std::to_string(kBoxes);
+    const std::string lastShown = "obj" + std::to_string(ObjectLayer::kMaxWidgets);
+    EXPECT_FALSE(shown(last));
+    EXPECT_TRUE(shown(lastShown));
+    book->setLeadingObjects({{1, last}, {2, "obj1"}, {1, "none of that name"}});
+    QApplication::processEvents();
+    EXPECT_TRUE(shown(last));
+    EXPECT_FALSE(shown(lastShown)) << "the last of the others gives way";
+    int visible = 0;
+    for (const QCheckBox* box : book->findChildren<QCheckBox*>())
+        visible += box->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, ObjectLayer::kMaxWidgets);
 }
 
 // --- second views --------------------------------------------------------------------------------

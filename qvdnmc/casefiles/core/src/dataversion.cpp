@@ -5,6 +5,7 @@
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/version.h"
 #include "dnmc/case/workbooknames.h"
+#include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
 
 #include <algorithm>
@@ -63,7 +64,8 @@ struct ProgramRead {
     enum Kind { Reference, Definition, Object };
     Kind kind;
     std::string_view name;
-    int sheet; // 0 for a workbook-level value
+    int sheet;              // 0 for a workbook-level value
+    std::string_view place; // a range's cells in the template ("A1:I64"), "" for the rest
 };
 
 constexpr ProgramRead kProgramReads[] = {
@@ -99,6 +101,46 @@ bool namesCellOf(const wb::Workbook& book, const std::string& definition, int sh
     }
 }
 
+// The state death tax table, which grows down by the rows a preparer gives it.
+constexpr const ProgramRead* kStateTable =
+    std::find_if(std::begin(kProgramReads), std::end(kProgramReads),
+                 [](const ProgramRead& r) { return r.name == "dtStateDthTaxTbl"; });
+static_assert(kStateTable != std::end(kProgramReads), "the state death tax table is listed");
+
+// The cells a range of the program may cover in a case: those of the template's range, and for
+// the state death tax table and the names that end with it (its first column, its print range)
+// the rows down to the most the table holds.
+wb::CellRange reachOf(const ProgramRead& read) {
+    static const wb::CellRange tableCells = wb::readRangeRef(kStateTable->place).value();
+    wb::CellRange reach = wb::readRangeRef(read.place).value();
+    if (read.sheet == kStateTable->sheet && reach.row2 == tableCells.row2)
+        reach.row2 = tableCells.row1 + kStateTableMaxRows - 1;
+    return reach;
+}
+
+std::string placeText(const wb::CellRange& cells) {
+    return wb::cellRefText(cells.row1, cells.col1, false) + ":" +
+           wb::cellRefText(cells.row2, cells.col2, false);
+}
+
+// Why a range the case holds on the right sheet is not the program's: the cells it covers reach
+// past those the template's range may cover, or it is no range of cells at all.
+std::optional<std::string> reachFault(const wb::Workbook& book, const ProgramRead& read) {
+    if (read.place.empty())
+        return std::nullopt;
+    const std::optional<wb::CellRange> cells =
+        wb::readRangeRef(wb::splitSheetRef(book.DefinedName(read.name)).ref);
+    const std::string sheet = "its sheet \"" + book.SheetName(read.sheet) + "\" ";
+    if (!cells)
+        return sheet + "lacks the name " + std::string(read.name) + " as a range of cells";
+    const wb::CellRange reach = reachOf(read);
+    if (cells->row1 >= reach.row1 && cells->col1 >= reach.col1 && cells->row2 <= reach.row2 &&
+        cells->col2 <= reach.col2)
+        return std::nullopt;
+    return sheet + "has the name " + std::string(read.name) + " over " + placeText(*cells) +
+           ", where Dunmarrow's worksheets have it within " + placeText(reach);
+}
+
 bool holds(const wb::Workbook& book, const ProgramRead& read) {
     if (read.kind == ProgramRead::Object) {
         return read.sheet <= book.SheetCount() && book.objects(read.sheet).objectId(read.name) != 0;
@@ -120,21 +162,23 @@ std::string lackText(const wb::Workbook& book, const ProgramRead& read) {
 } // namespace
 
 std::optional<std::string> NamesFault(const wb::Workbook& book) {
-    const ProgramRead* first = nullptr;
+    std::optional<std::string> first;
     bool anyCell = false;
     for (const ProgramRead& read : programReads()) {
         if (holds(book, read)) {
             // The version cells, which the check of the version has read, tell nothing.
             anyCell = anyCell ||
                       (read.kind == ProgramRead::Reference && !read.name.starts_with("dvDataVer"));
-        } else if (first == nullptr) {
-            first = &read;
+            if (!first)
+                first = reachFault(book, read);
+        } else if (!first) {
+            first = lackText(book, read);
         }
     }
     if (!anyCell)
         return "it names none of the cells that Dunmarrow's worksheets read";
-    if (first != nullptr)
-        return lackText(book, *first);
+    if (first)
+        return first;
     // The state death tax method is read as a whole number as the case is set up.
     try {
         StateDeathTaxMethodOf(book);

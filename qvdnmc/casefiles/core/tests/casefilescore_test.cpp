@@ -239,6 +239,79 @@ TEST(DataVersion, ACaseHoldsWhatTheProgramReads) {
     }
 }
 
+// The print run prints the cells a report's print range covers and repeats its heading rows
+// on every page: a case of this version keeps each range of the program within the template's,
+// the state death tax table and the names that end with it within the rows it can grow to.
+TEST(DataVersion, ACasesRangesLieWithinTheTemplates) {
+    static const wb::WorkbookDocument templ = dnmc::testing::readTemplate().toDocument();
+    const auto redefined = [](std::vector<std::pair<const char*, const char*>> names) {
+        wb::Workbook book = wb::Workbook::fromDocument(templ);
+        for (const auto& [name, definition] : names)
+            book.DefinedName(name, definition);
+        return book;
+    };
+    const auto past = [](const char* sheet, const char* name, const char* over,
+                         const char* within) {
+        return "its sheet \"" + std::string(sheet) + "\" has the name " + name + " over " + over +
+               ", where Dunmarrow's worksheets have it within " + within;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> names;
+        std::optional<std::string> fault;
+    } cases[] = {
+        {"a report of 100,010 rows and fewer columns",
+         {{"dcUnifRateRpt", "UnifRate!$A$1:$H$100010"}},
+         past("UnifRate", "dcUnifRateRpt", "A1:H100010", "A1:I64")},
+        {"a report of the whole sheet",
+         {{"dcEstateRpt", "EstateTax!$A$1:$ZZ$1048576"}},
+         past("EstateTax", "dcEstateRpt", "A1:ZZ1048576", "A1:E48")},
+        {"a report one column wider",
+         {{"dcGiftTax_Rpt", "GiftTax!$A$1:$D$24"}},
+         past("GiftTax", "dcGiftTax_Rpt", "A1:D24", "A1:C24")},
+        {"a report beginning above the template's",
+         {{"dcCRA_OneRptP2", "CRA_One!$B$49:$E$62"}},
+         past("CRA_One", "dcCRA_OneRptP2", "B49:E62", "B50:E62")},
+        {"heading rows over 100,000 rows",
+         {{"dcUnifRateHead2", "UnifRate!$B$32:$F$100031"}},
+         past("UnifRate", "dcUnifRateHead2", "B32:F100031", "B32:F33")},
+        {"a report on another sheet",
+         {{"dcEstateRpt", "UnifRate!$A$1:$E$48"}},
+         "its sheet \"EstateTax\" lacks the name dcEstateRpt"},
+        {"a report that is no range",
+         {{"dcUnifRateRpt", "UnifRate!$A$1:$I$64+0"}},
+         "its sheet \"UnifRate\" lacks the name dcUnifRateRpt as a range of cells"},
+        {"a report within the template's, relative",
+         {{"dcUnifRateRpt", "UnifRate!$B$2:D10"}},
+         std::nullopt},
+        {"the state death tax table of the most rows a table file loads",
+         {{"dtStateDthTaxTbl", "MaxCredStTax!$C$52:$E$1051"},
+          {"dcStDthTblCol1", "MaxCredStTax!$C$52:$C$1051"},
+          {"dcStateTable_Rpt", "MaxCredStTax!$B$48:$E$1051"}},
+         std::nullopt},
+        {"the state death tax table of one row",
+         {{"dtStateDthTaxTbl", "MaxCredStTax!$C$52:$E$52"},
+          {"dcStDthTblCol1", "MaxCredStTax!$C$52:$C$52"},
+          {"dcStateTable_Rpt", "MaxCredStTax!$B$48:$E$52"}},
+         std::nullopt},
+        {"the state death tax table's print range a row past",
+         {{"dcStateTable_Rpt", "MaxCredStTax!$B$48:$E$1052"}},
+         past("MaxCredStTax", "dcStateTable_Rpt", "B48:E1052", "B48:E1051")},
+        {"the state death tax table of 100,000 rows",
+         {{"dtStateDthTaxTbl", "MaxCredStTax!$C$52:$E$100051"}},
+         past("MaxCredStTax", "dtStateDthTaxTbl", "C52:E100051", "C52:E1051")},
+        {"the state death tax table's heading rows grown with it",
+         {{"dcStateTableHead", "MaxCredStTax!$B$48:$E$1051"}},
+         past("MaxCredStTax", "dcStateTableHead", "B48:E1051", "B48:E50")},
+        {"the first of two faults, sheet by sheet",
+         {{"dcTaxTerm_Rpt", "TaxTerm!$A$1:$C$99"}, {"dcUnifRateRpt", "UnifRate!$A$1:$I$99"}},
+         past("UnifRate", "dcUnifRateRpt", "A1:I99", "A1:I64")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dnmc::NamesFault(redefined(c.names)), c.fault) << c.name;
+    }
+}
+
 // Every name and drawing object of the lists that the template's tests prove counts: a case of
 // the template without it is refused, naming it.
 TEST(DataVersion, EveryNameAndObjectOfTheListsIsChecked) {

@@ -2,8 +2,12 @@
 
 #include "dnmc/printing/printjobs.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,36 @@ TEST(PageTexts, HeaderHoldsProductVersionClientPreparerAndDate) {
               "&R&8QVDNMC 08/02 v.2006.12");
     EXPECT_EQ(trimBlanks("\tA B\t "), "\tA B\t") << "only blanks are removed";
     EXPECT_STREQ(kFooterText, "&L&10Printed: &D / &T");
+}
+
+// A case of this version is opened only when every range the print run prints or repeats lies
+// within the template's (the check of the case files, which reads the cells each range has in
+// template/programnames.txt): each print range and heading of the boxes is listed there with
+// its cells, so that no report of a file prints more than the template's.
+TEST(PrintJobs, EveryRangeThePrintReadsIsListedWithItsCells) {
+    const char* source = std::getenv("DNMC_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest";
+    std::ifstream list(std::filesystem::path(source) / "template/programnames.txt");
+    ASSERT_TRUE(list);
+    std::map<std::string, std::string> listed; // name: its cells and kind
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string name, sheet, cells, kind;
+        if (words >> name >> sheet >> cells >> kind && !name.starts_with("#"))
+            listed[name] = cells + " " + kind;
+    }
+    for (const PrintBox& box : printBoxes()) {
+        for (const auto& names : {box.ranges, box.headings}) {
+            for (const char* name : names) {
+                if (name == nullptr)
+                    continue;
+                const auto it = listed.find(name);
+                ASSERT_NE(it, listed.end()) << name;
+                EXPECT_TRUE(it->second.ends_with(" range") && !it->second.starts_with("*"))
+                    << name << ": " << it->second;
+            }
+        }
+    }
 }
 
 } // namespace

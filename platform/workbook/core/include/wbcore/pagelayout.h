@@ -50,8 +50,9 @@ struct PageLayoutInput {
     Twips headingHeight = 0;
     /// The heading rows of the range's tables, each block its first and last row number. A
     /// page that begins below a block, before the next block begins, repeats that block
-    /// above its own rows; a page does not end with a block while rows follow it. A block
-    /// none of whose rows prints repeats nothing.
+    /// above its own rows where they leave room for its first row (a block taller than that
+    /// would crowd out the rows it heads); a page does not end with a block while rows follow
+    /// it. A block none of whose rows prints repeats nothing.
     std::vector<std::pair<int, int>> titles;
     /// Scale the print down so that its whole width fits the page (never up).
     bool fitWidth = false;
@@ -106,8 +107,10 @@ struct PageLayout {
 /// columns as fit the room's width (with the row headings) and at least one; a run of rows
 /// as many as fit below the column headings and any repeated heading rows, and at least one,
 /// so a row or column larger than the page, or a room too small for any, goes on a page of its
-/// own. Throws WorkbookError ErrorNumber::BadArgument for dots per inch that are not above 0
-/// and for a negative size.
+/// own. Sizes are added up in 64 bits, so a range of any number of rows of any height lays
+/// out; what one page holds ends about its room, so its places fit an int. Throws
+/// WorkbookError ErrorNumber::BadArgument for dots per inch that are not above 0 and for a
+/// negative size.
 PageLayout layOutPages(const PageLayoutInput& input);
 
 } // namespace wb

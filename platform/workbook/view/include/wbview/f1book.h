@@ -433,6 +433,12 @@ public:
     /// The first object and the one after `id` in their order of creation, 0 after the last.
     wb::ObjectId FirstObject() const;
     wb::ObjectId NextObject(wb::ObjectId id) const;
+    /// The objects that take their sheet's share of what the grid shows and prints first (its
+    /// widgets and list items, its charts): on each sheet (from 1) the first object of each
+    /// name given. The others take what is left in the order of their sheet's list. The
+    /// program names the template's objects, so that no object a file adds takes their place.
+    /// Holds for this control and every view of its workbook, whatever workbook they read.
+    void setLeadingObjects(std::vector<std::pair<int, std::string>> objects);
 
     // --- page setup and printing of this view's sheet ------------------------------------------
 
@@ -452,9 +458,9 @@ public:
     void PrintOption(int number, bool on);
     /// Prints the range named Print_Area (the used range when it is not defined) of this
     /// view's sheet, page after page, with the visible drawing objects over it at their place
-    /// (a list, a combo box or an option group shows its chosen item, a chart its pie; a
-    /// button is left out). The report shows what the cells hold, not how the screen marks
-    /// its inputs: an unlocked cell prints in black without its fill. With
+    /// (a list, a combo box or an option group shows its chosen item, a chart its pie, if the
+    /// sheet draws it (drawnCharts); a button is left out). The report shows what the cells hold,
+    /// not how the screen marks its inputs: an unlocked cell prints in black without its fill. With
     /// showDialog the system print dialog lets the user choose a printer or a PDF file (the
     /// file set by printToFile is offered first); a cancelled dialog prints nothing and gives
     /// false. Without it the pages go to the file set by printToFile or else to the default
@@ -527,6 +533,9 @@ private:
     const wb::ObjectList& objectsOf(int sheet) const;
     wb::PageSetup& pageSetupOf(int sheet);
     const wb::PageSetup& pageSetupOf(int sheet) const;
+    // The objects of a sheet in the order they take its share: the leading ones
+    // (setLeadingObjects) in the order of the list, then the rest in that order.
+    std::vector<const wb::DrawingObject*> objectsInShareOrder(int sheet) const;
 
     // The active cell moved to a cell (or the selection stretched to it from the active cell),
     // scrolled into view; a move by the user raises SelectionMoved.

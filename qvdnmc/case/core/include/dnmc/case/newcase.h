@@ -14,6 +14,11 @@ class Workbook;
 
 namespace dnmc {
 
+/// The most rows the state death tax table of a case holds: those of the largest table file
+/// Load Table reads (Insert Line stops long before). The table grows down from the template's
+/// first row of it, and its print range with it.
+inline constexpr int kStateTableMaxRows = 1000;
+
 /// Which routine dates a new case; each fills its own set of the date cells.
 enum class NewCaseDates {
     /// The main window's load routine: 20 cells, not the two GST years nor the entire term.

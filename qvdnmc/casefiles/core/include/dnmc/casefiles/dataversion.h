@@ -44,12 +44,17 @@ std::optional<std::string> SheetsFault(const wb::Workbook& book,
 /// lists template/programnames.txt and programobjects.txt, which the template's tests prove),
 /// so each must be there: a name of a sheet as a reference to a cell or range of that sheet, a
 /// workbook-level value defined, a drawing object on its sheet; and the state death tax method
-/// must read as a whole number. "it names none of the cells that Dunmarrow's worksheets read"
-/// when no name of a sheet is there; otherwise the first that lacks, sheet by sheet and then
-/// the values: "its sheet "CRA_One" lacks the name dcCRA_OneTDate", "its sheet "CRA_One"
-/// lacks the drawing object lstCRA_OneLifeTable", "it lacks the name dCRA_OneSigma", "its
-/// state death tax method "two" is no number". Nothing for a whole case. A case of the earlier
-/// data version needs no such check: its refresh gives it what it lacks.
+/// must read as a whole number. A range (a report's print range or heading rows, a table) must
+/// lie within the template's, which the state death tax table and the names that end with it
+/// may pass downward by the rows the table can hold (kStateTableMaxRows): the print run prints
+/// what it covers, page by page. "it names none of the cells that Dunmarrow's worksheets read"
+/// when no name of a sheet is there; otherwise the first that lacks or reaches past, sheet by
+/// sheet and then the values: "its sheet "CRA_One" lacks the name dcCRA_OneTDate", "its sheet
+/// "CRA_One" lacks the drawing object lstCRA_OneLifeTable", "its sheet "UnifRate" lacks the
+/// name dcUnifRateRpt as a range of cells", "its sheet "UnifRate" has the name dcUnifRateRpt
+/// over A1:H100010, where Dunmarrow's worksheets have it within A1:I64", "it lacks the name
+/// dCRA_OneSigma", "its state death tax method "two" is no number". Nothing for a whole case.
+/// A case of the earlier data version needs no such check: its refresh gives it what it lacks.
 std::optional<std::string> NamesFault(const wb::Workbook& book);
 
 /// The shortest text that reads back as `value` ("2006", "97.5", "2005.01").

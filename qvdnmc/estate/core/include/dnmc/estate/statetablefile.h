@@ -7,6 +7,8 @@
 // clause that completes "... cannot be loaded, because <description>".
 #pragma once
 
+#include "dnmc/case/newcase.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -22,7 +24,8 @@ using StateTableRow = std::array<std::string, 3>;
 /// The bounds of reading.
 inline constexpr std::size_t kStateTableFileMaxBytes = 1024 * 1024;
 inline constexpr std::size_t kStateTableFileMaxLineBytes = 4096;
-inline constexpr std::size_t kStateTableFileMaxRows = 1000;
+/// As many rows as a case's table holds (kStateTableMaxRows).
+inline constexpr std::size_t kStateTableFileMaxRows = kStateTableMaxRows;
 
 /// The rows of a table file's bytes (Windows-1252), three fields a row in file order; a UTF-8
 /// byte order mark at the start is read as nothing. Throws

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wbcore/drawingobject.h"
+#include "wbcore/workbook.h"
 #include "wbcore/workbookdocument.h"
 
 #include <functional>
@@ -18,5 +19,16 @@ wb::WorkbookDocument templateWithObjects(int sheets, int count,
 /// holds three items with the second chosen.
 wb::WorkbookDocument templateWithLists(int sheets, int lists,
                                        const std::function<wb::ObjectPosition(int)>& place);
+
+/// Puts `count` objects on `sheet` of `book` before the objects it holds, which follow in their
+/// order: object i (from 0) is `make(i)` with an id of its own.
+void addObjectsFirst(wb::Workbook& book, int sheet, int count,
+                     const std::function<wb::DrawingObject(int)>& make);
+
+/// `count` charts put first on the sheet of the estate distribution chart of `book` (the
+/// template, or a case of this version): each reads the numbers of Z1:Z100 with the labels of
+/// Y1:Y100, which it fills (1 to 100, "Heir 1" to "Heir 100"), and lies at a place of its own
+/// over the chart's report, a hundred a line of 30 by 60 twips.
+void addChartsFirst(wb::Workbook& book, int count);
 
 } // namespace dnmc::testing
