@@ -216,27 +216,34 @@ Status save(Hive& hive) {
 /// Makes one change to a hive: under the save lock, on a copy read anew from the file, saved
 /// before the lock is released. So this change lands on what other processes stored before
 /// it, and theirs are kept. `edit(root, &changed)` makes the change on the copy and says
-/// whether it changed anything; its failure status is returned with nothing saved.
+/// whether it changed anything; its failure status is returned with nothing saved. Should the
+/// memory run out on the way, the copy is dropped, to be read anew from the file by the next
+/// call: the store never holds a change its file does not.
 template <class Edit> Status change(Hive& hive, Edit&& edit) {
     SaveLock lock(hivePath(hive));
     if (lock.error() != 0) {
         return statusOfErrno(lock.error());
     }
-    Key& root = load(hive, Reading::Always);
-    // A hive file that is there but could not be read is never replaced by a copy that lacks
-    // its keys: a pipe or device in its place is refused, a read error reported.
-    if (hive.readError != 0) {
-        return hive.readError == EINVAL ? kAccessDenied : statusOfErrno(hive.readError);
-    }
-    bool changed = false;
-    Status status = edit(root, &changed);
-    if (status != kSuccess) {
-        if (changed) {
-            load(hive, Reading::Always);
+    try {
+        Key& root = load(hive, Reading::Always);
+        // A hive file that is there but could not be read is never replaced by a copy that
+        // lacks its keys: a pipe or device in its place is refused, a read error reported.
+        if (hive.readError != 0) {
+            return hive.readError == EINVAL ? kAccessDenied : statusOfErrno(hive.readError);
         }
-        return status;
+        bool changed = false;
+        Status status = edit(root, &changed);
+        if (status != kSuccess) {
+            if (changed) {
+                load(hive, Reading::Always);
+            }
+            return status;
+        }
+        return changed ? save(hive) : kSuccess;
+    } catch (...) {
+        hive.root.reset();
+        throw;
     }
-    return changed ? save(hive) : kSuccess;
 }
 
 /// Whether this process may replace the hive's file: its folder (or the nearest folder that
@@ -492,6 +499,46 @@ Status setValue(HKey key, const std::string& name, std::uint32_t type, const std
         }
         found->setValue(name, type, std::move(bytes));
         *changed = true;
+        return kSuccess;
+    });
+}
+
+Status setValues(HKey key, const std::vector<ValueToSet>& values) {
+    OpenKey open;
+    if (Status status = openFor(key, kKeySetValue, &open); status != kSuccess) {
+        return status;
+    }
+    std::vector<std::vector<std::string>> paths;
+    std::size_t size = 0;
+    for (const ValueToSet& value : values) {
+        if (!detail::isValidValueName(value.name)) {
+            return kInvalidParameter;
+        }
+        std::vector<std::string> names;
+        if (Status status = splitPath(value.subKey, &names); status != kSuccess) {
+            return status;
+        }
+        std::vector<std::string>& path = paths.emplace_back(open.path);
+        path.insert(path.end(), names.begin(), names.end());
+        size += value.data.size();
+    }
+    // Data that alone passes the limit is refused before it is copied.
+    if (size > kMaxHiveFileSize) {
+        return kRegistryQuotaLimit;
+    }
+    return change(*open.hive, [&](Key& root, bool* changed) {
+        std::vector<Key*> keys;
+        for (const std::vector<std::string>& path : paths) {
+            Key* found = findKey(root, path);
+            if (found == nullptr) {
+                return kFileNotFound;
+            }
+            keys.push_back(found);
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            *changed = true;
+            keys[i]->setValue(values[i].name, values[i].type, values[i].data);
+        }
         return kSuccess;
     });
 }

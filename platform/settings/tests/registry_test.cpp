@@ -4,6 +4,7 @@
 #include "settingsfixture.h"
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -288,6 +289,51 @@ TEST_F(Registry, AFailedWriteIsReportedAndChangesNothing) {
     EXPECT_EQ(value, "/cases/a.dnm");
     EXPECT_EQ(subkeys(key), std::vector<std::string>{});
     closeKey(key);
+}
+
+// Several values in one change of the hive file: every one of them lands, or none does.
+TEST_F(Registry, SetValuesWritesEveryValueOrNone) {
+    const std::string app = kAppKey;
+    HKey root = 0;
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, app + "\\RecentFiles", kKeyAllAccess, &root), kSuccess);
+    closeKey(root);
+    ASSERT_EQ(createKey(HKEY_CURRENT_USER, app + "\\Initial Window Size", kKeyAllAccess, &root),
+              kSuccess);
+    closeKey(root);
+    const auto text = [](const char* s) {
+        std::vector<std::uint8_t> data(s, s + std::strlen(s) + 1);
+        return data;
+    };
+    const std::vector<ValueToSet> both = {
+        {app + "\\RecentFiles", "File1", kRegSz, text("/cases/a.dnm")},
+        {app + "\\Initial Window Size", "Top", kRegSz, text("540")},
+        {app + "\\RecentFiles", "File1", kRegSz, text("/cases/b.dnm")}, // the later one counts
+    };
+    ASSERT_EQ(setValues(HKEY_CURRENT_USER, both), kSuccess);
+    resetForTests();
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, app + "\\RecentFiles", "File1"), "/cases/b.dnm");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, app + "\\Initial Window Size", "Top"), "540");
+
+    const std::string stored = readText(hiveFile("HKEY_CURRENT_USER"));
+    struct Refused {
+        const char* what;
+        ValueToSet value;
+        Status status;
+    };
+    const Refused refused[] = {
+        {"a key that is missing", {app + "\\Missing", "File1", kRegSz, text("x")}, kFileNotFound},
+        {"a name a value cannot have",
+         {app + "\\RecentFiles", "File\n1", kRegSz, text("x")},
+         kInvalidParameter},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        std::vector<ValueToSet> values = {
+            {app + "\\RecentFiles", "File1", kRegSz, text("/cases/c.dnm")}, r.value};
+        EXPECT_EQ(setValues(HKEY_CURRENT_USER, values), r.status);
+        EXPECT_EQ(readText(hiveFile("HKEY_CURRENT_USER")), stored);
+        EXPECT_EQ(readString(HKEY_CURRENT_USER, app + "\\RecentFiles", "File1"), "/cases/b.dnm");
+    }
 }
 
 TEST_F(Registry, AReadOnlyRootRefusesWriteRightsButStillReads) {

@@ -1,5 +1,7 @@
 #include "dnmc/case/formplacement.h"
 
+#include "dnmc/case/gridguards.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -37,6 +39,12 @@ void SetTopmost(QWidget& window, bool topmost) {
 void OnHelpKey(QWidget& window, std::function<void()> showHelp) {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
     QObject::connect(key, &QShortcut::activated, &window, std::move(showHelp));
+}
+
+HiddenOnFailure::~HiddenOnFailure() {
+    if (std::uncaught_exceptions() > m_failures) {
+        carryOn([this] { m_window.hide(); });
+    }
 }
 
 } // namespace dnmc

@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 #include <cctype>
 #include <filesystem>
-#include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -39,16 +39,6 @@ BusyCursor::BusyCursor() {
 BusyCursor::~BusyCursor() {
     if (m_on)
         carryOn([] { QGuiApplication::restoreOverrideCursor(); });
-}
-
-std::string PlainReason(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return "there is not enough memory";
-    if (const auto* e = dynamic_cast<const wb::WorkbookError*>(&error))
-        return e->description();
-    if (const auto* e = dynamic_cast<const std::system_error*>(&error))
-        return e->code().message();
-    return error.what();
 }
 
 std::string ErrorText(const std::exception& error, const std::string& path) {
@@ -263,22 +253,43 @@ void CaseFiles::mnuFileNew_Click() {
     newCase();
 }
 
+// Until the template is loaded and set up as a new case, the case that was open is kept whole
+// aside: a New that fails, whatever fails, puts it back with its name and changed mark, and the
+// failure goes on to be told (dnmc::Application). Only the loaded case is named untitled.
 void CaseFiles::newCase() {
     wbview::F1Book& book = m_ctx.F1Book1;
-    m_ctx.CurrentFile = m_ctx.TemplatePath;
-    book.UpdateSwitch(wbview::kUpdateBulkChange, false);
-    call(m_ctx.calls.UpdateCaption);
-    call(m_ctx.calls.Load);
-    m_ctx.DirtyFlag = false;
-    call(m_ctx.calls.SetSheetProperties);
-    book.ViewOption(wbview::kViewStored111, false);
-    book.Sheet(sheets::Info);
-    book.Repaint(true);
-    book.UpdateSwitch(wbview::kUpdateBulkChange, true);
-    call(m_ctx.calls.Show);
-    call(m_ctx.calls.SelectGeneralTab, 0);
-    call(m_ctx.calls.MenuEnableCheck);
-    call(m_ctx.calls.ArmFocusTimer, 10);
+    std::optional<OpenCase> kept;
+    bool replaced = false;
+    try {
+        book.CancelEdit();
+        kept.emplace(keepOpenCase());
+        // The case changes places with an empty workbook, whose place the load routine's read
+        // of the template takes. The workbooks have changed places before the swap tells the
+        // grid, which may fail.
+        replaced = true;
+        book.workbook().swapContent(kept->content);
+        m_ctx.CurrentFile = m_ctx.TemplatePath; // what the load routine reads
+        book.UpdateSwitch(wbview::kUpdateBulkChange, false);
+        call(m_ctx.calls.Load);
+        call(m_ctx.calls.UpdateCaption);
+        m_ctx.DirtyFlag = false;
+        call(m_ctx.calls.SetSheetProperties);
+        book.ViewOption(wbview::kViewStored111, false);
+        book.Sheet(sheets::Info);
+    } catch (...) {
+        if (replaced)
+            restoreOpenCase(*kept);
+        throw;
+    }
+    // The new case is in, and the one that was open goes. The window follows it whatever it
+    // meets.
+    kept.reset();
+    carryOn([&] { book.Repaint(true); });
+    carryOn([&] { book.UpdateSwitch(wbview::kUpdateBulkChange, true); });
+    carryOn([&] { call(m_ctx.calls.Show); });
+    carryOn([&] { call(m_ctx.calls.SelectGeneralTab, 0); });
+    carryOn([&] { call(m_ctx.calls.MenuEnableCheck); });
+    carryOn([&] { call(m_ctx.calls.ArmFocusTimer, 10); });
 }
 
 void CaseFiles::mnuFileExit_Click() {

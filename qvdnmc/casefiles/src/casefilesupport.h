@@ -1,6 +1,7 @@
 // Helpers shared by the case-file commands.
 #pragma once
 
+#include "dnmc/case/errorreport.h"
 #include "dnmc/case/gridguards.h"
 
 #include <exception>
@@ -22,10 +23,6 @@ public:
 private:
     bool m_on = false;
 };
-
-/// A failure in a preparer's words: "there is not enough memory" for std::bad_alloc, the
-/// description of a workbook error, the system's words for a system error, else what().
-std::string PlainReason(const std::exception& error);
 
 /// An error as the save messages show it: its plain reason, the file's path quoted in front of
 /// a reason that does not name it.

@@ -1,61 +1,55 @@
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/errorreport.h"
 #include "dnmc/estate/estate.h"
 #include "frmestatesub.h"
 #include "frmstate.h"
 #include "uiservices/uiservices.h"
-#include "wbcore/error.h"
 
 namespace dnmc {
 
-EstateScreens::EstateScreens(CaseContext& ctx, QWidget* owner) : m_ctx(ctx), m_owner(owner) {}
+// The windows are made with the main window, never by a command: one that failed halfway
+// through its making (the memory running out inside Qt's widgets) would leave half-made widgets
+// behind that Qt then touches.
+EstateScreens::EstateScreens(CaseContext& ctx, QWidget* owner)
+    : m_ctx(ctx), m_estateSub(std::make_unique<frmEstateSub>(ctx, owner)),
+      m_state(std::make_unique<frmState>(ctx, owner)) {}
 
 EstateScreens::~EstateScreens() = default;
 
-frmEstateSub& EstateScreens::loadEstateSub() {
-    if (!m_estateSub) {
-        m_estateSub = std::make_unique<frmEstateSub>(m_ctx, m_owner);
-    }
-    return *m_estateSub;
-}
-
-// A case without a name these windows read (a damaged or foreign workbook) ends the opening
-// with the component's description instead of letting the error escape into the event loop.
+// A failure of the opening (a case without a name these windows read, the memory running out)
+// ends it here, in the worksheet's handler that called it, with the one message of a failed
+// command.
 template <typename F> void EstateScreens::guarded(F&& open) {
     try {
         open();
-    } catch (const wb::WorkbookError& error) {
+    } catch (const std::exception& error) {
         m_ctx.ui.beep();
         m_ctx.ui.messageBox(
-            {error.description(), kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
+            {CommandFailureText(error), kAppTitle, ui::Buttons::OK, ui::Icon::Exclamation});
     }
 }
 
 void EstateScreens::FuneralAdmin(Spouse spouse, OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::FuneralAdmin, spouse, openedBy); });
+    guarded([&] { m_estateSub->Open(EstateSchedule::FuneralAdmin, spouse, openedBy); });
 }
 void EstateScreens::GrossEstate(Spouse spouse, OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::GrossEstate, spouse, openedBy); });
+    guarded([&] { m_estateSub->Open(EstateSchedule::GrossEstate, spouse, openedBy); });
 }
 void EstateScreens::GrossEstateSchedule(int schedule, Spouse spouse, OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().OpenGrossEstateSchedule(schedule, spouse, openedBy); });
+    guarded([&] { m_estateSub->OpenGrossEstateSchedule(schedule, spouse, openedBy); });
 }
 void EstateScreens::Marital(OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::Marital, Spouse::First, openedBy); });
+    guarded([&] { m_estateSub->Open(EstateSchedule::Marital, Spouse::First, openedBy); });
 }
 void EstateScreens::Charitable(Spouse spouse, OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::Charitable, spouse, openedBy); });
+    guarded([&] { m_estateSub->Open(EstateSchedule::Charitable, spouse, openedBy); });
 }
 void EstateScreens::PriorTrans(Spouse spouse, OpenedBy openedBy) {
-    guarded([&] { loadEstateSub().Open(EstateSchedule::PriorTrans, spouse, openedBy); });
+    guarded([&] { m_estateSub->Open(EstateSchedule::PriorTrans, spouse, openedBy); });
 }
 
 void EstateScreens::State(OpenedBy openedBy) {
-    guarded([&] {
-        if (!m_state) {
-            m_state = std::make_unique<frmState>(m_ctx, m_owner);
-        }
-        m_state->Open(openedBy);
-    });
+    guarded([&] { m_state->Open(openedBy); });
 }
 
 } // namespace dnmc

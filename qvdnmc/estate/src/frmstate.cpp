@@ -2,6 +2,8 @@
 
 #include "dnmc/case/casecontext.h"
 #include "dnmc/case/entrytext.h"
+#include "dnmc/case/errorreport.h"
+#include "dnmc/case/gridguards.h"
 #include "dnmc/case/sheets.h"
 #include "dnmc/case/standardview.h"
 #include "dnmc/estate/amounttext.h"
@@ -277,6 +279,8 @@ void frmState::buildLayout() {
 
 void frmState::Open(OpenedBy openedBy) {
     wbview::F1Book& v = *F1State;
+    // The fill ends below, or with an opening that fails on the way.
+    const OnExit filled([this] { m_filling = false; });
     m_filling = true;
     v.Sheet(kTableSheet);
     v.Selection(v.DefinedName("dtStateDthTaxTbl"));
@@ -712,6 +716,8 @@ void frmState::F1State_EntryRejected(std::string& entry, int, int, int,
     estate::answerRefusedEntry(m_ctx, *F1State, entry, validationText, action);
 }
 
+// The table comes in whole or not at all; a load that fails is told in the table's words, and
+// once the table is in, the view follows it whatever it meets.
 void frmState::btnLoadTable_Click() {
     StateCMDLG1.fileName.clear();
     StateCMDLG1.helpContext = kTableFileHelpContext;
@@ -724,26 +730,29 @@ void frmState::btnLoadTable_Click() {
     }
     m_tableFolder.chose(path);
     wbview::F1Book& v = *F1State;
+    const OnExit protectedAgain([&v] { v.Protection(true); });
+    const OnExit switchesOn([this] { setTableSwitches(true); });
     v.Protection(false);
     setTableSwitches(false);
+    StateTableBounds table;
     try {
-        const std::vector<StateTableRow> rows = ReadStateTableFile(path);
-        const StateTableBounds table = LoadStateTableRows(v.workbook(), rows);
-        m_ctx.DirtyFlag = true;
-        m_ctx.StateTableFirstCol = table.firstCol;
-        m_ctx.StateTableFirstRow = table.firstRow;
-        m_ctx.StateTableLastRow = table.lastRow;
+        table = LoadStateTableRows(v.workbook(), ReadStateTableFile(path));
+    } catch (const std::exception& error) {
+        estate::exclaim(m_ctx,
+                        path + "\r\n\r\nThe State Table you selected cannot be loaded, because " +
+                            PlainReason(error) + ".");
+        return;
+    }
+    m_ctx.DirtyFlag = true;
+    m_ctx.StateTableFirstCol = table.firstCol;
+    m_ctx.StateTableFirstRow = table.firstRow;
+    m_ctx.StateTableLastRow = table.lastRow;
+    carryOn([&] {
         v.SetFocus();
         v.SetSelection(table.firstRow, table.firstCol, table.firstRow, table.firstCol);
         v.SetActiveCell(table.firstRow, table.firstCol);
         v.MaxRow(v.LastRow());
-    } catch (const wb::WorkbookError& error) {
-        estate::exclaim(m_ctx,
-                        path + "\r\n\r\nThe State Table you selected cannot be loaded, because " +
-                            error.description() + ".");
-    }
-    setTableSwitches(true);
-    v.Protection(true);
+    });
 }
 
 void frmState::btnSaveTable_Click() {

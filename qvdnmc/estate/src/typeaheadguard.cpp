@@ -195,6 +195,7 @@ private:
 
 int ExecDroppingTypeahead(QDialog& screen, const ui::UiServices& ui, OpenedBy openedBy,
                           const std::vector<QWidget*>& lines) {
+    const HiddenOnFailure hidden(screen);
     if (openedBy == OpenedBy::Mouse) {
         return screen.exec();
     }

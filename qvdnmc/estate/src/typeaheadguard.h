@@ -55,7 +55,8 @@ inline constexpr int kTypeaheadRestMs = 500;
 /// taller; then the screen is its own size again. Keys going to other windows (the help, a
 /// message box) are not touched.
 ///
-/// Opened with the mouse, the screen takes every key.
+/// Opened with the mouse, the screen takes every key. A showing that fails leaves the screen
+/// hidden (HiddenOnFailure).
 int ExecDroppingTypeahead(QDialog& screen, const ui::UiServices& ui, OpenedBy openedBy,
                           const std::vector<QWidget*>& lines);
 

@@ -73,8 +73,6 @@ frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
     SSSelPrnTabs->addTab(makeListTab(5, {"Retained Life Estate", "Annuity Payable for Life",
                                          "Annuity Payable for a Term of Years"}),
                          QStringLiteral("Annuities / Life Estate"));
-    chkTab0[0]->setChecked(true);
-    m_helpContext = printing::helpContextOfTab(0).value_or(0);
     // F1 shows the topic of the tab on view.
     OnHelpKey(*this, [this] {
         if (m_helpContext != 0) {
@@ -106,6 +104,20 @@ frmSelPrint::frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent)
     connect(btnNonZero, &QPushButton::clicked, this, [this] { btnNonZero_Click(); });
     connect(chkTab0PrintAll, &QCheckBox::toggled, this, [this] { chkTab0PrintAll_Click(); });
 
+    Load();
+}
+
+void frmSelPrint::Load() {
+    m_unload = false;
+    SSSelPrnTabs->CurrentTab(0);
+    m_helpContext = printing::helpContextOfTab(0).value_or(0);
+    chkTab0PrintAll->setChecked(false);
+    for (int tab = 0; tab < 6; ++tab) {
+        for (QCheckBox* box : boxesOf(tab)) {
+            box->setChecked(false);
+        }
+    }
+    chkTab0[0]->setChecked(true);
     CenterForm();
 }
 

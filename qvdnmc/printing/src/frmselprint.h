@@ -18,9 +18,13 @@ class Printing;
 
 class frmSelPrint : public QDialog {
 public:
-    /// The dialog in its design state: tab 0 on view with its help context, only "Estate Tax:
-    /// Main Worksheet" ticked, centred on the screen.
+    /// The dialog, loaded (Load).
     frmSelPrint(Printing& printing, CaseContext& ctx, QWidget* parent);
+
+    /// Puts the dialog in its design state, as a dialog loaded anew: tab 0 on view with its
+    /// help context, only "Estate Tax: Main Worksheet" ticked, centred on the screen, no unload
+    /// requested.
+    void Load();
 
     // --- controls ---------------------------------------------------------------------------
     IndexTab* SSSelPrnTabs = nullptr;

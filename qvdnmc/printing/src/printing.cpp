@@ -1,6 +1,8 @@
 #include "dnmc/printing/printing.h"
 
 #include "dnmc/case/casecontext.h"
+#include "dnmc/case/errorreport.h"
+#include "dnmc/case/formplacement.h"
 #include "dnmc/case/gridguards.h"
 #include "dnmc/case/programerror.h"
 #include "dnmc/case/sheets.h"
@@ -12,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 
 namespace dnmc {
@@ -21,6 +25,17 @@ namespace {
 constexpr const char* kPrintingError =
     "A printing error has occurred. It is suggested that you save your file and restart the "
     "program.";
+
+// The message of a print run that failed.
+std::string printingErrorText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc& error) {
+        return CommandFailureText(error);
+    } catch (...) {
+        return kPrintingError;
+    }
+}
 
 // Lets pending window messages (repaints, timers) be handled, but not the user's input: a
 // click on Print or a key for the grid waits until the run is over, so nothing the user does
@@ -59,21 +74,28 @@ std::vector<int> sheetsOf(const std::vector<printing::PrintJob>& jobs) {
 
 } // namespace
 
-Printing::Printing(CaseContext& ctx, QWidget* owner) : m_ctx(ctx), m_owner(owner) {}
+// The dialog is made once, with the main window, never by a command: one that failed halfway
+// through its making (the memory running out inside Qt's widgets) would leave half-made widgets
+// behind that Qt then touches. Unloading it only marks it for its design state at its next
+// loading.
+Printing::Printing(CaseContext& ctx, QWidget* owner)
+    : m_ctx(ctx), m_dialog(std::make_unique<frmSelPrint>(*this, ctx, owner)) {}
 
 Printing::~Printing() = default;
 
 void Printing::mnuFilePrint_Click() {
-    if (m_printing || (m_dialog && m_dialog->isVisible())) {
+    if (m_printing || m_dialog->isVisible()) {
         return;
     }
-    if (!m_dialog) {
-        m_dialog = std::make_unique<frmSelPrint>(*this, m_ctx, m_owner);
+    if (!m_loaded) {
+        m_dialog->Load();
+        m_loaded = true;
     }
-    m_dialog->exec();
-    if (m_dialog->unloadRequested()) {
-        m_dialog.reset();
+    {
+        const HiddenOnFailure hidden(*m_dialog);
+        m_dialog->exec();
     }
+    m_loaded = !m_dialog->unloadRequested();
 }
 
 std::vector<printing::PrintJob> Printing::jobsToPrint() {
@@ -199,11 +221,12 @@ void Printing::PrintSheets() {
             book.endPrintDocument();
         } catch (...) {
             // Whatever failed: the jobs printed so far stay printed, and the message says so
-            // once, before the guards give the grid back.
+            // once, before the guards give the grid back; the memory running out in plain
+            // words.
             failed = true;
             book.endPrintDocument();
-            m_ctx.ui.messageBox(
-                {kPrintingError, kAppTitle, ui::Buttons::OK, ui::Icon::Information});
+            m_ctx.ui.messageBox({printingErrorText(std::current_exception()), kAppTitle,
+                                 ui::Buttons::OK, ui::Icon::Information});
         }
     }
     if (failed) {

@@ -1,5 +1,6 @@
 #include "dnmc/shell/frmmain.h"
 
+#include "dnmc/case/application.h"
 #include "dnmc/case/errorreport.h"
 #include "dnmc/case/formplacement.h"
 #include "dnmc/case/gridguards.h"
@@ -39,6 +40,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace dnmc {
@@ -122,9 +125,17 @@ frmMain::frmMain(ui::UiServices& services, StartOptions options)
     settings::installProgramIcon(icon.toStdString());
     // The focus timer runs from the window's creation.
     tmrMain.arm(kFocusTimerMs);
+    // A command's failure is told through this window's services.
+    if (Application* application = Application::instance()) {
+        application->tellFailuresThrough(&m_ui);
+    }
 }
 
 frmMain::~frmMain() {
+    if (Application* application = Application::instance();
+        application != nullptr && application->failureServices() == &m_ui) {
+        application->tellFailuresThrough(nullptr);
+    }
     tmrMain.cancel();
     if (m_frmIntro) {
         delete m_frmIntro.data();
@@ -511,6 +522,9 @@ void frmMain::SetNewCaseDates() {
 }
 
 void frmMain::Form_Load() {
+    // At start-up a failure is reported and ends the program. The plain call (File > New, the
+    // conversion) leaves it to its caller, which puts back the case that was open.
+    const bool startUp = !ctx.MainFormInitialised;
     try {
         if (!m_TemplateChecked) {
             m_TemplateChecked = CheckBDF();
@@ -612,8 +626,12 @@ void frmMain::Form_Load() {
         F1Book1->MousePointer(wbview::kPointerArrow);
         m_worksheet->ApplySheetSettings(sheets::Info);
     } catch (const wb::WorkbookError& e) {
+        if (!startUp)
+            throw;
         reportLoadError(e.number(), e.source(), e.description());
     } catch (const std::bad_alloc&) {
+        if (!startUp)
+            throw;
         reportLoadError(RunTimeError::OutOfMemory, kProgramSource, "Out of memory");
     }
 }
@@ -679,9 +697,12 @@ void frmMain::Form_QueryUnload(bool& cancel) {
     }
 }
 
+// A failure before the settings are written stops the unload, and the program goes on with the
+// case as it was. Once they are written the program ends, whatever telling the help viewer to
+// quit meets.
 void frmMain::Form_Unload() {
     SaveWindowAndRecentFiles();
-    CloseHelp(ctx, this);
+    carryOn([this] { CloseHelp(ctx, this); });
     endProgram();
 }
 
@@ -700,8 +721,8 @@ bool frmMain::UnloadForm() {
 
 void frmMain::endProgram() {
     m_ended = true;
-    tmrMain.cancel();
-    hide();
+    carryOn([this] { tmrMain.cancel(); });
+    carryOn([this] { hide(); });
     if (m_options.endProgram) {
         m_options.endProgram();
     } else {
@@ -715,8 +736,10 @@ void frmMain::SaveWindowAndRecentFiles() {
     placement.normal = {m_normalPlacement.x(), m_normalPlacement.y(), m_normalPlacement.width(),
                         m_normalPlacement.height()};
     placement.maximised = isMaximized();
-    SaveWindowPlacement(placement);
-    SaveRecentFiles(ctx.recentFiles);
+    // In one write: the next start finds the placement and the list as one run left them.
+    std::vector<RegSetting> values = WindowPlacementSettings(placement);
+    std::ranges::move(RecentFilesSettings(ctx.recentFiles), std::back_inserter(values));
+    PutRegSettings(settings::HKEY_CURRENT_USER, values);
 }
 
 // The place is the frame's, as the restore moves the window by its frame; the size is the
@@ -769,10 +792,11 @@ void frmMain::GetFormMeasurements() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Refused until the unload has run through: an unload that a failure stopped keeps the
+    // window open.
+    event->ignore();
     if (m_ended || UnloadForm()) {
         event->accept();
-    } else {
-        event->ignore();
     }
 }
 

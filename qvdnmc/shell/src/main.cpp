@@ -5,6 +5,7 @@
 // window unloads; a termination request (the session ending, SIGTERM) closes the main window
 // as its close box does, with the save prompt when the case has changes.
 
+#include "dnmc/case/application.h"
 #include "dnmc/shell/frmmain.h"
 #include "uiservices/qtuiservices.h"
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    dnmc::Application application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Dunmarrow"));
     QApplication::setQuitOnLastWindowClosed(false); // the main window's unload ends the program
 

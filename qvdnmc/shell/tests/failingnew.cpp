@@ -1,7 +1,11 @@
 #include "failingnew.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <link.h>
 #include <new>
 
 namespace failingnew {
@@ -14,9 +18,51 @@ thread_local std::int64_t t_count = 0;
 thread_local std::int64_t t_failAt = 0;
 thread_local bool t_failed = false;
 
-// Whether this allocation is the one to fail.
-bool failsNow() {
-    if (!t_armed)
+// The code of the program: the test binary, which holds it whole, and the C++ library its code
+// calls, found once (nothing is allocated on the way).
+struct Range {
+    std::uintptr_t start = 0, end = 0;
+};
+struct ProgramCode {
+    std::array<Range, 8> ranges{};
+    std::size_t count = 0;
+    bool holds(const void* address) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (at >= ranges[i].start && at < ranges[i].end)
+                return true;
+        }
+        return false;
+    }
+};
+const ProgramCode& programCode() {
+    static const ProgramCode code = [] {
+        ProgramCode found;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* data) {
+                auto& code = *static_cast<ProgramCode*>(data);
+                const char* name = info->dlpi_name;
+                const bool program = name == nullptr || *name == '\0';
+                if (!program && std::strstr(name, "/libstdc++") == nullptr)
+                    return 0;
+                for (int i = 0; i < info->dlpi_phnum && code.count < code.ranges.size(); ++i) {
+                    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0)
+                        continue;
+                    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                    code.ranges[code.count++] = {start, start + segment.p_memsz};
+                }
+                return 0;
+            },
+            &found);
+        return found;
+    }();
+    return code;
+}
+
+// Whether this allocation, asked for from `caller`, is the one to fail.
+bool failsNow(const void* caller) {
+    if (!t_armed || !programCode().holds(caller))
         return false;
     if (++t_count != t_failAt)
         return false;
@@ -24,8 +70,8 @@ bool failsNow() {
     return true;
 }
 
-void* allocate(std::size_t size, std::size_t alignment) {
-    if (failsNow())
+void* allocate(std::size_t size, std::size_t alignment, const void* caller) {
+    if (failsNow(caller))
         return nullptr;
     if (size == 0)
         size = 1;
@@ -34,8 +80,8 @@ void* allocate(std::size_t size, std::size_t alignment) {
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
 }
 
-void* allocateOrThrow(std::size_t size, std::size_t alignment) {
-    void* p = allocate(size, alignment);
+void* allocateOrThrow(std::size_t size, std::size_t alignment, const void* caller) {
+    void* p = allocate(size, alignment, caller);
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
@@ -76,28 +122,28 @@ using failingnew::allocate;
 using failingnew::allocateOrThrow;
 
 void* operator new(std::size_t size) {
-    return allocateOrThrow(size, 0);
+    return allocateOrThrow(size, 0, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size) {
-    return allocateOrThrow(size, 0);
+    return allocateOrThrow(size, 0, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    return allocateOrThrow(size, static_cast<std::size_t>(alignment));
+    return allocateOrThrow(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return allocateOrThrow(size, static_cast<std::size_t>(alignment));
+    return allocateOrThrow(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size, 0);
+    return allocate(size, 0, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size, 0);
+    return allocate(size, 0, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return allocate(size, static_cast<std::size_t>(alignment));
+    return allocate(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return allocate(size, static_cast<std::size_t>(alignment));
+    return allocate(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
 }
 
 void operator delete(void* p) noexcept {

@@ -2,6 +2,15 @@
 // allocation that the arming thread makes from then on throws std::bad_alloc (the nothrow forms
 // give null), once. Allocations of other threads are neither counted nor failed. Every form of
 // operator new and delete of the binary, the libraries it loads included, goes through it.
+//
+// Nor are the allocations Qt asks for itself (its libraries and plugins): only those the
+// program's own code asks for, directly or through the C++ library, are. A failure inside Qt
+// ends the process or leaves Qt broken whatever the program does: the core library is built
+// with exceptions and declares much of its code noexcept (its hashes' growth), a destructor that
+// allocates (a window's backing store) ends the process through the program's destructor that
+// runs it, and the other libraries, built without exceptions, pass the failure on half done (a
+// window half shown, never to be modal again). The memory of each Qt object the program makes
+// is the program's, and fails.
 #pragma once
 
 #include <cstdint>

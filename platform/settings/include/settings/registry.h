@@ -97,6 +97,23 @@ Status queryValue(HKey key, const std::string& name, std::uint32_t* type, std::u
 Status setValue(HKey key, const std::string& name, std::uint32_t type, const std::uint8_t* data,
                 std::uint32_t size);
 
+/// One value of a setValues call: the key it goes in, as a path below the call's key (empty:
+/// that key itself), its name, its type and its data (a string's with its terminating zero).
+struct ValueToSet {
+    std::string subKey;
+    std::string name;
+    std::uint32_t type = kRegSz;
+    std::vector<std::uint8_t> data;
+};
+
+/// Writes several values, in keys below `key` that exist, in one change of the hive: its file
+/// is rewritten once, with every value or with none. Later values of the same key and name
+/// take the place of earlier ones. Needs kKeySetValue on the handle; kFileNotFound when one of
+/// the keys is missing, kInvalidParameter for a name a key or value cannot have, each with
+/// nothing written; a failed write as setValue's. Memory running out passes as
+/// std::bad_alloc, and the store then holds what the file holds, as after any failure.
+Status setValues(HKey key, const std::vector<ValueToSet>& values);
+
 /// The name of the index-th subkey (0-based, in the hive's stored order), or kNoMoreItems.
 /// Needs kKeyEnumerateSubKeys on the handle.
 Status enumKey(HKey key, std::uint32_t index, std::string* name);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -271,6 +272,17 @@ void GridView::syncScrollBars() {
         return;
     }
     m_syncing = true;
+    // A layout that fails on the way (the memory running out in the scroll bars) leaves the
+    // next call free to lay out anew, and the objects to the event loop's next turn.
+    const auto synced = qScopeGuard([this, failures = std::uncaught_exceptions()] {
+        m_syncing = false;
+        if (std::uncaught_exceptions() > failures) {
+            try {
+                m_objects->syncFromLoop();
+            } catch (const std::exception&) {
+            }
+        }
+    });
     auto& v = m_book.view();
     const auto policy = [](int mode) {
         return mode == 0 ? Qt::ScrollBarAlwaysOff

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,6 +145,10 @@ void ObjectLayer::reset() {
 
 void ObjectLayer::renew() {
     reset();
+    syncFromLoop();
+}
+
+void ObjectLayer::syncFromLoop() {
     if (m_waitingForLoop)
         return;
     // The layer lives as long as the viewport, whose timers die with it. It waits only once the
@@ -368,6 +373,18 @@ void ObjectLayer::sync() {
     ++m_pass;
     bool anyMade = false;
     m_updating = true;
+    // However this ends, the user's changes count again; and should a widget not be made or
+    // placed (the memory running out), the objects are seen to again at the event loop's next
+    // turn, once the failure has been answered.
+    const auto done = qScopeGuard([this, failures = std::uncaught_exceptions()] {
+        m_updating = false;
+        if (std::uncaught_exceptions() > failures) {
+            try {
+                syncFromLoop();
+            } catch (const std::exception&) {
+            }
+        }
+    });
     for (std::size_t i = 0; i < list.size(); ++i) {
         const wb::DrawingObject& object = list[i];
         const auto& [place, uncovered, shows, buttons] = placed[i];
@@ -431,7 +448,6 @@ void ObjectLayer::sync() {
                 it->second.widget->raise();
         }
     }
-    m_updating = false;
 }
 
 } // namespace wbview

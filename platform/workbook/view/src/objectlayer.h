@@ -46,6 +46,9 @@ public:
     /// Drops every widget of a workbook that was replaced; the new one's objects get theirs
     /// once the event loop runs again, so that the code that read it in makes none.
     void renew();
+    /// Leaves the next sync to the event loop's next turn, once: for a layout that failed
+    /// before its objects were placed.
+    void syncFromLoop();
 
 private:
     struct Shown {

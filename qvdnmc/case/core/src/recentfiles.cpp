@@ -94,14 +94,15 @@ void LoadRecentFiles(RecentFileItems& items, bool& barVisible) {
     }
 }
 
-void SaveRecentFiles(const RecentFileItems& items) {
+std::vector<RegSetting> RecentFilesSettings(const RecentFileItems& items) {
+    std::vector<RegSetting> values;
     for (int n = 0; n < 4; ++n) {
-        const std::string path = RecentFilePath(items[n]);
+        std::string path = RecentFilePath(items[n]);
         if (path.empty())
             break;
-        PutRegSetting(settings::HKEY_CURRENT_USER, kRecentFilesKey, fileValueName(n), path,
-                      settings::kRegSz);
+        values.push_back({kRecentFilesKey, fileValueName(n), std::move(path)});
     }
+    return values;
 }
 
 } // namespace dnmc

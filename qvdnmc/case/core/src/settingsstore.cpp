@@ -140,6 +140,17 @@ void PutRegSetting(HKey hive, const std::string& path, const std::string& name,
     settings::closeKey(key);
 }
 
+void PutRegSettings(HKey hive, const std::vector<RegSetting>& values) {
+    std::vector<settings::ValueToSet> writes;
+    writes.reserve(values.size());
+    for (const RegSetting& value : values) {
+        std::vector<std::uint8_t> data(value.text.begin(), value.text.end());
+        data.push_back(0);
+        writes.push_back({value.path, value.name, settings::kRegSz, std::move(data)});
+    }
+    settings::setValues(hive, writes);
+}
+
 void EnsureRegDefault(HKey hive, const std::string& path, const std::string& name) {
     HKey key = 0;
     settings::openKey(hive, path, kSettingsAccess, &key);

@@ -157,7 +157,7 @@ TEST_F(StoredRecentFiles, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlace
             EXPECT_EQ(items[n].Caption, n < c.shown ? RecentFilePrefix(n) + c.stored[n]
                                                     : std::string("Current Files"));
         }
-        SaveRecentFiles(items);
+        PutRegSettings(settings::HKEY_CURRENT_USER, RecentFilesSettings(items));
         for (int n = 0; n < 4; ++n) {
             EXPECT_EQ(get(kRecentFilesKey, ("File" + std::to_string(n + 1)).c_str()),
                       c.afterSave[n]);
@@ -167,7 +167,7 @@ TEST_F(StoredRecentFiles, RecentFilesFillFromTheTopAndAreWrittenBackUpToThePlace
     RecentFileItems items{};
     items[0] = {"&1  /home/ann/My Cases/Smith estate.dnm", true};
     items[1] = {"&2  /home/ann/b.dnm", true};
-    SaveRecentFiles(items);
+    PutRegSettings(settings::HKEY_CURRENT_USER, RecentFilesSettings(items));
     EXPECT_EQ(get(kRecentFilesKey, "File1"), "/home/ann/My Cases/Smith estate.dnm");
     EXPECT_EQ(get(kRecentFilesKey, "File2"), "/home/ann/b.dnm");
     EXPECT_EQ(get(kRecentFilesKey, "File3"), "/3"); // after the placeholder: left as stored

@@ -1,9 +1,8 @@
 #include "dnmc/case/testing/casefixture.h"
 
 #include "common/testing/programfolder.h"
+#include "dnmc/case/application.h"
 #include "dnmc/case/newcase.h"
-
-#include <QApplication>
 
 namespace dnmc::testing {
 
@@ -11,8 +10,8 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "dnmc_test";
     static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) {
-        new QApplication(argc, argv);
+    if (QCoreApplication::instance() == nullptr) {
+        new Application(argc, argv);
     }
 }
 

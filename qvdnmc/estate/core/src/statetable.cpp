@@ -7,6 +7,7 @@
 #include "wbcore/error.h"
 #include "wbcore/reftext.h"
 #include "wbcore/workbook.h"
+#include "wbcore/workbookdocument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -608,27 +609,38 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
         }
     }
 
-    // Rows missing below the table are made in one insertion, each a copy of the table's last
-    // row with its references moved to it (as copying each new row from the one above does).
-    const int loadedLast = first + count - 1;
-    if (loadedLast > table.lastRow) {
-        const int added = loadedLast - table.lastRow;
-        RowReferenceMover mover(book);
-        book.InsertRange(sheet, table.lastRow + 1, 1, loadedLast, table.lastCol, 3);
-        CopyRow(book, mover, sheet, table.lastRow, table.lastRow + 1, firstCol, table.lastCol,
-                added);
-    } else if (loadedLast < table.lastRow) {
-        book.DeleteRange(sheet, loadedLast + 1, 1, table.lastRow, table.lastCol, 3);
-    }
-    for (int k = 0; k < count; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            book.EntrySRC(sheet, first + k, firstCol + j, rowOf(k)[static_cast<std::size_t>(j)]);
+    // A copy of the case, made before the first row goes in, takes its place again should
+    // anything fail on the way: the views keep their settings while the load goes through.
+    wb::Workbook before = wb::Workbook::fromDocument(book.toDocument());
+    try {
+        // Rows missing below the table are made in one insertion, each a copy of the table's
+        // last row with its references moved to it (as copying each new row from the one above
+        // does).
+        const int loadedLast = first + count - 1;
+        if (loadedLast > table.lastRow) {
+            const int added = loadedLast - table.lastRow;
+            RowReferenceMover mover(book);
+            book.InsertRange(sheet, table.lastRow + 1, 1, loadedLast, table.lastCol, 3);
+            CopyRow(book, mover, sheet, table.lastRow, table.lastRow + 1, firstCol,
+                    table.lastCol, added);
+        } else if (loadedLast < table.lastRow) {
+            book.DeleteRange(sheet, loadedLast + 1, 1, table.lastRow, table.lastCol, 3);
         }
+        for (int k = 0; k < count; ++k) {
+            for (int j = 0; j < 3; ++j) {
+                book.EntrySRC(sheet, first + k, firstCol + j,
+                              rowOf(k)[static_cast<std::size_t>(j)]);
+            }
+        }
+        book.SetRowHeight(sheet, first, loadedLast, kStateTableRowHeight);
+        table.lastRow = loadedLast;
+        DefineStateTableNames(book, table);
+        return ReadStateTableBounds(book);
+    } catch (...) {
+        // The content goes back before the views are told, which may fail in their turn.
+        book.swapContent(before);
+        throw;
     }
-    book.SetRowHeight(sheet, first, loadedLast, kStateTableRowHeight);
-    table.lastRow = loadedLast;
-    DefineStateTableNames(book, table);
-    return ReadStateTableBounds(book);
 }
 
 std::vector<StateTableRow> StateTableRows(const wb::Workbook& book) {

@@ -88,16 +88,14 @@ Placement PlanPlacement(const StoredPlacement& stored, const std::vector<PixelRe
     return placement;
 }
 
-void SaveWindowPlacement(const Placement& placement) {
-    const auto put = [](const char* name, std::int64_t number) {
-        PutRegSetting(settings::HKEY_CURRENT_USER, kWindowSizeKey, name, std::to_string(number),
-                      settings::kRegSz);
+std::vector<RegSetting> WindowPlacementSettings(const Placement& placement) {
+    const auto setting = [](const char* name, std::int64_t number) {
+        return RegSetting{kWindowSizeKey, name, std::to_string(number)};
     };
-    put("Top", wb::pixelsToTwips(std::int64_t(placement.normal.top)));
-    put("Height", placement.normal.height);
-    put("Width", placement.normal.width);
-    put("WindowState", placement.maximised ? 2 : 0);
-    put("Left", wb::pixelsToTwips(std::int64_t(placement.normal.left)));
+    return {setting("Top", wb::pixelsToTwips(std::int64_t(placement.normal.top))),
+            setting("Height", placement.normal.height), setting("Width", placement.normal.width),
+            setting("WindowState", placement.maximised ? 2 : 0),
+            setting("Left", wb::pixelsToTwips(std::int64_t(placement.normal.left)))};
 }
 
 } // namespace dnmc

@@ -91,7 +91,7 @@ TEST(PlanPlacement, KeepsTheWindowReachable) {
 
 TEST_F(Between, PlacementRoundTrip) {
     const Placement placement{{24, 36, 700, 512}, true};
-    SaveWindowPlacement(placement);
+    PutRegSettings(settings::HKEY_CURRENT_USER, WindowPlacementSettings(placement));
     EXPECT_EQ(get(kWindowSizeKey, "Top"), "540");
     EXPECT_EQ(get(kWindowSizeKey, "Left"), "360");
     EXPECT_EQ(get(kWindowSizeKey, "Height"), "512");

@@ -1,11 +1,13 @@
 // Placing the program's windows: centring a dialog on the screen and keeping a window above
-// the others; the frame of a fixed-size dialog and its F1 key. Places and sizes are given in
-// twips and converted by wb::twipsToPixels.
+// the others; the frame of a fixed-size dialog and its F1 key; a modal showing that fails
+// leaving nothing shown. Places and sizes are given in twips and converted by
+// wb::twipsToPixels.
 #pragma once
 
 #include "wbcore/twips.h"
 
 #include <Qt>
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -33,5 +35,21 @@ inline constexpr Qt::WindowFlags kFixedDialogFlags =
 /// Makes F1 run `showHelp` while the window (or any of its children) is in front, whichever
 /// of its controls has the focus.
 void OnHelpKey(QWidget& window, std::function<void()> showHelp);
+
+/// Hides a window when the scope it guards ends by a failure: a modal showing that fails
+/// halfway (the memory running out inside Qt's show) leaves no half-shown window behind, on
+/// the screen or in the way of its next showing, which would then not be modal.
+class HiddenOnFailure {
+public:
+    explicit HiddenOnFailure(QWidget& window)
+        : m_window(window), m_failures(std::uncaught_exceptions()) {}
+    ~HiddenOnFailure();
+    HiddenOnFailure(const HiddenOnFailure&) = delete;
+    HiddenOnFailure& operator=(const HiddenOnFailure&) = delete;
+
+private:
+    QWidget& m_window;
+    int m_failures;
+};
 
 } // namespace dnmc

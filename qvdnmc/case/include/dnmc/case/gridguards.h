@@ -87,12 +87,12 @@ public:
           m_fixedRows(book.FixedRows()) {}
     ~SheetLimitsGuard() {
         // The values were the grid's own; only a file read in between could have removed the
-        // sheet.
-        carryOn([this] {
-            m_book.Sheet(m_sheet);
-            m_book.MaxRow(m_maxRow);
-            m_book.FixedRows(m_fixedRows);
-        });
+        // sheet. Each comes back whatever the one before met, on that sheet only.
+        carryOn([this] { m_book.Sheet(m_sheet); });
+        if (m_book.Sheet() == m_sheet) {
+            carryOn([this] { m_book.MaxRow(m_maxRow); });
+            carryOn([this] { m_book.FixedRows(m_fixedRows); });
+        }
     }
     SheetLimitsGuard(const SheetLimitsGuard&) = delete;
     SheetLimitsGuard& operator=(const SheetLimitsGuard&) = delete;

@@ -20,6 +20,10 @@
 //   included) is reported in one message naming it and the reason, and the case that was open
 //   stays open, unchanged: its content, CurrentFile, DirtyFlag, the caption and the commands.
 //   So does a failure of the prompt or the dialog before a file is chosen.
+// - File > New keeps the case that was open whole until the template is loaded and set up as
+//   the new case, and only then names it untitled: a New that fails (the memory running out
+//   included) puts the case back with its name and changed mark, and its failure goes on to the
+//   application's one message (dnmc::Application).
 // - DirtyFlag is cleared only by a save or when the case is actually replaced; a command that
 //   stops after the prompt's "No" leaves the changes flagged.
 #pragma once
@@ -109,9 +113,9 @@ public:
 private:
     enum class OpenSource { Dialog, RecentFile };
 
-    /// The case that was open while another is being opened: its workbook content (once the
-    /// new file has taken its place), its path (as it is once the prompt has saved it) and what
-    /// the program keeps of it beside the workbook.
+    /// The case that was open while another is being opened, or a new one made: its workbook
+    /// content (once the new case has taken its place), its path (as it is once the prompt has
+    /// saved it) and what the program keeps of it beside the workbook.
     struct OpenCase {
         wb::Workbook content;
         std::string file;

@@ -16,12 +16,14 @@ class frmState;
 class EstateScreens {
 public:
     /// `owner` is the main window, which the modal windows belong to; it outlives this object
-    /// (the main window owns it).
+    /// (the main window owns it). Makes the windows, as views of F1Book1 (whose title must be
+    /// set).
     EstateScreens(CaseContext& ctx, QWidget* owner);
     ~EstateScreens();
 
     // Each opener shows its window modally and returns when the user has closed it. The
-    // first one loads its window, which then stays, hidden between uses, for the whole run.
+    // windows are made with this object and stay, hidden between uses, for the whole run. A
+    // failure of the opening is told in one message in plain words.
     // `spouse`: whose line of the estate worksheet opened the window; it starts on that
     // spouse's column. `openedBy`: a window that a key typed on the line opened takes no
     // typed key until the preparer chooses one of its lines (estate/src/typeaheadguard.h).
@@ -37,16 +39,14 @@ public:
     /// The state death tax dialog shows both spouses' amounts alike.
     void State(OpenedBy openedBy);
 
-    /// The windows once an opener has loaded them; null before.
+    /// The windows.
     frmEstateSub* estateSub() const { return m_estateSub.get(); }
     frmState* stateDialog() const { return m_state.get(); }
 
 private:
-    frmEstateSub& loadEstateSub();
     template <typename F> void guarded(F&& open);
 
     CaseContext& m_ctx;
-    QWidget* m_owner;
     std::unique_ptr<frmEstateSub> m_estateSub;
     std::unique_ptr<frmState> m_state;
 };

@@ -24,6 +24,7 @@ class frmSelPrint;
 class Printing {
 public:
     /// `owner` is the main window, which the modal dialog belongs to (may be null in tests).
+    /// Makes the dialog, unloaded.
     Printing(CaseContext& ctx, QWidget* owner);
     ~Printing();
     Printing(const Printing&) = delete;
@@ -56,16 +57,16 @@ public:
     bool isPrinting() const { return m_printing; }
 
     /// The dialog while it is loaded (shown, or hidden after a Print with nothing ticked);
-    /// null when it is unloaded. The Printing owns it.
-    frmSelPrint* dialog() const { return m_dialog.get(); }
+    /// null when it is unloaded. The Printing owns it, for the whole run.
+    frmSelPrint* dialog() const { return m_loaded ? m_dialog.get() : nullptr; }
 
 private:
     /// The jobs of PrintJobs but those of the trust sheets that could not be valued.
     std::vector<printing::PrintJob> jobsToPrint();
 
     CaseContext& m_ctx;
-    QWidget* m_owner;
     std::unique_ptr<frmSelPrint> m_dialog;
+    bool m_loaded = false;
     bool m_printing = false;
     std::vector<printing::PrintJob> m_printJobs;
 };

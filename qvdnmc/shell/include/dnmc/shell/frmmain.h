@@ -113,7 +113,8 @@ public:
     bool CheckBDF();
     /// Restores the stored window placement.
     void GetFormMeasurements();
-    /// Stores the window placement and the recent-file list.
+    /// Stores the window placement and the recent-file list, in one write of the settings: the
+    /// store keeps all of them or, when the write fails, what it held.
     void SaveWindowAndRecentFiles();
     /// Shows the presentation navigator modally.
     void mnuShowWordDocs();

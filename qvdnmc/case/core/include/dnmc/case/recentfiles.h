@@ -3,8 +3,11 @@
 // list is read from and written to the settings store between runs.
 #pragma once
 
+#include "dnmc/case/settingsstore.h"
+
 #include <array>
 #include <string>
+#include <vector>
 
 namespace dnmc {
 
@@ -43,8 +46,9 @@ bool PutOnTopOfRecentFiles(RecentFileItems& items, bool& barVisible, const std::
 /// The items keep what they held below that. Nothing tests whether the cases still exist.
 void LoadRecentFiles(RecentFileItems& items, bool& barVisible);
 
-/// Writes the paths of the items back to "File1" onward, up to the first unused item; the
-/// values after it keep what the store holds.
-void SaveRecentFiles(const RecentFileItems& items);
+/// The settings that store the items' paths, "File1" onward, up to the first unused item: the
+/// values after it keep what the store holds. The shut-down writes them with the window's
+/// placement, all at once (PutRegSettings).
+std::vector<RegSetting> RecentFilesSettings(const RecentFileItems& items);
 
 } // namespace dnmc

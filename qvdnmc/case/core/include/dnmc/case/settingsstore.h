@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace dnmc {
 
@@ -63,6 +64,17 @@ void GetRegSetting(settings::HKey hive, const std::string& path, const std::stri
 /// Opens a key without creating it, writes one value, closes the key.
 void PutRegSetting(settings::HKey hive, const std::string& path, const std::string& name,
                    const RegValue& value, std::uint32_t type);
+/// One text setting (REG_SZ) of PutRegSettings: the path of its key below the hive, the
+/// value's name and its text.
+struct RegSetting {
+    std::string path;
+    std::string name;
+    std::string text;
+};
+/// Writes text settings of one hive in one write of its file: every one of them, or none when
+/// anything fails (a key missing, the write refused, the memory running out). A failure is
+/// passed over, as PutRegSetting's; the memory running out passes as std::bad_alloc.
+void PutRegSettings(settings::HKey hive, const std::vector<RegSetting>& values);
 /// Writes a value's default (by its name: Height "500", Left and Top "0", Width "650",
 /// WindowState "2", File1 to File4 "") only when the value is absent; a value of another
 /// type is left alone.

@@ -144,8 +144,9 @@ bool IsStateTableTitleRow(const StateTableRow& row);
 /// rules a typed table keeps (CheckStateTableEntry's): a first Taxable Amount of 0, the
 /// Taxable Amounts ascending and not negative, the rates from 0 to 1. A fault throws
 /// ProgramError with a clause that completes "... cannot be loaded, because <description>",
-/// naming the row as the file counts them, and the workbook is then untouched. Returns the new
-/// bounds.
+/// naming the row as the file counts them, and the workbook is then untouched. Whatever fails
+/// while the rows go in, the memory running out included, the workbook takes back the content
+/// it had (swapContent) and the failure passes on. Returns the new bounds.
 StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateTableRow>& rows);
 
 /// The table's rows as Save Table writes them: each cell's entry.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dnmc/case/programerror.h"
+#include "dnmc/case/settingsstore.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,7 +51,9 @@ struct Placement {
 Placement PlanPlacement(const StoredPlacement& stored, const std::vector<PixelRect>& screens,
                         std::size_t primary, int minimumWidth, int minimumHeight);
 
-/// Writes Top, Height, Width, WindowState and Left, in this order, as texts.
-void SaveWindowPlacement(const Placement& placement);
+/// The settings that store a placement: Top, Height, Width, WindowState and Left, in this
+/// order, as texts. The shut-down writes them with the recent-file list, all at once
+/// (PutRegSettings).
+std::vector<RegSetting> WindowPlacementSettings(const Placement& placement);
 
 } // namespace dnmc

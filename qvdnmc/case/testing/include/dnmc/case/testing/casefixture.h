@@ -20,7 +20,8 @@
 
 namespace dnmc::testing {
 
-/// Makes the one QApplication of a test run (offscreen under ctest).
+/// Makes the one application object of a test run (offscreen under ctest), the program's own
+/// (dnmc::Application).
 void ensureApplication();
 
 /// The fixture's scripted UI services. A test can act while a message box is open, before it
