@@ -296,6 +296,19 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Whether the save prompt's Yes saved jones.dnm, which it must write whole if at all; the
+    // file is put back as `bytes` for the next run, and the save's own message taken out of
+    // `texts`.
+    bool promptSaved(std::int64_t k, ui::Answer answer, const std::string& bytes,
+                     std::vector<std::string>& texts) {
+        const bool saved = common::testing::readText(jones) != bytes;
+        if (saved && (answer != ui::Answer::Yes || clientOnDisk(jones) != "Jones, as typed"))
+            fail(k, "the file is not the case");
+        std::erase(texts, jones + " " + LoadResString(11));
+        common::testing::writeText(jones, bytes);
+        return saved;
+    }
+
     // The prompt's answer, given as it shows.
     void answerPrompt(ui::Answer answer) {
         ui.whileMessageOpen = [this, answer](const ui::MessageBox& box) {
@@ -415,7 +428,6 @@ TEST_F(AllocFailure, NewKeepsTheCaseUntilTheTemplateIsIn) {
 
 void AllocFailure::newSweep(ui::Answer answer) {
     const std::string bytes = common::testing::readText(jones);
-    const std::string savedMessage = jones + " " + LoadResString(11);
     CaseState before = state();
     const auto expectNewCase = [this](std::int64_t k) {
         if (!main().ctx.isUntitled() || main().ctx.DirtyFlag ||
@@ -425,12 +437,7 @@ void AllocFailure::newSweep(ui::Answer answer) {
     answerPrompt(answer);
     sweep([] {}, [this] { dispatch([this] { main().mnuFileNew->trigger(); }); },
           [&](std::int64_t k, std::vector<std::string> texts) {
-              // The prompt's Yes saves the case whole, or leaves the file as it was.
-              const bool saved = common::testing::readText(jones) != bytes;
-              if (saved && (answer != ui::Answer::Yes || clientOnDisk(jones) != "Jones, as typed"))
-                  fail(k, "the file is not the case");
-              std::erase(texts, savedMessage);
-              common::testing::writeText(jones, bytes);
+              const bool saved = promptSaved(k, answer, bytes, texts);
               if (main().ctx.isUntitled()) {
                   // The failure came once the new case was in, and is not told.
                   expectNewCase(k);
@@ -464,7 +471,6 @@ TEST_F(AllocFailure, ExitWithNoWritesTheSettingsWholeOrKeepsTheProgram) {
 
 void AllocFailure::exitSweep(ui::Answer answer) {
     const std::string bytes = common::testing::readText(jones);
-    const std::string savedMessage = jones + " " + LoadResString(11);
     const fs::path hiveFile = root.hiveFile("HKEY_CURRENT_USER");
     const std::string hive = common::testing::readText(hiveFile);
     // The recent-file list as the store holds it: before the exit, and as the exit writes it.
@@ -490,11 +496,7 @@ void AllocFailure::exitSweep(ui::Answer answer) {
               over = std::exchange(ended, 0) != 0;
           },
           [&](std::int64_t k, std::vector<std::string> texts) {
-              const bool saved = common::testing::readText(jones) != bytes;
-              if (saved && (answer != ui::Answer::Yes || clientOnDisk(jones) != "Jones, as typed"))
-                  fail(k, "the file is not the case");
-              std::erase(texts, savedMessage);
-              common::testing::writeText(jones, bytes);
+              const bool saved = promptSaved(k, answer, bytes, texts);
               // The settings are the ones before the exit or the exit's, whole, in the file and
               // in the store alike.
               const std::string now = common::testing::readText(hiveFile);
