@@ -621,8 +621,8 @@ StateTableBounds LoadStateTableRows(wb::Workbook& book, const std::vector<StateT
             const int added = loadedLast - table.lastRow;
             RowReferenceMover mover(book);
             book.InsertRange(sheet, table.lastRow + 1, 1, loadedLast, table.lastCol, 3);
-            CopyRow(book, mover, sheet, table.lastRow, table.lastRow + 1, firstCol,
-                    table.lastCol, added);
+            CopyRow(book, mover, sheet, table.lastRow, table.lastRow + 1, firstCol, table.lastCol,
+                    added);
         } else if (loadedLast < table.lastRow) {
             book.DeleteRange(sheet, loadedLast + 1, 1, table.lastRow, table.lastCol, 3);
         }
