@@ -18,30 +18,43 @@ using namespace sheets;
 constexpr int C = 3, D = 4, E = 5;
 constexpr bool AtMost100 = true;
 constexpr bool ByItsRule = false;
-
-// The GST tax rate. Its rule reads the rate as the workbook reads any number ("+40", " 40" as
-// 40) and takes at most the year's rate; a refused rate puts the year's rate back, so that a
-// rate typed before goes. Only a per-cent sign is refused here.
-constexpr CellAddress kGstRate{TotalGST, 5, C};
+constexpr bool AnyNumber = false; // digitsOnly
 
 // The trust sheets' rates (their rule, RateErr, takes above 0 and at most 100), the marital
-// percentage of the marital screen (Percent2: any figure of two places) and the GST tax rate.
+// percentage of the marital screen (Percent2: any figure of two places) and the GST tax rate
+// (its rule reads any number, "+40" and " 40" as 40, and takes at most the year's rate; as a
+// refusal there puts the year's rate back over a rate typed before, only the per-cent sign is
+// refused here).
 constexpr PerCentCell kPerCentCells[] = {
-    {{CRA_One, 44, D}, ByItsRule},       {{CRA_Two, 48, D}, ByItsRule},
-    {{CRA_Trm, 44, D}, ByItsRule},       {{CRU_One, 46, D}, ByItsRule},
-    {{CRU_One, 52, E}, ByItsRule},       {{CRU_Two, 50, D}, ByItsRule},
-    {{CRU_Two, 57, E}, ByItsRule},       {{CRU_Trm, 46, D}, ByItsRule},
-    {{CRU_Trm, 53, E}, ByItsRule},       {{CLA_One, 44, D}, ByItsRule},
-    {{CLA_Two, 48, D}, ByItsRule},       {{CLA_Trm, 44, D}, ByItsRule},
-    {{CLU_One, 46, D}, ByItsRule},       {{CLU_One, 53, E}, ByItsRule},
-    {{CLU_Two, 50, D}, ByItsRule},       {{CLU_Two, 57, E}, ByItsRule},
-    {{CLU_Trm, 46, D}, ByItsRule},       {{CLU_Trm, 53, E}, ByItsRule},
-    {{PIF_One, 47, E}, ByItsRule},       {{PIF_Two, 51, E}, ByItsRule},
-    {{GRA_Trm, 44, D}, ByItsRule},       {{GRU_Trm, 46, D}, ByItsRule},
-    {{GRU_Trm, 52, E}, ByItsRule},       {{PRT, 44, D}, ByItsRule},
-    {{RetLifeEstate, 44, D}, ByItsRule}, {{AnnuPybl_Trm, 42, D}, ByItsRule},
-    {{AnnuPybl_One, 44, D}, ByItsRule},  {{EstateGraph, 134, E}, AtMost100},
-    {{TotalGST, 5, C}, ByItsRule},
+    {{CRA_One, 44, D}, ByItsRule},
+    {{CRA_Two, 48, D}, ByItsRule},
+    {{CRA_Trm, 44, D}, ByItsRule},
+    {{CRU_One, 46, D}, ByItsRule},
+    {{CRU_One, 52, E}, ByItsRule},
+    {{CRU_Two, 50, D}, ByItsRule},
+    {{CRU_Two, 57, E}, ByItsRule},
+    {{CRU_Trm, 46, D}, ByItsRule},
+    {{CRU_Trm, 53, E}, ByItsRule},
+    {{CLA_One, 44, D}, ByItsRule},
+    {{CLA_Two, 48, D}, ByItsRule},
+    {{CLA_Trm, 44, D}, ByItsRule},
+    {{CLU_One, 46, D}, ByItsRule},
+    {{CLU_One, 53, E}, ByItsRule},
+    {{CLU_Two, 50, D}, ByItsRule},
+    {{CLU_Two, 57, E}, ByItsRule},
+    {{CLU_Trm, 46, D}, ByItsRule},
+    {{CLU_Trm, 53, E}, ByItsRule},
+    {{PIF_One, 47, E}, ByItsRule},
+    {{PIF_Two, 51, E}, ByItsRule},
+    {{GRA_Trm, 44, D}, ByItsRule},
+    {{GRU_Trm, 46, D}, ByItsRule},
+    {{GRU_Trm, 52, E}, ByItsRule},
+    {{PRT, 44, D}, ByItsRule},
+    {{RetLifeEstate, 44, D}, ByItsRule},
+    {{AnnuPybl_Trm, 42, D}, ByItsRule},
+    {{AnnuPybl_One, 44, D}, ByItsRule},
+    {{EstateGraph, 134, E}, AtMost100},
+    {{TotalGST, 5, C}, ByItsRule, AnyNumber},
 };
 
 // The chance that a beneficiary outlives an annuity trust and the largest probability of
@@ -105,7 +118,7 @@ FigureFault figureFault(std::string_view entry, const CellAddress& cell) {
         if (entry.find('%') != std::string_view::npos) {
             return FigureFault::PerCentSign;
         }
-        if (perCent->cell != kGstRate && !hasOnlyDigitsAndPoints(entry)) {
+        if (perCent->digitsOnly && !hasOnlyDigitsAndPoints(entry)) {
             return FigureFault::NotDigits;
         }
         const std::optional<double> figure = figureOf(entry);

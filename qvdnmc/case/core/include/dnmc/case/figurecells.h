@@ -20,6 +20,10 @@ struct PerCentCell {
     /// rule takes any (the marital percentage); the rule of every other per-cent cell refuses
     /// it with the cell's own message.
     bool atMost100 = false;
+    /// Whether the program refuses any character but the digits and the point here, leaving
+    /// the refusal to the cell's own rule. The GST tax rate's rule reads the rate as the
+    /// workbook reads any number ("+40", " 40" as 40), so only its per-cent sign is refused.
+    bool digitsOnly = true;
 };
 
 /// Every input or typed-over cell whose figure is a per cent.
@@ -34,7 +38,7 @@ std::span<const CellAddress> fractionLines();
 enum class FigureFault {
     None,
     PerCentSign,  ///< a per-cent sign in a per-cent cell, which the workbook reads as 1/100
-    NotDigits,    ///< another character but the digits and the point in a per-cent cell
+    NotDigits,    ///< another character but the digits and the point in a digits-only cell
     AboveHundred, ///< a percentage above 100 in a cell whose own rule would take it
     NotFraction,  ///< a figure below 0 or above 1 on a fraction line
 };
